@@ -6,5 +6,5 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh default
 sample=build/sample.rif
-build/bin/rifsample "$sample"
+build/bin/rifdump --sample "$sample"
 build/bin/rifdump "$sample"

@@ -1,6 +1,5 @@
-#include <platform/ByteReader.h>
-
 #include <algorithm>
+#include <platform/ByteReader.h>
 #include <string>
 
 namespace platform {

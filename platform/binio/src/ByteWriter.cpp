@@ -1,5 +1,4 @@
 #include <platform/ByteWriter.h>
-
 #include <stdexcept>
 
 namespace platform {

@@ -1,15 +1,13 @@
-#include <platform/ByteReader.h>
-
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
+#include <platform/ByteReader.h>
 
 using platform::ByteReader;
 using platform::ReadError;
 
 namespace {
-const std::array<std::uint8_t, 12> kBytes = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
-                                             0x00, 0x00, 0x80, 0x3F};
+const std::array<std::uint8_t, 12> kBytes = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
+                                             0x07, 0x08, 0x00, 0x00, 0x80, 0x3F};
 }
 
 TEST(ByteReaderTest, ReadsLittleAndBigEndianFields) {

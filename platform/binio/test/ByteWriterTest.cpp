@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <platform/ByteReader.h>
 #include <platform/ByteWriter.h>
-
-#include <gtest/gtest.h>
 
 using platform::ByteReader;
 using platform::ByteWriter;

@@ -1,7 +1,6 @@
-#include <platform/DebugOutput.h>
-
 #include <cstdio>
 #include <mutex>
+#include <platform/DebugOutput.h>
 
 namespace platform {
 
@@ -49,7 +48,9 @@ DebugCapture::DebugCapture() : m_store(std::make_shared<Store>()) {
     });
 }
 
-DebugCapture::~DebugCapture() { setDebugSink(std::move(m_previous)); }
+DebugCapture::~DebugCapture() {
+    setDebugSink(std::move(m_previous));
+}
 
 std::string DebugCapture::text() const {
     std::lock_guard lock(m_store->mutex);

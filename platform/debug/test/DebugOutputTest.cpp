@@ -1,7 +1,5 @@
-#include <platform/DebugOutput.h>
-
 #include <gtest/gtest.h>
-
+#include <platform/DebugOutput.h>
 #include <thread>
 #include <vector>
 

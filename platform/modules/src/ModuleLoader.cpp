@@ -1,13 +1,11 @@
-#include <platform/ModuleLoader.h>
-
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <dlfcn.h>
 #include <map>
 #include <mutex>
+#include <platform/ModuleLoader.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,7 +23,9 @@ LiveModules& liveModules() {
 
 thread_local std::string t_lastError;
 
-void setError(std::string text) { t_lastError = std::move(text); }
+void setError(std::string text) {
+    t_lastError = std::move(text);
+}
 
 bool endsWithNoCase(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size())
@@ -74,7 +74,9 @@ std::string resolveModulePath(std::string_view name) {
     return executableFolder() + "/" + file;
 }
 
-std::string lastModuleError() { return t_lastError; }
+std::string lastModuleError() {
+    return t_lastError;
+}
 
 HMODULE moduleContaining(const void* address) {
     Dl_info info{};

@@ -1,8 +1,6 @@
-#include <platform/ModuleLoader.h>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <platform/ModuleLoader.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <platform/PlatformApi.h>
-
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <platform/PlatformApi.h>
 #include <span>
 #include <stdexcept>
 #include <string>

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <platform/PlatformApi.h>
-
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <platform/PlatformApi.h>
 #include <string_view>
 #include <vector>
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <platform/PlatformApi.h>
-
 #include <functional>
 #include <memory>
+#include <platform/PlatformApi.h>
 #include <string>
 #include <string_view>
 

@@ -2,7 +2,6 @@
 
 #include <platform/PlatformApi.h>
 #include <platform/WinTypes.h>
-
 #include <string>
 #include <string_view>
 

@@ -1,0 +1,167 @@
+// rifdump: prints a RIF chunk tree, or parses and writes it back.
+//   rifdump FILE                   one line per chunk: identifier, folder or leaf, payload bytes
+//   rifdump --recompile IN OUT     parse IN and write the compiled tree to OUT
+//   rifdump --sample OUT           write a small sample level
+
+#include <Treeloom.h>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TreeDeleter {
+    void operator()(RIFITEM* item) const { DeleteRifItem(item); }
+};
+using Tree = std::unique_ptr<RIFITEM, TreeDeleter>;
+
+struct BufferDeleter {
+    void operator()(void* buffer) const { ReleaseBuffer(buffer); }
+};
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "rifdump: %s\n", message.c_str());
+    return 1;
+}
+
+bool readFile(const char* path, std::vector<char>& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::string("cannot open ") + path + ": " + std::strerror(errno);
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = std::string("cannot read ") + path;
+        return false;
+    }
+    return true;
+}
+
+// Writes beside the target and renames, so a failed write leaves an old file intact.
+bool writeFile(const char* path, const void* data, std::size_t size, std::string& error) {
+    const std::string temp = std::string(path) + ".rifdump-tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.close();
+        if (!out) {
+            std::remove(temp.c_str());
+            error = std::string("cannot write ") + path;
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path) != 0) {
+        error = std::string("cannot write ") + path + ": " + std::strerror(errno);
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+Tree parseFile(const char* path, std::string& error) {
+    std::vector<char> bytes;
+    if (!readFile(path, bytes, error))
+        return nullptr;
+    Tree root(ParseRifBuffer(bytes.data(), bytes.size()));
+    if (!root)
+        error = std::string(path) + " is not a valid RIF chunk file";
+    return root;
+}
+
+std::string printable(const char* name) {
+    std::string out;
+    for (std::size_t i = 0; i < 8 && name[i]; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+void print(RIFITEM* root) {
+    RIFITEM* item = root;
+    int depth = 0;
+    while (item) {
+        uint32_t size = 0;
+        GetRifItemData(item, &size);
+        std::printf("%*s%s %s %u\n", 2 * depth, "", printable(GetRifItemName(item)).c_str(),
+                    IsRifItemFolder(item) ? "folder" : "leaf", size);
+        if (GetChildRifItem(item)) {
+            item = GetChildRifItem(item);
+            ++depth;
+            continue;
+        }
+        while (item != root && !GetNextRifItem(item)) {
+            item = GetParentRifItem(item);
+            --depth;
+        }
+        item = item == root ? nullptr : GetNextRifItem(item);
+    }
+}
+
+int compileTo(RIFITEM* root, const char* path) {
+    uint32_t size = 0;
+    std::unique_ptr<void, BufferDeleter> compiled(CompileRif(root, &size));
+    if (!compiled)
+        return fail("cannot compile the tree");
+    std::string error;
+    if (!writeFile(path, compiled.get(), size, error))
+        return fail(error);
+    return 0;
+}
+
+RIFITEM* add(RIFITEM* folder, const char* name, bool isFolder, const std::string& data = {}) {
+    RIFITEM* item = CreateRifItem(name, isFolder ? 1 : 0, data.data(), static_cast<uint32_t>(data.size()));
+    InsertRifItem(item, folder, RIFITEM_LAST);
+    return item;
+}
+
+Tree sample() {
+    Tree root(CreateRifItem("REBINFF2", 1, nullptr, 0));
+    add(root.get(), "RIFVERSN", false, std::string("\x02\x00\x00\x00", 4));
+    RIFITEM* environment = add(root.get(), "REBENVDT", true);
+    add(add(environment, "LIGHTSET", true), "LIGHTHDR", false, std::string(16, '\0'));
+    RIFITEM* object = add(root.get(), "RBOBJECT", true);
+    add(object, "OBJHEAD1", false, std::string(32, '\0'));
+    RIFITEM* shape = add(object, "REBSHAPE", true);
+    add(shape, "SHPHEAD1", false, std::string(24, '\0'));
+    add(shape, "SHPRAWVT", false, std::string(96, '\0'));
+    add(add(shape, "SHPEXTFL", true), "BMNAMEXT", false, "wall.rim");
+    return root;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && argv[1][0] != '-') {
+        std::string error;
+        Tree root = parseFile(argv[1], error);
+        if (!root)
+            return fail(error);
+        print(root.get());
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--recompile") == 0) {
+        std::string error;
+        Tree root = parseFile(argv[2], error);
+        if (!root)
+            return fail(error);
+        return compileTo(root.get(), argv[3]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--sample") == 0)
+        return compileTo(sample().get(), argv[2]);
+    std::fprintf(stderr, "usage: rifdump FILE\n"
+                         "       rifdump --recompile IN OUT\n"
+                         "       rifdump --sample OUT\n");
+    return 2;
+}
