@@ -1,0 +1,132 @@
+#include "RegistryKey.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace platform {
+
+namespace {
+
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+RegistryKey::RegistryKey(std::string name) : m_name(std::move(name)), m_folded(foldName(m_name)) {}
+
+std::string RegistryKey::foldName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        c = upper(c);
+    return folded;
+}
+
+bool RegistryKey::sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i]))
+            return false;
+    return true;
+}
+
+std::vector<std::unique_ptr<RegistryKey>>::const_iterator
+RegistryKey::lowerBound(std::string_view folded) const {
+    return std::lower_bound(m_children.begin(), m_children.end(), folded,
+                            [](const std::unique_ptr<RegistryKey>& key, std::string_view name) {
+                                return std::string_view(key->m_folded) < name;
+                            });
+}
+
+const RegistryKey* RegistryKey::child(std::string_view name) const {
+    const std::string folded = foldName(name);
+    auto it = lowerBound(folded);
+    if (it != m_children.end() && (*it)->m_folded == folded)
+        return it->get();
+    return nullptr;
+}
+
+RegistryKey* RegistryKey::child(std::string_view name) {
+    return const_cast<RegistryKey*>(static_cast<const RegistryKey*>(this)->child(name));
+}
+
+RegistryKey& RegistryKey::addChild(std::string name) {
+    auto key = std::make_unique<RegistryKey>(std::move(name));
+    auto it = m_children.begin() + (lowerBound(key->m_folded) - m_children.cbegin());
+    return **m_children.insert(it, std::move(key));
+}
+
+bool RegistryKey::removeChild(std::string_view name) {
+    const std::string folded = foldName(name);
+    auto it = lowerBound(folded);
+    if (it == m_children.end() || (*it)->m_folded != folded)
+        return false;
+    m_children.erase(it);
+    return true;
+}
+
+const RegistryValue* RegistryKey::value(std::string_view name) const {
+    for (const RegistryValue& value : m_values)
+        if (sameName(value.name, name))
+            return &value;
+    return nullptr;
+}
+
+void RegistryKey::setValue(std::string_view name, DWORD type, std::vector<BYTE> data) {
+    for (RegistryValue& value : m_values) {
+        if (sameName(value.name, name)) {
+            value.type = type;
+            value.data = std::move(data);
+            return;
+        }
+    }
+    m_values.push_back(RegistryValue{std::string(name), type, std::move(data)});
+}
+
+bool RegistryKey::removeValue(std::string_view name) {
+    auto it = std::find_if(m_values.begin(), m_values.end(),
+                           [&](const RegistryValue& value) { return sameName(value.name, name); });
+    if (it == m_values.end())
+        return false;
+    m_values.erase(it);
+    return true;
+}
+
+void RegistryKey::clear() {
+    m_values.clear();
+    m_children.clear();
+}
+
+std::uint64_t RegistryKey::currentFileTime() {
+    // Seconds between 1601-01-01 and 1970-01-01.
+    constexpr std::uint64_t epochOffset = 11644473600ull;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
+    return epochOffset * 10000000ull + static_cast<std::uint64_t>(ticks);
+}
+
+void RegistryKey::touch() {
+    m_lastWrite = currentFileTime();
+}
+
+std::unique_ptr<RegistryKey> RegistryKey::clone() const {
+    auto copy = std::make_unique<RegistryKey>(m_name);
+    copy->m_values = m_values;
+    copy->m_lastWrite = m_lastWrite;
+    copy->m_children.reserve(m_children.size());
+    for (const auto& child : m_children)
+        copy->m_children.push_back(child->clone());
+    return copy;
+}
+
+bool RegistryKey::sameContent(const RegistryKey& other) const {
+    if (m_name != other.m_name || m_values != other.m_values || m_children.size() != other.m_children.size())
+        return false;
+    for (std::size_t i = 0; i < m_children.size(); ++i)
+        if (!m_children[i]->sameContent(*other.m_children[i]))
+            return false;
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Turns resources into a C++ source file that defines the library's resource table
+// (hidebank::kEmbeddedResources), so the images are part of the library itself.
+class ResourceSourceWriter {
+public:
+    void add(std::string type, std::uint16_t id, std::uint16_t language, std::vector<std::uint8_t> bytes);
+
+    // Writes the source to `path` through a temporary file, so an interrupted build never
+    // leaves a half-written table behind. Throws std::runtime_error on failure.
+    void write(const std::string& path) const;
+
+private:
+    struct Resource {
+        std::string type;
+        std::uint16_t id;
+        std::uint16_t language;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Resource> m_resources;
+};

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# rifdump on its own sample: the dump, a byte-exact recompile, and a clean error (exit 1,
+# a message, no crash) for truncations of the file. (The library's own tests try every
+# truncation; here a few show the tool reports them.)
+set -euo pipefail
+rifdump=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$rifdump" --sample "$work/sample.rif"
+"$rifdump" "$work/sample.rif" > "$work/dump.txt"
+grep -q '^REBINFF2 folder 0$' "$work/dump.txt"
+grep -q '^      SHPRAWVT leaf 96$' "$work/dump.txt"
+
+"$rifdump" --recompile "$work/sample.rif" "$work/again.rif"
+cmp "$work/sample.rif" "$work/again.rif"
+
+size=$(stat -c %s "$work/sample.rif")
+for n in 0 5 11 12 13 24 $((size / 2)) $((size - 1)); do
+  head -c "$n" "$work/sample.rif" > "$work/prefix.rif"
+  status=0
+  "$rifdump" "$work/prefix.rif" > /dev/null 2> "$work/err.txt" || status=$?
+  if [ "$status" -ne 1 ] || ! grep -q "rifdump: .* is not a valid RIF chunk file" "$work/err.txt"; then
+    echo "prefix of $n bytes: exit $status"; cat "$work/err.txt"; exit 1
+  fi
+done
+
+# A failed write leaves an existing output untouched.
+echo keep > "$work/out.rif"
+if "$rifdump" --recompile "$work/prefix.rif" "$work/out.rif" 2> /dev/null; then exit 1; fi
+[ "$(cat "$work/out.rif")" = keep ]
+echo "rifdump: truncations refused cleanly, recompile exact"
