@@ -88,6 +88,7 @@ function(quillmere_add_fuzzer name)
     set(line "${name} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DICT}")
   endif()
   set_property(GLOBAL APPEND PROPERTY QM_FUZZER_LINES "${line}")
+  set_property(GLOBAL APPEND PROPERTY QM_FUZZER_TARGETS ${name})
 endfunction()
 
 # quillmere_add_benchmark(NAME sources... LIBS libs...): a Google Benchmark executable (not a test).

@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 scripts/setup.sh
-scripts/build.sh fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target fuzzers --parallel "$(nproc)"
 status=0
 while read -r name dict; do
   [ -n "$name" ] || continue
