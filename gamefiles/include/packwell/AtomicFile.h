@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Writes a whole file so that the old one survives any failure: the bytes go to a temporary file
+// beside the target, which replaces the target only once it is complete and flushed.
+
+namespace packwell {
+
+enum class WriteResult {
+    Written,
+    Exists,     // the target exists and replacing it was not allowed
+    OpenFailed, // the temporary file could not be made
+    WriteFailed,
+};
+
+WriteResult writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, bool overwrite);
+
+// Reads a whole file. False when it cannot be opened or read.
+bool readWholeFile(const std::string& path, std::string& out);
+
+} // namespace packwell

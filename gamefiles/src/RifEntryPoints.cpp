@@ -1,0 +1,161 @@
+// The C entry points of RIF compression: memory and file variants over the codec.
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <packwell/AtomicFile.h>
+#include <packwell/ErrorStore.h>
+#include <packwell/GamePath.h>
+#include <packwell/Packwell.h>
+#include <packwell/PackwellApp.h>
+#include <packwell/RifCodec.h>
+#include <platform/ByteReader.h>
+#include <sys/stat.h>
+
+using namespace packwell;
+
+namespace {
+
+void* decodeToBlock(std::span<const std::uint8_t> block, bool streamFromHeader, DWORD* size) {
+    RifHeader header;
+    if (readRifHeader(block, streamFromHeader, header) != RifStatus::Ok) {
+        setLastError(kErrorNotRif);
+        return nullptr;
+    }
+    auto* out = static_cast<std::uint8_t*>(allocateBlock(header.uncompressedSize));
+    if (!out)
+        return nullptr;
+    if (decodeRifStream(header, out) != RifStatus::Ok) {
+        std::free(out);
+        setLastError(kErrorNotRif);
+        return nullptr;
+    }
+    if (size)
+        *size = header.uncompressedSize;
+    return out;
+}
+
+} // namespace
+
+QM_EXPORT void* CompressRIF(const void* data, LONG size, DWORD* outSize) {
+    if (!libraryReady())
+        return nullptr;
+    if (outSize)
+        *outSize = 0;
+    if (size < 0 || (!data && size > 0)) {
+        setLastError(kErrorBadArgument);
+        return nullptr;
+    }
+    const std::span<const std::uint8_t> input(static_cast<const std::uint8_t*>(data), std::size_t(size));
+    auto* out = static_cast<std::uint8_t*>(allocateBlock(maxRifContainerSize(input.size())));
+    if (!out)
+        return nullptr;
+    const std::size_t length = compressRifInto(input, out);
+    if (outSize)
+        *outSize = static_cast<DWORD>(length);
+    return out;
+}
+
+QM_EXPORT void* DecompressRIF(const void* block, DWORD* size) {
+    if (!libraryReady())
+        return nullptr;
+    clearLastError();
+    if (size)
+        *size = 0;
+    if (!block) {
+        setLastError(kErrorBadArgument);
+        return nullptr;
+    }
+    // No length comes with the block: the magic is checked first, then the header's own payload
+    // length bounds the stream, so that nothing past the container is read.
+    const auto* bytes = static_cast<const std::uint8_t*>(block);
+    if (std::memcmp(bytes, "REBCRIF1", 8) != 0) {
+        setLastError(kErrorNotRif);
+        return nullptr;
+    }
+    const std::size_t payload = platform::loadU32le(bytes + 8);
+    return decodeToBlock({bytes, kRifHeaderSize + payload}, true, size);
+}
+
+namespace {
+
+LONG compressToFile(const void* data, DWORD size, const char* path, BOOL overwrite) {
+    if (!libraryReady())
+        return -1;
+    if (!data || size == 0 || !path || size > DWORD(INT_MAX)) {
+        setLastError(kErrorBadArgument);
+        return -1;
+    }
+    const std::string file = resolveGamePath(path);
+    struct stat st;
+    if (!overwrite && ::stat(file.c_str(), &st) == 0) {
+        setLastError(kErrorFileExists);
+        return -1;
+    }
+    // The container is complete before the file is touched; the old file is replaced only by a
+    // complete new one.
+    std::vector<std::uint8_t> container;
+    try {
+        container = compressRif({static_cast<const std::uint8_t*>(data), size});
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    if (container.size() > std::size_t(INT_MAX)) {
+        setLastError(kErrorBadArgument);
+        return -1;
+    }
+    switch (writeFileAtomically(file, container, overwrite != 0)) {
+    case WriteResult::Written:
+        return static_cast<LONG>(container.size());
+    case WriteResult::Exists:
+        setLastError(kErrorFileExists);
+        return -1;
+    case WriteResult::OpenFailed:
+    case WriteResult::WriteFailed:
+        break;
+    }
+    setLastError(kErrorOpenFailed);
+    return -1;
+}
+
+void* decompressFromFile(const char* path, DWORD* size) {
+    if (!libraryReady())
+        return nullptr;
+    clearLastError();
+    if (size)
+        *size = 0;
+    if (!path) {
+        setLastError(kErrorBadArgument);
+        return nullptr;
+    }
+    const std::string name = resolveGamePath(path);
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0) {
+        setLastError(kErrorFileMissing);
+        return nullptr;
+    }
+    std::string file;
+    if (!readWholeFile(name, file)) {
+        setLastError(kErrorOpenFailed);
+        return nullptr;
+    }
+    return decodeToBlock({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, false, size);
+}
+
+} // namespace
+
+QM_EXPORT LONG CompressRIFFile(const void* data, DWORD size, const char* path, BOOL overwrite) {
+    try {
+        return compressToFile(data, size, path, overwrite);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+QM_EXPORT void* DecompressRIFFile(const char* path, DWORD* size) {
+    try {
+        return decompressFromFile(path, size);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}

@@ -1,0 +1,496 @@
+#include "IffBuilder.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <packwell/ErrorStore.h>
+#include <packwell/Packwell.h>
+#include <packwell/PackwellApp.h>
+#include <packwell/RimImage.h>
+#include <random>
+
+using namespace packwell;
+using namespace packwell::testdata;
+
+namespace {
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+// A parsed RIM that closes itself.
+struct Rim {
+    HRIM handle = nullptr;
+    RIMFILEINFO info{};
+    explicit Rim(const Bytes& file) {
+        info.dwSize = sizeof info;
+        handle = GetRIMFileInfo(file.data(), DWORD(file.size()), &info);
+    }
+    ~Rim() {
+        if (handle && handle != INVALID_HRIM)
+            CloseRIMHandle(handle);
+    }
+    bool ok() const { return handle && handle != INVALID_HRIM; }
+    Bytes rgb(LONG image = 1) const {
+        DWORD size = 0;
+        if (!DecompressRIM(handle, image, RIM_GET_RGB, nullptr, &size))
+            return {};
+        Bytes out(size);
+        if (!DecompressRIM(handle, image, RIM_GET_RGB, out.data(), &size))
+            return {};
+        return out;
+    }
+};
+
+Bytes paletteBytes(const std::vector<Rgb>& colours) {
+    Bytes b;
+    for (const Rgb& c : colours)
+        b.insert(b.end(), {c.r, c.g, c.b});
+    return b;
+}
+
+Bytes expectedRgb(const std::vector<std::uint32_t>& indices, const std::vector<Rgb>& palette) {
+    Bytes b;
+    for (std::uint32_t i : indices)
+        b.insert(b.end(), {palette[i].r, palette[i].g, palette[i].b});
+    return b;
+}
+
+std::vector<Rgb> somePalette(std::size_t n) {
+    std::vector<Rgb> p;
+    for (std::size_t i = 0; i < n; ++i)
+        p.push_back({std::uint8_t(255 - i), std::uint8_t(i >> 8), std::uint8_t(i * 7 + 3)});
+    return p;
+}
+
+std::vector<std::uint32_t> someIndices(unsigned w, unsigned h, std::size_t colours, unsigned seed = 1) {
+    std::mt19937 rng(seed);
+    std::vector<std::uint32_t> idx(std::size_t(w) * h);
+    for (auto& i : idx)
+        i = static_cast<std::uint32_t>(rng() % colours);
+    return idx;
+}
+
+// A whole image through CreateRIM and CompressRIM: the file bytes.
+Bytes createFile(unsigned w, unsigned h, const Bytes& rgb, bool masked = false, DWORD transparent = 0) {
+    RIMFILEINFO info{};
+    info.dwSize = sizeof info;
+    info.dwTran1 = 0x11223344;
+    info.dwTran2 = 7;
+    info.images[0].dwWidth = w;
+    info.images[0].dwHeight = h;
+    info.images[0].dwPlanes = 3;
+    info.images[0].bMasked = masked;
+    info.images[0].dwTransparentColor = transparent;
+    HRIM created = CreateRIM(&info, rgb.data(), DWORD(rgb.size()));
+    EXPECT_NE(created, nullptr);
+    DWORD size = 0;
+    auto* data = static_cast<std::uint8_t*>(CompressRIM(created, &size));
+    Bytes file(data, data + size);
+    ReleaseMemory(data);
+    EXPECT_EQ(CloseRIMHandle(created), 1u);
+    return file;
+}
+
+} // namespace
+
+TEST(RimImageTest, DecodesPlanesOfEveryRowWidth) {
+    // Widths around the byte boundaries of plane rows, and both the byte-wide and wide decoders.
+    struct Case {
+        unsigned w, h, planes;
+        bool maskRow;
+    };
+    const Case cases[] = {{1, 1, 1, false},  {8, 3, 2, false}, {10, 4, 3, false}, {17, 5, 4, true},
+                          {33, 7, 8, false}, {64, 2, 8, true}, {13, 3, 9, false}, {9, 2, 12, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " planes " << c.planes);
+        const auto palette = somePalette(std::size_t(1) << c.planes);
+        const auto idx = someIndices(c.w, c.h, palette.size());
+        const Bytes body = planarBody(idx, c.w, c.h, c.planes, c.maskRow);
+        EXPECT_EQ(body.size(), ((c.w + 7) / 8) * (c.planes + c.maskRow) * c.h)
+            << "rows are not padded to even";
+        const Rim rim(ilbmForm(bmhd(c.w, c.h, c.planes, c.maskRow ? 1 : 0), paletteBytes(palette), body));
+        ASSERT_TRUE(rim.ok());
+        EXPECT_EQ(rim.info.dwImages, 1u);
+        EXPECT_EQ(rim.info.images[0].dwWidth, c.w);
+        EXPECT_EQ(rim.info.images[0].dwPlanes, c.planes);
+        EXPECT_EQ(rim.info.images[0].bHasMaskPlane, c.maskRow);
+        EXPECT_EQ(rim.info.images[0].dwColors, palette.size());
+        EXPECT_TRUE(rim.rgb() == expectedRgb(idx, palette));
+    }
+}
+
+TEST(RimImageTest, ByteRun1) {
+    struct Case {
+        const char* name;
+        Bytes in;
+        std::size_t outSize;
+        bool ok;
+        Bytes out;
+    };
+    const Case cases[] = {
+        {"literal run", {2, 'a', 'b', 'c'}, 3, true, {'a', 'b', 'c'}},
+        {"repeat run", {0xFD, 'x'}, 4, true, {'x', 'x', 'x', 'x'}},
+        {"-128 is a no-op", {0x80, 0x00, 'q'}, 1, true, {'q'}},
+        {"mixed", {0xFF, 1, 1, 2, 3}, 4, true, {1, 1, 2, 3}},
+        {"run passing the end is cut", {0x81, 'z'}, 5, true, {'z', 'z', 'z', 'z', 'z'}},
+        {"literal passing the end is cut", {5, 1, 2, 3, 4, 5, 6}, 2, true, {1, 2}},
+        {"input ends inside a literal", {5, 1, 2}, 6, false, {}},
+        {"input ends before the repeated byte", {0xFE}, 3, false, {}},
+        {"input ends early", {0, 9}, 2, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes out(c.outSize, 0xEE);
+        EXPECT_EQ(unpackByteRun1(c.in, out), c.ok);
+        if (c.ok) {
+            EXPECT_TRUE(out == c.out);
+        }
+    }
+
+    // A compressed picture decodes like the plain one.
+    const auto palette = somePalette(4);
+    const std::vector<std::uint32_t> idx = {0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 0, 0, 1, 1, 2, 2, 1, 1, 1, 1};
+    const Bytes plain = planarBody(idx, 10, 2, 2);
+    // Each byte as a one-byte literal behind a no-op; runs may cross plane and picture rows.
+    Bytes literals;
+    for (std::uint8_t b : plain)
+        literals.insert(literals.end(), {0x80, 0, b});
+    const Bytes oneRun = {std::uint8_t(plain.size() - 1)};
+    Bytes whole = oneRun;
+    whole.insert(whole.end(), plain.begin(), plain.end());
+    for (const Bytes& body : {literals, whole}) {
+        const Rim rim(ilbmForm(bmhd(10, 2, 2, 0, 1), paletteBytes(palette), body));
+        ASSERT_TRUE(rim.ok());
+        EXPECT_TRUE(rim.rgb() == expectedRgb(idx, palette));
+    }
+}
+
+TEST(RimImageTest, CreatedImagesReadBackWithTheirPixelsAndTransparentColour) {
+    struct Case {
+        unsigned w, h;
+        std::size_t colours;
+        unsigned planes;
+    };
+    const Case cases[] = {{8, 8, 1, 1},  {8, 4, 2, 1},     {16, 4, 3, 2},    {16, 4, 4, 2}, {8, 8, 5, 3},
+                          {10, 3, 7, 3}, {32, 32, 256, 8}, {32, 32, 257, 9}, {5, 1, 5, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << ", " << c.colours << " colours");
+        const auto palette = somePalette(c.colours);
+        auto idx = someIndices(c.w, c.h, c.colours);
+        for (std::size_t i = 0; i < c.colours; ++i)
+            idx[i] = static_cast<std::uint32_t>(i); // every colour occurs
+        const Bytes rgb = expectedRgb(idx, palette);
+        const Rgb t = palette[c.colours - 1];
+        const DWORD transparent = DWORD(t.r) | DWORD(t.g) << 8 | DWORD(t.b) << 16;
+        const Bytes file = createFile(c.w, c.h, rgb, true, transparent);
+        const Rim rim(file);
+        ASSERT_TRUE(rim.ok());
+        EXPECT_EQ(rim.info.dwImages, 1u);
+        EXPECT_EQ(rim.info.dwDataSize, file.size());
+        EXPECT_EQ(rim.info.images[0].dwPlanes, c.planes);
+        EXPECT_EQ(rim.info.images[0].dwColors, c.colours);
+        EXPECT_EQ(rim.info.images[0].bMasked, 1);
+        EXPECT_EQ(rim.info.images[0].bHasMaskPlane, 0);
+        EXPECT_EQ(rim.info.images[0].dwTransparentColor, transparent);
+        EXPECT_TRUE(rim.rgb() == rgb);
+    }
+}
+
+TEST(RimImageTest, CreatedFileLayout) {
+    const Bytes rgb = {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6};
+    const Bytes file = createFile(8, 1, rgb);
+    // LIST ILBM { PROP ILBM { TRAN }, FORM ILBM { BMHD, CMAP, BODY } }
+    const Bytes expected =
+        iffGroup("LIST", "ILBM",
+                 {iffGroup("PROP", "ILBM", {iffChunk("TRAN", {0x11, 0x22, 0x33, 0x44, 0, 0, 0, 7})}),
+                  iffGroup("FORM", "ILBM",
+                           {iffChunk("BMHD", bmhd(8, 1, 1)), iffChunk("CMAP", {1, 2, 3, 4, 5, 6}),
+                            iffChunk("BODY", {0x55})})});
+    EXPECT_TRUE(file == expected);
+
+    // A transparent colour no pixel uses gets its own palette entry.
+    const Bytes withTransparent = createFile(8, 1, rgb, true, 0x00CCBBAA);
+    const Rim rim(withTransparent);
+    ASSERT_TRUE(rim.ok());
+    EXPECT_EQ(rim.info.images[0].dwColors, 3u);
+    EXPECT_EQ(rim.info.images[0].dwTransparentColor, 0x00CCBBAAu);
+    EXPECT_TRUE(rim.rgb() == rgb);
+}
+
+TEST(RimImageTest, ParsedTreesSerialiseBackToTheSameFile) {
+    const auto palette = somePalette(4);
+    const auto idx = someIndices(7, 3, 4);
+    const Bytes file = iffGroup("LIST", "ILBM",
+                                {iffGroup("PROP", "ILBM", {iffChunk("TRAN", {0, 0, 0, 1, 0, 0, 0, 2})}),
+                                 ilbmForm(bmhd(7, 3, 2), paletteBytes(palette), planarBody(idx, 7, 3, 2)),
+                                 iffChunk("ANNO", {'o', 'd', 'd'})});
+    const Rim rim(file);
+    ASSERT_TRUE(rim.ok());
+    DWORD size = 0;
+    auto* out = static_cast<std::uint8_t*>(CompressRIM(rim.handle, &size));
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(Bytes(out, out + size) == file);
+    ReleaseMemory(out);
+}
+
+TEST(RimImageTest, ImagesAreNumberedAlikeByInfoAndDecoder) {
+    const auto palette = somePalette(2);
+    auto form = [&](unsigned w) {
+        return ilbmForm(bmhd(w, 1, 1), paletteBytes(palette), Bytes((w + 7) / 8, 0));
+    };
+    // A form without a BMHD is no image; nested groups are searched depth first.
+    const Bytes noHeader = iffGroup("FORM", "ILBM", {iffChunk("CMAP", paletteBytes(palette))});
+    const Bytes file = iffGroup(
+        "LIST", "ILBM", {form(1), noHeader, iffGroup("LIST", "ILBM", {form(2), form(3)}), form(4), form(5)});
+    struct Guarded {
+        RIMFILEINFO info;
+        std::uint8_t canary[32];
+    } g;
+    std::memset(&g, 0xA5, sizeof g);
+    g.info.dwSize = sizeof g.info;
+    HRIM h = GetRIMFileInfo(file.data(), DWORD(file.size()), &g.info);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(g.info.dwImages, 5u) << "every image is counted";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(g.info.images[i].dwWidth, DWORD(i + 1));
+    for (std::uint8_t b : g.canary)
+        ASSERT_EQ(b, 0xA5) << "the record is never overrun";
+    for (LONG n = 1; n <= 5; ++n) {
+        DWORD size = 0;
+        EXPECT_EQ(DecompressRIM(h, n, RIM_GET_RGB, nullptr, &size), 1u);
+        EXPECT_EQ(size, DWORD(n) * 3) << "image " << n;
+    }
+    for (LONG n : {0, -1, 6}) {
+        DWORD size = 99;
+        EXPECT_EQ(DecompressRIM(h, n, RIM_GET_RGB, nullptr, &size), 0u);
+        EXPECT_EQ(lastErrorCode(), kErrorInvalidRimClass);
+        EXPECT_EQ(size, 0u);
+    }
+    CloseRIMHandle(h);
+}
+
+TEST(RimImageTest, OutputModesAndSizes) {
+    const std::vector<Rgb> palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+    const std::vector<std::uint32_t> idx = {0, 1, 2, 1, 0, 2, 2, 2, 1, 0};
+    const Rim rim(ilbmForm(bmhd(5, 2, 2), paletteBytes(palette), planarBody(idx, 5, 2, 2)));
+    ASSERT_TRUE(rim.ok());
+
+    // RGB: size query, a buffer one byte short, the right buffer; the low 16 mode bits are ignored.
+    DWORD size = 0;
+    EXPECT_EQ(DecompressRIM(rim.handle, 1, RIM_GET_RGB | 0x1234, nullptr, &size), 1u);
+    EXPECT_EQ(size, 30u);
+    Bytes out(30);
+    size = 29;
+    EXPECT_EQ(DecompressRIM(rim.handle, 1, RIM_GET_RGB, out.data(), &size), 0u);
+    EXPECT_EQ(lastErrorCode(), kErrorBufferTooSmall);
+    EXPECT_EQ(size, 30u);
+    EXPECT_EQ(DecompressRIM(rim.handle, 1, RIM_GET_RGB, out.data(), &size), 1u);
+    EXPECT_TRUE(out == expectedRgb(idx, palette));
+
+    // Palette: the CMAP bytes as stored.
+    size = 0;
+    EXPECT_EQ(DecompressRIM(rim.handle, 1, RIM_GET_PALETTE, nullptr, &size), 1u);
+    EXPECT_EQ(size, 9u);
+    Bytes pal(9);
+    size = 8;
+    EXPECT_EQ(DecompressRIM(rim.handle, 1, RIM_GET_PALETTE, pal.data(), &size), 0u);
+    EXPECT_EQ(lastErrorCode(), kErrorBufferTooSmall);
+    size = 9;
+    EXPECT_EQ(DecompressRIM(rim.handle, 1, RIM_GET_PALETTE, pal.data(), &size), 1u);
+    EXPECT_TRUE(pal == paletteBytes(palette));
+
+    // Bitmap: width 5 has rows of 16 bytes (15 of B, G, R pixels, one of padding), top row first.
+    size = 0;
+    EXPECT_EQ(DecompressRIM(rim.handle, 1, RIM_GET_BITMAP, nullptr, &size), 1u);
+    EXPECT_EQ(size, sizeof(HRIMBITMAP));
+    HRIMBITMAP bitmap = nullptr;
+    size = sizeof bitmap - 1;
+    EXPECT_EQ(DecompressRIM(rim.handle, 1, RIM_GET_BITMAP, &bitmap, &size), 0u);
+    EXPECT_EQ(lastErrorCode(), kErrorBufferTooSmall);
+    size = sizeof bitmap;
+    ASSERT_EQ(DecompressRIM(rim.handle, 1, RIM_GET_BITMAP, &bitmap, &size), 1u);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->biSize, 40u);
+    EXPECT_EQ(bitmap->biWidth, 5);
+    EXPECT_EQ(bitmap->biHeight, -2);
+    EXPECT_EQ(bitmap->biBitCount, 24);
+    EXPECT_EQ(bitmap->lPitch, 16);
+    EXPECT_EQ(bitmap->biClrUsed, 3u);
+    for (unsigned y = 0; y < 2; ++y) {
+        for (unsigned x = 0; x < 5; ++x) {
+            const std::uint8_t* p = bitmap->pBits + y * 16 + x * 3;
+            const Rgb& c = palette[idx[y * 5 + x]];
+            EXPECT_EQ(p[0], c.b);
+            EXPECT_EQ(p[1], c.g);
+            EXPECT_EQ(p[2], c.r);
+        }
+        EXPECT_EQ(bitmap->pBits[y * 16 + 15], 0);
+    }
+    ReleaseMemory(bitmap);
+
+    struct ModeCase {
+        DWORD mode;
+        DWORD code;
+    };
+    for (const ModeCase& m :
+         {ModeCase{0x80000, kErrorNotImplemented}, ModeCase{0x100000, kErrorInvalidRimItem},
+          ModeCase{0, kErrorInvalidRimItem}, ModeCase{0x30000, kErrorInvalidRimItem}}) {
+        SCOPED_TRACE(m.mode);
+        size = 100;
+        EXPECT_EQ(DecompressRIM(rim.handle, 1, m.mode, out.data(), &size), 0u);
+        EXPECT_EQ(lastErrorCode(), m.code);
+        EXPECT_EQ(size, 0u);
+    }
+}
+
+TEST(RimImageTest, MalformedFilesGiveNoHandle) {
+    const auto palette = paletteBytes(somePalette(2));
+    const Bytes good = ilbmForm(bmhd(8, 1, 1), palette, {0x0F});
+    Bytes sizeTooBig = good;
+    sizeTooBig[7] += 1; // the FORM claims one byte more than there is
+    Bytes innerTooBig = good;
+    innerTooBig[19] = 0x40; // BMHD's size reaches past the FORM
+    Bytes deep = iffChunk("BODY", {});
+    for (int i = 0; i < 200; ++i)
+        deep = iffGroup("LIST", "ILBM", {deep});
+    struct Case {
+        const char* name;
+        Bytes data;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"unknown first chunk", iffChunk("ABCD", {1, 2})},
+        {"unknown first chunk in a group", iffGroup("FORM", "ILBM", {iffChunk("XXXX", {})})},
+        {"size beyond the data", sizeTooBig},
+        {"child beyond its group", innerTooBig},
+        {"header cut short", Bytes(good.begin(), good.begin() + 6)},
+        {"group without a type", iffChunk("FORM", {'I', 'L'})},
+        {"short BMHD", iffGroup("FORM", "ILBM", {iffChunk("BMHD", {0, 8, 0, 1})})},
+        {"nesting too deep", deep},
+        {"garbage after the first chunk",
+         [&] {
+             Bytes b = good;
+             b.insert(b.end(), {'B', 'O', 'D', 'Y', 0xFF, 0xFF, 0xFF, 0xFF, 1});
+             return b;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RIMFILEINFO info{};
+        info.dwSize = sizeof info;
+        // A copy of exactly the data's length, so that any read past it is caught.
+        const Bytes copy = c.data;
+        EXPECT_EQ(GetRIMFileInfo(copy.empty() ? "" : static_cast<const void*>(copy.data()),
+                                 DWORD(copy.size()), &info),
+                  nullptr);
+        EXPECT_EQ(lastErrorCode(), kErrorCorruptIlbm);
+    }
+    RIMFILEINFO info{};
+    info.dwSize = 100;
+    EXPECT_EQ(GetRIMFileInfo(good.data(), DWORD(good.size()), &info), INVALID_HRIM);
+    EXPECT_EQ(lastErrorCode(), kErrorBadArgument);
+    EXPECT_EQ(GetRIMFileInfo(nullptr, 10, nullptr), INVALID_HRIM);
+    EXPECT_EQ(lastErrorCode(), kErrorBadArgument);
+    HRIM h = GetRIMFileInfo(good.data(), DWORD(good.size()), nullptr);
+    EXPECT_NE(h, nullptr);
+    EXPECT_EQ(CloseRIMHandle(h), 1u);
+}
+
+TEST(RimImageTest, PicturesThatCannotBeDecodedAreRefused) {
+    const auto palette = paletteBytes(somePalette(3));
+    const std::vector<std::uint32_t> idx = {0, 1, 2, 3, 0, 1, 2, 3};
+    struct Case {
+        const char* name;
+        Bytes file;
+        DWORD mode;
+    };
+    const Case cases[] = {
+        {"index beyond the palette", ilbmForm(bmhd(8, 1, 2), palette, planarBody(idx, 8, 1, 2)), RIM_GET_RGB},
+        {"index beyond the palette, bitmap", ilbmForm(bmhd(8, 1, 2), palette, planarBody(idx, 8, 1, 2)),
+         RIM_GET_BITMAP},
+        {"body shorter than the picture", ilbmForm(bmhd(8, 4, 1), palette, {0, 0, 0}), RIM_GET_RGB},
+        {"mask rows missing", ilbmForm(bmhd(8, 2, 1, 1), palette, {0, 0, 0}), RIM_GET_RGB},
+        {"packed body too short", ilbmForm(bmhd(64, 64, 1, 0, 1), palette, {0x81, 0}), RIM_GET_RGB},
+        {"packed body ends early", ilbmForm(bmhd(8, 8, 1, 0, 1), palette, {0x02, 0, 5}), RIM_GET_BITMAP},
+        {"no palette", iffGroup("FORM", "ILBM", {iffChunk("BMHD", bmhd(8, 1, 1)), iffChunk("BODY", {0})}),
+         RIM_GET_RGB},
+        {"no palette, palette mode",
+         iffGroup("FORM", "ILBM", {iffChunk("BMHD", bmhd(8, 1, 1)), iffChunk("BODY", {0})}), RIM_GET_PALETTE},
+        {"no body", iffGroup("FORM", "ILBM", {iffChunk("BMHD", bmhd(8, 1, 1)), iffChunk("CMAP", palette)}),
+         RIM_GET_BITMAP},
+        {"too many planes", ilbmForm(bmhd(8, 1, 40), palette, Bytes(40, 0)), RIM_GET_RGB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rim rim(c.file);
+        ASSERT_TRUE(rim.ok());
+        Bytes out(1 << 16);
+        HRIMBITMAP bitmap = nullptr;
+        DWORD size = c.mode == RIM_GET_BITMAP ? DWORD(sizeof bitmap) : DWORD(out.size());
+        void* target = c.mode == RIM_GET_BITMAP ? static_cast<void*>(&bitmap) : out.data();
+        EXPECT_EQ(DecompressRIM(rim.handle, 1, c.mode, target, &size), 0u);
+        EXPECT_EQ(lastErrorCode(), kErrorInvalidRimItem);
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(bitmap, nullptr);
+    }
+
+    // A transparent index beyond the palette gives no colour rather than a read past it.
+    const Rim rim(ilbmForm(bmhd(8, 1, 1, 2, 0, 900), palette, {0}));
+    ASSERT_TRUE(rim.ok());
+    EXPECT_EQ(rim.info.images[0].bMasked, 1);
+    EXPECT_EQ(rim.info.images[0].dwTransparentColor, 0u);
+}
+
+TEST(RimImageTest, HandlesAndCreateArguments) {
+    EXPECT_EQ(CloseRIMHandle(nullptr), 1u);
+    int notATree = 0;
+    EXPECT_EQ(CloseRIMHandle(reinterpret_cast<HRIM>(&notATree)), 0u);
+    DWORD size = 0;
+    EXPECT_EQ(DecompressRIM(reinterpret_cast<HRIM>(&notATree), 1, RIM_GET_RGB, nullptr, &size), 0u);
+    EXPECT_EQ(lastErrorCode(), kErrorBadArgument);
+    EXPECT_EQ(CompressRIM(reinterpret_cast<HRIM>(&notATree), &size), nullptr);
+    EXPECT_EQ(lastErrorCode(), kErrorBadArgument);
+
+    const Bytes file = createFile(8, 1, Bytes(24, 9));
+    RIMFILEINFO info{};
+    info.dwSize = sizeof info;
+    HRIM h = GetRIMFileInfo(file.data(), DWORD(file.size()), &info);
+    EXPECT_EQ(DecompressRIM(h, 1, RIM_GET_RGB, nullptr, nullptr), 0u);
+    EXPECT_EQ(lastErrorCode(), kErrorBadArgument);
+    EXPECT_EQ(CloseRIMHandle(h), 1u);
+    EXPECT_EQ(CloseRIMHandle(h), 0u) << "a closed handle is not live any more";
+    EXPECT_EQ(DecompressRIM(h, 1, RIM_GET_RGB, nullptr, &size), 0u);
+
+    RIMFILEINFO create{};
+    create.dwSize = sizeof create;
+    create.images[0].dwWidth = 10;
+    create.images[0].dwHeight = 2;
+    const Bytes rgb(60, 1);
+    EXPECT_EQ(CreateRIM(nullptr, rgb.data(), 60), nullptr);
+    EXPECT_EQ(lastErrorCode(), kErrorBadArgument);
+    EXPECT_EQ(CreateRIM(&create, nullptr, 60), nullptr);
+    EXPECT_EQ(CreateRIM(&create, rgb.data(), 59), nullptr);
+    EXPECT_EQ(lastErrorCode(), kErrorBadArgument);
+    // A width that is no multiple of 8 works: the size is that of the RGB pixels.
+    HRIM created = CreateRIM(&create, rgb.data(), 60);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(CloseRIMHandle(created), 1u);
+    create.images[0].dwWidth = 0;
+    EXPECT_EQ(CreateRIM(&create, rgb.data(), 0), nullptr);
+}
+
+TEST(RimImageTest, NothingWorksBeforeStartUp) {
+    const Bytes file = createFile(8, 1, Bytes(24, 9));
+    RIMFILEINFO info{};
+    info.dwSize = sizeof info;
+    HRIM h = GetRIMFileInfo(file.data(), DWORD(file.size()), &info);
+    PackwellApp::instance().setReady(false);
+    DWORD size = 0;
+    EXPECT_EQ(GetRIMFileInfo(file.data(), DWORD(file.size()), &info), INVALID_HRIM);
+    EXPECT_EQ(DecompressRIM(h, 1, RIM_GET_RGB, nullptr, &size), 0u);
+    EXPECT_EQ(CompressRIM(h, &size), nullptr);
+    EXPECT_EQ(CreateRIM(&info, file.data(), 24), nullptr);
+    EXPECT_EQ(CloseRIMHandle(h), 0u);
+    PackwellApp::instance().setReady(true);
+    EXPECT_EQ(CloseRIMHandle(h), 1u);
+}

@@ -1,0 +1,48 @@
+#!/bin/sh
+# An archive written by "ffltool create" lists and extracts every file byte for byte; a file that
+# is no archive is reported with Packwell's code and text and left as it was.
+set -eu
+ffltool=$1
+dir=$2
+rm -rf "$dir"
+mkdir -p "$dir/graphics/walls" "$dir/sounds"
+cd "$dir"
+
+head -c 5 /dev/urandom > graphics/walls/brick.rim
+head -c 1200000 /dev/urandom > graphics/walls/big.rim
+printf 'RIFF....WAVE' > sounds/door.wav
+printf 'x' > one
+
+"$ffltool" create test.ffl graphics/walls/brick.rim graphics/walls/big.rim sounds/door.wav one
+[ "$(head -c 4 test.ffl)" = "RFFL" ] || { echo "no magic"; exit 1; }
+"$ffltool" list test.ffl > list.txt
+cat > expected.txt <<LIST
+         5  graphics\\walls\\brick.rim
+   1200000  graphics\\walls\\big.rim
+        12  sounds\\door.wav
+         1  one
+LIST
+diff expected.txt list.txt
+
+for f in graphics/walls/brick.rim graphics/walls/big.rim sounds/door.wav one; do
+    "$ffltool" extract test.ffl "$f" out.bin
+    cmp "$f" out.bin
+done
+# Names match in any letter case, with either separator.
+"$ffltool" extract test.ffl 'GRAPHICS\WALLS\BRICK.RIM' out.bin
+cmp graphics/walls/brick.rim out.bin
+
+if "$ffltool" extract test.ffl nothing out2.bin 2> err.txt; then
+    echo "a missing entry was extracted"
+    exit 1
+fi
+[ ! -e out2.bin ]
+
+printf 'not an archive\n' > text.ffl
+if "$ffltool" list text.ffl 2> err.txt; then
+    echo "a text file was listed"
+    exit 1
+fi
+grep -q "error 3000: The give file is no FFL Archive" err.txt
+[ "$(cat text.ffl)" = "not an archive" ]
+echo ok

@@ -1,0 +1,173 @@
+// rimtool info FILE                       the images of a RIM file
+// rimtool png FILE N OUT.png              image N (from 1) as a PNG
+// rimtool create IN.png OUT.rim [RRGGBB]  a RIM of the picture; RRGGBB, or the pixels a PNG marks
+//                                         fully transparent, become its transparent colour
+// Failures print Packwell's error code and text and exit with 1.
+
+#include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <packwell/AtomicFile.h>
+#include <packwell/Packwell.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+int fail(const char* what) {
+    PACKWELLERRORINFO info;
+    const DWORD code = GetLastErrorInfo(&info);
+    std::fprintf(stderr, "rimtool: %s: error %u: %s\n", what, code, code ? info.szText : "(no error code)");
+    return 1;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: rimtool info FILE\n"
+                         "       rimtool png FILE N OUT.png\n"
+                         "       rimtool create IN.png OUT.rim [RRGGBB]\n");
+    return 2;
+}
+
+struct Parsed {
+    std::string data;
+    RIMFILEINFO info{};
+    HRIM handle = nullptr;
+    ~Parsed() {
+        if (handle && handle != INVALID_HRIM)
+            CloseRIMHandle(handle);
+    }
+};
+
+bool parse(const char* path, Parsed& p) {
+    if (!packwell::readWholeFile(path, p.data)) {
+        std::fprintf(stderr, "rimtool: cannot read %s\n", path);
+        return false;
+    }
+    p.info.dwSize = sizeof p.info;
+    p.handle = GetRIMFileInfo(p.data.data(), DWORD(p.data.size()), &p.info);
+    if (!p.handle || p.handle == INVALID_HRIM) {
+        fail("reading");
+        return false;
+    }
+    return true;
+}
+
+int info(const char* path) {
+    Parsed p;
+    if (!parse(path, p))
+        return 1;
+    std::printf("%s: %u bytes, %u image(s)\n", path, p.info.dwDataSize, p.info.dwImages);
+    for (DWORD i = 0; i < p.info.dwImages && i < 3; ++i) {
+        const RIMIMAGEINFO& im = p.info.images[i];
+        std::printf("image %u: %ux%u, %u planes, %u colours", i + 1, im.dwWidth, im.dwHeight, im.dwPlanes,
+                    im.dwColors);
+        if (im.bMasked)
+            std::printf(", transparent %02X%02X%02X", im.dwTransparentColor & 0xFF,
+                        (im.dwTransparentColor >> 8) & 0xFF, (im.dwTransparentColor >> 16) & 0xFF);
+        if (im.bHasMaskPlane)
+            std::printf(", mask plane");
+        std::printf("\n");
+    }
+    return 0;
+}
+
+int png(const char* path, const char* number, const char* out) {
+    Parsed p;
+    if (!parse(path, p))
+        return 1;
+    const LONG image = std::atoi(number);
+    DWORD size = 0;
+    if (!DecompressRIM(p.handle, image, RIM_GET_RGB, nullptr, &size))
+        return fail("decoding");
+    std::vector<std::uint8_t> rgb(size);
+    if (!DecompressRIM(p.handle, image, RIM_GET_RGB, rgb.data(), &size))
+        return fail("decoding");
+    // The image's size comes from its info record, which the first three images have.
+    int width = 0, height = 0;
+    if (image >= 1 && image <= 3) {
+        width = int(p.info.images[image - 1].dwWidth);
+        height = int(p.info.images[image - 1].dwHeight);
+    } else {
+        std::fprintf(stderr, "rimtool: only the first three images can be written as PNG\n");
+        return 1;
+    }
+    QImage picture(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(picture.scanLine(y), rgb.data() + std::size_t(y) * width * 3, std::size_t(width) * 3);
+    if (!picture.save(QString::fromLocal8Bit(out), "PNG")) {
+        std::fprintf(stderr, "rimtool: cannot write %s\n", out);
+        return 1;
+    }
+    return 0;
+}
+
+int create(const char* in, const char* out, const char* transparentText) {
+    QImage source;
+    if (!source.load(QString::fromLocal8Bit(in))) {
+        std::fprintf(stderr, "rimtool: cannot read the picture %s\n", in);
+        return 1;
+    }
+    RIMFILEINFO info{};
+    info.dwSize = sizeof info;
+    info.images[0].dwWidth = DWORD(source.width());
+    info.images[0].dwHeight = DWORD(source.height());
+    info.images[0].dwPlanes = 3;
+    std::uint32_t transparent = 0xFF00FF; // RRGGBB
+    bool masked = false;
+    if (transparentText) {
+        char* end = nullptr;
+        transparent = std::uint32_t(std::strtoul(transparentText, &end, 16)) & 0xFFFFFF;
+        if (!end || *end || std::strlen(transparentText) != 6)
+            return usage();
+        masked = true;
+    }
+    const QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(std::size_t(source.width()) * source.height() * 3);
+    for (int y = 0; y < rgba.height(); ++y) {
+        const std::uint8_t* line = rgba.constScanLine(y);
+        for (int x = 0; x < rgba.width(); ++x) {
+            const std::uint8_t* px = line + 4 * x;
+            if (px[3] == 0) {
+                masked = true;
+                rgb.insert(rgb.end(), {std::uint8_t(transparent >> 16), std::uint8_t(transparent >> 8),
+                                       std::uint8_t(transparent)});
+            } else {
+                rgb.insert(rgb.end(), {px[0], px[1], px[2]});
+            }
+        }
+    }
+    info.images[0].bMasked = masked;
+    // 0x00BBGGRR
+    info.images[0].dwTransparentColor =
+        ((transparent >> 16) & 0xFF) | (transparent & 0xFF00) | ((transparent & 0xFF) << 16);
+    HRIM handle = CreateRIM(&info, rgb.data(), DWORD(rgb.size()));
+    if (!handle)
+        return fail("creating");
+    DWORD size = 0;
+    void* file = CompressRIM(handle, &size);
+    CloseRIMHandle(handle);
+    if (!file)
+        return fail("writing");
+    const bool ok = packwell::writeFileAtomically(out, {static_cast<const std::uint8_t*>(file), size},
+                                                  true) == packwell::WriteResult::Written;
+    ReleaseMemory(file);
+    if (!ok) {
+        std::fprintf(stderr, "rimtool: cannot write %s\n", out);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "info") == 0)
+        return info(argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "png") == 0)
+        return png(argv[2], argv[3], argv[4]);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "create") == 0)
+        return create(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
+    return usage();
+}

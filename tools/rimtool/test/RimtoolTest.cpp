@@ -1,0 +1,131 @@
+// Runs the rimtool program on pictures made here and reads back what it wrote.
+
+#include <QColor>
+#include <QImage>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <packwell/AtomicFile.h>
+#include <packwell/Packwell.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string output;
+};
+
+// Runs rimtool with the arguments (paths of our own temporary folder, quoted), collecting its
+// standard output and error.
+ToolRun rimtool(const std::vector<std::string>& args) {
+    std::string command = "'" RIMTOOL_PATH "'";
+    for (const auto& a : args)
+        command += " '" + a + "'";
+    command += " 2>&1";
+    ToolRun run{-1, {}};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        run.output += buffer;
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class RimtoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("rimtool-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string path(const char* name) const { return (m_dir / name).string(); }
+    fs::path m_dir;
+};
+
+QImage pattern(int w, int h, bool withHoles) {
+    QImage img(w, h, QImage::Format_RGBA8888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = (x / 3 + y / 2) % 7;
+            QColor c(i * 36, 255 - i * 30, (x * 13) % 4 == 0 ? 200 : 40);
+            if (withHoles && (x + y) % 5 == 0)
+                c = QColor(0, 0, 0, 0);
+            img.setPixelColor(x, y, c);
+        }
+    return img;
+}
+
+} // namespace
+
+TEST_F(RimtoolTest, CreatedRimReadsBackWithItsPixelsAndTransparentColour) {
+    // An opaque picture with a transparent colour given, and one whose holes become that colour.
+    struct Case {
+        const char* name;
+        bool holes;
+        std::vector<std::string> extra;
+        const char* transparent;
+    };
+    const Case cases[] = {
+        {"given colour", false, {"00FF80"}, "00FF80"},
+        {"holes", true, {}, "FF00FF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage source = pattern(21, 9, c.holes);
+        ASSERT_TRUE(source.save(QString::fromStdString(path("in.png"))));
+        std::vector<std::string> args = {"create", path("in.png"), path("out.rim")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const ToolRun created = rimtool(args);
+        ASSERT_EQ(created.status, 0) << created.output;
+
+        const ToolRun info = rimtool({"info", path("out.rim")});
+        ASSERT_EQ(info.status, 0) << info.output;
+        EXPECT_NE(info.output.find("1 image(s)"), std::string::npos) << info.output;
+        EXPECT_NE(info.output.find("image 1: 21x9"), std::string::npos) << info.output;
+        EXPECT_NE(info.output.find(std::string("transparent ") + c.transparent), std::string::npos)
+            << info.output;
+
+        const ToolRun png = rimtool({"png", path("out.rim"), "1", path("back.png")});
+        ASSERT_EQ(png.status, 0) << png.output;
+        QImage back;
+        ASSERT_TRUE(back.load(QString::fromStdString(path("back.png"))));
+        ASSERT_EQ(back.size(), source.size());
+        const QColor hole = QColor(QString("#") + c.transparent);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const QColor want = source.pixelColor(x, y).alpha() == 0 ? hole : source.pixelColor(x, y);
+                ASSERT_EQ(back.pixelColor(x, y).rgb(), want.rgb()) << x << "," << y;
+            }
+    }
+}
+
+TEST_F(RimtoolTest, FailuresPrintPackwellsCodeAndText) {
+    std::string notRim = "just text";
+    ASSERT_EQ(
+        packwell::writeFileAtomically(
+            path("bad.rim"), {reinterpret_cast<const std::uint8_t*>(notRim.data()), notRim.size()}, true),
+        packwell::WriteResult::Written);
+    const ToolRun bad = rimtool({"info", path("bad.rim")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find("error 1009: The given RIM data block is either corrupt or it is no ILBM data"),
+              std::string::npos)
+        << bad.output;
+
+    ASSERT_TRUE(pattern(8, 8, false).save(QString::fromStdString(path("in.png"))));
+    ASSERT_EQ(rimtool({"create", path("in.png"), path("ok.rim")}).status, 0);
+    const ToolRun noImage = rimtool({"png", path("ok.rim"), "2", path("x.png")});
+    EXPECT_EQ(noImage.status, 1);
+    EXPECT_NE(noImage.output.find("error 1011: Invalid RIM class"), std::string::npos) << noImage.output;
+    EXPECT_FALSE(fs::exists(path("x.png")));
+    EXPECT_EQ(rimtool({"bogus"}).status, 2);
+}
