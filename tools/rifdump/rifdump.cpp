@@ -1,9 +1,11 @@
-// rifdump: prints a RIF chunk tree, or parses and writes it back.
+// rifdump: prints a RIF chunk tree, or parses and writes it back. Compressed files
+// ("REBCRIF1") are expanded first.
 //   rifdump FILE                   one line per chunk: identifier, folder or leaf, payload bytes
 //   rifdump --recompile IN OUT     parse IN and write the compiled tree to OUT
 //   rifdump --sample OUT           write a small sample level
 
 #include <Treeloom.h>
+#include <packwell/RifCodec.h>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -42,6 +44,22 @@ bool readFile(const char* path, std::vector<char>& out, std::string& error) {
     return true;
 }
 
+bool isCompressed(const std::vector<char>& bytes) {
+    static const char kMagic[] = "REBCRIF1";
+    return bytes.size() >= 8 && std::memcmp(bytes.data(), kMagic, 8) == 0;
+}
+
+bool expand(const char* path, std::vector<char>& bytes, std::string& error) {
+    std::vector<std::uint8_t> plain;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (packwell::decompressRif({data, bytes.size()}, plain) != packwell::RifStatus::Ok) {
+        error = std::string(path) + " is a damaged compressed RIF file";
+        return false;
+    }
+    bytes.assign(plain.begin(), plain.end());
+    return true;
+}
+
 // Writes beside the target and renames, so a failed write leaves an old file intact.
 bool writeFile(const char* path, const void* data, std::size_t size, std::string& error) {
     const std::string temp = std::string(path) + ".rifdump-tmp";
@@ -65,7 +83,7 @@ bool writeFile(const char* path, const void* data, std::size_t size, std::string
 
 Tree parseFile(const char* path, std::string& error) {
     std::vector<char> bytes;
-    if (!readFile(path, bytes, error))
+    if (!readFile(path, bytes, error) || (isCompressed(bytes) && !expand(path, bytes, error)))
         return nullptr;
     Tree root(ParseRifBuffer(bytes.data(), bytes.size()));
     if (!root)

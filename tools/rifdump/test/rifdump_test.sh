@@ -4,6 +4,7 @@
 # truncation; here a few show the tool reports them.)
 set -euo pipefail
 rifdump=$1
+rifpack=$(dirname "$rifdump")/rifpack
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -14,6 +15,16 @@ grep -q '^      SHPRAWVT leaf 96$' "$work/dump.txt"
 
 "$rifdump" --recompile "$work/sample.rif" "$work/again.rif"
 cmp "$work/sample.rif" "$work/again.rif"
+
+# A compressed file dumps and recompiles as its plain contents.
+"$rifpack" c "$work/sample.rif" "$work/packed.rif"
+[ "$(head -c 8 "$work/packed.rif")" = REBCRIF1 ]
+"$rifdump" "$work/packed.rif" | cmp - "$work/dump.txt"
+"$rifdump" --recompile "$work/packed.rif" "$work/unpacked.rif"
+cmp "$work/sample.rif" "$work/unpacked.rif"
+head -c 400 "$work/packed.rif" > "$work/damaged.rif"
+if "$rifdump" "$work/damaged.rif" 2> "$work/err.txt"; then exit 1; fi
+grep -q "damaged compressed RIF file" "$work/err.txt"
 
 size=$(stat -c %s "$work/sample.rif")
 for n in 0 5 11 12 13 24 $((size / 2)) $((size - 1)); do
