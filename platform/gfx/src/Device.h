@@ -1,0 +1,115 @@
+#pragma once
+
+// The Direct3D 7 device: the whole fixed-function state, vertex transform and lighting on
+// the CPU with Direct3D 7's formulas, and primitive assembly into batches that the backend
+// rasterises. Consecutive draws with the same pipeline state share one batch.
+
+#include "Backend.h"
+#include "ComObject.h"
+#include "VertexProcessor.h"
+
+#include <map>
+#include <memory>
+#include <platform/Direct3D.h>
+#include <vector>
+
+namespace platform::gfx {
+
+class Surface;
+class DirectDraw;
+
+class Device final : public ComObject<IDirect3DDevice7> {
+public:
+    Device(DirectDraw* owner, Surface* target, bool hardware);
+    ~Device() override;
+
+    HRESULT GetCaps(D3DDEVICEDESC7* desc) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT GetDirect3D(IDirect3D7** out) override;
+    HRESULT SetRenderTarget(IDirectDrawSurface7* target, DWORD flags) override;
+    HRESULT GetRenderTarget(IDirectDrawSurface7** out) override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
+                  DWORD stencil) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* matrix) override;
+    HRESULT SetViewport(const D3DVIEWPORT7* viewport) override;
+    HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) override;
+    HRESULT GetViewport(D3DVIEWPORT7* viewport) override;
+    HRESULT SetMaterial(const D3DMATERIAL7* material) override;
+    HRESULT GetMaterial(D3DMATERIAL7* material) override;
+    HRESULT SetLight(DWORD index, const D3DLIGHT7* light) override;
+    HRESULT GetLight(DWORD index, D3DLIGHT7* light) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD count,
+                          DWORD flags) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount,
+                                 const WORD* indices, DWORD indexCount, DWORD flags) override;
+    HRESULT DrawPrimitiveVB(D3DPRIMITIVETYPE type, IDirect3DVertexBuffer7* buffer, DWORD start, DWORD count,
+                            DWORD flags) override;
+    HRESULT ComputeSphereVisibility(const D3DVECTOR* centres, const float* radii, DWORD count, DWORD flags,
+                                    DWORD* results) override;
+    HRESULT GetTexture(DWORD stage, IDirectDrawSurface7** out) override;
+    HRESULT SetTexture(DWORD stage, IDirectDrawSurface7* texture) override;
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD* value) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override;
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
+    HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
+
+    // Sends the pending batch to the backend.
+    void flush();
+    Surface* renderTarget() const { return m_target; }
+
+protected:
+    const IID& interfaceId() const override { return IID_IDirect3DDevice7; }
+
+private:
+    HRESULT draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* vertices, DWORD vertexCount,
+                 const WORD* indices, DWORD indexCount);
+    DrawState currentState(D3DPRIMITIVETYPE type) const;
+    void note(const std::string& text);
+    void setDefaultStates();
+    void setupLighting();
+    void processBatch();
+
+    DirectDraw* m_owner;
+    Backend* m_backend;
+    Surface* m_target = nullptr; // one reference
+    bool m_hardware;
+    bool m_inScene = false;
+    bool m_recording = false;
+    DWORD m_rs[kD3DRenderStateCount]{};
+    DWORD m_tss[kD3DMaxTextureStages][kD3DTextureStageStateCount]{};
+    Surface* m_textures[kD3DMaxTextureStages]{}; // one reference each
+    D3DMATRIX m_world{}, m_view{}, m_projection{};
+    D3DVIEWPORT7 m_viewport{};
+    D3DMATERIAL7 m_material{};
+    struct LightSlot {
+        D3DLIGHT7 light;
+        bool enabled;
+    };
+    std::map<DWORD, LightSlot> m_lights;
+
+    // What the last draw set up, kept until a call changes it.
+    bool m_setupDirty = true;
+    bool m_stateDirty = true;
+    bool m_stateRebuilt = true;
+    DrawState m_state{};
+    D3DPRIMITIVETYPE m_statePrimitive = D3DPT_POINTLIST;
+    VertexProcessor m_processor;
+    // The pending batch: the callers' vertices as they were at draw time (one layout and one
+    // lighting set-up per batch), and the assembled primitives as indices into them. They
+    // are transformed and lit when the batch goes out, in parallel for large batches.
+    std::vector<std::uint8_t> m_batchRaw;
+    std::size_t m_batchVertices = 0;
+    std::vector<std::uint32_t> m_batchIndices;
+    DWORD m_batchFVF = 0;
+    VertexLayout m_batchLayout;
+    std::unique_ptr<GpuVertex[]> m_processed; // not cleared between batches: it is overwritten
+    std::size_t m_processedCapacity = 0;
+    DrawState m_batchState{};
+    PrimitiveClass m_batchPrimitive = PrimitiveClass::Triangles;
+};
+
+} // namespace platform::gfx

@@ -1,0 +1,65 @@
+#pragma once
+
+// Transform and lighting of one draw's vertices, with Direct3D 7's fixed-function formulas:
+// lighting in camera space; point, spot and directional lights; range cut-off and
+// attenuation 1 / (a0 + a1 d + a2 d^2); global and per-light ambient; diffuse and specular
+// (Blinn half vector, local or infinite viewer); the colour-vertex material sources.
+
+#include "Backend.h"
+
+#include <glm/glm.hpp>
+#include <platform/D3DTypes.h>
+#include <vector>
+
+namespace platform::gfx {
+
+struct LightingSetup {
+    D3DMATRIX world, view, projection;
+    D3DVIEWPORT7 viewport;
+    D3DMATERIAL7 material;
+    std::vector<D3DLIGHT7> lights; // the enabled ones
+    D3DCOLOR ambient;
+    bool lighting, specular, localViewer, normalizeNormals, colorVertex;
+    DWORD diffuseSource, ambientSource, specularSource, emissiveSource;
+    DWORD texCoordIndex[2];
+};
+
+// Byte offsets of the parts of one vertex of a flexible format; -1 when absent.
+struct VertexLayout {
+    int stride = 0;
+    int position = -1;
+    bool pretransformed = false;
+    int normal = -1;
+    int diffuse = -1;
+    int specular = -1;
+    int texCount = 0;
+    int tex = -1;
+    static bool fromFVF(DWORD fvf, VertexLayout& out);
+};
+
+class VertexProcessor {
+public:
+    void setup(const LightingSetup& s);
+    // Processes `count` vertices of the given layout into out[0..count). Thread-safe.
+    void process(const VertexLayout& layout, const std::uint8_t* data, std::size_t count,
+                 GpuVertex* out) const;
+
+private:
+    struct Light {
+        DWORD type;
+        glm::vec3 position;  // camera space
+        glm::vec3 direction; // camera space, towards the light, unit (directional and spot)
+        glm::vec4 diffuse, specular, ambient;
+        float range, falloff, a0, a1, a2, cosHalfTheta, cosHalfPhi;
+    };
+    LightingSetup m_s{};
+    glm::mat4 m_worldView{1.0f}, m_worldViewProj{1.0f};
+    glm::mat3 m_normalMatrix{1.0f};
+    std::vector<Light> m_lights;
+    glm::vec4 m_globalAmbient{0.0f};
+};
+
+glm::vec4 colourToVec(D3DCOLOR c);
+D3DCOLOR vecToColour(const glm::vec4& v);
+
+} // namespace platform::gfx

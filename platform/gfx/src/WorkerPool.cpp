@@ -1,0 +1,71 @@
+#include "WorkerPool.h"
+
+#include <algorithm>
+
+namespace platform::gfx {
+
+WorkerPool& WorkerPool::instance() {
+    static WorkerPool pool;
+    return pool;
+}
+
+WorkerPool::WorkerPool() {
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    for (unsigned i = 1; i < cores; ++i)
+        m_threads.emplace_back([this] { loop(); });
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_threads)
+        t.join();
+}
+
+void WorkerPool::run(unsigned parts, const std::function<void(unsigned)>& job) {
+    if (parts == 0)
+        return;
+    std::lock_guard one(m_runMutex);
+    std::unique_lock lock(m_mutex);
+    m_job = &job;
+    m_parts = parts;
+    m_next = 0;
+    m_finished = 0;
+    ++m_generation;
+    m_wake.notify_all();
+    // The caller works too, then waits for the rest.
+    while (m_next < m_parts) {
+        const unsigned part = m_next++;
+        lock.unlock();
+        job(part);
+        lock.lock();
+        ++m_finished;
+    }
+    m_done.wait(lock, [this] { return m_finished == m_parts; });
+    m_job = nullptr;
+}
+
+void WorkerPool::loop() {
+    std::size_t seen = 0;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_stop || (m_generation != seen && m_job && m_next < m_parts); });
+        if (m_stop)
+            return;
+        seen = m_generation;
+        while (m_job && m_next < m_parts) {
+            const unsigned part = m_next++;
+            const auto* job = m_job;
+            lock.unlock();
+            (*job)(part);
+            lock.lock();
+            if (++m_finished == m_parts)
+                m_done.notify_all();
+        }
+    }
+}
+
+} // namespace platform::gfx

@@ -1,0 +1,39 @@
+#pragma once
+
+// A few long-lived threads for splitting one job into parts (lighting a large batch):
+// starting threads for every batch costs more than the lighting of a small one.
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform::gfx {
+
+class WorkerPool {
+public:
+    // The process's pool, with one thread per core (at most 8).
+    static WorkerPool& instance();
+    ~WorkerPool();
+    unsigned size() const { return unsigned(m_threads.size()) + 1; }
+    // Runs job(part) for part = 0 .. parts-1, the calling thread taking a share; returns when
+    // all parts are done.
+    void run(unsigned parts, const std::function<void(unsigned)>& job);
+
+private:
+    WorkerPool();
+    void loop();
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_runMutex; // one job at a time
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    const std::function<void(unsigned)>* m_job = nullptr;
+    unsigned m_parts = 0, m_next = 0, m_finished = 0;
+    std::size_t m_generation = 0;
+    bool m_stop = false;
+};
+
+} // namespace platform::gfx

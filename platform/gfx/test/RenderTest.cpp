@@ -1,0 +1,369 @@
+// Pixel probes on the OpenGL backend, headless through EGL. On a machine without a usable
+// OpenGL the tests are skipped with the reason; here and in CI they run.
+
+#include "GfxTestSupport.h"
+
+using gfxtest::colourNear;
+using platform::gfx::BackendKind;
+
+namespace {
+
+constexpr int kSize = 64;
+constexpr int kTol = 3;
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!rig.create(BackendKind::OpenGL, kSize, kSize, true, &why))
+            GTEST_SKIP() << "OpenGL through EGL is not available here: " << why;
+        dev = rig.device;
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        dev->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    }
+
+    // A screen-space rectangle as a fan of pre-transformed vertices (clockwise on screen).
+    void rect(float x1, float y1, float x2, float y2, float z, D3DCOLOR colour) {
+        const D3DTLVERTEX v[4] = {{x1, y1, z, 1, colour, 0, 0, 0},
+                                  {x2, y1, z, 1, colour, 0, 1, 0},
+                                  {x2, y2, z, 1, colour, 0, 1, 1},
+                                  {x1, y2, z, 1, colour, 0, 0, 1}};
+        ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_TLVERTEX, v, 4, 0), D3D_OK);
+    }
+
+    QRgb probe(int x, int y) { return rig.image().pixel(x, y); }
+
+    IDirectDrawSurface7* texture(DWORD w, DWORD h, D3DX_SURFACEFORMAT format, std::uint32_t argb,
+                                 DWORD mips = 1) {
+        DWORD flags = mips == 1 ? D3DX_TEXTURE_NOMIPMAP : 0;
+        IDirectDrawSurface7* t = nullptr;
+        EXPECT_EQ(D3DXCreateTexture(dev, &flags, &w, &h, &format, nullptr, &t, &mips), S_OK);
+        IDirectDrawSurface7* level = t;
+        DDSCAPS2 caps{DDSCAPS_TEXTURE | DDSCAPS_MIPMAP, 0, 0, 0};
+        level->AddRef();
+        while (level) {
+            DDSURFACEDESC2 d{};
+            d.dwSize = sizeof d;
+            level->Lock(nullptr, &d, DDLOCK_WAIT, nullptr);
+            const bool wide = d.ddpfPixelFormat.dwRGBBitCount == 32;
+            for (DWORD y = 0; y < d.dwHeight; ++y)
+                for (DWORD x = 0; x < d.dwWidth; ++x) {
+                    auto* p = static_cast<std::uint8_t*>(d.lpSurface) + y * d.lPitch;
+                    if (wide) {
+                        reinterpret_cast<std::uint32_t*>(p)[x] = argb;
+                    } else {
+                        const auto n = [&](int shift) { return (argb >> (shift + 4)) & 15; };
+                        reinterpret_cast<std::uint16_t*>(p)[x] =
+                            std::uint16_t(n(24) << 12 | n(16) << 8 | n(8) << 4 | n(0));
+                    }
+                }
+            level->Unlock(nullptr);
+            IDirectDrawSurface7* next = nullptr;
+            level->GetAttachedSurface(&caps, &next);
+            level->Release();
+            level = next;
+        }
+        return t;
+    }
+
+    // A quad of lit vertices at depth 10 facing the camera, over the whole target.
+    void litQuad() {
+        D3DXMATRIX proj;
+        D3DXMatrixOrthoLH(&proj, 2, 2, 0, 100);
+        dev->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+        const D3DVERTEX v[4] = {{-1, 1, 10, 0, 0, -1, 0, 0},
+                                {1, 1, 10, 0, 0, -1, 1, 0},
+                                {1, -1, 10, 0, 0, -1, 1, 1},
+                                {-1, -1, 10, 0, 0, -1, 0, 1}};
+        ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_VERTEX, v, 4, 0), D3D_OK);
+    }
+
+    void whiteMaterial() {
+        D3DMATERIAL7 m{};
+        m.diffuse = {1, 1, 1, 1};
+        dev->SetMaterial(&m);
+        dev->SetTexture(0, nullptr);
+    }
+
+    gfxtest::Rig rig;
+    IDirect3DDevice7* dev = nullptr;
+};
+
+} // namespace
+
+TEST_F(RenderTest, ClearFillsTheTargetAndOnlyItsRectangles) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0);
+    EXPECT_TRUE(colourNear(probe(0, 0), 0x336699, 0));
+    EXPECT_TRUE(colourNear(probe(63, 63), 0x336699, 0));
+    const D3DRECT r{10, 20, 30, 40};
+    dev->Clear(1, &r, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    EXPECT_TRUE(colourNear(probe(10, 20), 0xFF0000, 0));
+    EXPECT_TRUE(colourNear(probe(29, 39), 0xFF0000, 0));
+    EXPECT_TRUE(colourNear(probe(30, 39), 0x336699, 0));
+    EXPECT_TRUE(colourNear(probe(9, 20), 0x336699, 0));
+}
+
+TEST_F(RenderTest, LitUnlitAndOutOfRangeQuads) {
+    whiteMaterial();
+    const D3DLIGHT7 light = gfxtest::pointLight(0, 0, 0, 100, {1, 0.5f, 0.25f, 0});
+    dev->SetLight(0, &light);
+    dev->LightEnable(0, TRUE);
+    dev->BeginScene();
+    litQuad();
+    dev->EndScene();
+    // The centre faces the light straight on at distance 10 (no attenuation).
+    EXPECT_TRUE(colourNear(probe(32, 32), 0xFF8040, kTol));
+    // A light in the quad's own plane meets every normal at a right angle: no diffuse.
+    const D3DLIGHT7 grazing = gfxtest::pointLight(50, 0, 10, 100, {1, 1, 1, 0});
+    dev->SetLight(0, &grazing);
+    dev->BeginScene();
+    litQuad();
+    dev->EndScene();
+    EXPECT_TRUE(colourNear(probe(32, 32), 0x000000, 0));
+
+    D3DLIGHT7 shortLight = light;
+    shortLight.dvRange = 9.0f;
+    dev->SetLight(0, &shortLight);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202020, 1.0f, 0);
+    dev->BeginScene();
+    litQuad();
+    dev->EndScene();
+    EXPECT_TRUE(colourNear(probe(32, 32), 0x000000, 0)); // drawn, and black: no light reaches it
+
+    dev->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+    dev->BeginScene();
+    litQuad();
+    dev->EndScene();
+    EXPECT_TRUE(colourNear(probe(32, 32), 0xFFFFFF, 0)); // unlit: the vertices' white
+}
+
+TEST_F(RenderTest, CullingDropsTheReversedTriangle) {
+    // Clockwise on screen: (10,10) -> (50,10) -> (10,50).
+    const D3DTLVERTEX cw[3] = {{10, 10, 0.5f, 1, 0xFFFF0000, 0, 0, 0},
+                               {50, 10, 0.5f, 1, 0xFFFF0000, 0, 0, 0},
+                               {10, 50, 0.5f, 1, 0xFFFF0000, 0, 0, 0}};
+    const D3DTLVERTEX ccw[3] = {cw[0], cw[2], cw[1]};
+    struct Case {
+        const char* name;
+        DWORD cull;
+        const D3DTLVERTEX* vertices;
+        bool drawn;
+    };
+    const Case cases[] = {{"CW culls clockwise", D3DCULL_CW, cw, false},
+                          {"CW keeps counter-clockwise", D3DCULL_CW, ccw, true},
+                          {"CCW culls counter-clockwise", D3DCULL_CCW, ccw, false},
+                          {"CCW keeps clockwise", D3DCULL_CCW, cw, true},
+                          {"NONE keeps both", D3DCULL_NONE, ccw, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        dev->SetRenderState(D3DRENDERSTATE_CULLMODE, c.cull);
+        dev->BeginScene();
+        dev->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, c.vertices, 3, 0);
+        dev->EndScene();
+        EXPECT_TRUE(colourNear(probe(20, 20), c.drawn ? 0xFF0000 : 0x000000, 0));
+    }
+}
+
+TEST_F(RenderTest, DepthFunctionDecidesWhichQuadWins) {
+    for (DWORD func : {DWORD(D3DCMP_LESS), DWORD(D3DCMP_GREATER)}) {
+        SCOPED_TRACE(func);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 0.5f, 0);
+        dev->SetRenderState(D3DRENDERSTATE_ZFUNC, func);
+        dev->BeginScene();
+        rect(0, 0, 64, 64, 0.3f, 0xFFFF0000); // near
+        rect(0, 0, 64, 64, 0.7f, 0xFF00FF00); // far
+        dev->EndScene();
+        EXPECT_TRUE(colourNear(probe(32, 32), func == D3DCMP_LESS ? 0xFF0000 : 0x00FF00, 0));
+    }
+    // Without depth writes the far quad passes LESS against the cleared depth alone.
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    dev->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_LESS);
+    dev->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, FALSE);
+    dev->BeginScene();
+    rect(0, 0, 64, 64, 0.3f, 0xFFFF0000);
+    rect(0, 0, 64, 64, 0.7f, 0xFF00FF00);
+    dev->EndScene();
+    EXPECT_TRUE(colourNear(probe(32, 32), 0x00FF00, 0));
+}
+
+TEST_F(RenderTest, WireframeDrawsOnlyEdges) {
+    dev->SetRenderState(D3DRENDERSTATE_FILLMODE, D3DFILL_WIREFRAME);
+    dev->BeginScene();
+    rect(8, 8, 56, 56, 0.5f, 0xFFFFFF00);
+    dev->EndScene();
+    const QImage img = rig.image();
+    EXPECT_TRUE(colourNear(img.pixel(32, 20), 0x000000, 0)); // inside, off the diagonal
+    int edge = 0;
+    for (int x = 12; x < 52; ++x) // the edge lies on a pixel boundary: either row may take it
+        edge += colourNear(img.pixel(x, 8), 0xFFFF00, kTol) || colourNear(img.pixel(x, 7), 0xFFFF00, kTol)
+                    ? 1
+                    : 0;
+    EXPECT_GT(edge, 35);
+    // A line strip draws its segments.
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const D3DTLVERTEX strip[3] = {{4.5f, 30.5f, 0.5f, 1, 0xFF00FFFF, 0, 0, 0},
+                                  {60.5f, 30.5f, 0.5f, 1, 0xFF00FFFF, 0, 0, 0},
+                                  {60.5f, 60.5f, 0.5f, 1, 0xFF00FFFF, 0, 0, 0}};
+    dev->BeginScene();
+    dev->DrawPrimitive(D3DPT_LINESTRIP, D3DFVF_TLVERTEX, strip, 3, 0);
+    dev->EndScene();
+    EXPECT_TRUE(colourNear(probe(30, 30), 0x00FFFF, kTol));
+    EXPECT_TRUE(colourNear(probe(60, 45), 0x00FFFF, kTol));
+    EXPECT_TRUE(colourNear(probe(30, 45), 0x000000, 0));
+}
+
+TEST_F(RenderTest, TextureStageOperations) {
+    IDirectDrawSurface7* tex = texture(4, 4, D3DX_SF_A8R8G8B8, 0xFFFF8000);
+    dev->SetTexture(0, tex);
+    struct Case {
+        const char* name;
+        DWORD op;
+        QRgb expected;
+    };
+    // Texture (1, 0.5, 0) and vertex colour (0.5, 1, 1).
+    const Case cases[] = {{"modulate", D3DTOP_MODULATE, 0x808000},
+                          {"select texture", D3DTOP_SELECTARG1, 0xFF8000},
+                          {"select diffuse", D3DTOP_SELECTARG2, 0x80FFFF},
+                          {"add", D3DTOP_ADD, 0xFFFFFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dev->SetTextureStageState(0, D3DTSS_COLOROP, c.op);
+        dev->BeginScene();
+        rect(0, 0, 64, 64, 0.5f, 0xFF80FFFF);
+        dev->EndScene();
+        EXPECT_TRUE(colourNear(probe(32, 32), c.expected, kTol));
+    }
+    // An A4R4G4B4 mip-mapped texture, as the editor makes them.
+    IDirectDrawSurface7* small = texture(16, 16, D3DX_SF_A4R4G4B4, 0xFF33CC66, 0);
+    dev->SetTexture(0, small);
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+    dev->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTFP_LINEAR);
+    dev->BeginScene();
+    rect(0, 0, 64, 64, 0.5f, 0xFFFFFFFF);
+    rect(0, 0, 4, 4, 0.5f, 0xFFFFFFFF); // minified: drawn from the small levels
+    dev->EndScene();
+    EXPECT_TRUE(colourNear(probe(32, 32), 0x33CC66, kTol));
+    EXPECT_TRUE(colourNear(probe(2, 2), 0x33CC66, kTol));
+    // Without a texture a modulating stage shows the vertex colour.
+    dev->SetTexture(0, nullptr);
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    dev->BeginScene();
+    rect(0, 0, 64, 64, 0.5f, 0xFF123456);
+    dev->EndScene();
+    EXPECT_TRUE(colourNear(probe(32, 32), 0x123456, kTol));
+    small->Release();
+    tex->Release();
+}
+
+TEST_F(RenderTest, AlphaBlendingAndAlphaTest) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2); // alpha from the vertex
+    dev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev->BeginScene();
+    rect(0, 0, 32, 64, 0.5f, 0x80FF0000);
+    dev->EndScene();
+    EXPECT_TRUE(colourNear(probe(16, 32), 0x80007F, 2));
+    EXPECT_TRUE(colourNear(probe(48, 32), 0x0000FF, 0));
+
+    dev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+    dev->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, TRUE);
+    dev->SetRenderState(D3DRENDERSTATE_ALPHAREF, 16);
+    dev->SetRenderState(D3DRENDERSTATE_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    dev->BeginScene();
+    rect(32, 0, 48, 64, 0.5f, 0x0F00FF00); // alpha 15 < 16: dropped
+    rect(48, 0, 64, 64, 0.5f, 0x1000FF00); // alpha 16: kept
+    dev->EndScene();
+    EXPECT_TRUE(colourNear(probe(40, 32), 0x0000FF, 0));
+    EXPECT_TRUE(colourNear(probe(56, 32), 0x00FF00, 0));
+}
+
+TEST_F(RenderTest, TwentyLightsAtOnce) {
+    whiteMaterial();
+    for (DWORD i = 0; i < 20; ++i) {
+        const D3DLIGHT7 l = gfxtest::pointLight(0, 0, 0, 1000, {0.04f, 0.02f, 0.01f, 0});
+        dev->SetLight(i, &l);
+        dev->LightEnable(i, TRUE);
+    }
+    dev->BeginScene();
+    litQuad();
+    dev->EndScene();
+    EXPECT_TRUE(colourNear(probe(32, 32), 0xCC6633, kTol));
+}
+
+TEST_F(RenderTest, GdiAndThreeDDrawingMeetOnTheBackBuffer) {
+    dev->BeginScene();
+    rect(0, 0, 32, 64, 0.5f, 0xFF00FF00);
+    dev->EndScene();
+    // GDI sees what 3D drew, and its own pixels survive the next 3D pass.
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(rig.target->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    std::uint32_t px = 0;
+    std::memcpy(&px, static_cast<std::uint8_t*>(d.lpSurface) + 10 * d.lPitch + 10 * 4, 4);
+    EXPECT_EQ(px & 0xFFFFFF, 0x00FF00u);
+    const std::uint32_t white = 0xFFFFFFFF;
+    std::memcpy(static_cast<std::uint8_t*>(d.lpSurface) + 5 * d.lPitch + 50 * 4, &white, 4);
+    rig.target->Unlock(nullptr);
+    dev->BeginScene();
+    rect(0, 40, 64, 64, 0.5f, 0xFFFF0000);
+    dev->EndScene();
+    const QImage img = rig.image();
+    EXPECT_TRUE(colourNear(img.pixel(50, 5), 0xFFFFFF, 0));
+    EXPECT_TRUE(colourNear(img.pixel(10, 10), 0x00FF00, 0));
+    EXPECT_TRUE(colourNear(img.pixel(50, 50), 0xFF0000, 0));
+}
+
+TEST_F(RenderTest, OffScreenTargetWithItsOwnDepthBuffer) {
+    // The screenshot's way: a target like the render target, a depth buffer attached to it,
+    // the device switched over and back.
+    IDirectDrawSurface7* current = nullptr;
+    ASSERT_EQ(dev->GetRenderTarget(&current), D3D_OK);
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(current->GetSurfaceDesc(&d), DD_OK);
+    d.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
+    d.dwWidth = 40;
+    d.dwHeight = 30;
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
+    IDirectDrawSurface7* shot = nullptr;
+    ASSERT_EQ(rig.dd->CreateSurface(&d, &shot, nullptr), DD_OK);
+    d.ddsCaps.dwCaps = DDSCAPS_ZBUFFER;
+    d.ddpfPixelFormat.dwFlags = DDPF_ZBUFFER;
+    IDirectDrawSurface7* z = nullptr;
+    ASSERT_EQ(rig.dd->CreateSurface(&d, &z, nullptr), DD_OK);
+    ASSERT_EQ(shot->AddAttachedSurface(z), DD_OK);
+    z->Release();
+    D3DVIEWPORT7 saved{};
+    dev->GetViewport(&saved);
+    ASSERT_EQ(dev->SetRenderTarget(shot, 0), D3D_OK);
+    D3DVIEWPORT7 vp{0, 0, 40, 30, saved.dvMinZ, saved.dvMaxZ};
+    ASSERT_EQ(dev->SetViewport(&vp), D3D_OK);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x40404040, 1.0f, 0), D3D_OK);
+    dev->BeginScene();
+    rect(0, 0, 20, 30, 0.2f, 0xFFFF0000);
+    rect(0, 0, 40, 30, 0.6f, 0xFF0000FF); // behind the red half
+    dev->EndScene();
+    DDSURFACEDESC2 locked{};
+    locked.dwSize = sizeof locked;
+    ASSERT_EQ(shot->Lock(nullptr, &locked, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
+    EXPECT_NE(locked.dwFlags & DDSD_PIXELFORMAT, 0u);
+    EXPECT_NE(locked.ddpfPixelFormat.dwFlags & DDPF_RGB, 0u);
+    auto pixel = [&](int x, int y) {
+        std::uint32_t p = 0;
+        std::memcpy(&p, static_cast<std::uint8_t*>(locked.lpSurface) + y * locked.lPitch + x * 4, 4);
+        return p & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixel(5, 15), 0xFF0000u);
+    EXPECT_EQ(pixel(35, 15), 0x0000FFu);
+    shot->Unlock(nullptr);
+    ASSERT_EQ(dev->SetRenderTarget(current, 0), D3D_OK);
+    dev->SetViewport(&saved);
+    // The view's own target was left alone.
+    EXPECT_TRUE(colourNear(probe(5, 15), 0x000000, 0));
+    shot->Release();
+    current->Release();
+}
