@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The texture coordinate sets a shape writer collects: each polygon adds its pairs (in
+// texels); a set bit-for-bit equal to one already there is shared.
+class CUvSetChain {
+public:
+    // The number of the set equal to `pairs` (u, v, u, v, ...), appending it when new.
+    std::uint32_t Add(const std::vector<float>& pairs);
+    std::uint32_t Count() const { return static_cast<std::uint32_t>(m_sets.size()); }
+    const std::vector<float>& Set(std::uint32_t number) const { return m_sets[number]; }
+    // The SHPUVCRD payload: set count, then per set its pair count and pairs.
+    std::vector<std::uint8_t> Payload() const;
+
+private:
+    std::vector<std::vector<float>> m_sets;
+};

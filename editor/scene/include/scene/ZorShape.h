@@ -1,0 +1,79 @@
+#pragma once
+
+#include <Treeloom.h>
+#include <cstdint>
+#include <memory>
+#include <scene/BoundedObject.h>
+#include <scene/NamedListItem.h>
+#include <string>
+#include <vector>
+
+struct IDirect3DDevice7;
+struct IMPORTMESH;
+class CZorPolygon2;
+class CZorTextureList;
+
+// The morph data of FRMMORPH: two words carried unchanged and the pairs.
+struct SHAPEMORPHDATA {
+    std::uint32_t dwWordA = 0;
+    std::uint32_t dwWordB = 0;
+    std::vector<std::uint32_t> pairs; // two words per pair
+};
+
+// A mesh that objects and modules reference by identifier: vertices with normals, a chain of
+// polygons grouped by texture, optional morph sub-shapes and the texture names it brings.
+// Reads and writes the REBSHAPE (or SUBSHAPE) folder; the device is only kept for the
+// device resources of others, so a shape reads and writes without one.
+class CZorShape : public CNamedListItem<CZorShape>, public CBoundedObject {
+public:
+    explicit CZorShape(IDirect3DDevice7* device);
+    // Deletes the rest of the chain first, then everything the shape owns.
+    ~CZorShape() override;
+
+    virtual void ComputeRadius();
+    virtual void ComputeCentre();
+    virtual RIFITEM* Write(bool isSubShape);
+    virtual bool Read(RIFITEM* item, bool isSubShape);
+    virtual CZorShape* FindById(std::uint32_t id);
+    virtual bool AddPolygon(CZorPolygon2* polygon);
+
+    void RecalcBounds() override { ComputeBounds(); }
+    bool HitTestRay(const float*, const float*) override { return false; }
+    bool HitTestBox(const float*, const float*) override { return false; }
+
+    // The box over all vertices; (0, 0, 0) for both corners when there are none.
+    void ComputeBounds();
+    void RemapTextureIds();
+    void SetDevice(IDirect3DDevice7* device);
+    bool CreateFromMesh(IMPORTMESH* mesh, std::uint32_t id);
+    // The texture size of every polygon of type 7 or above whose texture the list knows
+    // (a texture unknown to it leaves the polygon as read, at 128 x 128).
+    void LinkTextures(const CZorTextureList* textures);
+
+    bool HasBmpList() const { return !m_BmpList.empty(); }
+    const std::vector<std::uint8_t>& BmpList() const { return m_BmpList; }
+    std::uint32_t CountPolygons() const;
+
+    IDirect3DDevice7* m_pDevice = nullptr;
+    std::uint32_t m_dwShapeId = 0;
+    std::uint32_t m_dwHeader = 0;
+    std::uint32_t m_nVertexCount = 0;
+    std::uint32_t m_nPolygonCount = 0;
+    float m_fRadius = 1.0f;
+    float m_vCentre[3] = {0, 0, 0};
+    std::uint32_t m_dwMarker = 0;
+    std::vector<std::string> m_TextureNames;
+    std::vector<float> m_Vertices; // x, y, z per vertex
+    std::vector<float> m_Normals;  // x, y, z per vertex
+    std::unique_ptr<SHAPEMORPHDATA> m_pMorph;
+    std::vector<CZorShape*> m_SubShapes; // owned
+    CZorPolygon2* m_pPolygons = nullptr;
+    std::vector<std::uint32_t> m_RemapTable; // old id << 16 | new id, one per BMPLSTST entry
+    std::vector<std::uint8_t> m_BmpList;     // copy of the BMPLSTST payload
+
+    // Whether the marker word came from a SHPHEAD1 (it is then written back as read).
+    bool m_bMarkerFromFile = false;
+
+private:
+    bool ReadChunks(RIFITEM* item, bool isSubShape);
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CDibBitmap;
+struct IDirectDrawSurface7;
+
+// One texture of the scene's list: the name (relative to the graphics folder), the decoded
+// image (or the built-in picture), its size and transparent colour, and its surface.
+class CZorTexture {
+public:
+    CZorTexture();
+    virtual ~CZorTexture();
+    CZorTexture(const CZorTexture&) = delete;
+    CZorTexture& operator=(const CZorTexture&) = delete;
+
+    // Loads the image of `name` (the built-in picture when that fails). A stored size (from
+    // BMPNAMES, 0 when unknown) is kept as the size of a texture whose image is missing.
+    void LoadImage(const std::string& name, std::uint32_t storedWidth = 0, std::uint32_t storedHeight = 0);
+    void ReleaseSurface();
+    bool IsFallback() const { return m_bFallback; }
+
+    std::string m_strName;
+    std::unique_ptr<CDibBitmap> m_pBitmap;
+    IDirectDrawSurface7* m_pSurface = nullptr;
+    std::uint32_t m_nWidth = 0;
+    std::uint32_t m_nHeight = 0;
+    std::uint32_t m_dwTransparentColour = 0; // 0x00BBGGRR
+    bool m_bTransparent = false;
+    std::uint32_t m_dwId = 0;
+    CZorTexture* m_pNext = nullptr;
+    std::uint32_t m_dwUseCount = 0;
+    std::uint32_t m_dwPrevId = 0;
+
+private:
+    bool m_bFallback = false;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <Treeloom.h>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CZorTexture;
+class CZorShape;
+struct IDirect3DDevice7;
+
+inline constexpr std::uint32_t TEXTURE_NEXT_ID = 0xFFFFFFFFu;
+// View flags the texture binding reads.
+inline constexpr std::uint32_t RF_FULLLIGHTING = 0x2;
+inline constexpr std::uint32_t RF_FULLTEXTURING = 0x10;
+
+// The scene's textures in insertion order, identifiers normally 1, 2, 3, ...
+class CZorTextureList {
+public:
+    CZorTextureList() = default;
+    virtual ~CZorTextureList();
+    CZorTextureList(const CZorTextureList&) = delete;
+    CZorTextureList& operator=(const CZorTextureList&) = delete;
+
+    // The identifier of the texture of that name (compared without regard to case), adding it
+    // with `id` (TEXTURE_NEXT_ID: the last identifier plus one) when it is new.
+    std::uint32_t Add(const std::string& name, std::uint32_t id);
+    bool ReadBmpNames(RIFITEM* bmpnames);
+    RIFITEM* WriteBmpNames() const;
+    // Fills remap[i] = (entry i's own number << 16) | (its texture's identifier & 0xFFFF) for
+    // each entry of a BMPLSTST payload, adding missing textures. Entries beyond the payload
+    // or the table are not read.
+    void RegisterShapeTextures(const std::uint8_t* bmplstst, std::size_t size, std::uint32_t* remap,
+                               std::size_t remapCount);
+    bool Reload(std::uint32_t id, const std::string& newName);
+    CZorTexture* FindById(std::uint32_t id) const;
+    CZorTexture* FindByOldId(std::uint32_t id) const;
+    CZorTexture* FindByName(const std::string& name) const;
+    void Remove(CZorTexture* texture);
+
+    void CreateSurfaces(IDirect3DDevice7* device);
+    void ReleaseSurfaces();
+    void ResetStages(IDirect3DDevice7* device);
+    void BindPolygonTexture(IDirect3DDevice7* device, std::uint32_t textureId, std::uint32_t viewFlags,
+                            std::uint32_t polygonFlags);
+
+    CZorTexture* First() const { return m_pFirst; }
+    std::uint32_t Count() const { return m_nCount; }
+    CZorTexture* m_pCurrent = nullptr;
+
+private:
+    std::uint32_t AddWithSize(const std::string& name, std::uint32_t id, std::uint32_t width,
+                              std::uint32_t height);
+    void Recount();
+
+    CZorTexture* m_pFirst = nullptr;
+    std::uint32_t m_nCount = 0;
+};
+
+// Drops every texture no polygon (nor animation frame) of the shapes and their sub-shapes uses,
+// renumbers the rest 1, 2, 3, ... and updates the polygons. Returns the number removed.
+std::uint32_t RemoveUnusedTextures(CZorTextureList* list, CZorShape* firstShape);

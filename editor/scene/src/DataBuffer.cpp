@@ -1,0 +1,32 @@
+#include <cstring>
+#include <scene/DataBuffer.h>
+
+CDataBuffer::CDataBuffer(std::uint32_t capacity, std::uint32_t growBy, std::uint32_t align)
+    : m_pData(new std::uint8_t[capacity]()), m_nUsed(0), m_nCapacity(capacity),
+      m_nGrowBy(growBy ? growBy : 1), m_nAlign(align ? align : 1) {}
+
+CDataBuffer::~CDataBuffer() {
+    delete[] m_pData;
+}
+
+void CDataBuffer::Append(const void* data, std::uint32_t length) {
+    const std::uint32_t align = m_nAlign ? m_nAlign : 1;
+    std::uint64_t step = length;
+    const std::uint64_t end = std::uint64_t(m_nUsed) + length;
+    if (end % align != 0)
+        step = (end / align + 1) * align - m_nUsed;
+    const std::int64_t freeBytes = std::int64_t(m_nCapacity) - m_nUsed;
+    if (freeBytes - std::int64_t(step) < 0) {
+        const std::uint64_t missing = step - std::uint64_t(freeBytes);
+        const std::uint64_t capacity = m_nCapacity + (missing / m_nGrowBy + 1) * m_nGrowBy;
+        auto* block = new std::uint8_t[capacity]();
+        if (m_nUsed)
+            std::memcpy(block, m_pData, m_nUsed);
+        delete[] m_pData;
+        m_pData = block;
+        m_nCapacity = static_cast<std::uint32_t>(capacity);
+    }
+    if (length && data)
+        std::memcpy(m_pData + m_nUsed, data, length);
+    m_nUsed += static_cast<std::uint32_t>(step);
+}

@@ -1,0 +1,4 @@
+#include <scene/RenderContext.h>
+
+RENDERCONTEXT g_RenderContext;
+RENDERSTATS g_RenderStats;

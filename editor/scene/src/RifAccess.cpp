@@ -1,0 +1,60 @@
+#include <scene/ModuleSlots.h>
+#include <scene/RifAccess.h>
+
+namespace scene {
+
+RIFITEM* ParseRifBuffer(const void* data, std::size_t length) {
+    if (!g_pfnParseRifBuffer || !data || !length)
+        return nullptr;
+    return g_pfnParseRifBuffer(data, length);
+}
+
+RIFITEM* FindChild(RIFITEM* folder, const char* name) {
+    if (!folder || !g_pfnFindFirstRifItem)
+        return nullptr;
+    return g_pfnFindFirstRifItem(folder, name);
+}
+
+bool GetPayload(RIFITEM* item, platform::ByteReader& out) {
+    if (!item || !g_pfnGetRifItemData)
+        return false;
+    uint32_t size = 0;
+    const void* data = g_pfnGetRifItemData(item, &size);
+    if (!data || !size)
+        return false;
+    out = platform::ByteReader(data, size);
+    return true;
+}
+
+bool GetChildPayload(RIFITEM* folder, const char* name, platform::ByteReader& out) {
+    return GetPayload(FindChild(folder, name), out);
+}
+
+RIFITEM* CreateLeaf(const char* name, const void* data, std::size_t size) {
+    if (!g_pfnCreateRifItem || size > 0xFFFFFFF0u)
+        return nullptr;
+    return g_pfnCreateRifItem(name, 0, size ? data : nullptr, static_cast<uint32_t>(size));
+}
+
+RIFITEM* CreateLeaf(const char* name, const std::vector<std::uint8_t>& data) {
+    return CreateLeaf(name, data.data(), data.size());
+}
+
+RIFITEM* CreateFolder(const char* name) {
+    if (!g_pfnCreateRifItem)
+        return nullptr;
+    return g_pfnCreateRifItem(name, 1, nullptr, 0);
+}
+
+bool InsertItem(RIFITEM* item, RIFITEM* folder, RIFITEM* after) {
+    if (!item || !folder || !g_pfnInsertRifItem)
+        return false;
+    return g_pfnInsertRifItem(item, folder, after) != 0;
+}
+
+void DeleteItem(RIFITEM* item) {
+    if (item && g_pfnDeleteRifItem)
+        g_pfnDeleteRifItem(item);
+}
+
+} // namespace scene

@@ -1,0 +1,274 @@
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <platform/D3DX.h>
+#include <platform/DebugOutput.h>
+#include <platform/GamePaths.h>
+#include <scene/DibBitmap.h>
+#include <scene/ModuleSlots.h>
+#include <scene/SceneMessage.h>
+#include <scene/TextureImages.h>
+#include <vector>
+
+namespace {
+
+std::string g_gameFolder;
+
+constexpr const char* kBmpHelper = "BmpHelper";
+// A texture file larger than this is not an image the game could use.
+constexpr long kMaxImageFile = 64L * 1024 * 1024;
+constexpr std::uint32_t kMaxImageSide = 16384;
+
+// The file exception causes the message has always shown: generic 1, file not found 2, bad
+// path 3, too many open files 4, access denied 5.
+int causeOf(int error) {
+    switch (error) {
+    case ENOENT:
+        return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return 3;
+    case EMFILE:
+    case ENFILE:
+        return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return 5;
+    default:
+        return 1;
+    }
+}
+
+void showOpenFailure(const std::string& resource, int cause, int osError, const std::string& file) {
+    char text[2048];
+    std::snprintf(
+        text, sizeof text,
+        "Failed to open resource :\r\nSpecified resource : %s\r\nCause of exception : %d\r\nOSError : "
+        "%d\r\nFile causing the exception : %s",
+        resource.c_str(), cause, osError, file.c_str());
+    SceneMessageBox(text, kBmpHelper);
+}
+
+std::string windowsPath(const std::string& folder, const std::string& relative) {
+    std::string full = folder;
+    if (!full.empty() && full.back() != '\\' && full.back() != '/')
+        full += '\\';
+    return full + relative;
+}
+
+// Reads and decodes one RIM file that is known to lie where it should.
+CDibBitmap* loadRimFile(const std::filesystem::path& path, const std::string& shownPath,
+                        TEXTUREIMAGESIZE* size, std::uint32_t* colour, bool* transparent) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) {
+        const int error = errno;
+        showOpenFailure(shownPath, causeOf(error), error, shownPath);
+        return nullptr;
+    }
+    std::vector<std::uint8_t> data;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        const long length = std::ftell(file.get());
+        if (length <= 0 || length > kMaxImageFile || std::fseek(file.get(), 0, SEEK_SET) != 0)
+            return nullptr;
+        data.resize(std::size_t(length));
+        if (std::fread(data.data(), 1, data.size(), file.get()) != data.size())
+            return nullptr;
+    }
+    if (data.empty() || !g_pfnGetRIMFileInfo || !g_pfnDecompressRIM || !g_pfnCloseRIMHandle)
+        return nullptr;
+
+    RIMFILEINFO info{};
+    info.dwSize = sizeof info;
+    HRIM handle = g_pfnGetRIMFileInfo(data.data(), static_cast<DWORD>(data.size()), &info);
+    if (!handle || handle == INVALID_HRIM)
+        return nullptr;
+    if (transparent)
+        *transparent = info.images[0].bMasked != 0;
+    if (colour)
+        *colour = info.images[0].dwTransparentColor;
+    if (size) {
+        size->cx = static_cast<LONG>(info.images[0].dwWidth);
+        size->cy = static_cast<LONG>(info.images[0].dwHeight);
+    }
+    HRIMBITMAP rim = nullptr;
+    DWORD capacity = sizeof rim;
+    const DWORD decoded = g_pfnDecompressRIM(handle, 1, RIM_GET_BITMAP, &rim, &capacity);
+    g_pfnCloseRIMHandle(handle);
+    if (!decoded || !rim)
+        return nullptr;
+
+    CDibBitmap* bitmap = nullptr;
+    const std::uint32_t width = rim->biWidth > 0 ? std::uint32_t(rim->biWidth) : 0;
+    const std::uint32_t height =
+        std::uint32_t(rim->biHeight < 0 ? -std::int64_t(rim->biHeight) : rim->biHeight);
+    if (width && height && width <= kMaxImageSide && height <= kMaxImageSide && rim->biBitCount == 24 &&
+        rim->pBits && rim->lPitch >= LONG(width * 3)) {
+        bitmap = new CDibBitmap(width, height);
+        for (std::uint32_t y = 0; y < height; ++y)
+            std::memcpy(bitmap->Row(y), rim->pBits + std::size_t(y) * std::size_t(rim->lPitch), width * 3);
+    }
+    if (g_pfnReleaseMemory)
+        g_pfnReleaseMemory(rim);
+    if (!bitmap && size)
+        *size = {};
+    return bitmap;
+}
+
+CDibBitmap* loadConfined(const std::string& folderPart, const std::string& name, TEXTUREIMAGESIZE* size,
+                         std::uint32_t* colour, bool* transparent) {
+    if (size)
+        *size = {};
+    if (colour)
+        *colour = 0;
+    if (transparent)
+        *transparent = false;
+    const std::string shown = windowsPath(g_gameFolder, folderPart.empty() ? name : folderPart + "\\" + name);
+    if (g_gameFolder.empty()) {
+        showOpenFailure(shown, 3, ENOENT, shown);
+        return nullptr;
+    }
+    std::filesystem::path base = g_gameFolder;
+    if (!folderPart.empty()) {
+        auto folder = platform::findFolder(base, folderPart);
+        if (!folder) {
+            showOpenFailure(shown, 3, ENOENT, shown);
+            return nullptr;
+        }
+        base = *folder;
+    }
+    // A name from a level may only reach a file inside its folder.
+    const platform::ConfinedPath confined = platform::confinePath(base, name);
+    if (!confined) {
+        platform::outputDebugString("Texture refused: " + confined.message() + "\n");
+        showOpenFailure(shown, 3, 0, shown);
+        return nullptr;
+    }
+    return loadRimFile(confined.path(), shown, size, colour, transparent);
+}
+
+// The pixel layouts the fill knows.
+enum class Layout { Other, A8R8G8B8, A4R4G4B4 };
+
+Layout layoutOf(const DDPIXELFORMAT& pf) {
+    if (pf.dwRGBBitCount == 32 && pf.dwRGBAlphaBitMask == 0xFF000000u && pf.dwRBitMask == 0x00FF0000u &&
+        pf.dwGBitMask == 0x0000FF00u && pf.dwBBitMask == 0x000000FFu)
+        return Layout::A8R8G8B8;
+    if (pf.dwRGBBitCount == 16 && pf.dwRGBAlphaBitMask == 0xF000u && pf.dwRBitMask == 0x0F00u &&
+        pf.dwGBitMask == 0x00F0u && pf.dwBBitMask == 0x000Fu)
+        return Layout::A4R4G4B4;
+    return Layout::Other;
+}
+
+void showD3DXError(HRESULT result, const char* caption) {
+    char text[256] = {};
+    D3DXGetErrorString(result, sizeof text, text);
+    SceneMessageBox(text, caption);
+}
+
+// Copies the part the bitmap and the level have in common, row by row at each side's own pitch.
+void fill(const DDSURFACEDESC2& desc, const CDibBitmap& bitmap, bool transparent, std::uint32_t key,
+          std::uint32_t alpha) {
+    const Layout layout = layoutOf(desc.ddpfPixelFormat);
+    if (layout == Layout::Other || !desc.lpSurface || desc.lPitch <= 0)
+        return;
+    const std::uint32_t width = std::min(desc.dwWidth, bitmap.Width());
+    const std::uint32_t height = std::min(desc.dwHeight, bitmap.Height());
+    const std::uint8_t keyR = key & 0xFF, keyG = (key >> 8) & 0xFF, keyB = (key >> 16) & 0xFF;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* src = bitmap.Row(y);
+        auto* dest = static_cast<std::uint8_t*>(desc.lpSurface) + std::size_t(y) * std::size_t(desc.lPitch);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint8_t b = src[x * 3], g = src[x * 3 + 1], r = src[x * 3 + 2];
+            if (layout == Layout::A8R8G8B8) {
+                const bool clear = transparent && r == keyR && g == keyG && b == keyB;
+                const std::uint32_t texel =
+                    (clear ? 0u : (alpha & 0xFF)) << 24 | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+                std::memcpy(dest + x * 4, &texel, 4);
+            } else {
+                const bool clear = transparent && (r >> 4) == (keyR >> 4) && (g >> 4) == (keyG >> 4) &&
+                                   (b >> 4) == (keyB >> 4);
+                const std::uint16_t texel = static_cast<std::uint16_t>(
+                    (clear ? 0u : ((alpha & 0xFF) / 16)) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4));
+                std::memcpy(dest + x * 2, &texel, 2);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void SetSceneGameFolder(const std::string& folder) {
+    g_gameFolder = folder;
+}
+
+const std::string& GetSceneGameFolder() {
+    return g_gameFolder;
+}
+
+CDibBitmap* LoadRimBitmap(const char* relativePath, TEXTUREIMAGESIZE* size, std::uint32_t* transparentColour,
+                          bool* transparent) {
+    return loadConfined("", relativePath ? relativePath : "", size, transparentColour, transparent);
+}
+
+CDibBitmap* LoadTextureBitmap(const std::string& textureName, TEXTUREIMAGESIZE* size,
+                              std::uint32_t* transparentColour, bool* transparent) {
+    return loadConfined("graphics", textureName, size, transparentColour, transparent);
+}
+
+IDirectDrawSurface7* CreateTextureSurface(IDirect3DDevice7* device, const CDibBitmap* bitmap,
+                                          bool transparent, std::uint32_t transparentColour,
+                                          std::uint32_t mipLevels, std::uint32_t alpha) {
+    if (!device || !bitmap || !bitmap->Width() || !bitmap->Height()) {
+        SceneMessageBox("Unable to retrieve bitmap dimension !", kBmpHelper);
+        return nullptr;
+    }
+    DWORD flags = mipLevels == 0 ? D3DX_TEXTURE_NOMIPMAP : 0;
+    DWORD width = bitmap->Width(), height = bitmap->Height();
+    D3DX_SURFACEFORMAT format = D3DX_SF_A4R4G4B4;
+    DWORD levels = mipLevels;
+    IDirectDrawSurface7* surface = nullptr;
+    HRESULT hr = D3DXCreateTexture(device, &flags, &width, &height, &format, nullptr, &surface, &levels);
+    if (hr != 0 || !surface) {
+        showD3DXError(hr, "Failed to create texture surface !\n");
+        return nullptr;
+    }
+
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof desc;
+    hr = surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
+    if (hr != 0) {
+        showD3DXError(hr, "Failed to lock surface data !");
+    } else {
+        fill(desc, *bitmap, transparent, transparentColour, alpha);
+        surface->Unlock(nullptr);
+    }
+
+    // Each level of the mip chain is the one above it, halved.
+    DDSCAPS2 caps{};
+    caps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_MIPMAP;
+    IDirectDrawSurface7* current = surface;
+    DWORD w = width, h = height;
+    for (;;) {
+        IDirectDrawSurface7* next = nullptr;
+        if (current->GetAttachedSurface(&caps, &next) != 0 || !next)
+            break;
+        RECT source{0, 0, LONG(w), LONG(h)};
+        w = std::max<DWORD>(1, w / 2);
+        h = std::max<DWORD>(1, h / 2);
+        RECT dest{0, 0, LONG(w), LONG(h)};
+        DDBLTFX fx{};
+        fx.dwSize = sizeof fx;
+        fx.dwROP = SRCCOPY;
+        next->Blt(&dest, current, &source, DDBLT_WAIT | DDBLT_ROP, &fx);
+        if (current != surface)
+            current->Release();
+        current = next;
+    }
+    if (current != surface)
+        current->Release();
+    return surface;
+}

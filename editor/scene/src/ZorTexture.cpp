@@ -1,0 +1,42 @@
+#include <platform/DirectDraw.h>
+#include <scene/DibBitmap.h>
+#include <scene/TextureImages.h>
+#include <scene/ZorTexture.h>
+
+CZorTexture::CZorTexture() = default;
+
+CZorTexture::~CZorTexture() {
+    ReleaseSurface();
+}
+
+void CZorTexture::ReleaseSurface() {
+    if (m_pSurface)
+        m_pSurface->Release();
+    m_pSurface = nullptr;
+}
+
+void CZorTexture::LoadImage(const std::string& name, std::uint32_t storedWidth, std::uint32_t storedHeight) {
+    ReleaseSurface();
+    m_pBitmap.reset();
+    m_strName = name;
+    TEXTUREIMAGESIZE size;
+    std::uint32_t colour = 0;
+    bool transparent = false;
+    m_pBitmap.reset(LoadTextureBitmap(name, &size, &colour, &transparent));
+    if (m_pBitmap) {
+        m_bFallback = false;
+        m_nWidth = static_cast<std::uint32_t>(size.cx);
+        m_nHeight = static_cast<std::uint32_t>(size.cy);
+        m_dwTransparentColour = colour;
+        m_bTransparent = transparent;
+        return;
+    }
+    // The built-in picture stands in; a size the level recorded for the texture is kept, so
+    // the polygons' coordinates and the saved list stay as they were.
+    m_bFallback = true;
+    m_pBitmap.reset(CDibBitmap::CreateFallback());
+    m_nWidth = storedWidth && storedHeight ? storedWidth : m_pBitmap->Width();
+    m_nHeight = storedWidth && storedHeight ? storedHeight : m_pBitmap->Height();
+    m_dwTransparentColour = 0;
+    m_bTransparent = false;
+}

@@ -1,0 +1,312 @@
+#include <functional>
+#include <platform/ByteWriter.h>
+#include <platform/DebugOutput.h>
+#include <platform/Direct3D.h>
+#include <platform/GamePaths.h>
+#include <scene/DibBitmap.h>
+#include <scene/RenderContext.h>
+#include <scene/RifAccess.h>
+#include <scene/SceneProfile.h>
+#include <scene/TextureImages.h>
+#include <scene/ZorPolygon2.h>
+#include <scene/ZorShape.h>
+#include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
+
+namespace {
+
+// Every polygon of a shape chain, with the polygons of each shape's sub-shapes.
+void forEachPolygon(CZorShape* first, const std::function<void(CZorPolygon2&)>& visit) {
+    for (CZorShape* shape = first; shape; shape = shape->m_pNext) {
+        for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+            visit(*p);
+        for (CZorShape* sub : shape->m_SubShapes)
+            for (CZorPolygon2* p = sub->m_pPolygons; p; p = p->m_pNext)
+                visit(*p);
+    }
+}
+
+void forEachFrame(CZorPolygon2& p, const std::function<void(TEXANIMFRAME&)>& visit) {
+    for (std::uint32_t s = 0; s < p.m_dwSequenceCount; ++s) {
+        TEXANIMSEQUENCE& seq = p.m_pSequences[s];
+        for (std::uint32_t f = 0; f < seq.dwFrameCount; ++f)
+            visit(seq.pFrames[f]);
+    }
+}
+
+} // namespace
+
+CZorTextureList::~CZorTextureList() {
+    for (CZorTexture* t = m_pFirst; t;) {
+        CZorTexture* next = t->m_pNext;
+        delete t;
+        t = next;
+    }
+    m_pFirst = nullptr;
+    m_pCurrent = nullptr;
+}
+
+void CZorTextureList::Recount() {
+    m_nCount = 0;
+    for (CZorTexture* t = m_pFirst; t; t = t->m_pNext)
+        ++m_nCount;
+}
+
+CZorTexture* CZorTextureList::FindByName(const std::string& name) const {
+    for (CZorTexture* t = m_pFirst; t; t = t->m_pNext) {
+        if (platform::equalIgnoringCase(t->m_strName, name))
+            return t;
+    }
+    return nullptr;
+}
+
+CZorTexture* CZorTextureList::FindById(std::uint32_t id) const {
+    for (CZorTexture* t = m_pFirst; t; t = t->m_pNext) {
+        if (t->m_dwId == id)
+            return t;
+    }
+    return nullptr;
+}
+
+CZorTexture* CZorTextureList::FindByOldId(std::uint32_t id) const {
+    for (CZorTexture* t = m_pFirst; t; t = t->m_pNext) {
+        if (t->m_dwPrevId == id)
+            return t;
+    }
+    return nullptr;
+}
+
+std::uint32_t CZorTextureList::Add(const std::string& name, std::uint32_t id) {
+    return AddWithSize(name, id, 0, 0);
+}
+
+std::uint32_t CZorTextureList::AddWithSize(const std::string& name, std::uint32_t id, std::uint32_t width,
+                                           std::uint32_t height) {
+    if (CZorTexture* existing = FindByName(name))
+        return existing->m_dwId;
+    CZorTexture* last = m_pFirst;
+    while (last && last->m_pNext)
+        last = last->m_pNext;
+    auto* texture = new CZorTexture;
+    texture->LoadImage(name, width, height);
+    texture->m_dwId = id == TEXTURE_NEXT_ID ? (last ? last->m_dwId + 1 : 1) : id;
+    if (last)
+        last->m_pNext = texture;
+    else
+        m_pFirst = texture;
+    Recount();
+    return texture->m_dwId;
+}
+
+bool CZorTextureList::ReadBmpNames(RIFITEM* bmpnames) {
+    platform::ByteReader r;
+    if (!scene::GetPayload(bmpnames, r))
+        return false;
+    try {
+        const std::uint16_t count = r.u16le();
+        r.skip(2);
+        for (std::uint16_t i = 0; i < count; ++i) {
+            r.skip(4);
+            const std::uint32_t id = r.u32le();
+            r.skip(8);
+            const std::uint16_t width = r.u16le();
+            const std::uint16_t height = r.u16le();
+            const std::string name = r.cstring(r.remaining());
+            r.seek(std::min(r.size(), (r.position() + 3) & ~std::size_t(3)));
+            AddWithSize(name, id, width, height);
+        }
+    } catch (const platform::ReadError&) {
+        OutputDebugStringA("BMPNAMES: the list ends early; the textures read so far are kept.\n");
+        return false;
+    }
+    return true;
+}
+
+RIFITEM* CZorTextureList::WriteBmpNames() const {
+    platform::ByteWriter w;
+    w.u16le(static_cast<std::uint16_t>(m_nCount));
+    w.u16le(0);
+    for (CZorTexture* t = m_pFirst; t; t = t->m_pNext) {
+        w.u32le(0x01000000u);
+        w.u32le(t->m_dwId);
+        w.u32le(1);
+        w.u32le(6);
+        w.u16le(static_cast<std::uint16_t>(t->m_nWidth));
+        w.u16le(static_cast<std::uint16_t>(t->m_nHeight));
+        w.string(t->m_strName);
+        w.u8(0);
+        w.align(4);
+    }
+    return scene::CreateLeaf("BMPNAMES", w.bytes());
+}
+
+void CZorTextureList::RegisterShapeTextures(const std::uint8_t* bmplstst, std::size_t size,
+                                            std::uint32_t* remap, std::size_t remapCount) {
+    platform::ByteReader r(bmplstst, size);
+    try {
+        const std::uint16_t count = r.u16le();
+        r.skip(2);
+        for (std::uint16_t i = 0; i < count && i < remapCount; ++i) {
+            r.skip(4);
+            const std::uint16_t number = r.u16le();
+            r.skip(10);
+            const std::uint16_t width = r.u16le();
+            const std::uint16_t height = r.u16le();
+            const std::string name = r.cstring(r.remaining());
+            r.seek(std::min(r.size(), (r.position() + 3) & ~std::size_t(3)));
+            const std::uint32_t id = AddWithSize(name, TEXTURE_NEXT_ID, width, height);
+            if (remap)
+                remap[i] = (std::uint32_t(number) << 16) | (id & 0xFFFF);
+        }
+    } catch (const platform::ReadError&) {
+        OutputDebugStringA("BMPLSTST: the list ends early; the entries read so far are used.\n");
+    }
+    Recount();
+}
+
+bool CZorTextureList::Reload(std::uint32_t id, const std::string& newName) {
+    CZorTexture* texture = FindById(id);
+    if (!texture)
+        return false;
+    texture->LoadImage(newName);
+    return true;
+}
+
+void CZorTextureList::Remove(CZorTexture* texture) {
+    if (!texture)
+        return;
+    CZorTexture* previous = nullptr;
+    CZorTexture* t = m_pFirst;
+    while (t && t != texture) {
+        previous = t;
+        t = t->m_pNext;
+    }
+    if (!t)
+        return;
+    if (previous)
+        previous->m_pNext = t->m_pNext;
+    else
+        m_pFirst = t->m_pNext;
+    // The scene bar's choice must never point at a deleted texture.
+    if (m_pCurrent == t)
+        m_pCurrent = nullptr;
+    delete t;
+    Recount();
+}
+
+void CZorTextureList::CreateSurfaces(IDirect3DDevice7* device) {
+    for (CZorTexture* t = m_pFirst; t; t = t->m_pNext) {
+        t->ReleaseSurface();
+        t->m_pSurface = CreateTextureSurface(device, t->m_pBitmap.get(), t->m_bTransparent,
+                                             t->m_dwTransparentColour, 0, 128);
+    }
+    // The settings pages store the filters as "TexMinFilter" and "TexMagFilter"; the older
+    // names are read when those are missing.
+    const platform::Profile& profile = SceneProfile();
+    const UINT minFilter =
+        profile.GetProfileInt("RenderSettings", "TexMinFilter",
+                              int(profile.GetProfileInt("RenderSettings", "TextureMinFilter", 3)));
+    const UINT magFilter =
+        profile.GetProfileInt("RenderSettings", "TexMagFilter",
+                              int(profile.GetProfileInt("RenderSettings", "TextureMagFilter", 2)));
+    const UINT alphaOp = profile.GetProfileInt("RenderSettings", "AlphaOp", 2);
+    if (!device)
+        return;
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, minFilter);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, magFilter);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+    g_RenderContext.dwColorOp0 = D3DTOP_MODULATE;
+    g_RenderContext.dwAlphaBlending = 0;
+    g_RenderContext.pBoundTexture = nullptr;
+    device->SetTexture(0, nullptr);
+}
+
+void CZorTextureList::ReleaseSurfaces() {
+    for (CZorTexture* t = m_pFirst; t; t = t->m_pNext)
+        t->ReleaseSurface();
+}
+
+void CZorTextureList::ResetStages(IDirect3DDevice7* device) {
+    g_RenderContext.pBoundTexture = nullptr;
+    if (!device)
+        return;
+    device->SetTexture(0, nullptr);
+    device->SetTexture(1, nullptr);
+}
+
+void CZorTextureList::BindPolygonTexture(IDirect3DDevice7* device, std::uint32_t textureId,
+                                         std::uint32_t viewFlags, std::uint32_t polygonFlags) {
+    if (!device)
+        return;
+    auto setColorOp = [&](DWORD op) {
+        if (g_RenderContext.dwColorOp0 != op) {
+            device->SetTextureStageState(0, D3DTSS_COLOROP, op);
+            g_RenderContext.dwColorOp0 = op;
+        }
+    };
+    if (!(viewFlags & RF_FULLTEXTURING)) {
+        setColorOp(D3DTOP_SELECTARG2);
+        return;
+    }
+    DWORD blend = 0;
+    CZorTexture* texture = FindById(textureId);
+    if (texture) {
+        if (texture->m_pSurface != g_RenderContext.pBoundTexture) {
+            device->SetTexture(0, texture->m_pSurface);
+            g_RenderContext.pBoundTexture = texture->m_pSurface;
+        }
+        blend = (texture->m_bTransparent || (polygonFlags & POLYFLAG_TRANSLUCENT)) ? 1 : 0;
+    } else {
+        device->SetTexture(0, nullptr);
+        g_RenderContext.pBoundTexture = nullptr;
+    }
+    if (g_RenderContext.dwAlphaBlending != blend) {
+        device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, blend);
+        g_RenderContext.dwAlphaBlending = blend;
+    }
+    const bool lit = (viewFlags & RF_FULLLIGHTING) && !(polygonFlags & POLYFLAG_NOLIGHTING);
+    setColorOp(lit ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+}
+
+std::uint32_t RemoveUnusedTextures(CZorTextureList* list, CZorShape* firstShape) {
+    if (!list || !list->First())
+        return 0;
+    for (CZorTexture* t = list->First(); t; t = t->m_pNext) {
+        t->m_dwUseCount = 0;
+        t->m_dwPrevId = t->m_dwId;
+    }
+    auto use = [list](std::uint32_t id) {
+        if (CZorTexture* t = list->FindById(id))
+            ++t->m_dwUseCount;
+    };
+    forEachPolygon(firstShape, [&](CZorPolygon2& p) {
+        forEachFrame(p, [&](TEXANIMFRAME& f) { use(f.dwTextureId); });
+        use(p.m_nTextureId);
+    });
+    std::uint32_t removed = 0;
+    std::uint32_t next = 1;
+    for (CZorTexture* t = list->First(); t;) {
+        CZorTexture* after = t->m_pNext;
+        if (t->m_dwUseCount == 0) {
+            list->Remove(t);
+            ++removed;
+        } else {
+            t->m_dwId = next++;
+        }
+        t = after;
+    }
+    auto renumber = [list](std::uint32_t& id) {
+        if (CZorTexture* t = list->FindByOldId(id))
+            id = t->m_dwId;
+    };
+    forEachPolygon(firstShape, [&](CZorPolygon2& p) {
+        forEachFrame(p, [&](TEXANIMFRAME& f) { renumber(f.dwTextureId); });
+        renumber(p.m_nTextureId);
+    });
+    return removed;
+}

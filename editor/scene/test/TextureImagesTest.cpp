@@ -1,0 +1,286 @@
+// Textures from a game folder made with Packwell's own RIM writer, decoded through the module
+// slots and filled into texture surfaces of the graphics layer.
+
+#include "SceneTestSupport.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <platform/D3DX.h>
+#include <platform/DebugOutput.h>
+#include <platform/RegistryStore.h>
+#include <scene/DibBitmap.h>
+#include <scene/ModuleSlots.h>
+#include <scene/SceneMessage.h>
+#include <scene/SceneProfile.h>
+#include <scene/TextureImages.h>
+#include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
+
+using namespace scenetest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Message {
+    std::string text, caption;
+};
+std::vector<Message> g_messages;
+
+int recordMessage(void*, const char* text, const char* caption, UINT) {
+    g_messages.push_back({text, caption});
+    return 1;
+}
+
+// Pixel (x, y) of the test picture, R, G, B.
+void pixel(std::uint32_t x, std::uint32_t y, std::uint8_t out[3]) {
+    if ((x + y) % 3 == 0) {
+        out[0] = out[1] = out[2] = 0; // the transparent colour
+        return;
+    }
+    out[0] = static_cast<std::uint8_t>(0x10 + x * 0x20);
+    out[1] = static_cast<std::uint8_t>(0x80 + y * 0x10);
+    out[2] = static_cast<std::uint8_t>(0xF0 - x * 0x10);
+}
+
+// Writes a RIM of w x h with Packwell's CreateRIM and CompressRIM; masked with black.
+void writeRim(const fs::path& path, std::uint32_t w, std::uint32_t h, bool masked) {
+    std::vector<std::uint8_t> rgb(std::size_t(w) * h * 3);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            pixel(x, y, &rgb[(std::size_t(y) * w + x) * 3]);
+    RIMFILEINFO info{};
+    info.dwSize = sizeof info;
+    info.dwImages = 1;
+    info.images[0].dwWidth = w;
+    info.images[0].dwHeight = h;
+    info.images[0].dwPlanes = 8;
+    info.images[0].bMasked = masked ? 1 : 0;
+    info.images[0].dwTransparentColor = 0;
+    const PACKWELLEXPORT& pw = PackwellTable();
+    HRIM rim = pw.pfnCreateRIM(&info, rgb.data(), static_cast<DWORD>(rgb.size()));
+    ASSERT_NE(rim, nullptr);
+    DWORD size = 0;
+    void* bytes = pw.pfnCompressRIM(rim, &size);
+    ASSERT_NE(bytes, nullptr);
+    std::ofstream(path, std::ios::binary).write(static_cast<const char*>(bytes), size);
+    pw.pfnReleaseMemory(bytes);
+    pw.pfnCloseRIMHandle(rim);
+}
+
+class TextureImagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(BindLibraries());
+        m_folder = fs::temp_directory_path() / ("scene-textures-" + std::to_string(::getpid()));
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder / "Graphics" / "walls");
+        writeRim(m_folder / "Graphics" / "walls" / "Brick.RIM", 5, 3, true);
+        writeRim(m_folder / "Graphics" / "plain.rim", 4, 4, false);
+        writeRim(m_folder / "secret.rim", 2, 2, false);
+        SetSceneGameFolder(m_folder.string());
+        g_messages.clear();
+        SetSceneMessageHook(&recordMessage);
+    }
+    void TearDown() override {
+        SetSceneMessageHook(nullptr);
+        SetSceneGameFolder("");
+        fs::remove_all(m_folder);
+    }
+
+    fs::path m_folder;
+    platform::DebugCapture m_debug;
+    platform::ScopedMemoryRegistry m_registry;
+};
+
+// The texel at (x, y) of the top level as 0xAARRGGBB with 8-bit channels (4-bit ones widened).
+std::uint32_t texel(IDirectDrawSurface7* surface, std::uint32_t x, std::uint32_t y) {
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof desc;
+    if (surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != 0)
+        return 0xDEADBEEF;
+    const auto* row = static_cast<const std::uint8_t*>(desc.lpSurface) + std::size_t(y) * desc.lPitch;
+    std::uint32_t out;
+    if (desc.ddpfPixelFormat.dwRGBBitCount == 16) {
+        std::uint16_t t;
+        std::memcpy(&t, row + x * 2, 2);
+        auto widen = [](unsigned n) { return (n & 0xF) * 0x11u; };
+        out = widen(t >> 12) << 24 | widen(t >> 8) << 16 | widen(t >> 4) << 8 | widen(t);
+    } else {
+        std::memcpy(&out, row + x * 4, 4);
+    }
+    surface->Unlock(nullptr);
+    return out;
+}
+
+} // namespace
+
+TEST_F(TextureImagesTest, LoadsARimIntoABitmapWithItsRowPadding) {
+    TEXTUREIMAGESIZE size;
+    std::uint32_t colour = 0xFFFFFFFF;
+    bool transparent = false;
+    std::unique_ptr<CDibBitmap> bitmap(
+        LoadRimBitmap("graphics\\WALLS\\brick.rim", &size, &colour, &transparent));
+    ASSERT_NE(bitmap, nullptr) << m_debug.text();
+    EXPECT_EQ(size.cx, 5);
+    EXPECT_EQ(size.cy, 3);
+    EXPECT_TRUE(transparent);
+    EXPECT_EQ(colour, 0u);
+    EXPECT_EQ(bitmap->Pitch(), 16u);
+    for (std::uint32_t y = 0; y < 3; ++y) {
+        for (std::uint32_t x = 0; x < 5; ++x) {
+            std::uint8_t rgb[3];
+            pixel(x, y, rgb);
+            const std::uint8_t* p = bitmap->Row(y) + x * 3;
+            EXPECT_EQ(p[0], rgb[2]);
+            EXPECT_EQ(p[1], rgb[1]);
+            EXPECT_EQ(p[2], rgb[0]);
+        }
+    }
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(TextureImagesTest, TextureSurfaceHoldsTheImageWithAlphaAndTransparency) {
+    CZorTextureList list;
+    ASSERT_EQ(list.Add("walls\\brick.rim", TEXTURE_NEXT_ID), 1u);
+    CZorTexture* texture = list.FindById(1);
+    ASSERT_FALSE(texture->IsFallback()) << m_debug.text();
+    EXPECT_EQ(texture->m_nWidth, 5u);
+    EXPECT_TRUE(texture->m_bTransparent);
+
+    for (bool openGL : {false, true}) {
+        SCOPED_TRACE(openGL ? "OpenGL" : "recording");
+        DeviceRig rig(openGL);
+        if (!rig.device) {
+            ASSERT_TRUE(openGL) << "the recording backend always gives a device";
+            continue; // no OpenGL on this machine
+        }
+        list.CreateSurfaces(rig.device);
+        ASSERT_NE(texture->m_pSurface, nullptr) << m_debug.text();
+        // (4, 1): a coloured pixel gets alpha 128 (8 of 15 in four bits); (1, 2) is black: clear.
+        std::uint8_t rgb[3];
+        pixel(4, 1, rgb);
+        const std::uint32_t t = texel(texture->m_pSurface, 4, 1);
+        EXPECT_EQ(t >> 24, 0x88u);
+        EXPECT_EQ((t >> 16) & 0xF0, rgb[0] & 0xF0u);
+        EXPECT_EQ((t >> 8) & 0xF0, rgb[1] & 0xF0u);
+        EXPECT_EQ(t & 0xF0, rgb[2] & 0xF0u);
+        EXPECT_EQ(texel(texture->m_pSurface, 1, 2) >> 24, 0u);
+        list.ReleaseSurfaces();
+    }
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(TextureImagesTest, FiltersAreReadUnderTheNamesTheSettingsPagesWrite) {
+    const platform::Profile& profile = SceneProfile();
+    struct Case {
+        int texMin, textureMin, texMag, textureMag; // -1: not stored
+        DWORD min, mag;
+    };
+    const Case cases[] = {
+        {-1, -1, -1, -1, 3, 2},
+        {1, -1, 5, -1, 1, 5},
+        {-1, 2, -1, 1, 2, 1},
+        {1, 2, 5, 1, 1, 5},
+    };
+    DeviceRig rig;
+    ASSERT_NE(rig.device, nullptr);
+    for (const auto& c : cases) {
+        platform::ScopedMemoryRegistry registry;
+        auto store = [&](const char* name, int value) {
+            if (value >= 0)
+                profile.WriteProfileInt("RenderSettings", name, value);
+        };
+        store("TexMinFilter", c.texMin);
+        store("TextureMinFilter", c.textureMin);
+        store("TexMagFilter", c.texMag);
+        store("TextureMagFilter", c.textureMag);
+        CZorTextureList list;
+        list.CreateSurfaces(rig.device);
+        DWORD min = 0, mag = 0;
+        rig.device->GetTextureStageState(0, D3DTSS_MINFILTER, &min);
+        rig.device->GetTextureStageState(0, D3DTSS_MAGFILTER, &mag);
+        EXPECT_EQ(min, c.min);
+        EXPECT_EQ(mag, c.mag);
+    }
+}
+
+TEST_F(TextureImagesTest, NamesFromALevelStayInsideTheGraphicsFolder) {
+    const char* refused[] = {"..\\secret.rim", "walls\\..\\..\\secret.rim", "/etc/passwd", "C:\\secret.rim",
+                             "\\\\server\\share\\x.rim"};
+    for (const char* name : refused) {
+        SCOPED_TRACE(name);
+        g_messages.clear();
+        CZorTextureList list;
+        list.Add(name, TEXTURE_NEXT_ID);
+        EXPECT_TRUE(list.FindById(1)->IsFallback());
+        EXPECT_EQ(list.FindById(1)->m_strName, name); // the name itself is kept for the save
+        ASSERT_EQ(g_messages.size(), 1u);
+        EXPECT_EQ(g_messages[0].caption, "BmpHelper");
+    }
+    // A link inside the graphics folder that leads out of it is refused too.
+    fs::create_symlink(m_folder / "secret.rim", m_folder / "Graphics" / "link.rim");
+    CZorTextureList list;
+    list.Add("link.rim", TEXTURE_NEXT_ID);
+    EXPECT_TRUE(list.FindById(1)->IsFallback());
+}
+
+TEST_F(TextureImagesTest, AMissingImageShowsTheMessageAndFallsBack) {
+    CZorTextureList list;
+    list.Add("walls\\gone.rim", TEXTURE_NEXT_ID);
+    CZorTexture* texture = list.FindById(1);
+    EXPECT_TRUE(texture->IsFallback());
+    EXPECT_EQ(texture->m_nWidth, 128u);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].caption, "BmpHelper");
+    EXPECT_EQ(g_messages[0].text.rfind("Failed to open resource :\r\nSpecified resource : ", 0), 0u);
+    EXPECT_NE(g_messages[0].text.find("Cause of exception : 2\r\n"), std::string::npos);
+    EXPECT_NE(g_messages[0].text.find("graphics\\walls\\gone.rim"), std::string::npos);
+
+    // Without a hook the message goes to the debug output and nothing waits.
+    SetSceneMessageHook(nullptr);
+    m_debug.clear();
+    list.Add("gone2.rim", TEXTURE_NEXT_ID);
+    EXPECT_NE(m_debug.text().find("BmpHelper: Failed to open resource"), std::string::npos);
+}
+
+TEST_F(TextureImagesTest, ReloadSwapsTheImageUnderTheSameIdentifier) {
+    CZorTextureList list;
+    list.Add("plain.rim", 4);
+    EXPECT_EQ(list.FindById(4)->m_nWidth, 4u);
+    EXPECT_FALSE(list.FindById(4)->m_bTransparent);
+    ASSERT_TRUE(list.Reload(4, "walls\\brick.rim"));
+    EXPECT_EQ(list.FindById(4)->m_nWidth, 5u);
+    EXPECT_TRUE(list.FindById(4)->m_bTransparent);
+}
+
+TEST_F(TextureImagesTest, SurfaceCreationFailuresAreReported) {
+    DeviceRig rig;
+    EXPECT_EQ(CreateTextureSurface(rig.device, nullptr, false, 0, 0, 128), nullptr);
+    EXPECT_EQ(CreateTextureSurface(nullptr, nullptr, false, 0, 0, 128), nullptr);
+    ASSERT_EQ(g_messages.size(), 2u);
+    EXPECT_EQ(g_messages[0].text, "Unable to retrieve bitmap dimension !");
+    EXPECT_EQ(g_messages[0].caption, "BmpHelper");
+}
+
+TEST_F(TextureImagesTest, MipLevelsAreFilledFromTheLevelAbove) {
+    DeviceRig rig;
+    ASSERT_NE(rig.device, nullptr);
+    std::unique_ptr<CDibBitmap> bitmap(new CDibBitmap(8, 8));
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x)
+            bitmap->SetPixel(x, y, 0xFF, 0x00, 0x00);
+    IDirectDrawSurface7* surface = CreateTextureSurface(rig.device, bitmap.get(), false, 0, 3, 255);
+    ASSERT_NE(surface, nullptr);
+    DDSCAPS2 caps{};
+    caps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_MIPMAP;
+    IDirectDrawSurface7* level1 = nullptr;
+    ASSERT_EQ(surface->GetAttachedSurface(&caps, &level1), 0);
+    const std::uint32_t t = texel(level1, 1, 1);
+    EXPECT_EQ((t >> 16) & 0xFF, 0xFFu);
+    EXPECT_EQ(t & 0xFFFF, 0u);
+    level1->Release();
+    surface->Release();
+}

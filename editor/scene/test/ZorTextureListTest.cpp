@@ -1,0 +1,224 @@
+#include "SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <platform/ByteReader.h>
+#include <platform/DebugOutput.h>
+#include <platform/Direct3D.h>
+#include <scene/ModuleSlots.h>
+#include <scene/RenderContext.h>
+#include <scene/SceneMessage.h>
+#include <scene/TextureImages.h>
+#include <scene/ZorPolygon2.h>
+#include <scene/ZorShape.h>
+#include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
+
+using namespace scenetest;
+
+namespace {
+
+class ZorTextureListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(BindLibraries());
+        SetSceneGameFolder(""); // no game folder: every image falls back to the built-in picture
+    }
+
+    static Bytes bmpnames(const CZorTextureList& list) {
+        Tree item(list.WriteBmpNames());
+        uint32_t size = 0;
+        auto* data = static_cast<std::uint8_t*>(g_pfnGetRifItemData(item.get(), &size));
+        return data ? Bytes(data, data + size) : Bytes{};
+    }
+
+    static Tree leaf(const char* name, const Bytes& payload) {
+        return Tree(g_pfnCreateRifItem(name, 0, payload.data(), static_cast<uint32_t>(payload.size())));
+    }
+
+    platform::DebugCapture m_debug;
+};
+
+CZorPolygon2* polygon(CZorShape& shape, std::uint32_t texture) {
+    auto* p = new CZorPolygon2(nullptr, 0);
+    p->m_nTextureId = texture;
+    shape.AddPolygon(p);
+    return p;
+}
+
+} // namespace
+
+TEST_F(ZorTextureListTest, AddFindsNamesWithoutRegardToCaseAndNumbersAfterTheLast) {
+    CZorTextureList list;
+    EXPECT_EQ(list.Add("walls\\Brick.rim", TEXTURE_NEXT_ID), 1u);
+    EXPECT_EQ(list.Add("floor.rim", 7), 7u);
+    EXPECT_EQ(list.Add("WALLS\\BRICK.RIM", 3), 1u);
+    EXPECT_EQ(list.Add("sky.rim", TEXTURE_NEXT_ID), 8u);
+    EXPECT_EQ(list.Count(), 3u);
+    ASSERT_NE(list.FindById(8), nullptr);
+    EXPECT_EQ(list.FindById(8)->m_strName, "sky.rim");
+    // A missing image is replaced by the built-in 128 x 128 picture.
+    EXPECT_TRUE(list.FindById(8)->IsFallback());
+    EXPECT_EQ(list.FindById(8)->m_nWidth, 128u);
+    EXPECT_EQ(list.FindById(2), nullptr);
+}
+
+TEST_F(ZorTextureListTest, BmpNamesLayout) {
+    CZorTextureList empty;
+    EXPECT_EQ(bmpnames(empty), (Bytes{0, 0, 0, 0}));
+
+    CZorTextureList one;
+    one.Add("a.rim", TEXTURE_NEXT_ID);
+    const Bytes payload = bmpnames(one);
+    ASSERT_EQ(payload.size(), 4u + 28u);
+    EXPECT_EQ(payload, TextureListPayload({{1, 128, 128, "a.rim"}}));
+}
+
+TEST_F(ZorTextureListTest, BmpNamesRoundTripKeepsTheStoredSizeOfMissingImages) {
+    const Bytes original = TextureListPayload(
+        {{1, 256, 64, "walls\\brick.rim"}, {2, 32, 512, "x.rim"}, {9, 128, 128, "abc.rim"}});
+    Tree item = leaf("BMPNAMES", original);
+    CZorTextureList list;
+    ASSERT_TRUE(list.ReadBmpNames(item.get()));
+    EXPECT_EQ(list.Count(), 3u);
+    EXPECT_EQ(list.FindById(1)->m_nWidth, 256u);
+    EXPECT_EQ(list.FindById(2)->m_nHeight, 512u);
+    EXPECT_EQ(bmpnames(list), original);
+}
+
+TEST_F(ZorTextureListTest, MalformedBmpNamesKeepWhatWasRead) {
+    Bytes payload = TextureListPayload({{1, 64, 64, "a.rim"}, {2, 64, 64, "b.rim"}});
+    payload[0] = 40; // counts more entries than present
+    Tree item = leaf("BMPNAMES", payload);
+    CZorTextureList list;
+    EXPECT_FALSE(list.ReadBmpNames(item.get()));
+    EXPECT_EQ(list.Count(), 2u);
+
+    Bytes cut = TextureListPayload({{1, 64, 64, "a.rim"}, {2, 64, 64, "bbbbbbbb.rim"}});
+    cut.resize(cut.size() - 6); // the second name loses its terminator
+    Tree cutItem = leaf("BMPNAMES", cut);
+    CZorTextureList partial;
+    EXPECT_FALSE(partial.ReadBmpNames(cutItem.get()));
+    EXPECT_EQ(partial.Count(), 1u);
+
+    CZorTextureList none;
+    Tree emptyItem(g_pfnCreateRifItem("BMPNAMES", 0, nullptr, 0));
+    EXPECT_FALSE(none.ReadBmpNames(emptyItem.get()));
+}
+
+TEST_F(ZorTextureListTest, RegisterShapeTexturesFillsTheRemapTable) {
+    CZorTextureList list;
+    list.Add("a.rim", TEXTURE_NEXT_ID);
+    const Bytes entries =
+        TextureListPayload({{5, 64, 64, "A.RIM"}, {6, 64, 32, "b.rim"}, {7, 8, 8, "c.rim"}});
+    std::uint32_t remap[3] = {};
+    list.RegisterShapeTextures(entries.data(), entries.size(), remap, 3);
+    EXPECT_EQ(remap[0], (5u << 16) | 1);
+    EXPECT_EQ(remap[1], (6u << 16) | 2);
+    EXPECT_EQ(remap[2], (7u << 16) | 3);
+    EXPECT_EQ(list.Count(), 3u);
+    EXPECT_EQ(list.FindById(2)->m_nHeight, 32u);
+
+    // A table shorter than the list, and a list cut short, write nothing beyond what exists.
+    CZorTextureList other;
+    std::uint32_t small[1] = {};
+    other.RegisterShapeTextures(entries.data(), entries.size(), small, 1);
+    EXPECT_EQ(other.Count(), 1u);
+    std::uint32_t cutTable[3] = {0xEE, 0xEE, 0xEE};
+    CZorTextureList cut;
+    cut.RegisterShapeTextures(entries.data(), 30, cutTable, 3);
+    EXPECT_EQ(cutTable[0], (5u << 16) | 1);
+    EXPECT_EQ(cutTable[1], 0xEEu);
+}
+
+TEST_F(ZorTextureListTest, RemoveUnusedTexturesRenumbersThePolygons) {
+    CZorTextureList list;
+    for (const char* name : {"one.rim", "two.rim", "three.rim"})
+        list.Add(name, TEXTURE_NEXT_ID);
+    list.m_pCurrent = list.FindById(1);
+
+    auto* shape = new CZorShape(nullptr);
+    CZorPolygon2* usesThree = polygon(*shape, 3);
+    auto* sub = new CZorShape(nullptr);
+    CZorPolygon2* subUsesTwo = polygon(*sub, 2);
+    shape->m_SubShapes.push_back(sub);
+    auto* second = new CZorShape(nullptr);
+    shape->m_pNext = second;
+    CZorPolygon2* alsoThree = polygon(*second, 3);
+    CZorPolygon2* unknown = polygon(*second, 40);
+
+    EXPECT_EQ(RemoveUnusedTextures(&list, shape), 1u);
+    EXPECT_EQ(list.Count(), 2u);
+    EXPECT_EQ(list.m_pCurrent, nullptr); // the removed texture was the current one
+    EXPECT_EQ(list.FindById(1)->m_strName, "two.rim");
+    EXPECT_EQ(list.FindById(1)->m_dwPrevId, 2u);
+    EXPECT_EQ(list.FindById(2)->m_strName, "three.rim");
+    EXPECT_EQ(usesThree->m_nTextureId, 2u);
+    EXPECT_EQ(alsoThree->m_nTextureId, 2u);
+    EXPECT_EQ(subUsesTwo->m_nTextureId, 1u);
+    EXPECT_EQ(unknown->m_nTextureId, 40u);
+    delete shape;
+
+    CZorTextureList empty;
+    EXPECT_EQ(RemoveUnusedTextures(&empty, nullptr), 0u);
+    EXPECT_EQ(RemoveUnusedTextures(nullptr, nullptr), 0u);
+}
+
+TEST_F(ZorTextureListTest, ReloadKeepsTheIdentifierAndRemoveIgnoresStrangers) {
+    CZorTextureList list;
+    list.Add("one.rim", TEXTURE_NEXT_ID);
+    EXPECT_FALSE(list.Reload(5, "x.rim"));
+    EXPECT_TRUE(list.Reload(1, "other.rim"));
+    EXPECT_EQ(list.FindById(1)->m_strName, "other.rim");
+    CZorTexture stranger;
+    list.Remove(&stranger);
+    list.Remove(nullptr);
+    EXPECT_EQ(list.Count(), 1u);
+}
+
+TEST_F(ZorTextureListTest, BindingSetsOnlyTheStatesThatChange) {
+    DeviceRig rig;
+    ASSERT_NE(rig.device, nullptr);
+    CZorTextureList list;
+    list.Add("a.rim", TEXTURE_NEXT_ID);
+    CZorTexture* texture = list.FindById(1);
+    texture->m_pSurface = CreateTextureSurface(rig.device, texture->m_pBitmap.get(), false, 0, 0, 128);
+    ASSERT_NE(texture->m_pSurface, nullptr);
+
+    g_RenderContext.pBoundTexture = nullptr;
+    g_RenderContext.dwAlphaBlending = 0;
+    g_RenderContext.dwColorOp0 = D3DTOP_MODULATE;
+    IDirectDrawSurface7* bound = nullptr;
+
+    // Full texturing off: the lit colour alone, nothing else touched.
+    list.BindPolygonTexture(rig.device, 1, 0, 0);
+    DWORD value = 0;
+    rig.device->GetTextureStageState(0, D3DTSS_COLOROP, &value);
+    EXPECT_EQ(value, DWORD(D3DTOP_SELECTARG2));
+    EXPECT_EQ(g_RenderContext.pBoundTexture, nullptr);
+    rig.device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, nullptr);
+
+    // Textured and lit; then translucent and unlit.
+    list.BindPolygonTexture(rig.device, 1, RF_FULLTEXTURING | RF_FULLLIGHTING, 0);
+    rig.device->GetTextureStageState(0, D3DTSS_COLOROP, &value);
+    EXPECT_EQ(value, DWORD(D3DTOP_MODULATE));
+    EXPECT_EQ(g_RenderContext.pBoundTexture, texture->m_pSurface);
+    rig.device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, texture->m_pSurface);
+    if (bound)
+        bound->Release();
+    list.BindPolygonTexture(rig.device, 1, RF_FULLTEXTURING | RF_FULLLIGHTING,
+                            POLYFLAG_TRANSLUCENT | POLYFLAG_NOLIGHTING);
+    rig.device->GetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, &value);
+    EXPECT_EQ(value, 1u);
+    rig.device->GetTextureStageState(0, D3DTSS_COLOROP, &value);
+    EXPECT_EQ(value, DWORD(D3DTOP_SELECTARG1));
+
+    // An unknown texture unbinds and blends nothing.
+    list.BindPolygonTexture(rig.device, 9, RF_FULLTEXTURING, 0);
+    EXPECT_EQ(g_RenderContext.pBoundTexture, nullptr);
+    rig.device->GetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, &value);
+    EXPECT_EQ(value, 0u);
+    list.ReleaseSurfaces();
+    EXPECT_EQ(texture->m_pSurface, nullptr);
+}
