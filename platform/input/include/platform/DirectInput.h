@@ -1,0 +1,213 @@
+#pragma once
+
+// The DirectInput 7 subset the editor's game and navigation modes poll: the system keyboard
+// as a 256-byte state indexed by DIK code, the system mouse as relative counts and buttons,
+// cooperative levels, and Acquire/Unacquire with DirectInput's result codes. The devices
+// are fed by an InputSource (platform/InputSource.h) that watches the view widget.
+
+#include <cstdint>
+#include <platform/ComTypes.h>
+#include <platform/ModuleLoader.h>
+#include <platform/WinTypes.h>
+
+#define QM_INPUT_API __attribute__((visibility("default")))
+
+// Identifiers of the devices and interfaces of this layer; only their identity matters.
+struct DirectInputId {
+    DWORD value;
+    bool operator==(const DirectInputId&) const = default;
+};
+using REFDIID = const DirectInputId&;
+inline constexpr DirectInputId IID_IDirectInput7{0x4449'0007};
+inline constexpr DirectInputId IID_IDirectInputDevice7{0x4449'1007};
+inline constexpr DirectInputId GUID_SysKeyboard{0x4449'2001};
+inline constexpr DirectInputId GUID_SysMouse{0x4449'2002};
+
+inline constexpr DWORD DIRECTINPUT_VERSION = 0x0700;
+
+// ---- Result codes (DirectInput 7 values) --------------------------------------------------
+inline constexpr HRESULT DI_OK = 0;
+inline constexpr HRESULT DI_NOEFFECT = 1; // S_FALSE: already (un)acquired, nothing to poll
+inline constexpr HRESULT DIERR_INVALIDPARAM = static_cast<HRESULT>(0x80070057u);
+inline constexpr HRESULT DIERR_NOTINITIALIZED = static_cast<HRESULT>(0x80070015u);
+inline constexpr HRESULT DIERR_INPUTLOST = static_cast<HRESULT>(0x8007001Eu);
+inline constexpr HRESULT DIERR_NOTACQUIRED = static_cast<HRESULT>(0x8007000Cu);
+inline constexpr HRESULT DIERR_OTHERAPPHASPRIO = static_cast<HRESULT>(0x80070005u);
+inline constexpr HRESULT DIERR_ACQUIRED = static_cast<HRESULT>(0x800700AAu);
+inline constexpr HRESULT DIERR_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
+inline constexpr HRESULT DIERR_DEVICENOTREG = static_cast<HRESULT>(0x80040154u);
+inline constexpr HRESULT DIERR_OLDDIRECTINPUTVERSION = static_cast<HRESULT>(0x8007047Eu);
+// Data not yet available (the plain COM code; DirectInput reports it under this name).
+inline constexpr HRESULT DIERR_PENDING = static_cast<HRESULT>(0x8000000Au);
+#ifndef E_PENDING
+#define E_PENDING DIERR_PENDING
+#endif
+
+// ---- Cooperative levels ---------------------------------------------------------------------
+inline constexpr DWORD DISCL_EXCLUSIVE = 0x01;
+inline constexpr DWORD DISCL_NONEXCLUSIVE = 0x02;
+inline constexpr DWORD DISCL_FOREGROUND = 0x04;
+inline constexpr DWORD DISCL_BACKGROUND = 0x08;
+inline constexpr DWORD DISCL_NOWINKEY = 0x10;
+
+// ---- Device states ----------------------------------------------------------------------------
+struct DIMOUSESTATE {
+    LONG lX, lY, lZ;
+    BYTE rgbButtons[4];
+};
+struct DIMOUSESTATE2 {
+    LONG lX, lY, lZ;
+    BYTE rgbButtons[8];
+};
+static_assert(sizeof(DIMOUSESTATE) == 16 && sizeof(DIMOUSESTATE2) == 20);
+
+// The predefined data formats; a device takes the state size of the one it was given.
+struct DIDATAFORMAT {
+    DWORD dwSize;     // of this record
+    DWORD dwDataSize; // of the state GetDeviceState fills
+    DWORD kind;       // 1 keyboard, 2 mouse
+};
+QM_INPUT_API extern const DIDATAFORMAT c_dfDIKeyboard; // 256 bytes
+QM_INPUT_API extern const DIDATAFORMAT c_dfDIMouse;    // DIMOUSESTATE
+QM_INPUT_API extern const DIDATAFORMAT c_dfDIMouse2;   // DIMOUSESTATE2
+
+struct QM_INPUT_API IDirectInputDevice7 {
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+    virtual HRESULT SetDataFormat(const DIDATAFORMAT* format) = 0;
+    virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
+    virtual HRESULT Acquire() = 0;
+    virtual HRESULT Unacquire() = 0;
+    // Keyboard: 256 bytes, bit 7 set for a key that is down, indexed by DIK code.
+    // Mouse: the counts moved since the previous read (or the acquire) and the buttons.
+    virtual HRESULT GetDeviceState(DWORD size, LPVOID data) = 0;
+    virtual HRESULT Poll() = 0;
+
+protected:
+    virtual ~IDirectInputDevice7() = default;
+};
+
+struct QM_INPUT_API IDirectInput7 {
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+    virtual HRESULT CreateDeviceEx(REFDIID device, REFDIID iid, LPVOID* out, void* outer) = 0;
+    virtual HRESULT CreateDevice(REFDIID device, IDirectInputDevice7** out, void* outer) = 0;
+
+protected:
+    virtual ~IDirectInput7() = default;
+};
+
+using LPDIRECTINPUT7 = IDirectInput7*;
+using LPDIRECTINPUTDEVICE7 = IDirectInputDevice7*;
+
+// Creates the DirectInput object (version 0x0700 or lower, interface IID_IDirectInput7).
+QM_INPUT_API HRESULT DirectInputCreateEx(HINSTANCE instance, DWORD version, REFDIID iid, LPVOID* out,
+                                         void* outer);
+
+// ---- Keyboard scan codes (DIK_*) ---------------------------------------------------------------
+enum : BYTE {
+    DIK_ESCAPE = 0x01,
+    DIK_1 = 0x02,
+    DIK_2 = 0x03,
+    DIK_3 = 0x04,
+    DIK_4 = 0x05,
+    DIK_5 = 0x06,
+    DIK_6 = 0x07,
+    DIK_7 = 0x08,
+    DIK_8 = 0x09,
+    DIK_9 = 0x0A,
+    DIK_0 = 0x0B,
+    DIK_MINUS = 0x0C,
+    DIK_EQUALS = 0x0D,
+    DIK_BACK = 0x0E,
+    DIK_TAB = 0x0F,
+    DIK_Q = 0x10,
+    DIK_W = 0x11,
+    DIK_E = 0x12,
+    DIK_R = 0x13,
+    DIK_T = 0x14,
+    DIK_Y = 0x15,
+    DIK_U = 0x16,
+    DIK_I = 0x17,
+    DIK_O = 0x18,
+    DIK_P = 0x19,
+    DIK_LBRACKET = 0x1A,
+    DIK_RBRACKET = 0x1B,
+    DIK_RETURN = 0x1C,
+    DIK_LCONTROL = 0x1D,
+    DIK_A = 0x1E,
+    DIK_S = 0x1F,
+    DIK_D = 0x20,
+    DIK_F = 0x21,
+    DIK_G = 0x22,
+    DIK_H = 0x23,
+    DIK_J = 0x24,
+    DIK_K = 0x25,
+    DIK_L = 0x26,
+    DIK_SEMICOLON = 0x27,
+    DIK_APOSTROPHE = 0x28,
+    DIK_GRAVE = 0x29,
+    DIK_LSHIFT = 0x2A,
+    DIK_BACKSLASH = 0x2B,
+    DIK_Z = 0x2C,
+    DIK_X = 0x2D,
+    DIK_C = 0x2E,
+    DIK_V = 0x2F,
+    DIK_B = 0x30,
+    DIK_N = 0x31,
+    DIK_M = 0x32,
+    DIK_COMMA = 0x33,
+    DIK_PERIOD = 0x34,
+    DIK_SLASH = 0x35,
+    DIK_RSHIFT = 0x36,
+    DIK_MULTIPLY = 0x37,
+    DIK_LMENU = 0x38,
+    DIK_SPACE = 0x39,
+    DIK_CAPITAL = 0x3A,
+    DIK_F1 = 0x3B,
+    DIK_F2 = 0x3C,
+    DIK_F3 = 0x3D,
+    DIK_F4 = 0x3E,
+    DIK_F5 = 0x3F,
+    DIK_F6 = 0x40,
+    DIK_F7 = 0x41,
+    DIK_F8 = 0x42,
+    DIK_F9 = 0x43,
+    DIK_F10 = 0x44,
+    DIK_NUMLOCK = 0x45,
+    DIK_SCROLL = 0x46,
+    DIK_NUMPAD7 = 0x47,
+    DIK_NUMPAD8 = 0x48,
+    DIK_NUMPAD9 = 0x49,
+    DIK_SUBTRACT = 0x4A,
+    DIK_NUMPAD4 = 0x4B,
+    DIK_NUMPAD5 = 0x4C,
+    DIK_NUMPAD6 = 0x4D,
+    DIK_ADD = 0x4E,
+    DIK_NUMPAD1 = 0x4F,
+    DIK_NUMPAD2 = 0x50,
+    DIK_NUMPAD3 = 0x51,
+    DIK_NUMPAD0 = 0x52,
+    DIK_DECIMAL = 0x53,
+    DIK_F11 = 0x57,
+    DIK_F12 = 0x58,
+    DIK_NUMPADENTER = 0x9C,
+    DIK_RCONTROL = 0x9D,
+    DIK_DIVIDE = 0xB5,
+    DIK_SYSRQ = 0xB7,
+    DIK_RMENU = 0xB8,
+    DIK_PAUSE = 0xC5,
+    DIK_HOME = 0xC7,
+    DIK_UP = 0xC8,
+    DIK_PRIOR = 0xC9,
+    DIK_LEFT = 0xCB,
+    DIK_RIGHT = 0xCD,
+    DIK_END = 0xCF,
+    DIK_DOWN = 0xD0,
+    DIK_NEXT = 0xD1,
+    DIK_INSERT = 0xD2,
+    DIK_DELETE = 0xD3,
+    DIK_LWIN = 0xDB,
+    DIK_RWIN = 0xDC,
+    DIK_APPS = 0xDD
+};

@@ -1,0 +1,152 @@
+#include <QApplication>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <platform/Prompts.h>
+#include <platform/WindowMessages.h>
+
+namespace platform::ui {
+
+namespace {
+
+std::mutex g_lock;
+std::shared_ptr<PromptBackend> g_backend;
+std::string g_title = "Quillmere";
+
+std::string trim(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// A prompt asked from C code must not let an exception pass back into it.
+[[noreturn]] void abortFromHook(const char* what) {
+    std::fprintf(stderr, "prompt from a library failed: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+int hookMessageBox(void*, const char* text, const char* caption, UINT type) {
+    try {
+        return promptBackend().messageBox(QApplication::activeWindow(), text ? text : "",
+                                          caption && *caption ? caption : applicationTitle(), type);
+    } catch (const std::exception& e) {
+        abortFromHook(e.what());
+    } catch (...) {
+        abortFromHook("unknown error");
+    }
+}
+
+int hookBrowseFolder(void*, const char* title, char* path, DWORD size) {
+    if (!path || size == 0)
+        return IDCANCEL;
+    try {
+        FolderRequest request{title ? title : "", path, BIF_RETURNONLYFSDIRS};
+        std::string folder;
+        if (!promptBackend().browseFolder(QApplication::activeWindow(), request, folder))
+            return IDCANCEL;
+        if (folder.size() + 1 > size)
+            return IDCANCEL;
+        std::memcpy(path, folder.c_str(), folder.size() + 1);
+        return IDOK;
+    } catch (const std::exception& e) {
+        abortFromHook(e.what());
+    } catch (...) {
+        abortFromHook("unknown error");
+    }
+}
+
+} // namespace
+
+PromptBackend& promptBackend() {
+    std::lock_guard lock(g_lock);
+    if (!g_backend)
+        g_backend = makeQtPromptBackend();
+    return *g_backend;
+}
+
+void setPromptBackend(std::shared_ptr<PromptBackend> backend) {
+    std::lock_guard lock(g_lock);
+    g_backend = std::move(backend);
+}
+
+void setApplicationTitle(const std::string& title) {
+    std::lock_guard lock(g_lock);
+    g_title = title;
+}
+
+std::string applicationTitle() {
+    std::lock_guard lock(g_lock);
+    return g_title;
+}
+
+QmPromptHooks promptHooks() {
+    return QmPromptHooks{sizeof(QmPromptHooks), nullptr, hookMessageBox, hookBrowseFolder};
+}
+
+std::vector<FilterEntry> parseWindowsFilter(const std::string& filter) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start <= filter.size()) {
+        const std::size_t bar = filter.find('|', start);
+        const std::size_t end = bar == std::string::npos ? filter.size() : bar;
+        pieces.push_back(filter.substr(start, end - start));
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    std::vector<FilterEntry> entries;
+    for (std::size_t i = 0; i + 1 < pieces.size(); i += 2) {
+        if (pieces[i].empty() && pieces[i + 1].empty())
+            break; // "||" ends the list
+        FilterEntry entry{pieces[i], {}};
+        std::size_t p = 0;
+        const std::string& list = pieces[i + 1];
+        while (p <= list.size()) {
+            const std::size_t semi = list.find(';', p);
+            const std::size_t end = semi == std::string::npos ? list.size() : semi;
+            const std::string pattern = trim(list.substr(p, end - p));
+            if (!pattern.empty())
+                entry.patterns.push_back(pattern);
+            if (semi == std::string::npos)
+                break;
+            p = semi + 1;
+        }
+        if (!entry.patterns.empty())
+            entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::string qtNameFilter(const FilterEntry& entry) {
+    std::string description = trim(entry.description);
+    // Qt reads the patterns from the last parentheses; the entry's own patterns go there.
+    if (!description.empty() && description.back() == ')') {
+        const auto open = description.rfind('(');
+        if (open != std::string::npos)
+            description = trim(description.substr(0, open));
+    }
+    std::string patterns;
+    for (const auto& p : entry.patterns)
+        patterns += (patterns.empty() ? "" : " ") + p;
+    if (description.empty())
+        return patterns;
+    return description + " (" + patterns + ")";
+}
+
+} // namespace platform::ui
+
+using namespace platform::ui;
+
+int AfxMessageBox(const std::string& text, UINT type, UINT) {
+    return promptBackend().messageBox(QApplication::activeWindow(), text, applicationTitle(), type);
+}
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
+    return promptBackend().messageBox(widgetFromHwnd(owner), text ? text : "", caption ? caption : "Error",
+                                      type);
+}

@@ -1,0 +1,175 @@
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <platform/Prompts.h>
+#include <platform/WindowsFonts.h>
+
+namespace platform::ui {
+
+namespace {
+
+struct ButtonAnswer {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+std::vector<ButtonAnswer> buttonsOf(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {
+            {QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL:
+        return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default:
+        return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+QString displayText(const std::string& text) {
+    QString s = QString::fromStdString(text);
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return s;
+}
+
+class QtPromptBackend final : public PromptBackend {
+public:
+    int messageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) override {
+        QMessageBox box(owner);
+        box.setWindowTitle(QString::fromStdString(caption));
+        box.setText(displayText(text));
+        switch (type & MB_ICONMASK) {
+        case MB_ICONHAND:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONEXCLAMATION:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONASTERISK:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+        }
+        const auto buttons = buttonsOf(type);
+        QMessageBox::StandardButtons set;
+        for (const auto& b : buttons)
+            set |= b.button;
+        box.setStandardButtons(set);
+        const std::size_t def = (type & MB_DEFMASK) >> 8;
+        box.setDefaultButton(buttons[def < buttons.size() ? def : 0].button);
+        // Escape answers Cancel where there is one, OK on a box with only OK, else nothing.
+        for (const auto& b : buttons)
+            if (b.answer == IDCANCEL || (buttons.size() == 1 && b.answer == IDOK))
+                box.setEscapeButton(b.button);
+        box.exec();
+        const auto clicked = box.standardButton(box.clickedButton());
+        for (const auto& b : buttons)
+            if (b.button == clicked)
+                return b.answer;
+        return buttons.size() == 1 ? IDOK : IDCANCEL;
+    }
+
+    bool fileDialog(QWidget* owner, const FileDialogRequest& request, FileDialogResult& result) override {
+        QFileDialog dialog(owner);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setWindowTitle(QString::fromStdString(
+            request.title.empty() ? (request.open ? "Open" : "Save As") : request.title));
+        dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        if (request.open)
+            dialog.setFileMode((request.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
+                               : (request.flags & OFN_FILEMUSTEXIST)  ? QFileDialog::ExistingFile
+                                                                      : QFileDialog::AnyFile);
+        else if (!(request.flags & OFN_OVERWRITEPROMPT))
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        QStringList filters;
+        for (const auto& entry : parseWindowsFilter(request.filter))
+            filters << QString::fromStdString(qtNameFilter(entry));
+        if (!filters.isEmpty()) {
+            dialog.setNameFilters(filters);
+            const int index =
+                request.filterIndex >= 1 && request.filterIndex <= filters.size() ? request.filterIndex : 1;
+            dialog.selectNameFilter(filters[index - 1]);
+        }
+        std::string ext = request.defaultExtension;
+        if (!ext.empty() && ext.find_first_of("*?") == std::string::npos) {
+            if (ext[0] == '.')
+                ext.erase(0, 1);
+            dialog.setDefaultSuffix(QString::fromStdString(ext));
+        }
+        if (!request.initialFolder.empty())
+            dialog.setDirectory(QString::fromStdString(request.initialFolder));
+        if (!request.initialName.empty()) {
+            const QFileInfo info(QString::fromStdString(request.initialName));
+            if (request.initialName.find('/') != std::string::npos)
+                dialog.setDirectory(info.absolutePath());
+            dialog.selectFile(info.fileName());
+        }
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        result.paths.clear();
+        for (const QString& f : dialog.selectedFiles())
+            result.paths.push_back(f.toStdString());
+        result.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        if (result.filterIndex <= 0)
+            result.filterIndex = 1;
+        return !result.paths.empty();
+    }
+
+    bool browseFolder(QWidget* owner, const FolderRequest& request, std::string& folder) override {
+        const QString chosen = QFileDialog::getExistingDirectory(
+            owner, QString::fromStdString(request.title), QString::fromStdString(request.initialFolder),
+            QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        if (chosen.isEmpty())
+            return false;
+        folder = chosen.toStdString();
+        return true;
+    }
+
+    bool chooseColour(QWidget* owner, COLORREF& colour) override {
+        const QColor initial(colorRefRed(colour), colorRefGreen(colour), colorRefBlue(colour));
+        const QColor chosen =
+            QColorDialog::getColor(initial, owner, QString(), QColorDialog::DontUseNativeDialog);
+        if (!chosen.isValid())
+            return false;
+        colour = makeColorRef(chosen.red(), chosen.green(), chosen.blue());
+        return true;
+    }
+
+    bool chooseFont(QWidget* owner, FontChoice& font) override {
+        bool ok = false;
+        const QFont initial = windowsFont(QString::fromStdString(font.face), font.height, font.weight,
+                                          font.italic, font.underline, font.strikeOut);
+        const QFont chosen =
+            QFontDialog::getFont(&ok, initial, owner, QString(), QFontDialog::DontUseNativeDialog);
+        if (!ok)
+            return false;
+        font.face = chosen.family().toStdString();
+        font.height = chosen.pixelSize() > 0 ? -chosen.pixelSize()
+                                             : -static_cast<int>(chosen.pointSizeF() * 96.0 / 72.0 + 0.5);
+        font.weight = chosen.weight();
+        font.italic = chosen.italic();
+        font.underline = chosen.underline();
+        font.strikeOut = chosen.strikeOut();
+        return true;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<PromptBackend> makeQtPromptBackend() {
+    return std::make_shared<QtPromptBackend>();
+}
+
+} // namespace platform::ui
