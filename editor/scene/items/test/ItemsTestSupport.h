@@ -1,0 +1,89 @@
+#pragma once
+
+// Shared pieces of the placed-item tests: the real Treeloom bound into the module slots, a
+// device of the graphics layer's recording backend, small payload builders, and trees.
+
+#include <Treeloom.h>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct IDirectDraw7;
+struct IDirectDrawSurface7;
+struct IDirect3D7;
+struct IDirect3DDevice7;
+
+namespace itemtest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Loads libTreeloom.so from the executable's folder and fills the Treeloom slots.
+bool BindTreeloom();
+
+struct DeviceRig {
+    DeviceRig();
+    ~DeviceRig();
+    DeviceRig(const DeviceRig&) = delete;
+    DeviceRig& operator=(const DeviceRig&) = delete;
+    IDirectDraw7* dd = nullptr;
+    IDirectDrawSurface7* target = nullptr;
+    IDirect3D7* d3d = nullptr;
+    IDirect3DDevice7* device = nullptr;
+};
+
+struct TreeDeleter {
+    void operator()(RIFITEM* item) const;
+};
+using Tree = std::unique_ptr<RIFITEM, TreeDeleter>;
+
+// The payload of an item, empty when it has none.
+Bytes Payload(RIFITEM* item);
+// The names of a folder's children in order.
+std::vector<std::string> ChildNames(RIFITEM* folder);
+// A folder holding the given leaves (name, payload) in order.
+RIFITEM* Folder(const char* name, const std::vector<std::pair<std::string, Bytes>>& children);
+
+// Little-endian payload building.
+struct Writer {
+    Bytes bytes;
+    Writer& u32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        return *this;
+    }
+    Writer& i32(std::int32_t v) { return u32(static_cast<std::uint32_t>(v)); }
+    Writer& u16(std::uint16_t v) {
+        bytes.push_back(static_cast<std::uint8_t>(v));
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+        return *this;
+    }
+    Writer& u8(std::uint8_t v) {
+        bytes.push_back(v);
+        return *this;
+    }
+    Writer& f32(float v) {
+        std::uint32_t u;
+        std::memcpy(&u, &v, 4);
+        return u32(u);
+    }
+    Writer& text(const std::string& s) {
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        bytes.push_back(0);
+        return *this;
+    }
+    Writer& zeros(std::size_t n) {
+        bytes.insert(bytes.end(), n, 0);
+        return *this;
+    }
+    Writer& align4() {
+        while (bytes.size() % 4)
+            bytes.push_back(0);
+        return *this;
+    }
+};
+
+std::uint32_t U32At(const Bytes& bytes, std::size_t offset);
+
+} // namespace itemtest

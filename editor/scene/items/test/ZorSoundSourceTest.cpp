@@ -1,0 +1,80 @@
+// Sound sources: the volume and pitch scales, and finding and reading WAV files of the game
+// folder (confined to it, matched without regard to case).
+
+#include "SoundTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <platform/RegistryStore.h>
+#include <platform/SoundSystem.h>
+#include <scene/RenderContext.h>
+#include <scene/RifAccess.h>
+#include <scene/items/ZorParticleGenerator.h>
+#include <scene/items/ZorSoundManager.h>
+#include <scene/items/ZorSoundObject.h>
+
+using namespace itemtest;
+using platform::RecordedVoice;
+using platform::SoundBackendKind;
+using platform::SoundRecording;
+
+TEST(SoundScales, VolumeAndPitchConversions) {
+    const struct {
+        std::uint32_t volume;
+        LONG ds;
+        std::uint32_t back;
+    } volumes[] = {{127, 0, 127}, {0, -10000, 0}, {1, -2103, 1}, {64, -297, 64}, {500, 0, 127}};
+    for (const auto& v : volumes) {
+        EXPECT_EQ(CZorSoundSource::VolumeToDirectSound(v.volume), v.ds) << v.volume;
+        EXPECT_EQ(CZorSoundSource::VolumeFromDirectSound(v.ds), v.back) << v.volume;
+    }
+    EXPECT_EQ(CZorSoundSource::FrequencyForPitch(22050, 768), 22050u);
+    EXPECT_EQ(CZorSoundSource::FrequencyForPitch(22050, 1536), 44100u);
+    EXPECT_EQ(CZorSoundSource::FrequencyForPitch(22050, 0xFFFFFFFF), 100000u); // no overflow, limited
+    EXPECT_EQ(CZorSoundSource::FrequencyForPitch(22050, 0), 100u);
+    EXPECT_EQ(CZorSoundSource::PitchForFrequency(44100, 22050), 1536u);
+    EXPECT_EQ(CZorSoundSource::PitchForFrequency(44100, 0), 0u);
+}
+
+TEST_F(SoundTest, WaveFilesAreFoundCaseInsensitivelyAndConfined) {
+    struct Case {
+        const char* folder;
+        const char* file;
+        DWORD bytes; // 0: refused
+    } cases[] = {
+        {"Sounds\\Level1", "b.wav", 4000}, // no prefix: it starts with SOUND
+        {"level2", "HUM.WAV", 1000},       // sound\LEVEL2, a LIST chunk before the data
+        {"level1", "b.wav", 0},            // sound\LEVEL1 does not exist
+        {"Sounds\\Level1", "..\\..\\..\\etc\\passwd", 0},
+        {"..\\..", "b.wav", 0},
+        {"Sounds", "/etc/passwd", 0},
+        {"Sounds\\Level1", "missing.wav", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + c.file);
+        IDirectSoundBuffer* buffer = LoadWaveSound(ds, c.folder, c.file);
+        EXPECT_EQ(buffer != nullptr, c.bytes != 0);
+        if (!buffer)
+            continue;
+        DSBCAPS caps{};
+        caps.dwSize = sizeof caps;
+        buffer->GetCaps(&caps);
+        EXPECT_EQ(caps.dwBufferBytes, c.bytes);
+        buffer->Release();
+    }
+    EXPECT_EQ(LoadWaveSound(nullptr, "Sounds", "b.wav"), nullptr);
+}
+
+TEST_F(SoundTest, MalformedWaveFilesGiveNoSound) {
+    Bytes notRiff = ToneWave(22050, 10);
+    notRiff[0] = 'X';
+    Bytes truncated = ToneWave(22050, 100);
+    truncated.resize(60);
+    Bytes noData = ToneWave(22050, 10);
+    noData.resize(36);
+    const std::pair<const char*, Bytes> files[] = {
+        {"a.wav", notRiff}, {"b.wav", truncated}, {"c.wav", noData}};
+    for (const auto& [name, bytes] : files) {
+        game.write(std::string("sound/BAD/") + name, bytes);
+        EXPECT_EQ(LoadWaveSound(ds, "bad", name), nullptr) << name;
+    }
+}

@@ -1,0 +1,227 @@
+// sound-probe: plays a WAV file through a level sound object at a position relative to the
+// listener for a while, the way game mode does (sound manager, listener at the origin looking
+// along +z with its top along -y, millimetres). With OpenAL Soft's wave output
+// (ALSOFT_DRIVERS=wave) what would be heard ends up in a file; --report reads that file back
+// once the device is closed and prints its loudness.
+//
+//   sound-probe [options] FILE.wav X Y Z
+//     --time MS            how long to play (default 1000)
+//     --max-distance MM    the sound's maximum distance (default 100000)
+//     --min-distance MM    its minimum distance (default 1000)
+//     --volume 0..127      (default 127)
+//     --pitch P            768 = the file's own frequency (default 768)
+//     --report RECORDING   after playing, print "frames N rms R" of the recorded WAV file
+//   sound-probe --make-tone FILE.wav
+//     writes a one-second 22050 Hz 16-bit mono test tone and exits
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <platform/ByteReader.h>
+#include <platform/DirectSound.h>
+#include <scene/RenderContext.h>
+#include <scene/TextureImages.h>
+#include <scene/items/ZorSoundManager.h>
+#include <scene/items/ZorSoundObject.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: sound-probe [--time MS] [--max-distance MM] [--min-distance MM] [--volume V]\n"
+                 "                   [--pitch P] [--report RECORDING] FILE.wav X Y Z\n");
+    return 2;
+}
+
+bool number(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end && end != text && *end == 0 && std::isfinite(out);
+}
+
+// Loudness of a 16-bit PCM file: root mean square over all samples, and the frame count.
+bool measure(const std::filesystem::path& file, std::size_t& frames, double& rms) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    try {
+        platform::ByteReader r(bytes.data(), bytes.size());
+        r.seek(12);
+        std::uint32_t channels = 2;
+        while (r.canRead(8)) {
+            const std::uint32_t id = r.u32le();
+            std::uint32_t size = r.u32le();
+            if (id == 0x20746D66u && size >= 4) { // "fmt "
+                platform::ByteReader fmt = r.slice(r.position(), size);
+                fmt.skip(2);
+                channels = std::max<std::uint32_t>(1, fmt.u16le());
+            }
+            if (id == 0x61746164u) { // "data"; a size never filled in runs to the end
+                if (size == 0 || !r.canRead(size))
+                    size = static_cast<std::uint32_t>(r.remaining());
+                platform::ByteReader data = r.sub(size - size % 2);
+                double sum = 0.0;
+                std::size_t n = 0;
+                while (data.canRead(2)) {
+                    const double s = data.i16le();
+                    sum += s * s;
+                    ++n;
+                }
+                frames = n / channels;
+                rms = n ? std::sqrt(sum / n) : 0.0;
+                return true;
+            }
+            if (!r.canRead(size + (size & 1)))
+                break;
+            r.skip(size + (size & 1));
+        }
+    } catch (const platform::ReadError&) {
+    }
+    return false;
+}
+
+// A one-second test tone, loud enough to be measured far above the noise floor.
+bool writeTone(const char* path) {
+    const std::uint32_t rate = 22050, samples = 22050, dataBytes = samples * 2;
+    std::vector<std::uint8_t> file;
+    auto u32 = [&file](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&file](std::uint16_t v) {
+        file.push_back(static_cast<std::uint8_t>(v));
+        file.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    u32(0x46464952); // "RIFF"
+    u32(36 + dataBytes);
+    u32(0x45564157); // "WAVE"
+    u32(0x20746D66); // "fmt "
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    u32(0x61746164); // "data"
+    u32(dataBytes);
+    for (std::uint32_t i = 0; i < samples; ++i)
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(12000.0 * std::sin(i * 0.25))));
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    double time = 1000, maxDistance = 100000, minDistance = 1000, volume = 127, pitch = 768;
+    std::string report;
+    std::vector<std::string> positional;
+    if (argc == 3 && std::string(argv[1]) == "--make-tone")
+        return writeTone(argv[2]) ? 0 : 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        double* target = arg == "--time"           ? &time
+                         : arg == "--max-distance" ? &maxDistance
+                         : arg == "--min-distance" ? &minDistance
+                         : arg == "--volume"       ? &volume
+                         : arg == "--pitch"        ? &pitch
+                                                   : nullptr;
+        if (target || arg == "--report") {
+            if (++i >= argc)
+                return usage();
+            if (target && !number(argv[i], *target))
+                return usage();
+            if (!target)
+                report = argv[i];
+        } else if (arg.size() > 1 && arg[0] == '-' && !std::isdigit(static_cast<unsigned char>(arg[1])) &&
+                   arg[1] != '.') {
+            return usage();
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    double position[3];
+    if (positional.size() != 4 || !number(positional[1].c_str(), position[0]) ||
+        !number(positional[2].c_str(), position[1]) || !number(positional[3].c_str(), position[2]) ||
+        time < 0 || volume < 0 || volume > 127 || pitch < 0 || pitch > 1e6 || std::abs(maxDistance) > 2e9 ||
+        std::abs(minDistance) > 2e9)
+        return usage();
+
+    // The sound object loads from "<game folder>\sound\<folder>\<file>": the file is copied
+    // into a private game folder of that shape.
+    const std::filesystem::path game =
+        std::filesystem::temp_directory_path() / ("sound-probe-" + std::to_string(getpid()));
+    std::error_code ec;
+    std::filesystem::create_directories(game / "sound" / "probe", ec);
+    const std::filesystem::path source(positional[0]);
+    if (ec || !std::filesystem::copy_file(source, game / "sound" / "probe" / source.filename(),
+                                          std::filesystem::copy_options::overwrite_existing, ec)) {
+        std::fprintf(stderr, "sound-probe: cannot read %s\n", positional[0].c_str());
+        std::filesystem::remove_all(game, ec);
+        return 1;
+    }
+    SetSceneGameFolder(game.string());
+
+    int result = 0;
+    IDirectSound* ds = nullptr;
+    if (FAILED(DirectSoundCreate(nullptr, &ds, nullptr)) || !ds) {
+        std::fprintf(stderr, "sound-probe: no sound device\n");
+        result = 1;
+    } else {
+        CZorSoundManager manager;
+        auto* object = new CZorSoundObject();
+        const float at[3] = {float(position[0]), float(position[1]), float(position[2])};
+        const bool loaded = manager.Init(ds) && object->Create(ds, "probe", source.filename().c_str(), true);
+        object->SetVolumePitch(static_cast<std::uint32_t>(volume), static_cast<std::uint32_t>(pitch));
+        object->SetParams(at, static_cast<std::int32_t>(maxDistance), static_cast<std::int32_t>(minDistance),
+                          0);
+        manager.AddObject(object);
+        if (!loaded) {
+            std::fprintf(stderr, "sound-probe: %s is not a sound the level could play\n",
+                         positional[0].c_str());
+            result = 1;
+        } else {
+            float camera[3] = {0, 0, 0}, front[3] = {0, 0, 1}, velocity[3] = {0, 0, 0}, top[3] = {0, -1, 0};
+            g_RenderContext.pCameraPosition = camera;
+            g_RenderContext.pViewDirection = front;
+            g_RenderContext.pVelocity = velocity;
+            g_RenderContext.pListenerTop = top;
+            // Started whatever the range, so what the 3D settings make of it is heard.
+            object->m_pBuffer->Play(0, 0, DSBPLAY_LOOPING);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(time));
+            do {
+                manager.UpdateListener(0, 20000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            } while (std::chrono::steady_clock::now() < end);
+            manager.StopAll();
+            g_RenderContext = RENDERCONTEXT{};
+            std::printf("played %s at (%g, %g, %g) mm for %g ms\n", source.filename().c_str(), position[0],
+                        position[1], position[2], time);
+        }
+    }
+    if (ds)
+        ds->Release(); // the last reference closes the device (and completes a wave recording)
+    std::filesystem::remove_all(game, ec);
+    if (result == 0 && !report.empty()) {
+        std::size_t frames = 0;
+        double rms = 0.0;
+        if (!measure(report, frames, rms)) {
+            std::fprintf(stderr, "sound-probe: no recording in %s\n", report.c_str());
+            return 1;
+        }
+        std::printf("frames %zu rms %.1f\n", frames, rms);
+    }
+    return result;
+}

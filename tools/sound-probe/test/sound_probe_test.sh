@@ -1,0 +1,35 @@
+#!/bin/sh
+# sound-probe under OpenAL Soft's wave output: a tone near the listener is audible, the same
+# tone beyond its maximum distance is silent; bad arguments and a missing file fail cleanly.
+set -eu
+probe="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$probe" --make-tone "$work/tone.wav"
+
+cat > "$work/alsoft.conf" <<CONF
+[general]
+channels = stereo
+frequency = 22050
+sample-type = int16
+hrtf = false
+[wave]
+file = $work/heard.wav
+CONF
+export ALSOFT_DRIVERS=wave ALSOFT_CONF="$work/alsoft.conf"
+
+rms() { echo "$1" | sed -n 's/^frames \([0-9]*\) rms \([0-9.]*\)$/\1 \2/p'; }
+
+near=$(rms "$("$probe" --time 400 --report "$work/heard.wav" "$work/tone.wav" 0 0 2000)")
+far=$(rms "$("$probe" --time 400 --max-distance 10000 --report "$work/heard.wav" "$work/tone.wav" 0 0 50000)")
+echo "near: $near; far: $far"
+echo "$near" | awk '{ exit !($1 > 2205 && $2 > 300) }'
+echo "$far" | awk '{ exit !($1 > 2205 && $2 < 5) }'
+
+if "$probe" "$work/tone.wav" 0 0 2>/dev/null; then echo "missing coordinate accepted"; exit 1; fi
+if "$probe" --time x "$work/tone.wav" 0 0 0 2>/dev/null; then echo "bad time accepted"; exit 1; fi
+if "$probe" "$work/none.wav" 0 0 0 2>/dev/null; then echo "missing file accepted"; exit 1; fi
+echo "not a wave" > "$work/bad.wav"
+if "$probe" "$work/bad.wav" 0 0 0 2>/dev/null; then echo "bad file accepted"; exit 1; fi
+echo ok
