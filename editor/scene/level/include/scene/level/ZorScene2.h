@@ -1,0 +1,108 @@
+#pragma once
+
+// The level in memory: the module and object chains, shapes, textures, the light set, spawn
+// points, particle generators, the sound manager, the player start, the selection, the
+// level-wide records and the drawing state. The view owns exactly one scene.
+
+#include <Treeloom.h>
+#include <cstdint>
+#include <platform/D3DX.h>
+#include <platform/Direct3D.h>
+#include <string>
+#include <vector>
+
+class CBillboard;
+class CLightSet;
+class CSelectionItem;
+class CZorObject2;
+class CZorParticleGenerator;
+class CZorShape;
+class CZorSoundManager;
+class CZorSpawnPoint2;
+class CZorTextureList;
+struct POLYSET;
+
+inline constexpr std::size_t kGlobalGenDataBytes = 28;
+inline constexpr std::size_t kEnvironmentDataBytes = 24;
+
+class CZorScene2 {
+public:
+    explicit CZorScene2(IDirect3DDevice7* device);
+    virtual ~CZorScene2();
+    CZorScene2(const CZorScene2&) = delete;
+    CZorScene2& operator=(const CZorScene2&) = delete;
+
+    // Hands the device (or NULL) to every owned part.
+    void SetDevice(IDirect3DDevice7* device);
+    void RebuildVisibilitySpheres();
+    // Widens the box by every module (or, without modules, every object); never shrinks it.
+    void ComputeBoundingBox();
+    void ReloadMaterial();
+    void ApplyRenderSettings();
+    // The names of every module, then of every object, in chain order. Always true.
+    bool GetObjectNames(std::vector<std::string>& names) const;
+    void SetRIFName(const std::string& name) { m_strRifName = name; }
+    std::string GetModuleName() const { return m_strRifName; }
+    void AddVisualModule(CZorObject2* module);
+    void RemoveVisualModule(CZorObject2* module);
+    // Writes the level (compressed) to `path`, replacing an existing file only once the new
+    // one is complete. True when the file was written.
+    bool SaveRIF(const std::string& path, std::uint32_t unused = 0);
+    // The level's chunk tree (the caller deletes it); NULL on failure.
+    RIFITEM* BuildRifTree();
+    // A new set of the selected polygons, or NULL when none is selected (free with FreePolySet).
+    POLYSET* CollectSelectedPolygons();
+    // Replaces the level records (NULL clears them); the data is copied.
+    void SetGlobalGenData(const std::uint8_t* data);
+    void SetEnvironmentData(const std::uint8_t* data);
+
+    std::uint32_t m_bHasModules = 1;
+    CSelectionItem* m_pSelection = nullptr;
+    D3DXMATRIX m_matPlayerStart;
+    float m_vPlayerStart[3] = {0, 0, 0};
+    CBillboard* m_pPlayerStartMarker = nullptr;
+    std::uint8_t* m_pGlobalGenData = nullptr;   // kGlobalGenDataBytes, owned
+    std::uint8_t* m_pEnvironmentData = nullptr; // kEnvironmentDataBytes, owned
+    std::string m_strSoundDir;
+    double m_dEnvScale = 1.0;
+    std::uint32_t m_dwRifVersion = 1;
+    CZorSpawnPoint2* m_pSpawnPoints = nullptr;
+    std::uint32_t m_nSpawnPoints = 0;
+    CLightSet* m_pLightSet = nullptr;
+    CZorParticleGenerator* m_pParticleGenerators = nullptr;
+    float m_vVisibleMin[3] = {0, 0, 0};
+    float m_vVisibleMax[3] = {0, 0, 0};
+    D3DMATERIAL7 m_mtrlNormal{};
+    D3DMATERIAL7 m_mtrlSelected{};
+    CZorObject2* m_pCurrentModule = nullptr;
+    std::string m_strRifName;
+    IDirect3DDevice7* m_pDevice = nullptr;
+    CZorObject2* m_pModules = nullptr;
+    CZorObject2* m_pObjects = nullptr;
+    CZorShape* m_pShapes = nullptr;
+    CZorTextureList* m_pTextures = nullptr;
+    CZorSoundManager* m_pSoundManager = nullptr;
+    std::uint32_t m_nSpheres = 0;
+    float* m_pSphereCentres = nullptr;         // three per sphere, owned
+    float* m_pSphereRadii = nullptr;           // owned
+    std::uint32_t* m_pSphereResults = nullptr; // owned
+    std::uint8_t m_bBusy = 0;
+    std::uint8_t m_bZBuffer = 1;
+    std::uint8_t m_bZBufferCaps = 0;
+    float m_vThrust[3] = {0, 0, 0};
+    std::uint32_t m_nObjects = 0;
+    std::uint32_t m_nModules = 0;
+    float m_vBoxMin[3];
+    float m_vBoxMax[3];
+    float m_fSpeedFactor = 1.0f;
+    float m_vCameraPos[3] = {0, 0, -1000};
+    float m_vVelocity[3] = {0, 0, 0};
+    float m_vListenerFront[3] = {0, 0, 1};
+    float m_vListenerTop[3] = {0, 1, 0};
+    std::uint32_t m_dwLastFrameMicroseconds = 0;
+    float m_vViewDir[3] = {0, 0, 1};
+
+private:
+    void FreeSpheres();
+    void ReadZBufferCaps();
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+// Turns the bytes of a level file (decompressed) into a scene, or makes an empty scene. It
+// works with no 3D device and no sound device: the scene then keeps every record it read.
+
+#include <Treeloom.h>
+#include <cstddef>
+#include <cstdint>
+#include <platform/D3DX.h>
+#include <string>
+
+struct IDirect3DDevice7;
+struct IDirectSound;
+class CBillboard;
+class CLightSet;
+class CZorObject2;
+class CZorParticleGenerator;
+class CZorScene2;
+class CZorShape;
+class CZorSoundManager;
+class CZorSpawnPoint2;
+class CZorTextureList;
+
+class CZorSceneLoader {
+public:
+    CZorSceneLoader(IDirect3DDevice7* device, IDirectSound* sound);
+    virtual ~CZorSceneLoader();
+    CZorSceneLoader(const CZorSceneLoader&) = delete;
+    CZorSceneLoader& operator=(const CZorSceneLoader&) = delete;
+
+    // The scene of a whole level file of `length` bytes; NULL when it cannot be used. The
+    // buffer stays the caller's; nothing of the scene points into it.
+    CZorScene2* LoadRIF(const std::uint8_t* buffer, std::size_t length);
+    CZorScene2* CreateEmptyScene();
+
+private:
+    bool ReadShape(RIFITEM* item);
+    bool ReadObject(RIFITEM* item);
+    void ReadSpecialObjects(RIFITEM* speclobj);
+    void LinkLoadedItems();
+    void Discard();
+
+    CZorShape* m_pShapes = nullptr;
+    CZorObject2* m_pModules = nullptr;
+    CZorObject2* m_pObjects = nullptr;
+    CLightSet* m_pLightSet = nullptr;
+    CZorTextureList* m_pTextures = nullptr;
+    CZorSpawnPoint2* m_pSpawnPoints = nullptr;
+    CZorSoundManager* m_pSoundManager = nullptr;
+    CBillboard* m_pPlayerStartMarker = nullptr;
+    CZorParticleGenerator* m_pParticleGenerators = nullptr;
+    std::uint8_t* m_pGlobalGenData = nullptr;
+    std::uint8_t* m_pEnvironmentData = nullptr;
+    std::uint32_t m_nShapes = 0;
+    std::uint32_t m_nModules = 0;
+    std::uint32_t m_nObjects = 0;
+    IDirect3DDevice7* m_pDevice = nullptr;
+    IDirectSound* m_pSound = nullptr;
+    float m_vPlayerStart[3] = {0, 0, 0};
+    D3DXMATRIX m_matPlayerStart;
+    std::string m_strSoundDir;
+    CZorObject2* m_pStartModule = nullptr;
+    std::uint32_t m_dwVersion = 1;
+    std::string m_strModuleName;
+    double m_dEnvScale = 1.0;
+};

@@ -1,0 +1,449 @@
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <platform/DirectDraw.h>
+#include <scene/ModuleSlots.h>
+#include <scene/RifAccess.h>
+#include <scene/SceneMessage.h>
+#include <scene/SceneProfile.h>
+#include <scene/ZorShape.h>
+#include <scene/ZorTextureList.h>
+#include <scene/items/Billboard.h>
+#include <scene/items/LightSet.h>
+#include <scene/items/ZorParticleGenerator.h>
+#include <scene/items/ZorSoundManager.h>
+#include <scene/items/ZorSoundObject.h>
+#include <scene/items/ZorSpawnPoint2.h>
+#include <scene/level/PolySet.h>
+#include <scene/level/SelectionItem.h>
+#include <scene/level/ZorObject2.h>
+#include <scene/level/ZorScene2.h>
+
+namespace {
+
+constexpr char kRenderSettings[] = "RenderSettings";
+// The window system's message-box numbers.
+constexpr UINT kMessageYesNo = 4;
+constexpr int kAnswerYes = 6;
+
+void ReadMaterial(D3DMATERIAL7& m, UINT colourDefault, UINT diffuseDefault, UINT specularDefault,
+                  float alpha) {
+    const platform::Profile& profile = SceneProfile();
+    auto value = [&](const char* entry, UINT fallback) {
+        return static_cast<float>(profile.GetProfileInt(kRenderSettings, entry, static_cast<int>(fallback))) *
+               0.00390625f;
+    };
+    m.diffuse = {value("DiffuseRed", diffuseDefault), value("DiffuseGreen", diffuseDefault),
+                 value("DiffuseBlue", diffuseDefault), alpha};
+    m.ambient = {value("AmbientRed", colourDefault), value("AmbientGreen", colourDefault),
+                 value("AmbientBlue", colourDefault), alpha};
+    m.specular = {value("SpecularRed", specularDefault), value("SpecularGreen", specularDefault),
+                  value("SpecularBlue", specularDefault), alpha};
+    m.emissive = {0, 0, 0, alpha};
+    m.power = static_cast<float>(profile.GetProfileInt(kRenderSettings, "SpecularPower", 100));
+}
+
+bool ListNames(const CZorObject2* object, const VISUALMODULE* entries, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (entries[i].pObject == object || entries[i].dwId == object->m_dwObjectId)
+            return true;
+    return false;
+}
+
+void AppendVisual(CZorObject2* to, CZorObject2* entry) {
+    std::vector<VISUALMODULE> list(to->m_pVisualModules, to->m_pVisualModules + to->m_nVisualCount);
+    list.push_back(VISUALMODULE{entry->m_dwObjectId, entry, 0, 0});
+    to->SetVisualModules(list.data(), static_cast<std::uint32_t>(list.size()));
+}
+
+} // namespace
+
+CZorScene2::CZorScene2(IDirect3DDevice7* device) : m_pDevice(device) {
+    D3DXMatrixIdentity(&m_matPlayerStart);
+    if (m_pDevice)
+        m_pDevice->AddRef();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int a = 0; a < 3; ++a) {
+        m_vBoxMin[a] = inf;
+        m_vBoxMax[a] = -inf;
+    }
+    ReadMaterial(m_mtrlNormal, 50, 50, 25, 0.5f);
+    m_mtrlSelected = m_mtrlNormal;
+    m_mtrlSelected.emissive.r = m_mtrlSelected.emissive.g = m_mtrlSelected.emissive.b = 0.75f;
+    ReadZBufferCaps();
+    m_bZBuffer = SceneProfile().GetProfileInt(kRenderSettings, "ZBuffer", 2) != 0;
+}
+
+CZorScene2::~CZorScene2() {
+    delete m_pSelection;
+    FreeSpheres();
+    if (m_pLightSet && m_pDevice)
+        m_pLightSet->EnableLights(false);
+    delete m_pLightSet;
+    delete m_pTextures;
+    delete m_pShapes;
+    delete m_pModules;
+    delete m_pObjects;
+    delete m_pSpawnPoints;
+    delete m_pPlayerStartMarker;
+    delete m_pSoundManager;
+    delete m_pParticleGenerators;
+    if (m_pDevice)
+        m_pDevice->Release();
+    delete[] m_pGlobalGenData;
+    delete[] m_pEnvironmentData;
+}
+
+void CZorScene2::ReadZBufferCaps() {
+    m_bZBufferCaps = 0;
+    if (!m_pDevice)
+        return;
+    IDirectDrawSurface7* target = nullptr;
+    if (m_pDevice->GetRenderTarget(&target) == 0 && target) {
+        DDSURFACEDESC2 desc{};
+        desc.dwSize = sizeof desc;
+        if (target->GetSurfaceDesc(&desc) == 0)
+            m_bZBufferCaps = (desc.ddsCaps.dwCaps & 0x00020000u) ? 1 : 0;
+        target->Release();
+    }
+}
+
+void CZorScene2::SetGlobalGenData(const std::uint8_t* data) {
+    delete[] m_pGlobalGenData;
+    m_pGlobalGenData = nullptr;
+    if (data) {
+        m_pGlobalGenData = new std::uint8_t[kGlobalGenDataBytes];
+        std::memcpy(m_pGlobalGenData, data, kGlobalGenDataBytes);
+    }
+}
+
+void CZorScene2::SetEnvironmentData(const std::uint8_t* data) {
+    delete[] m_pEnvironmentData;
+    m_pEnvironmentData = nullptr;
+    if (data) {
+        m_pEnvironmentData = new std::uint8_t[kEnvironmentDataBytes];
+        std::memcpy(m_pEnvironmentData, data, kEnvironmentDataBytes);
+    }
+}
+
+void CZorScene2::SetDevice(IDirect3DDevice7* device) {
+    m_bBusy = 1;
+    if (m_pParticleGenerators)
+        m_pParticleGenerators->SetDeviceAll(device);
+    if (m_pLightSet)
+        m_pLightSet->SetDevice(device);
+    if (m_pSoundManager)
+        m_pSoundManager->SetDevice(device);
+    if (m_pModules)
+        m_pModules->SetDevice(device);
+    if (m_pObjects)
+        m_pObjects->SetDevice(device);
+    if (m_pTextures) {
+        if (device)
+            m_pTextures->CreateSurfaces(device);
+        else
+            m_pTextures->ReleaseSurfaces();
+    }
+    if (m_pShapes)
+        m_pShapes->SetDevice(device);
+    if (m_pSpawnPoints)
+        m_pSpawnPoints->SetDevice(device);
+    if (m_pPlayerStartMarker)
+        m_pPlayerStartMarker->SetDevice(device);
+    if (device)
+        device->AddRef();
+    if (m_pDevice)
+        m_pDevice->Release();
+    m_pDevice = device;
+    ReadZBufferCaps();
+    m_bBusy = 0;
+}
+
+void CZorScene2::FreeSpheres() {
+    delete[] m_pSphereCentres;
+    delete[] m_pSphereRadii;
+    delete[] m_pSphereResults;
+    m_pSphereCentres = nullptr;
+    m_pSphereRadii = nullptr;
+    m_pSphereResults = nullptr;
+    m_nSpheres = 0;
+}
+
+void CZorScene2::RebuildVisibilitySpheres() {
+    m_bBusy = 1;
+    FreeSpheres();
+    // The arrays are sized by the chains themselves, so a count out of step cannot overrun them.
+    std::uint32_t count = 0;
+    for (CZorObject2* chain : {m_pModules, m_pObjects})
+        for (CZorObject2* o = chain; o; o = o->m_pNext)
+            ++count;
+    m_pSphereCentres = new float[static_cast<std::size_t>(count) * 3 + 1];
+    m_pSphereRadii = new float[count + 1];
+    m_pSphereResults = new std::uint32_t[count + 1];
+    m_nSpheres = count;
+    std::uint32_t i = 0;
+    for (CZorObject2* chain : {m_pModules, m_pObjects})
+        for (CZorObject2* o = chain; o; o = o->m_pNext, ++i) {
+            o->BuildVertexBuffer();
+            std::memcpy(&m_pSphereCentres[i * 3], o->m_vPosition, 3 * sizeof(float));
+            m_pSphereRadii[i] = o->m_pShape ? o->m_pShape->m_fRadius : 0.0f;
+            m_pSphereResults[i] = 0;
+        }
+    m_nSpawnPoints = 0;
+    for (CZorSpawnPoint2* s = m_pSpawnPoints; s; s = s->m_pNext) {
+        s->LoadTexture();
+        ++m_nSpawnPoints;
+    }
+    for (CZorParticleGenerator* g = m_pParticleGenerators; g; g = g->m_pNext)
+        g->LoadTexture();
+    if (m_pPlayerStartMarker)
+        m_pPlayerStartMarker->LoadTexture();
+    ComputeBoundingBox();
+    m_bBusy = 0;
+}
+
+void CZorScene2::ComputeBoundingBox() {
+    if (!m_pModules && !m_pObjects) {
+        for (int a = 0; a < 3; ++a) {
+            m_vBoxMin[a] = -100;
+            m_vBoxMax[a] = 100;
+        }
+        return;
+    }
+    for (CZorObject2* o = m_pModules ? m_pModules : m_pObjects; o; o = o->m_pNext)
+        for (int a = 0; a < 3; ++a) {
+            m_vBoxMax[a] = std::max(m_vBoxMax[a], o->m_vMax[a]);
+            m_vBoxMin[a] = std::min(m_vBoxMin[a], o->m_vMin[a]);
+        }
+}
+
+void CZorScene2::ReloadMaterial() {
+    ReadMaterial(m_mtrlNormal, 0, 0, 0, 0.0f);
+    if (m_pDevice)
+        m_pDevice->SetMaterial(&m_mtrlNormal);
+}
+
+void CZorScene2::ApplyRenderSettings() {
+    if (!m_pDevice)
+        return;
+    if (m_pLightSet)
+        m_pLightSet->EnableLights(true);
+    ReloadMaterial();
+}
+
+bool CZorScene2::GetObjectNames(std::vector<std::string>& names) const {
+    names.clear();
+    for (const CZorObject2* chain : {m_pModules, m_pObjects})
+        for (const CZorObject2* o = chain; o; o = o->m_pNext)
+            names.emplace_back(o->GetName() ? o->GetName() : "");
+    return true;
+}
+
+void CZorScene2::AddVisualModule(CZorObject2* module) {
+    if (!m_pCurrentModule || !module)
+        return;
+    if (!ListNames(module, m_pCurrentModule->m_pVisualModules, m_pCurrentModule->m_nVisualCount))
+        AppendVisual(m_pCurrentModule, module);
+    if (!ListNames(m_pCurrentModule, module->m_pVisualModules, module->m_nVisualCount))
+        AppendVisual(module, m_pCurrentModule);
+}
+
+void CZorScene2::RemoveVisualModule(CZorObject2* module) {
+    if (!m_pCurrentModule || !module)
+        return;
+    CZorObject2* current = m_pCurrentModule;
+    for (std::uint32_t i = 0; i < current->m_nVisualCount; ++i) {
+        if (current->m_pVisualModules[i].pObject != module)
+            continue;
+        std::vector<VISUALMODULE> list(current->m_pVisualModules,
+                                       current->m_pVisualModules + current->m_nVisualCount);
+        list.erase(list.begin() + i);
+        current->SetVisualModules(list.data(), static_cast<std::uint32_t>(list.size()));
+        return;
+    }
+}
+
+POLYSET* CZorScene2::CollectSelectedPolygons() {
+    POLYSET* set = NewPolySet();
+    if (!set)
+        return nullptr;
+    AddSelectedPolygonsOfChain(set, m_pObjects, m_pTextures);
+    AddSelectedPolygonsOfChain(set, m_pModules, m_pTextures);
+    if (!set->dwGroupCount && !set->dwImageCount) {
+        FreePolySet(set);
+        return nullptr;
+    }
+    return set;
+}
+
+namespace {
+
+// A text chunk: the text, its terminator and zero bytes up to a multiple of 4.
+std::vector<std::uint8_t> TextPayload(const std::string& text) {
+    std::vector<std::uint8_t> out(text.begin(), text.end());
+    out.resize((text.size() + 1 + 3) & ~std::size_t{3}, 0);
+    return out;
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::int32_t Truncate(float f) {
+    if (!(f == f))
+        return 0;
+    if (f >= 2147483520.0f)
+        return 2147483647;
+    if (f <= -2147483648.0f)
+        return static_cast<std::int32_t>(0x80000000u);
+    return static_cast<std::int32_t>(f);
+}
+
+// Inserts `item`; on failure the item is deleted. NULL items count as failures.
+bool Put(RIFITEM* item, RIFITEM* folder, RIFITEM* after) {
+    if (!item)
+        return false;
+    if (!scene::InsertItem(item, folder, after)) {
+        scene::DeleteItem(item);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+RIFITEM* CZorScene2::BuildRifTree() {
+    RIFITEM* root = scene::CreateFolder("REBINFF2");
+    if (!root)
+        return nullptr;
+    struct Guard {
+        RIFITEM* root;
+        ~Guard() {
+            if (root)
+                scene::DeleteItem(root);
+        }
+    } guard{root};
+    std::vector<std::uint8_t> p;
+    PutU32(p, m_dwRifVersion);
+    RIFITEM* version = scene::CreateLeaf("RIFVERIN", p);
+    if (!Put(version, root, nullptr))
+        return nullptr;
+    RIFITEM* env = scene::CreateFolder("REBENVDT");
+    if (!Put(env, root, version))
+        return nullptr;
+    if (m_pLightSet && !Put(m_pLightSet->WriteChunks(), env, nullptr))
+        return nullptr;
+
+    // The name up to its first "."; longer names than the format holds are cut at 511 characters.
+    std::string name = m_strRifName.substr(0, m_strRifName.find('.'));
+    if (name.size() > 511)
+        name.resize(511);
+    RIFITEM* rifname = scene::CreateLeaf("RIFNAME", TextPayload(name));
+    if (!Put(rifname, env, RIFITEM_LAST))
+        return nullptr;
+    static const std::uint8_t kEndHead[24] = {0, 0, 0, 0, 'P', 'l', 'a', 'y', 'e', 'r', 0, 0,
+                                              0, 0, 0, 0, 0,   0,   0,   0,   48,  0,   0, 0};
+    RIFITEM* endthead = scene::CreateLeaf("ENDTHEAD", kEndHead, sizeof kEndHead);
+    if (!Put(endthead, env, rifname))
+        return nullptr;
+    if (m_pEnvironmentData &&
+        !Put(scene::CreateLeaf("ZORENVIR", m_pEnvironmentData, kEnvironmentDataBytes), env, RIFITEM_LAST))
+        return nullptr;
+    if (!m_strSoundDir.empty()) {
+        std::string dir = m_strSoundDir.size() > 511 ? m_strSoundDir.substr(0, 511) : m_strSoundDir;
+        if (!Put(scene::CreateLeaf("SOUNDDIR", TextPayload(dir)), env, RIFITEM_LAST))
+            return nullptr;
+    }
+    if (m_pSoundManager)
+        if (RIFITEM* acoustics = m_pSoundManager->WriteEnvAcoustics())
+            if (!Put(acoustics, env, RIFITEM_LAST))
+                return nullptr;
+    if (m_dEnvScale != 1.0) {
+        std::uint8_t scale[8];
+        std::memcpy(scale, &m_dEnvScale, 8);
+        if (!Put(scene::CreateLeaf("ENVSDSCL", scale, 8), env, endthead))
+            return nullptr;
+    }
+    if (!m_pTextures) {
+        if (SceneMessageBox("This Rif file will not contain any textures. Do you want to proceed ?",
+                            "Quillmere", kMessageYesNo) != kAnswerYes)
+            return nullptr;
+    } else if (!Put(m_pTextures->WriteBmpNames(), env, RIFITEM_LAST)) {
+        return nullptr;
+    }
+
+    // A turned player start at the origin is written too, so that its orientation is kept.
+    bool startAtOrigin = m_vPlayerStart[0] == 0 && m_vPlayerStart[1] == 0 && m_vPlayerStart[2] == 0;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            if (Truncate(m_matPlayerStart.m[row][col]) != (row == col ? 1 : 0))
+                startAtOrigin = false;
+    if (!startAtOrigin || m_pSpawnPoints || m_pSoundManager || m_pParticleGenerators) {
+        RIFITEM* special = scene::CreateFolder("SPECLOBJ");
+        if (!Put(special, env, nullptr))
+            return nullptr;
+        if (!startAtOrigin) {
+            std::vector<std::uint8_t> start;
+            for (float f : m_vPlayerStart)
+                PutU32(start, static_cast<std::uint32_t>(Truncate(f)));
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col)
+                    PutU32(start, static_cast<std::uint32_t>(Truncate(m_matPlayerStart.m[row][col])));
+            PutU32(start, 0);
+            PutU32(start, 0);
+            if (!Put(scene::CreateLeaf("ZORSTART", start), special, RIFITEM_LAST))
+                return nullptr;
+        }
+        for (CZorSpawnPoint2* s = m_pSpawnPoints; s; s = s->m_pNext) {
+            RIFITEM* extension = nullptr;
+            if (!Put(s->WriteChunk(&extension), special, RIFITEM_LAST)) {
+                if (extension)
+                    scene::DeleteItem(extension);
+                return nullptr;
+            }
+            if (extension && !Put(extension, special, RIFITEM_LAST))
+                return nullptr;
+        }
+        if (m_pSoundManager)
+            for (CZorSoundObject* o = m_pSoundManager->m_pObjects; o; o = o->m_pNext)
+                if (!Put(o->WriteChunk(), special, RIFITEM_LAST))
+                    return nullptr;
+        for (CZorParticleGenerator* g = m_pParticleGenerators; g; g = g->m_pNext)
+            if (!Put(g->WriteChunks(), special, RIFITEM_LAST))
+                return nullptr;
+    }
+    if (m_pGlobalGenData &&
+        !Put(scene::CreateLeaf("GLOGENDC", m_pGlobalGenData, kGlobalGenDataBytes), env, RIFITEM_LAST))
+        return nullptr;
+
+    for (CZorShape* s = m_pShapes; s; s = s->m_pNext)
+        if (!Put(s->Write(false), root, RIFITEM_LAST))
+            return nullptr;
+    for (CZorObject2* chain : {m_pObjects, m_pModules})
+        for (CZorObject2* o = chain; o; o = o->m_pNext)
+            if (!Put(o->WriteChunks(nullptr), root, RIFITEM_LAST))
+                return nullptr;
+    guard.root = nullptr;
+    return root;
+}
+
+bool CZorScene2::SaveRIF(const std::string& path, std::uint32_t) {
+    if (!g_pfnCompileRif || !g_pfnReleaseBuffer || !g_pfnCompressRIFFile)
+        return false;
+    RIFITEM* root = BuildRifTree();
+    if (!root)
+        return false;
+    std::uint32_t size = 0;
+    void* buffer = g_pfnCompileRif(root, &size);
+    scene::DeleteItem(root);
+    if (!buffer || size == 0) {
+        if (buffer)
+            g_pfnReleaseBuffer(buffer);
+        return false;
+    }
+    // Packwell writes to a temporary file and renames it over the old one.
+    const LONG written = g_pfnCompressRIFFile(buffer, size, path.c_str(), TRUE);
+    g_pfnReleaseBuffer(buffer);
+    return written > 0;
+}

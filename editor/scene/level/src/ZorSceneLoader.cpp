@@ -1,0 +1,362 @@
+#include <cstdio>
+#include <cstring>
+#include <platform/Direct3D.h>
+#include <platform/DirectSound.h>
+#include <scene/ModuleSlots.h>
+#include <scene/RifAccess.h>
+#include <scene/SceneMessage.h>
+#include <scene/ZorPolygon2.h>
+#include <scene/ZorShape.h>
+#include <scene/ZorTextureList.h>
+#include <scene/items/Billboard.h>
+#include <scene/items/LightSet.h>
+#include <scene/items/ZorParticleGenerator.h>
+#include <scene/items/ZorPlacedObjectLight2.h>
+#include <scene/items/ZorSoundManager.h>
+#include <scene/items/ZorSoundObject.h>
+#include <scene/items/ZorSpawnPoint2.h>
+#include <scene/level/ZorObject2.h>
+#include <scene/level/ZorScene2.h>
+#include <scene/level/ZorSceneLoader.h>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+struct TreeOwner {
+    RIFITEM* root = nullptr;
+    ~TreeOwner() {
+        if (root)
+            scene::DeleteItem(root);
+    }
+};
+
+// A NUL-terminated text of at most the payload's length.
+std::string PayloadText(const platform::ByteReader& r) {
+    const auto* text = reinterpret_cast<const char*>(r.data());
+    return text ? std::string(text, strnlen(text, r.size())) : std::string();
+}
+
+std::vector<RIFITEM*> Children(RIFITEM* folder, const char* name) {
+    std::vector<RIFITEM*> items;
+    if (!folder || !g_pfnFindFirstRifItem || !g_pfnFindNextRifItem)
+        return items;
+    for (RIFITEM* item = g_pfnFindFirstRifItem(folder, name); item; item = g_pfnFindNextRifItem(item))
+        items.push_back(item);
+    return items;
+}
+
+} // namespace
+
+CZorSceneLoader::CZorSceneLoader(IDirect3DDevice7* device, IDirectSound* sound)
+    : m_pTextures(new CZorTextureList()), m_pDevice(device), m_pSound(sound) {
+    D3DXMatrixIdentity(&m_matPlayerStart);
+    if (m_pDevice)
+        m_pDevice->AddRef();
+    if (m_pSound)
+        m_pSound->AddRef();
+}
+
+CZorSceneLoader::~CZorSceneLoader() {
+    Discard();
+    delete m_pTextures;
+    if (m_pDevice)
+        m_pDevice->Release();
+    if (m_pSound)
+        m_pSound->Release();
+}
+
+void CZorSceneLoader::Discard() {
+    // Objects first: their placed lights leave the light set as they go.
+    delete m_pModules;
+    delete m_pObjects;
+    delete m_pShapes;
+    delete m_pLightSet;
+    delete m_pSpawnPoints;
+    delete m_pSoundManager;
+    delete m_pPlayerStartMarker;
+    delete m_pParticleGenerators;
+    delete[] m_pGlobalGenData;
+    delete[] m_pEnvironmentData;
+    m_pModules = m_pObjects = nullptr;
+    m_pShapes = nullptr;
+    m_pLightSet = nullptr;
+    m_pSpawnPoints = nullptr;
+    m_pSoundManager = nullptr;
+    m_pPlayerStartMarker = nullptr;
+    m_pParticleGenerators = nullptr;
+    m_pGlobalGenData = m_pEnvironmentData = nullptr;
+    m_pStartModule = nullptr;
+    m_nShapes = m_nModules = m_nObjects = 0;
+}
+
+bool CZorSceneLoader::ReadShape(RIFITEM* item) {
+    auto* shape = new CZorShape(m_pDevice);
+    if (!shape->Read(item, false)) {
+        delete shape;
+        return false;
+    }
+    shape->m_pNext = m_pShapes;
+    if (m_pShapes)
+        m_pShapes->m_pPrev = shape;
+    m_pShapes = shape;
+    ++m_nShapes;
+    if (shape->HasBmpList()) {
+        const auto& list = shape->BmpList();
+        m_pTextures->RegisterShapeTextures(list.data(), list.size(), shape->m_RemapTable.data(),
+                                           shape->m_RemapTable.size());
+        shape->RemapTextureIds();
+    }
+    return true;
+}
+
+bool CZorSceneLoader::ReadObject(RIFITEM* item) {
+    auto* object = new CZorObject2(m_pDevice);
+    if (!object->ReadChunks(item)) {
+        delete object;
+        return false;
+    }
+    CZorObject2*& head = object->IsModule() ? m_pModules : m_pObjects;
+    object->m_pNext = head;
+    if (head)
+        head->m_pPrev = object;
+    head = object;
+    if (object->IsModule()) {
+        ++m_nModules;
+        if (object->m_dwFlags & OBJFLAG_BASE)
+            m_pStartModule = object;
+    } else {
+        ++m_nObjects;
+    }
+    if (object->m_pPlacedLights && m_pLightSet)
+        object->m_pPlacedLights->m_dwLightNumber = ++m_pLightSet->m_dwLightCount;
+    return true;
+}
+
+void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
+    platform::ByteReader r;
+    if (scene::GetChildPayload(speclobj, "ZORSTART", r) && r.size() >= 48) {
+        for (float& p : m_vPlayerStart)
+            p = static_cast<float>(r.i32le());
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                m_matPlayerStart.m[row][col] = static_cast<float>(r.i32le());
+    }
+    // An empty record is passed over; the records after it are still read.
+    for (RIFITEM* item : Children(speclobj, "ZORGENER")) {
+        platform::ByteReader payload;
+        if (!scene::GetPayload(item, payload))
+            continue;
+        auto* spawn = new CZorSpawnPoint2();
+        if (!spawn->ReadChunk(m_pDevice, payload.data(), payload.size())) {
+            delete spawn;
+            continue;
+        }
+        spawn->m_pNext = m_pSpawnPoints;
+        if (m_pSpawnPoints)
+            m_pSpawnPoints->m_pPrev = spawn;
+        m_pSpawnPoints = spawn;
+    }
+    for (RIFITEM* ext : Children(speclobj, "ZORGENEX")) {
+        platform::ByteReader name, settings;
+        if (!scene::GetChildPayload(ext, "ZORGENNM", name))
+            continue;
+        const bool hasSettings = scene::GetChildPayload(ext, "GENEXSET", settings);
+        RIFITEM* strat = scene::FindChild(ext, "ZORSTRAT");
+        if (!hasSettings && !strat)
+            continue;
+        const std::string text = PayloadText(name);
+        for (CZorSpawnPoint2* s = m_pSpawnPoints; s; s = s->m_pNext)
+            if (s->GetName() && strcasecmp(s->GetName(), text.c_str()) == 0) {
+                s->ReadExtension(hasSettings ? settings.data() : nullptr, hasSettings ? settings.size() : 0,
+                                 strat);
+                break;
+            }
+    }
+    for (RIFITEM* item : Children(speclobj, "SOUNDOB2")) {
+        platform::ByteReader payload;
+        if (!scene::GetPayload(item, payload))
+            continue;
+        auto* sound = new CZorSoundObject();
+        if (!sound->ReadChunk(item, m_pSound, m_pDevice, m_strSoundDir.c_str()) ||
+            !m_pSoundManager->AddObject(sound))
+            delete sound;
+    }
+    for (RIFITEM* item : Children(speclobj, "PARGENER")) {
+        auto* generator = new CZorParticleGenerator();
+        generator->ReadChunks(item, m_pSound, m_pDevice, m_strSoundDir.c_str());
+        generator->m_pNext = m_pParticleGenerators;
+        if (m_pParticleGenerators)
+            m_pParticleGenerators->m_pPrev = generator;
+        m_pParticleGenerators = generator;
+    }
+}
+
+void CZorSceneLoader::LinkLoadedItems() {
+    if (m_pShapes && !m_pModules && !m_pObjects) {
+        SceneMessageBox(
+            "This RIF contains shapes but no Objects.\r\nQuillmere will create new objects and connect "
+            "them to shapes.\r\nPlease do NOT save this file if it is already part of Zor !!!",
+            "Quillmere", 0);
+        float x = 0;
+        for (CZorShape* shape = m_pShapes; shape; shape = shape->m_pNext) {
+            shape->ComputeBounds();
+            auto* object = new CZorObject2(m_pDevice);
+            char name[32];
+            std::snprintf(name, sizeof name, "Generic %u", m_nObjects);
+            object->SetName(name);
+            object->m_dwShapeId = shape->m_dwShapeId;
+            object->m_vPosition[0] = x;
+            if (m_pObjects)
+                AppendObject(m_pObjects, object);
+            else
+                m_pObjects = object;
+            x += shape->m_vMax[0] + 100;
+            ++m_nObjects;
+        }
+    }
+    auto resolve = [&](std::uint32_t id) -> CZorObject2* {
+        CZorObject2* found = m_pModules ? m_pModules->FindById(id) : nullptr;
+        if (!found && m_pObjects)
+            found = m_pObjects->FindById(id);
+        return found;
+    };
+    for (CZorObject2* chain : {m_pModules, m_pObjects})
+        for (CZorObject2* o = chain; o; o = o->m_pNext) {
+            o->m_pShape = m_pShapes ? m_pShapes->FindById(o->m_dwShapeId) : nullptr;
+            o->m_pTextureList = m_pTextures;
+            if (!o->IsModule())
+                continue;
+            for (std::uint32_t i = 0; i < o->m_nVisualCount; ++i)
+                o->m_pVisualModules[i].pObject = resolve(o->m_pVisualModules[i].dwId);
+            for (std::uint32_t i = 0; i < o->m_nAdjacentCount; ++i)
+                o->m_pAdjacentModules[i].pObject = resolve(o->m_pAdjacentModules[i].dwId);
+        }
+    for (CZorShape* shape = m_pShapes; shape; shape = shape->m_pNext)
+        shape->LinkTextures(m_pTextures);
+}
+
+CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t length) {
+    Discard();
+    TreeOwner tree;
+    tree.root = buffer ? scene::ParseRifBuffer(buffer, length) : nullptr;
+    if (!tree.root)
+        return nullptr;
+    platform::ByteReader r;
+    m_dwVersion = 1;
+    if (scene::GetChildPayload(tree.root, "RIFVERIN", r) && r.size() >= 4)
+        m_dwVersion = r.u32le();
+    RIFITEM* env = scene::FindChild(tree.root, "REBENVDT");
+    if (!env)
+        return nullptr;
+
+    if (scene::GetChildPayload(env, "RIFNAME", r))
+        m_strModuleName = PayloadText(r);
+    if (scene::GetChildPayload(env, "ENVSDSCL", r) && r.size() >= 8) {
+        const std::uint64_t bits =
+            static_cast<std::uint64_t>(r.u32le()) | (static_cast<std::uint64_t>(r.u32le()) << 32);
+        std::memcpy(&m_dEnvScale, &bits, 8);
+    }
+    if (RIFITEM* names = scene::FindChild(env, "BMPNAMES"))
+        m_pTextures->ReadBmpNames(names);
+    if (scene::GetChildPayload(env, "ZORENVIR", r) && r.size() >= kEnvironmentDataBytes) {
+        m_pEnvironmentData = new std::uint8_t[kEnvironmentDataBytes];
+        std::memcpy(m_pEnvironmentData, r.data(), kEnvironmentDataBytes);
+    }
+    CLightSet* previousLightSet = g_pCurrentLightSet;
+    if (RIFITEM* lights = scene::FindChild(env, "LIGHTSET")) {
+        m_pLightSet = new CLightSet(m_pDevice);
+        if (!m_pLightSet->ReadChunks(lights)) {
+            delete m_pLightSet;
+            m_pLightSet = nullptr;
+        }
+    }
+    // Placed lights register with this level's light set only (none without one).
+    g_pCurrentLightSet = m_pLightSet;
+
+    m_pSoundManager = new CZorSoundManager();
+    m_pSoundManager->Init(m_pSound, 1);
+    if (scene::GetChildPayload(env, "SOUNDDIR", r))
+        m_strSoundDir = PayloadText(r);
+    if (RIFITEM* acoustics = scene::FindChild(env, "ENVACOUS"))
+        m_pSoundManager->ReadEnvAcoustics(acoustics);
+    if (scene::GetChildPayload(env, "GLOGENDC", r) && r.size() >= kGlobalGenDataBytes) {
+        m_pGlobalGenData = new std::uint8_t[kGlobalGenDataBytes];
+        std::memcpy(m_pGlobalGenData, r.data(), kGlobalGenDataBytes);
+    }
+    if (RIFITEM* speclobj = scene::FindChild(env, "SPECLOBJ"))
+        ReadSpecialObjects(speclobj);
+    const float playerStart[3] = {m_vPlayerStart[0], m_vPlayerStart[1], m_vPlayerStart[2]};
+
+    m_pPlayerStartMarker = new CBillboard();
+    m_pPlayerStartMarker->Create(m_pDevice, playerStart, 2, "SinglePlayer", 2000.0f, -2000.0f, true, 2.0f, 0);
+    m_pPlayerStartMarker->SetName("Player Start");
+
+    for (RIFITEM* item : Children(tree.root, "REBSHAPE"))
+        ReadShape(item);
+    for (RIFITEM* item : Children(tree.root, "RBOBJECT"))
+        ReadObject(item);
+    if (!m_pLightSet)
+        g_pCurrentLightSet = previousLightSet;
+    LinkLoadedItems();
+    if (!m_pModules) {
+        delete m_pPlayerStartMarker;
+        m_pPlayerStartMarker = nullptr;
+    }
+    if (m_pDevice)
+        m_pTextures->CreateSurfaces(m_pDevice);
+
+    auto* scene = new CZorScene2(m_pDevice);
+    scene->m_pLightSet = m_pLightSet;
+    scene->m_pSoundManager = m_pSoundManager;
+    scene->m_pModules = m_pModules;
+    scene->m_pObjects = m_pObjects;
+    scene->m_pShapes = m_pShapes;
+    scene->m_pTextures = m_pTextures;
+    scene->m_pSpawnPoints = m_pSpawnPoints;
+    scene->m_pPlayerStartMarker = m_pPlayerStartMarker;
+    scene->m_pParticleGenerators = m_pParticleGenerators;
+    scene->m_pGlobalGenData = m_pGlobalGenData;
+    scene->m_pEnvironmentData = m_pEnvironmentData;
+    scene->m_strRifName = m_strModuleName;
+    scene->m_pCurrentModule = m_pStartModule;
+    scene->m_nModules = m_nModules;
+    scene->m_nObjects = m_nObjects;
+    std::memcpy(scene->m_vCameraPos, playerStart, sizeof playerStart);
+    std::memcpy(scene->m_vPlayerStart, playerStart, sizeof playerStart);
+    scene->m_matPlayerStart = m_matPlayerStart;
+    // Handed over: the loader keeps nothing of it, and a new texture list for a next load.
+    m_pLightSet = nullptr;
+    m_pSoundManager = nullptr;
+    m_pModules = m_pObjects = nullptr;
+    m_pShapes = nullptr;
+    m_pTextures = new CZorTextureList();
+    m_pSpawnPoints = nullptr;
+    m_pPlayerStartMarker = nullptr;
+    m_pParticleGenerators = nullptr;
+    m_pGlobalGenData = m_pEnvironmentData = nullptr;
+    m_pStartModule = nullptr;
+    scene->RebuildVisibilitySpheres();
+    scene->m_dwRifVersion = m_dwVersion;
+    scene->m_dEnvScale = m_dEnvScale;
+    scene->m_strSoundDir = m_strSoundDir;
+    scene->m_bHasModules = scene->m_pModules ? 1 : 0;
+    return scene;
+}
+
+CZorScene2* CZorSceneLoader::CreateEmptyScene() {
+    auto* scene = new CZorScene2(m_pDevice);
+    for (int a = 0; a < 3; ++a) {
+        scene->m_vBoxMin[a] = scene->m_vBoxMax[a] = 0;
+        scene->m_vCameraPos[a] = 0;
+    }
+    scene->m_strRifName = "untiteled.rif";
+    scene->m_pLightSet = new CLightSet(m_pDevice);
+    scene->m_pLightSet->m_dwAmbience = 0;
+    scene->m_pSoundManager = new CZorSoundManager();
+    scene->m_pSoundManager->Init(m_pSound, 1);
+    scene->m_pTextures = m_pTextures;
+    m_pTextures = new CZorTextureList();
+    scene->m_bHasModules = 1;
+    return scene;
+}
