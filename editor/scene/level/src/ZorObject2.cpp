@@ -7,6 +7,7 @@
 #include <scene/RifAccess.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
+#include <scene/items/ItemCodec.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/RenderFlags.h>
 #include <scene/items/ZorPlacedObjectLight2.h>
@@ -29,27 +30,6 @@ void PutF32(std::vector<std::uint8_t>& out, float f) {
     std::memcpy(&v, &f, 4);
     PutU32(out, v);
 }
-// Truncated toward zero; values outside the 32-bit range are held at its ends.
-std::int32_t ToFileInt(float f) {
-    if (!(f == f))
-        return 0;
-    if (f >= 2147483520.0f)
-        return 2147483647;
-    if (f <= -2147483648.0f)
-        return static_cast<std::int32_t>(0x80000000u);
-    return static_cast<std::int32_t>(f);
-}
-
-bool InsertOrDelete(RIFITEM* item, RIFITEM* folder, RIFITEM* after) {
-    if (!item)
-        return false;
-    if (!scene::InsertItem(item, folder, after)) {
-        scene::DeleteItem(item);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 CZorObject2::CZorObject2(IDirect3DDevice7* device) : m_pDevice(device) {
@@ -260,7 +240,7 @@ RIFITEM* CZorObject2::WriteChunks(void* argument) {
     PutU32(head, m_dwFlags);
     head.resize(20, 0);
     for (float p : m_vPosition)
-        PutU32(head, static_cast<std::uint32_t>(ToFileInt(p)));
+        PutU32(head, static_cast<std::uint32_t>(items::TruncateToInt32(p)));
     for (float q : m_qOrientation)
         PutF32(head, q);
     PutU32(head, m_dwObjectId);
@@ -269,15 +249,15 @@ RIFITEM* CZorObject2::WriteChunks(void* argument) {
     head.insert(head.end(), name, name + nameLength);
     head.resize((nameLength + 64) & ~std::size_t{3}, 0);
     RIFITEM* objhead = scene::CreateLeaf("OBJHEAD1", head);
-    ok = InsertOrDelete(objhead, folder, RIFITEM_LAST) && ok;
+    ok = items::InsertOrDelete(objhead, folder, RIFITEM_LAST) && ok;
     RIFITEM* last = objhead;
 
     if (ok && m_pStrategy) {
         RIFITEM* project = scene::CreateFolder("OBJPRJDT");
-        ok = InsertOrDelete(project, folder, last);
+        ok = items::InsertOrDelete(project, folder, last);
         if (ok) {
             last = project;
-            ok = InsertOrDelete(m_pStrategy->WriteChunk(argument), project, RIFITEM_LAST);
+            ok = items::InsertOrDelete(m_pStrategy->WriteChunk(argument), project, RIFITEM_LAST);
         }
     }
 
@@ -288,17 +268,18 @@ RIFITEM* CZorObject2::WriteChunks(void* argument) {
         for (std::uint32_t i = 0; i < m_nIntensityCount; ++i)
             PutU32(ints, m_pVertexIntensities[i]);
         RIFITEM* leaf = scene::CreateLeaf("SHPVTINT", ints);
-        ok = InsertOrDelete(leaf, folder, last);
+        ok = items::InsertOrDelete(leaf, folder, last);
         last = leaf;
     }
 
     if (ok) {
         static const char kNotes[32] = "Created by Halvorn V1.0        ";
         RIFITEM* intdt = scene::CreateFolder("OBINTDT");
-        ok = InsertOrDelete(intdt, folder, last);
+        ok = items::InsertOrDelete(intdt, folder, last);
         if (ok) {
             last = intdt;
-            ok = InsertOrDelete(scene::CreateLeaf("OBJNOTES", kNotes, sizeof kNotes), intdt, RIFITEM_LAST);
+            ok = items::InsertOrDelete(scene::CreateLeaf("OBJNOTES", kNotes, sizeof kNotes), intdt,
+                                       RIFITEM_LAST);
         }
     }
 
@@ -315,14 +296,14 @@ RIFITEM* CZorObject2::WriteChunks(void* argument) {
                 PutU32(p, static_cast<std::uint32_t>(m_nAcousticA));
                 PutF32(p, m_fAcousticB);
                 PutU32(p, 0);
-                ok = InsertOrDelete(scene::CreateLeaf("MODACOUS", p), module, RIFITEM_LAST);
+                ok = items::InsertOrDelete(scene::CreateLeaf("MODACOUS", p), module, RIFITEM_LAST);
                 any = true;
             }
             if (ok && m_dwModuleFlags) {
                 std::vector<std::uint8_t> p;
                 PutU32(p, m_dwModuleFlags);
                 PutU32(p, 0);
-                ok = InsertOrDelete(scene::CreateLeaf("MODFLAGS", p), module, RIFITEM_LAST);
+                ok = items::InsertOrDelete(scene::CreateLeaf("MODFLAGS", p), module, RIFITEM_LAST);
                 any = true;
             }
             if (ok && m_nAdjacentCount) {
@@ -333,9 +314,9 @@ RIFITEM* CZorObject2::WriteChunks(void* argument) {
                     PutU32(p, e.dwId);
                     PutU32(p, e.dwEntryWord);
                     for (float f : e.vEntryPoint)
-                        PutU32(p, static_cast<std::uint32_t>(ToFileInt(f)));
+                        PutU32(p, static_cast<std::uint32_t>(items::TruncateToInt32(f)));
                 }
-                ok = InsertOrDelete(scene::CreateLeaf("ADJMDLEP", p), module, RIFITEM_LAST);
+                ok = items::InsertOrDelete(scene::CreateLeaf("ADJMDLEP", p), module, RIFITEM_LAST);
                 any = true;
             }
             if (ok && m_nVisualCount) {
@@ -348,11 +329,11 @@ RIFITEM* CZorObject2::WriteChunks(void* argument) {
                     PutU32(p, e.dwWordA);
                     PutU32(p, 0);
                 }
-                ok = InsertOrDelete(scene::CreateLeaf("VMDARRAY", p), module, RIFITEM_LAST);
+                ok = items::InsertOrDelete(scene::CreateLeaf("VMDARRAY", p), module, RIFITEM_LAST);
                 any = true;
             }
             if (ok && any)
-                ok = InsertOrDelete(module, folder, last);
+                ok = items::InsertOrDelete(module, folder, last);
             else if (module)
                 scene::DeleteItem(module);
             if (ok && any)
@@ -361,7 +342,7 @@ RIFITEM* CZorObject2::WriteChunks(void* argument) {
     }
 
     if (ok && m_pPlacedLights)
-        ok = InsertOrDelete(m_pPlacedLights->WriteChunk(argument), folder, last);
+        ok = items::InsertOrDelete(m_pPlacedLights->WriteChunk(argument), folder, last);
 
     if (!ok) {
         scene::DeleteItem(folder);

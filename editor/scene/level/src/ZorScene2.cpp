@@ -9,6 +9,7 @@
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>
 #include <scene/items/Billboard.h>
+#include <scene/items/ItemCodec.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorParticleGenerator.h>
 #include <scene/items/ZorSoundManager.h>
@@ -290,27 +291,6 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
         out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-std::int32_t Truncate(float f) {
-    if (!(f == f))
-        return 0;
-    if (f >= 2147483520.0f)
-        return 2147483647;
-    if (f <= -2147483648.0f)
-        return static_cast<std::int32_t>(0x80000000u);
-    return static_cast<std::int32_t>(f);
-}
-
-// Inserts `item`; on failure the item is deleted. NULL items count as failures.
-bool Put(RIFITEM* item, RIFITEM* folder, RIFITEM* after) {
-    if (!item)
-        return false;
-    if (!scene::InsertItem(item, folder, after)) {
-        scene::DeleteItem(item);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 RIFITEM* CZorScene2::BuildRifTree() {
@@ -327,12 +307,12 @@ RIFITEM* CZorScene2::BuildRifTree() {
     std::vector<std::uint8_t> p;
     PutU32(p, m_dwRifVersion);
     RIFITEM* version = scene::CreateLeaf("RIFVERIN", p);
-    if (!Put(version, root, nullptr))
+    if (!items::InsertOrDelete(version, root, nullptr))
         return nullptr;
     RIFITEM* env = scene::CreateFolder("REBENVDT");
-    if (!Put(env, root, version))
+    if (!items::InsertOrDelete(env, root, version))
         return nullptr;
-    if (m_pLightSet && !Put(m_pLightSet->WriteChunks(), env, nullptr))
+    if (m_pLightSet && !items::InsertOrDelete(m_pLightSet->WriteChunks(), env, nullptr))
         return nullptr;
 
     // The name up to its first "."; longer names than the format holds are cut at 511 characters.
@@ -340,36 +320,37 @@ RIFITEM* CZorScene2::BuildRifTree() {
     if (name.size() > 511)
         name.resize(511);
     RIFITEM* rifname = scene::CreateLeaf("RIFNAME", TextPayload(name));
-    if (!Put(rifname, env, RIFITEM_LAST))
+    if (!items::InsertOrDelete(rifname, env, RIFITEM_LAST))
         return nullptr;
     static const std::uint8_t kEndHead[24] = {0, 0, 0, 0, 'P', 'l', 'a', 'y', 'e', 'r', 0, 0,
                                               0, 0, 0, 0, 0,   0,   0,   0,   48,  0,   0, 0};
     RIFITEM* endthead = scene::CreateLeaf("ENDTHEAD", kEndHead, sizeof kEndHead);
-    if (!Put(endthead, env, rifname))
+    if (!items::InsertOrDelete(endthead, env, rifname))
         return nullptr;
     if (m_pEnvironmentData &&
-        !Put(scene::CreateLeaf("ZORENVIR", m_pEnvironmentData, kEnvironmentDataBytes), env, RIFITEM_LAST))
+        !items::InsertOrDelete(scene::CreateLeaf("ZORENVIR", m_pEnvironmentData, kEnvironmentDataBytes), env,
+                               RIFITEM_LAST))
         return nullptr;
     if (!m_strSoundDir.empty()) {
         std::string dir = m_strSoundDir.size() > 511 ? m_strSoundDir.substr(0, 511) : m_strSoundDir;
-        if (!Put(scene::CreateLeaf("SOUNDDIR", TextPayload(dir)), env, RIFITEM_LAST))
+        if (!items::InsertOrDelete(scene::CreateLeaf("SOUNDDIR", TextPayload(dir)), env, RIFITEM_LAST))
             return nullptr;
     }
     if (m_pSoundManager)
         if (RIFITEM* acoustics = m_pSoundManager->WriteEnvAcoustics())
-            if (!Put(acoustics, env, RIFITEM_LAST))
+            if (!items::InsertOrDelete(acoustics, env, RIFITEM_LAST))
                 return nullptr;
     if (m_dEnvScale != 1.0) {
         std::uint8_t scale[8];
         std::memcpy(scale, &m_dEnvScale, 8);
-        if (!Put(scene::CreateLeaf("ENVSDSCL", scale, 8), env, endthead))
+        if (!items::InsertOrDelete(scene::CreateLeaf("ENVSDSCL", scale, 8), env, endthead))
             return nullptr;
     }
     if (!m_pTextures) {
         if (SceneMessageBox("This Rif file will not contain any textures. Do you want to proceed ?",
                             "Quillmere", kMessageYesNo) != kAnswerYes)
             return nullptr;
-    } else if (!Put(m_pTextures->WriteBmpNames(), env, RIFITEM_LAST)) {
+    } else if (!items::InsertOrDelete(m_pTextures->WriteBmpNames(), env, RIFITEM_LAST)) {
         return nullptr;
     }
 
@@ -377,52 +358,54 @@ RIFITEM* CZorScene2::BuildRifTree() {
     bool startAtOrigin = m_vPlayerStart[0] == 0 && m_vPlayerStart[1] == 0 && m_vPlayerStart[2] == 0;
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
-            if (Truncate(m_matPlayerStart.m[row][col]) != (row == col ? 1 : 0))
+            if (items::TruncateToInt32(m_matPlayerStart.m[row][col]) != (row == col ? 1 : 0))
                 startAtOrigin = false;
     if (!startAtOrigin || m_pSpawnPoints || m_pSoundManager || m_pParticleGenerators) {
         RIFITEM* special = scene::CreateFolder("SPECLOBJ");
-        if (!Put(special, env, nullptr))
+        if (!items::InsertOrDelete(special, env, nullptr))
             return nullptr;
         if (!startAtOrigin) {
             std::vector<std::uint8_t> start;
             for (float f : m_vPlayerStart)
-                PutU32(start, static_cast<std::uint32_t>(Truncate(f)));
+                PutU32(start, static_cast<std::uint32_t>(items::TruncateToInt32(f)));
             for (int row = 0; row < 3; ++row)
                 for (int col = 0; col < 3; ++col)
-                    PutU32(start, static_cast<std::uint32_t>(Truncate(m_matPlayerStart.m[row][col])));
+                    PutU32(start,
+                           static_cast<std::uint32_t>(items::TruncateToInt32(m_matPlayerStart.m[row][col])));
             PutU32(start, 0);
             PutU32(start, 0);
-            if (!Put(scene::CreateLeaf("ZORSTART", start), special, RIFITEM_LAST))
+            if (!items::InsertOrDelete(scene::CreateLeaf("ZORSTART", start), special, RIFITEM_LAST))
                 return nullptr;
         }
         for (CZorSpawnPoint2* s = m_pSpawnPoints; s; s = s->m_pNext) {
             RIFITEM* extension = nullptr;
-            if (!Put(s->WriteChunk(&extension), special, RIFITEM_LAST)) {
+            if (!items::InsertOrDelete(s->WriteChunk(&extension), special, RIFITEM_LAST)) {
                 if (extension)
                     scene::DeleteItem(extension);
                 return nullptr;
             }
-            if (extension && !Put(extension, special, RIFITEM_LAST))
+            if (extension && !items::InsertOrDelete(extension, special, RIFITEM_LAST))
                 return nullptr;
         }
         if (m_pSoundManager)
             for (CZorSoundObject* o = m_pSoundManager->m_pObjects; o; o = o->m_pNext)
-                if (!Put(o->WriteChunk(), special, RIFITEM_LAST))
+                if (!items::InsertOrDelete(o->WriteChunk(), special, RIFITEM_LAST))
                     return nullptr;
         for (CZorParticleGenerator* g = m_pParticleGenerators; g; g = g->m_pNext)
-            if (!Put(g->WriteChunks(), special, RIFITEM_LAST))
+            if (!items::InsertOrDelete(g->WriteChunks(), special, RIFITEM_LAST))
                 return nullptr;
     }
     if (m_pGlobalGenData &&
-        !Put(scene::CreateLeaf("GLOGENDC", m_pGlobalGenData, kGlobalGenDataBytes), env, RIFITEM_LAST))
+        !items::InsertOrDelete(scene::CreateLeaf("GLOGENDC", m_pGlobalGenData, kGlobalGenDataBytes), env,
+                               RIFITEM_LAST))
         return nullptr;
 
     for (CZorShape* s = m_pShapes; s; s = s->m_pNext)
-        if (!Put(s->Write(false), root, RIFITEM_LAST))
+        if (!items::InsertOrDelete(s->Write(false), root, RIFITEM_LAST))
             return nullptr;
     for (CZorObject2* chain : {m_pObjects, m_pModules})
         for (CZorObject2* o = chain; o; o = o->m_pNext)
-            if (!Put(o->WriteChunks(nullptr), root, RIFITEM_LAST))
+            if (!items::InsertOrDelete(o->WriteChunks(nullptr), root, RIFITEM_LAST))
                 return nullptr;
     guard.root = nullptr;
     return root;
