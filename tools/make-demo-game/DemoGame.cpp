@@ -503,11 +503,4 @@ void writeDemoGame(const fs::path& folder, const Options& options) {
     }
 }
 
-void writeDemoLevels(const fs::path& folder) {
-    // The levels (several rooms joined by doorways, with objects, lights, spawn points, sounds,
-    // particle generators and a player start) are to be built here through the scene model and
-    // saved with its level writer into folder / "levels". Nothing is written until then.
-    (void)folder;
-}
-
 } // namespace demo

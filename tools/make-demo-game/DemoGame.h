@@ -60,8 +60,13 @@ struct Options {
 // Writes the whole folder; throws std::runtime_error with a readable text on failure.
 void writeDemoGame(const std::filesystem::path& folder, const Options& options);
 
-// The levels of the demo, built through the scene model and saved with its level writer. The
-// scene model is not part of this tool yet; until it is, the folder holds no level.
+// The folder below the game folder that holds the demo levels, and their file names there.
+inline constexpr const char* kLevelFolder = "levels";
+std::vector<std::string> demoLevels();
+
+// The levels of the demo, built through the scene model and saved with its level writer into
+// folder / kLevelFolder. The textures and sounds they name must already be in the folder.
+// Throws std::runtime_error when a level cannot be built or written.
 void writeDemoLevels(const std::filesystem::path& folder);
 
 } // namespace demo

@@ -3,6 +3,7 @@
 #include <Treeloom.h>
 #include <cstddef>
 #include <cstdint>
+#include <scene/RenderFlags.h>
 #include <string>
 
 class CZorTexture;
@@ -10,9 +11,6 @@ class CZorShape;
 struct IDirect3DDevice7;
 
 inline constexpr std::uint32_t TEXTURE_NEXT_ID = 0xFFFFFFFFu;
-// View flags the texture binding reads.
-inline constexpr std::uint32_t RF_FULLLIGHTING = 0x2;
-inline constexpr std::uint32_t RF_FULLTEXTURING = 0x10;
 
 // The scene's textures in insertion order, identifiers normally 1, 2, 3, ...
 class CZorTextureList {

@@ -1,5 +1,5 @@
-// Level files: bytes -> load -> save -> load. A level that loads must save, and its saved
-// tree must load again with the same counts.
+// Level files: bytes -> load -> save -> load -> save. A level that loads must save, its saved
+// tree must load again with the same counts, and saving that gives the same bytes again.
 
 #include "SceneTestSupport.h"
 
@@ -10,6 +10,7 @@
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <vector>
 
 namespace {
 
@@ -18,6 +19,22 @@ std::uint32_t CountChain(const CZorObject2* o) {
     for (; o; o = o->m_pNext)
         ++n;
     return n;
+}
+
+// The compiled tree of the scene; aborts when the scene cannot be saved.
+std::vector<std::uint8_t> Save(CZorScene2& scene) {
+    RIFITEM* tree = scene.BuildRifTree();
+    if (!tree)
+        std::abort();
+    std::uint32_t length = 0;
+    void* bytes = g_pfnCompileRif(tree, &length);
+    g_pfnDeleteRifItem(tree);
+    if (!bytes)
+        std::abort();
+    std::vector<std::uint8_t> copy(static_cast<std::uint8_t*>(bytes),
+                                   static_cast<std::uint8_t*>(bytes) + length);
+    g_pfnReleaseBuffer(bytes);
+    return copy;
 }
 
 } // namespace
@@ -30,18 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<CZorScene2> scene(loader.LoadRIF(data, size));
     if (!scene)
         return 0;
-    RIFITEM* tree = scene->BuildRifTree();
-    if (!tree)
-        std::abort();
-    std::uint32_t length = 0;
-    void* bytes = g_pfnCompileRif(tree, &length);
-    g_pfnDeleteRifItem(tree);
-    if (!bytes)
-        std::abort();
-    std::unique_ptr<CZorScene2> again(loader.LoadRIF(static_cast<const std::uint8_t*>(bytes), length));
-    g_pfnReleaseBuffer(bytes);
+    std::vector<std::uint8_t> first = Save(*scene);
+    std::unique_ptr<CZorScene2> again(loader.LoadRIF(first.data(), first.size()));
     if (!again || CountChain(again->m_pModules) != CountChain(scene->m_pModules) ||
         CountChain(again->m_pObjects) != CountChain(scene->m_pObjects))
+        std::abort();
+    if (Save(*again) != first)
         std::abort();
     return 0;
 }

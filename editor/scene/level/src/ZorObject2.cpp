@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <meshport/ImportRecords.h>
 #include <platform/D3DTypes.h>
 #include <platform/Direct3D.h>
 #include <scene/RayTriangle.h>
@@ -36,6 +37,24 @@ CZorObject2::CZorObject2(IDirect3DDevice7* device) : m_pDevice(device) {
     D3DXMatrixIdentity(&m_mWorld);
     if (m_pDevice)
         m_pDevice->AddRef();
+}
+
+CZorObject2::CZorObject2(IDirect3DDevice7* device, CZorShape* shape, const IMPORTMESH* mesh, bool asModule)
+    : CZorObject2(device) {
+    m_pShape = shape;
+    m_dwObjectId = m_dwShapeId = shape ? shape->m_dwShapeId : 0;
+    m_dwFlags = asModule ? OBJFLAG_MODULE : OBJFLAG_PLACED_OBJECT;
+    m_dwVersion = 1;
+    if (!mesh)
+        return;
+    if (mesh->name)
+        SetName(mesh->name);
+    std::memcpy(m_vPosition, mesh->position, sizeof m_vPosition);
+    // The record's three reserved words and its scale are read as the quaternion x, y, z, w.
+    std::memcpy(&m_qOrientation[0], &mesh->reserved2[0], 4);
+    std::memcpy(&m_qOrientation[1], &mesh->reserved2[1], 4);
+    std::memcpy(&m_qOrientation[2], &mesh->reserved2[2], 4);
+    m_qOrientation[3] = mesh->scale;
 }
 
 CZorObject2::~CZorObject2() {

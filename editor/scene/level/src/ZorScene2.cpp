@@ -3,6 +3,7 @@
 #include <limits>
 #include <platform/DirectDraw.h>
 #include <scene/ModuleSlots.h>
+#include <scene/RenderContext.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
 #include <scene/SceneProfile.h>
@@ -157,7 +158,38 @@ void CZorScene2::SetDevice(IDirect3DDevice7* device) {
         m_pDevice->Release();
     m_pDevice = device;
     ReadZBufferCaps();
+    if (m_pDevice) {
+        // Drawing sets states only when they differ from the cache: start it from the device.
+        DWORD value = 0;
+        if (m_pDevice->GetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, &value) == 0)
+            g_RenderContext.dwAlphaBlending = value;
+        if (m_pDevice->GetRenderState(D3DRENDERSTATE_CULLMODE, &value) == 0)
+            g_RenderContext.dwCullMode = value;
+        IDirectDrawSurface7* texture = nullptr;
+        g_RenderContext.pBoundTexture = nullptr;
+        if (m_pDevice->GetTexture(0, &texture) == 0 && texture) {
+            // The cache only compares the pointer; the device keeps the surface alive.
+            g_RenderContext.pBoundTexture = texture;
+            texture->Release();
+        }
+        if (m_pDevice->GetTextureStageState(0, D3DTSS_COLOROP, &value) == 0)
+            g_RenderContext.dwColorOp0 = value;
+    }
     m_bBusy = 0;
+}
+
+void CZorScene2::ApplyMipMapLevel() {
+    const UINT levels = SceneProfile().GetProfileInt(kRenderSettings, "MipMapLevel", 5);
+    if (m_pTextures && m_pDevice)
+        m_pTextures->CreateSurfaces(m_pDevice);
+    if (m_pSoundManager)
+        m_pSoundManager->ApplyMipMapLevel();
+    for (CZorParticleGenerator* g = m_pParticleGenerators; g; g = g->m_pNext)
+        g->SetMipMapLevel(levels);
+    for (CZorSpawnPoint2* s = m_pSpawnPoints; s; s = s->m_pNext)
+        s->SetMipMapLevel(levels);
+    if (m_pPlayerStartMarker)
+        m_pPlayerStartMarker->SetMipMapLevel(levels);
 }
 
 void CZorScene2::FreeSpheres() {

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
 #include <platform/DirectSound.h>
 #include <scene/ModuleSlots.h>
@@ -18,6 +21,7 @@
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <set>
 #include <strings.h>
 #include <vector>
 
@@ -37,6 +41,18 @@ std::string PayloadText(const platform::ByteReader& r) {
     return text ? std::string(text, strnlen(text, r.size())) : std::string();
 }
 
+// Links an item behind the last one of its chain, so a chain keeps the order of the file and a
+// load followed by a save writes the same order back.
+template <class T> void LinkBehind(T*& head, T*& tail, T* item) {
+    item->m_pNext = nullptr;
+    item->m_pPrev = tail;
+    if (tail)
+        tail->m_pNext = item;
+    else
+        head = item;
+    tail = item;
+}
+
 std::vector<RIFITEM*> Children(RIFITEM* folder, const char* name) {
     std::vector<RIFITEM*> items;
     if (!folder || !g_pfnFindFirstRifItem || !g_pfnFindNextRifItem)
@@ -46,7 +62,66 @@ std::vector<RIFITEM*> Children(RIFITEM* folder, const char* name) {
     return items;
 }
 
+SceneStatusHook g_loaderStatusHook = nullptr;
+void* g_loaderStatusContext = nullptr;
+
+void ShowStatus(const char* text) {
+    if (g_loaderStatusHook)
+        g_loaderStatusHook(g_loaderStatusContext, text);
+    else
+        OutputDebugStringA((std::string(text) + "\n").c_str());
+}
+
 } // namespace
+
+SceneStatusHook SetLoaderStatusHook(SceneStatusHook hook, void* context) {
+    SceneStatusHook previous = g_loaderStatusHook;
+    g_loaderStatusHook = hook;
+    g_loaderStatusContext = context;
+    return previous;
+}
+
+std::string SplitLine(std::string& text) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string::npos) {
+        std::string line = std::move(text);
+        text.clear();
+        return line;
+    }
+    std::string line = text.substr(0, end);
+    text.erase(0, end + 1);
+    return line;
+}
+
+void OrderPolygonsAsRead(CZorShape* shape) {
+    if (!shape)
+        return;
+    // The runs of one texture, in chain order.
+    std::vector<std::vector<CZorPolygon2*>> runs;
+    for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext) {
+        if (runs.empty() || runs.back().front()->m_nTextureId != p->m_nTextureId)
+            runs.emplace_back();
+        runs.back().push_back(p);
+    }
+    std::vector<CZorPolygon2*> order;
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        order.push_back(run->front());
+        order.insert(order.end(), run->rbegin(), run->rend() - 1);
+    }
+    CZorPolygon2* previous = nullptr;
+    std::uint32_t number = 0;
+    for (CZorPolygon2* p : order) {
+        p->m_pPrev = previous;
+        p->m_pNext = nullptr;
+        p->m_nIndex = number++;
+        if (previous)
+            previous->m_pNext = p;
+        previous = p;
+    }
+    shape->m_pPolygons = order.empty() ? nullptr : order.front();
+    for (CZorShape* sub : shape->m_SubShapes)
+        OrderPolygonsAsRead(sub);
+}
 
 CZorSceneLoader::CZorSceneLoader(IDirect3DDevice7* device, IDirectSound* sound)
     : m_pTextures(new CZorTextureList()), m_pDevice(device), m_pSound(sound) {
@@ -79,7 +154,8 @@ void CZorSceneLoader::Discard() {
     delete[] m_pGlobalGenData;
     delete[] m_pEnvironmentData;
     m_pModules = m_pObjects = nullptr;
-    m_pShapes = nullptr;
+    m_pModulesTail = m_pObjectsTail = nullptr;
+    m_pShapes = m_pShapesTail = nullptr;
     m_pLightSet = nullptr;
     m_pSpawnPoints = nullptr;
     m_pSoundManager = nullptr;
@@ -96,10 +172,8 @@ bool CZorSceneLoader::ReadShape(RIFITEM* item) {
         delete shape;
         return false;
     }
-    shape->m_pNext = m_pShapes;
-    if (m_pShapes)
-        m_pShapes->m_pPrev = shape;
-    m_pShapes = shape;
+    OrderPolygonsAsRead(shape);
+    LinkBehind(m_pShapes, m_pShapesTail, shape);
     ++m_nShapes;
     if (shape->HasBmpList()) {
         const auto& list = shape->BmpList();
@@ -116,11 +190,10 @@ bool CZorSceneLoader::ReadObject(RIFITEM* item) {
         delete object;
         return false;
     }
-    CZorObject2*& head = object->IsModule() ? m_pModules : m_pObjects;
-    object->m_pNext = head;
-    if (head)
-        head->m_pPrev = object;
-    head = object;
+    if (object->IsModule())
+        LinkBehind(m_pModules, m_pModulesTail, object);
+    else
+        LinkBehind(m_pObjects, m_pObjectsTail, object);
     if (object->IsModule()) {
         ++m_nModules;
         if (object->m_dwFlags & OBJFLAG_BASE)
@@ -143,6 +216,7 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
                 m_matPlayerStart.m[row][col] = static_cast<float>(r.i32le());
     }
     // An empty record is passed over; the records after it are still read.
+    CZorSpawnPoint2* spawnTail = nullptr;
     for (RIFITEM* item : Children(speclobj, "ZORGENER")) {
         platform::ByteReader payload;
         if (!scene::GetPayload(item, payload))
@@ -152,11 +226,9 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
             delete spawn;
             continue;
         }
-        spawn->m_pNext = m_pSpawnPoints;
-        if (m_pSpawnPoints)
-            m_pSpawnPoints->m_pPrev = spawn;
-        m_pSpawnPoints = spawn;
+        LinkBehind(m_pSpawnPoints, spawnTail, spawn);
     }
+    std::set<const CZorSpawnPoint2*> extended;
     for (RIFITEM* ext : Children(speclobj, "ZORGENEX")) {
         platform::ByteReader name, settings;
         if (!scene::GetChildPayload(ext, "ZORGENNM", name))
@@ -165,30 +237,46 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
         RIFITEM* strat = scene::FindChild(ext, "ZORSTRAT");
         if (!hasSettings && !strat)
             continue;
+        // Each spawn point's own extension follows it, so among spawn points of one name the
+        // extensions go to them in turn; a further one goes to the first of that name.
         const std::string text = PayloadText(name);
+        CZorSpawnPoint2* target = nullptr;
         for (CZorSpawnPoint2* s = m_pSpawnPoints; s; s = s->m_pNext)
             if (s->GetName() && strcasecmp(s->GetName(), text.c_str()) == 0) {
-                s->ReadExtension(hasSettings ? settings.data() : nullptr, hasSettings ? settings.size() : 0,
-                                 strat);
-                break;
+                if (!target)
+                    target = s;
+                if (!extended.count(s)) {
+                    target = s;
+                    break;
+                }
             }
+        if (target) {
+            target->ReadExtension(hasSettings ? settings.data() : nullptr, hasSettings ? settings.size() : 0,
+                                  strat);
+            extended.insert(target);
+        }
     }
+    // The sound manager links each object at the head of its chain: handing them over last to
+    // first leaves the chain in the file's order.
+    std::vector<CZorSoundObject*> sounds;
     for (RIFITEM* item : Children(speclobj, "SOUNDOB2")) {
         platform::ByteReader payload;
         if (!scene::GetPayload(item, payload))
             continue;
         auto* sound = new CZorSoundObject();
-        if (!sound->ReadChunk(item, m_pSound, m_pDevice, m_strSoundDir.c_str()) ||
-            !m_pSoundManager->AddObject(sound))
+        if (sound->ReadChunk(item, m_pSound, m_pDevice, m_strSoundDir.c_str()))
+            sounds.push_back(sound);
+        else
             delete sound;
     }
+    for (auto it = sounds.rbegin(); it != sounds.rend(); ++it)
+        if (!m_pSoundManager->AddObject(*it))
+            delete *it;
+    CZorParticleGenerator* generatorTail = nullptr;
     for (RIFITEM* item : Children(speclobj, "PARGENER")) {
         auto* generator = new CZorParticleGenerator();
         generator->ReadChunks(item, m_pSound, m_pDevice, m_strSoundDir.c_str());
-        generator->m_pNext = m_pParticleGenerators;
-        if (m_pParticleGenerators)
-            m_pParticleGenerators->m_pPrev = generator;
-        m_pParticleGenerators = generator;
+        LinkBehind(m_pParticleGenerators, generatorTail, generator);
     }
 }
 
@@ -238,6 +326,7 @@ void CZorSceneLoader::LinkLoadedItems() {
 
 CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t length) {
     Discard();
+    ShowStatus("Loading rif file...");
     TreeOwner tree;
     tree.root = buffer ? scene::ParseRifBuffer(buffer, length) : nullptr;
     if (!tree.root)
@@ -246,9 +335,12 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     m_dwVersion = 1;
     if (scene::GetChildPayload(tree.root, "RIFVERIN", r) && r.size() >= 4)
         m_dwVersion = r.u32le();
+    ShowStatus("Loading lights...");
     RIFITEM* env = scene::FindChild(tree.root, "REBENVDT");
-    if (!env)
+    if (!env) {
+        ShowStatus("Failed to load RIF file !");
         return nullptr;
+    }
 
     if (scene::GetChildPayload(env, "RIFNAME", r))
         m_strModuleName = PayloadText(r);
@@ -284,6 +376,7 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
         m_pGlobalGenData = new std::uint8_t[kGlobalGenDataBytes];
         std::memcpy(m_pGlobalGenData, r.data(), kGlobalGenDataBytes);
     }
+    ShowStatus("Loading generators and sounds...");
     if (RIFITEM* speclobj = scene::FindChild(env, "SPECLOBJ"))
         ReadSpecialObjects(speclobj);
     const float playerStart[3] = {m_vPlayerStart[0], m_vPlayerStart[1], m_vPlayerStart[2]};
@@ -292,8 +385,10 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     m_pPlayerStartMarker->Create(m_pDevice, playerStart, 2, "SinglePlayer", 2000.0f, -2000.0f, true, 2.0f, 0);
     m_pPlayerStartMarker->SetName("Player Start");
 
+    ShowStatus("Loading shapes...");
     for (RIFITEM* item : Children(tree.root, "REBSHAPE"))
         ReadShape(item);
+    ShowStatus("Loading objects...");
     for (RIFITEM* item : Children(tree.root, "RBOBJECT"))
         ReadObject(item);
     if (!m_pLightSet)
@@ -303,6 +398,7 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
         delete m_pPlayerStartMarker;
         m_pPlayerStartMarker = nullptr;
     }
+    ShowStatus("Loading textures ...");
     if (m_pDevice)
         m_pTextures->CreateSurfaces(m_pDevice);
 
@@ -329,7 +425,8 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     m_pLightSet = nullptr;
     m_pSoundManager = nullptr;
     m_pModules = m_pObjects = nullptr;
-    m_pShapes = nullptr;
+    m_pModulesTail = m_pObjectsTail = nullptr;
+    m_pShapes = m_pShapesTail = nullptr;
     m_pTextures = new CZorTextureList();
     m_pSpawnPoints = nullptr;
     m_pPlayerStartMarker = nullptr;
@@ -359,4 +456,35 @@ CZorScene2* CZorSceneLoader::CreateEmptyScene() {
     m_pTextures = new CZorTextureList();
     scene->m_bHasModules = 1;
     return scene;
+}
+
+CZorScene2* CZorSceneLoader::LoadDXF(const char* buffer) {
+    ShowStatus("Loading DXF file...");
+    if (!buffer)
+        return nullptr;
+    static const char kBinaryMark[] = "AutoCAD Binary DXF\n\r";
+    // A binary file is not told apart: the walk below is the same either way.
+    (void)(std::strncmp(buffer, kBinaryMark, sizeof kBinaryMark - 1) == 0);
+    static const char kEndLine[] = "~~~~~~~~~~END~~~~~~~~~~";
+    std::string text = std::string(buffer) + "\n" + kEndLine;
+    // A line as compared: without the carriage return of a file written with CR LF.
+    auto clean = [](std::string line) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return line;
+    };
+    for (;;) {
+        const std::string code = clean(SplitLine(text));
+        const std::string value = clean(SplitLine(text));
+        if (code == kEndLine || value == kEndLine || std::atoi(code.c_str()) == 0 || value == "SECTION" ||
+            text.empty())
+            break;
+    }
+    if (!text.empty()) {
+        const std::string code = clean(SplitLine(text));
+        const std::string value = clean(SplitLine(text));
+        if (std::atoi(code.c_str()) != 2)
+            (void)(value == "HEADER");
+    }
+    return nullptr;
 }

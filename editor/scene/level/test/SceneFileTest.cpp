@@ -3,15 +3,23 @@
 #include "SceneTestSupport.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <packwell/Packwell.h>
 #include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
+#include <scene/SceneMessage.h>
+#include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
+#include <scene/ZorTextureList.h>
 #include <scene/items/LightSet.h>
+#include <scene/items/ZorParticleGenerator.h>
 #include <scene/items/ZorPlacedObjectLight2.h>
 #include <scene/items/ZorSoundManager.h>
+#include <scene/items/ZorSoundObject.h>
+#include <scene/items/ZorSpawnPoint2.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
@@ -50,7 +58,8 @@ std::unique_ptr<CZorScene2> Load(const Bytes& bytes) {
 }
 
 struct Counts {
-    std::uint32_t modules = 0, objects = 0, shapes = 0, sounds = 0, placedLights = 0;
+    std::uint32_t modules = 0, objects = 0, shapes = 0, polygons = 0, sounds = 0, placedLights = 0,
+                  spawns = 0, generators = 0;
     bool operator==(const Counts&) const = default;
 };
 
@@ -60,9 +69,104 @@ Counts CountOf(const CZorScene2& s) {
         c.placedLights += o->m_pPlacedLights != nullptr;
     for (CZorObject2* o = s.m_pObjects; o; o = o->m_pNext, ++c.objects)
         c.placedLights += o->m_pPlacedLights != nullptr;
-    for (CZorShape* sh = s.m_pShapes; sh; sh = sh->m_pNext)
+    for (CZorShape* sh = s.m_pShapes; sh; sh = sh->m_pNext) {
         ++c.shapes;
+        c.polygons += sh->CountPolygons();
+    }
+    if (s.m_pSoundManager)
+        for (CZorSoundObject* o = s.m_pSoundManager->m_pObjects; o; o = o->m_pNext)
+            ++c.sounds;
+    for (CZorSpawnPoint2* p = s.m_pSpawnPoints; p; p = p->m_pNext)
+        ++c.spawns;
+    for (CZorParticleGenerator* g = s.m_pParticleGenerators; g; g = g->m_pNext)
+        ++c.generators;
     return c;
+}
+
+// Names along a chain, in order.
+template <class T> std::vector<std::string> NamesOf(T* item) {
+    std::vector<std::string> names;
+    for (; item; item = item->m_pNext)
+        names.push_back(item->GetName() ? item->GetName() : "");
+    return names;
+}
+
+// A shape of six triangles over two textures, three of the first, so that the order in which
+// polygons of one texture are linked shows in the file.
+ShapeSpec GroupedShape() {
+    ShapeSpec s = SimpleShape();
+    s.faces.clear();
+    s.polygonNormals.clear();
+    const std::uint32_t corners[6][3] = {{0, 1, 2}, {0, 2, 3}, {3, 2, 4}, {1, 2, 4}, {0, 1, 4}, {0, 3, 4}};
+    for (int f = 0; f < 6; ++f) {
+        s.faces.push_back(FaceSpec{7,
+                                   static_cast<std::uint32_t>(f),
+                                   0,
+                                   static_cast<std::uint16_t>(f < 3 ? 1 : 2),
+                                   static_cast<std::uint16_t>(f % 2),
+                                   {corners[f][0], corners[f][1], corners[f][2]}});
+        s.polygonNormals.insert(s.polygonNormals.end(), {0.0f, 1.0f, 0.0f});
+    }
+    s.uvSets = {{0, 0, 64, 0, 64, 32}, {8, 8, 16, 8, 16, 24}};
+    return s;
+}
+
+// Spawn points of two kinds (one with extended settings), sound objects kept without a sound
+// device, and particle generators, one with its own sound.
+void AddPlacedItems(CZorScene2& scene) {
+    CZorSpawnPoint2* lastSpawn = nullptr;
+    const struct {
+        const char* name;
+        std::uint32_t type, flags;
+        float x;
+        bool extended;
+    } spawns[] = {{"Marine", 0, 0x800, 100, false},
+                  {"Nest", 3, 0, 200, true},
+                  {"Guard", 5, 0, -300, false},
+                  {"nest", 4, 0, 400, true}};
+    for (const auto& s : spawns) {
+        auto* point = new CZorSpawnPoint2();
+        point->m_dwNpcType = s.type;
+        point->m_dwFlags = s.flags;
+        point->SetName(s.name);
+        point->m_vPosition[0] = s.x;
+        point->m_bHasExtension = s.extended;
+        point->m_Extension[3] = s.extended ? static_cast<std::uint8_t>(s.type) : 0;
+        point->CreateBillboard(nullptr);
+        (lastSpawn ? lastSpawn->m_pNext : scene.m_pSpawnPoints) = point;
+        point->m_pPrev = lastSpawn;
+        lastSpawn = point;
+    }
+    const struct {
+        const char* name;
+        const char* wave;
+        float x;
+    } sounds[] = {{"Wind", "wind.wav", 10}, {"Bell", "bell.wav", 20}, {"Drip", "drip.wav", 30}};
+    for (auto it = std::rbegin(sounds); it != std::rend(sounds); ++it) {
+        auto* object = new CZorSoundObject();
+        const float position[3] = {it->x, 0, 0};
+        object->CBillboard::Create(nullptr, position, 1, "SoundSource", 2000.0f, -2000.0f, true, 0.0f, 5);
+        object->SetName(it->name);
+        object->CZorSoundSource::Create(nullptr, "castle", it->wave, true);
+        object->SetParams(position, 4000, 100, 0);
+        ASSERT_TRUE(scene.m_pSoundManager->AddObject(object));
+    }
+    CZorParticleGenerator* lastGenerator = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        auto* g = new CZorParticleGenerator();
+        const float position[3] = {float(500 * i), 100, 0};
+        g->Init(nullptr, i ? "Sparks" : "Steam", position);
+        g->m_dwParticleType = static_cast<std::uint32_t>(i);
+        if (i == 0) {
+            g->m_bHasSound = true;
+            g->m_dwSoundFlags = PARGEN_SOUND_LOOP;
+            g->CZorSoundSource::Create(nullptr, "castle", "hiss.wav", true);
+            g->SetParams(position, 3000, 50, 0);
+        }
+        (lastGenerator ? lastGenerator->m_pNext : scene.m_pParticleGenerators) = g;
+        g->m_pPrev = lastGenerator;
+        lastGenerator = g;
+    }
 }
 
 // A level made in code: two rooms that see each other, an object with a placed light (and no
@@ -74,7 +178,7 @@ std::unique_ptr<CZorScene2> MakeLevel() {
     scene->m_pLightSet = nullptr;
     scene->SetRIFName("castle.rif");
     for (std::uint32_t id : {1u, 2u}) {
-        ShapeSpec spec = SimpleShape();
+        ShapeSpec spec = id == 2 ? GroupedShape() : SimpleShape();
         Tree item(BuildShape(spec));
         auto* shape = new CZorShape(nullptr);
         EXPECT_TRUE(shape->Read(item.get(), false));
@@ -115,6 +219,7 @@ std::unique_ptr<CZorScene2> MakeLevel() {
     scene->SetEnvironmentData(env);
     const std::uint8_t gen[kGlobalGenDataBytes] = {5, 0, 0, 0, 6, 0, 0, 0, 7};
     scene->SetGlobalGenData(gen);
+    AddPlacedItems(*scene);
     return scene;
 }
 
@@ -144,8 +249,29 @@ TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
         EXPECT_EQ(scene->m_pEnvironmentData[12], 30);
         ASSERT_NE(scene->m_pGlobalGenData, nullptr);
         EXPECT_EQ(scene->m_pGlobalGenData[8], 7);
+        EXPECT_EQ(NamesOf(scene->m_pModules), (std::vector<std::string>{"Cellar", "Hall"}));
+        EXPECT_EQ(NamesOf(scene->m_pSpawnPoints),
+                  (std::vector<std::string>{"Marine", "Nest", "Guard", "nest"}));
+        EXPECT_EQ(NamesOf(scene->m_pSoundManager->m_pObjects),
+                  (std::vector<std::string>{"Wind", "Bell", "Drip"}));
+        EXPECT_EQ(NamesOf(scene->m_pParticleGenerators), (std::vector<std::string>{"Steam", "Sparks"}));
+        // Two spawn points whose names differ only in case keep their own extended settings.
+        for (CZorSpawnPoint2* p = scene->m_pSpawnPoints; p; p = p->m_pNext) {
+            EXPECT_EQ(p->m_bHasExtension, p->m_dwNpcType == 3 || p->m_dwNpcType == 4) << p->GetName();
+            EXPECT_EQ(p->m_Extension[3], p->m_bHasExtension ? p->m_dwNpcType : 0u) << p->GetName();
+        }
+        // Without a sound device the sounds are kept with their files.
+        EXPECT_STREQ(scene->m_pSoundManager->m_pObjects->m_pNext->GetWaveFile(), "bell.wav");
+        EXPECT_TRUE(scene->m_pParticleGenerators->HasSound());
+        EXPECT_STREQ(scene->m_pParticleGenerators->GetWaveFile(), "hiss.wav");
+        EXPECT_FALSE(scene->m_pParticleGenerators->m_pNext->HasSound());
+        // The lamp's light stays with it although the level has no light set.
+        EXPECT_EQ(scene->m_pLightSet, nullptr);
+        ASSERT_NE(scene->m_pObjects, nullptr);
+        EXPECT_NE(scene->m_pObjects->m_pPlacedLights, nullptr);
         for (CZorObject2* m = scene->m_pModules; m; m = m->m_pNext) {
             EXPECT_EQ(m->m_nAcousticA, 3);
+            EXPECT_EQ(m->m_fAcousticB, std::string(m->GetName()) == "Hall" ? -1.0f : 0.5f);
             ASSERT_EQ(m->m_nVisualCount, 1u);
             EXPECT_NE(m->m_pVisualModules[0].pObject, nullptr);
             EXPECT_NE(m->m_pShape, nullptr);
@@ -157,10 +283,10 @@ TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
     for (const Counts& c : counts) {
         EXPECT_EQ(c, counts[0]);
     }
-    EXPECT_EQ(counts[0].placedLights, 1u);
-    // Every load reverses the chains, so two cycles give the same bytes back.
-    EXPECT_EQ(files[2], files[0]);
-    EXPECT_EQ(files[3], files[1]);
+    EXPECT_EQ(counts[0], (Counts{2, 1, 2, 8, 3, 1, 4, 2}));
+    // Loading keeps the file's order, so every save gives the first file's bytes back.
+    for (std::size_t i = 1; i < files.size(); ++i)
+        EXPECT_EQ(files[i], files[0]) << "save " << i;
 }
 
 TEST_F(SceneFileTest, EmptySceneLayoutAndBadFiles) {
@@ -187,16 +313,94 @@ TEST_F(SceneFileTest, EmptySceneLayoutAndBadFiles) {
     ASSERT_TRUE(empty->SaveRIF(Path("new.rif")));
     EXPECT_NE(ReadLevel(Path("new.rif")), bytes);
 
-    // Every prefix of a level either loads or fails cleanly.
+    // Every prefix of a level fails cleanly; each is a copy of exactly its length, so a read
+    // past its end is caught by the address sanitizer.
     auto made = MakeLevel();
     ASSERT_TRUE(made->SaveRIF(Path("full.rif")));
     const Bytes full = ReadLevel(Path("full.rif"));
-    for (std::size_t n = 0; n < full.size(); n += 7) {
-        Bytes prefix(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
-        auto scene = Load(prefix);
-        (void)scene;
+    for (std::size_t n = 0; n < full.size(); ++n) {
+        std::unique_ptr<std::uint8_t[]> prefix(new std::uint8_t[n ? n : 1]);
+        std::memcpy(prefix.get(), full.data(), n);
+        CZorSceneLoader loader(nullptr, nullptr);
+        std::unique_ptr<CZorScene2> scene(loader.LoadRIF(prefix.get(), n));
+        EXPECT_EQ(scene, nullptr) << n;
     }
     Bytes noEnv = Compile(Tree(scene::CreateFolder("REBINFF2")).get());
     EXPECT_EQ(Load(noEnv), nullptr);
     EXPECT_EQ(Load(Bytes{1, 2, 3}), nullptr);
+}
+
+TEST_F(SceneFileTest, EmptyRecordsDoNotEndTheWalk) {
+    // Empty ZORGENER and SOUNDOB2 records at the head of their kind: everything after them is
+    // still read, and a save drops only the empty records.
+    auto made = MakeLevel();
+    Tree tree(made->BuildRifTree());
+    ASSERT_TRUE(tree);
+    RIFITEM* special = scene::FindChild(scene::FindChild(tree.get(), "REBENVDT"), "SPECLOBJ");
+    ASSERT_NE(special, nullptr);
+    RIFITEM* start = scene::FindChild(special, "ZORSTART");
+    ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("ZORGENER", nullptr, 0), special, start));
+    ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("SOUNDOB2", nullptr, 0), special, start));
+    RIFITEM* firstSound = scene::FindChild(special, "SOUNDOB2");
+    ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("SOUNDOB2", nullptr, 0), special, firstSound));
+    auto loaded = Load(Compile(tree.get()));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(CountOf(*loaded), CountOf(*made));
+    EXPECT_EQ(NamesOf(loaded->m_pSoundManager->m_pObjects),
+              (std::vector<std::string>{"Wind", "Bell", "Drip"}));
+    EXPECT_EQ(NamesOf(loaded->m_pSpawnPoints), (std::vector<std::string>{"Marine", "Nest", "Guard", "nest"}));
+    ASSERT_TRUE(made->SaveRIF(Path("made.rif")));
+    ASSERT_TRUE(loaded->SaveRIF(Path("loaded.rif")));
+    EXPECT_EQ(ReadLevel(Path("loaded.rif")), ReadLevel(Path("made.rif")));
+}
+
+TEST_F(SceneFileTest, FailedSaveKeepsTheOldFile) {
+    auto level = MakeLevel();
+    std::filesystem::create_directories(dir / "folder.rif");
+    { std::ofstream(dir / "plain") << "x"; }
+    ASSERT_TRUE(level->SaveRIF(Path("kept.rif")));
+    const Bytes kept = ReadLevel(Path("kept.rif"));
+    struct Case {
+        const char* why;
+        std::string path;
+    } cases[] = {
+        {"the path is a folder", Path("folder.rif")},
+        {"the folder is a file", Path("plain/level.rif")},
+        {"the folder does not exist", Path("missing/level.rif")},
+        {"no name", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(level->SaveRIF(c.path));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.rif"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "folder.rif"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "plain"), 1u);
+
+    // A save that fails before writing (no texture list, and the question is answered No)
+    // leaves the file that was there.
+    delete level->m_pTextures;
+    level->m_pTextures = nullptr;
+    struct Asked {
+        int count = 0;
+        std::string text;
+    } asked;
+    SceneMessageHook previous = SetSceneMessageHook(
+        [](void* context, const char* text, const char*, UINT) -> int {
+            auto* a = static_cast<Asked*>(context);
+            ++a->count;
+            a->text = text;
+            return 7; // No
+        },
+        &asked);
+    EXPECT_FALSE(level->SaveRIF(Path("kept.rif")));
+    SetSceneMessageHook(previous);
+    EXPECT_EQ(asked.count, 1);
+    EXPECT_EQ(asked.text, "This Rif file will not contain any textures. Do you want to proceed ?");
+    EXPECT_EQ(ReadLevel(Path("kept.rif")), kept);
+    // No file beside it is left behind by the attempts.
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        entries += entry.path().filename() != "folder.rif" && entry.path().filename() != "plain";
+    EXPECT_EQ(entries, 1u);
 }

@@ -12,7 +12,9 @@
 
 struct IDirect3DDevice7;
 struct IDirect3DVertexBuffer7;
+struct IMPORTMESH;
 class CSelectionItem;
+class CZorPolygon2;
 class CZorShape;
 class CZorStrategy;
 class CZorTextureList;
@@ -48,6 +50,10 @@ struct ADJACENTMODULE {
 class CZorObject2 : public CNamedListItem<CZorObject2>, public CBoundedObject {
 public:
     explicit CZorObject2(IDirect3DDevice7* device);
+    // The object of an imported mesh: its name, position and orientation (the four words behind
+    // the position), the shape's identifier as object and shape identifier, version 1, and
+    // flagged as a module or a placed object.
+    CZorObject2(IDirect3DDevice7* device, CZorShape* shape, const IMPORTMESH* mesh, bool asModule);
     // Deletes what the object owns, then the rest of its chain.
     ~CZorObject2() override;
 
@@ -68,6 +74,18 @@ public:
     CSelectionItem* PickRay(const float start[3], const float end[3], std::uint32_t flags);
     CSelectionItem* HitTestSelectionVolume(const float corners[4][3], const float* viewDirection,
                                            std::uint32_t flags);
+
+    // Drawing (ZorObject2Draw.cpp). The camera and view direction do not change what is drawn.
+    void Render(std::uint32_t flags, const float camera[3], const float viewDirection[3]);
+    void RenderPolygon(CZorPolygon2* polygon, std::uint32_t flags, const float camera[3],
+                       const float viewDirection[3]);
+    // A game-mode frame: texture animation, drawing and the frame counters.
+    void RenderGame(std::uint32_t flags, std::uint32_t elapsedMicroseconds);
+    // The distance-sorted draw list, nearest first: SetSortDistance starts an entry,
+    // InsertSorted (called on the head) links one in, RenderSorted draws from this entry on.
+    void SetSortDistance(const float camera[3]);
+    void InsertSorted(CZorObject2* object);
+    void RenderSorted(const float camera[3], const float viewDirection[3], bool forward, std::uint32_t flags);
 
     // For this object and every following object of its chain.
     void SetDevice(IDirect3DDevice7* device);

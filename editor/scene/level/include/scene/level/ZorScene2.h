@@ -6,6 +6,7 @@
 
 #include <Treeloom.h>
 #include <cstdint>
+#include <functional>
 #include <platform/D3DX.h>
 #include <platform/Direct3D.h>
 #include <string>
@@ -39,6 +40,9 @@ public:
     void ComputeBoundingBox();
     void ReloadMaterial();
     void ApplyRenderSettings();
+    // Applies the "RenderSettings" "MipMapLevel" value: the texture surfaces are made again and
+    // every billboard (sounds, particle generators, spawn points, the player start) takes it.
+    void ApplyMipMapLevel();
     // The names of every module, then of every object, in chain order. Always true.
     bool GetObjectNames(std::vector<std::string>& names) const;
     void SetRIFName(const std::string& name) { m_strRifName = name; }
@@ -55,6 +59,31 @@ public:
     // Replaces the level records (NULL clears them); the data is copied.
     void SetGlobalGenData(const std::uint8_t* data);
     void SetEnvironmentData(const std::uint8_t* data);
+
+    // ---- Drawing and game-mode motion (ZorScene2Render.cpp, ZorScene2Camera.cpp) ----
+    // Every drawing entry point returns at once while the scene is busy.
+    void PrepareGameMode();
+    void FreeModuleStateBlocks();
+    // Integrates thrust, velocity and position over `elapsed` microseconds.
+    void UpdateCameraMotion(std::uint32_t elapsed);
+    // The same over the time the motion clock has moved since the previous call (none on the
+    // first call); returns the step used.
+    std::uint32_t UpdateCameraMotionFromClock();
+    // Microseconds of a monotonic clock; the default reads std::chrono::steady_clock.
+    using MotionClock = std::function<std::uint64_t()>;
+    void SetMotionClock(MotionClock clock);
+    // Turns the view direction; angles in radians. The direction never reaches the vertical.
+    void TurnCamera(float yaw, float pitch);
+    void RenderGame(std::uint32_t flags, std::uint32_t elapsed);
+    void Render(std::uint32_t flags);
+    void RenderSortedObjects(std::uint32_t flags);
+    bool BeginRender(std::uint32_t flags);
+    bool EndRender(std::uint32_t flags);
+    // Makes the first module that holds the camera current; nothing changes when none does.
+    void FindCurrentModule();
+    std::string GetCurrentModuleName() const;
+    // Makes `module` current and recomputes the visible region from its visual modules.
+    void SetCurrentModule(CZorObject2* module);
 
     std::uint32_t m_bHasModules = 1;
     CSelectionItem* m_pSelection = nullptr;
@@ -101,8 +130,26 @@ public:
     float m_vListenerTop[3] = {0, 1, 0};
     std::uint32_t m_dwLastFrameMicroseconds = 0;
     float m_vViewDir[3] = {0, 0, 1};
+    // The thrust at the end of the previous motion step (damping starts once it changes).
+    float m_vPreviousThrust[3] = {0, 0, 0};
 
 private:
+    void TrackCurrentModule();
+    CZorObject2* FirstModuleHoldingCamera() const;
+    void ComputeSphereVisibility();
+    MotionClock m_MotionClock;
+    std::uint64_t m_qwLastMotionTime = 0;
+    bool m_bMotionClockStarted = false;
+
     void FreeSpheres();
     void ReadZBufferCaps();
 };
+
+// Game-mode preparation reports its progress in the first pane of the main frame's status bar
+// through this hook; without one the text goes to the debug output. Returns the previous hook.
+using SceneStatusHook = void (*)(void* context, const char* text);
+SceneStatusHook SetSceneStatusHook(SceneStatusHook hook, void* context = nullptr);
+
+// Turns a view direction by yaw about its up vector, then by pitch about its right vector, as
+// the camera turn does; the result keeps clear of the vertical so the turn stays defined.
+void TurnViewDirection(float direction[3], float yaw, float pitch);

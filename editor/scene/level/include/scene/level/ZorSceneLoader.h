@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <platform/D3DX.h>
+#include <scene/level/ZorScene2.h>
 #include <string>
 
 struct IDirect3DDevice7;
@@ -21,6 +22,21 @@ class CZorSoundManager;
 class CZorSpawnPoint2;
 class CZorTextureList;
 
+// Puts the polygons of a shape just read (and of its sub-shapes) back in the order of the file
+// and renumbers them. The reader links each polygon behind the first one of its texture, or at
+// the head for a new texture, which reverses the textures and all but the first polygon of
+// each; undoing that gives a file written by the editor (grouped by texture) its own order
+// back, so a save writes the polygons as they were read.
+void OrderPolygonsAsRead(CZorShape* shape);
+
+// The loader reports its progress ("Loading shapes...") to the main frame's status bar through
+// this hook; without one the texts go to the debug output. Returns the previous hook.
+SceneStatusHook SetLoaderStatusHook(SceneStatusHook hook, void* context = nullptr);
+
+// The text before the first newline; it and the newline are removed from `text` (all of it
+// when there is no newline).
+std::string SplitLine(std::string& text);
+
 class CZorSceneLoader {
 public:
     CZorSceneLoader(IDirect3DDevice7* device, IDirectSound* sound);
@@ -32,6 +48,8 @@ public:
     // buffer stays the caller's; nothing of the scene points into it.
     CZorScene2* LoadRIF(const std::uint8_t* buffer, std::size_t length);
     CZorScene2* CreateEmptyScene();
+    // Walks the header of a DXF text up to its first section; builds nothing and returns NULL.
+    virtual CZorScene2* LoadDXF(const char* buffer);
 
 private:
     bool ReadShape(RIFITEM* item);
@@ -43,6 +61,10 @@ private:
     CZorShape* m_pShapes = nullptr;
     CZorObject2* m_pModules = nullptr;
     CZorObject2* m_pObjects = nullptr;
+    // The last member of each chain: items read are linked behind it, in the file's order.
+    CZorShape* m_pShapesTail = nullptr;
+    CZorObject2* m_pModulesTail = nullptr;
+    CZorObject2* m_pObjectsTail = nullptr;
     CLightSet* m_pLightSet = nullptr;
     CZorTextureList* m_pTextures = nullptr;
     CZorSpawnPoint2* m_pSpawnPoints = nullptr;

@@ -1,0 +1,238 @@
+// Loading and saving a large generated level: 2500 polygons per module, 200 modules (500,000
+// polygons) and 50 modules (125,000 polygons), each module seeing and adjoining its neighbours.
+//   Decode: decompress + parse (the chunk tree alone).
+//   Load:   decompress + parse + scene build (what opening a level costs).
+//   BuildAndCompile: tree build + compile (the save without its file).
+//   Compress: the compression alone, in memory.
+//   Save:   tree build + compile + compress to a file (written to a temporary file, synced to
+//           disk and renamed over the old one).
+// The figures are seconds per iteration; both sizes show whether the cost is linear.
+
+#include "SceneTestSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <packwell/Packwell.h>
+#include <platform/DebugOutput.h>
+#include <scene/ModuleSlots.h>
+#include <scene/RifAccess.h>
+#include <scene/ZorShape.h>
+#include <scene/ZorTextureList.h>
+#include <scene/level/ZorObject2.h>
+#include <scene/level/ZorScene2.h>
+#include <scene/level/ZorSceneLoader.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPolygonsPerModule = 2500;
+constexpr int kTextures = 8;
+
+// A module's shape: a strip of triangles over a grid, textured in runs by eight textures.
+scenetest::ShapeSpec ModuleShape(std::uint32_t id) {
+    scenetest::ShapeSpec s;
+    s.id = id;
+    s.names = {"bench.rim"};
+    const int columns = kPolygonsPerModule / 2 + 1;
+    for (int i = 0; i < columns; ++i)
+        for (int row = 0; row < 2; ++row) {
+            s.vertices.insert(s.vertices.end(), {i * 64, row * 4000, (i % 5) * 64});
+            s.normals.insert(s.normals.end(), {0.0f, 0.0f, -1.0f});
+        }
+    for (int f = 0; f < kPolygonsPerModule; ++f) {
+        scenetest::FaceSpec face;
+        face.normal = static_cast<std::uint32_t>(f);
+        face.texture = static_cast<std::uint16_t>(1 + (f * kTextures) / kPolygonsPerModule);
+        face.uvSet = static_cast<std::uint16_t>(f % 2);
+        const auto v = static_cast<std::uint32_t>(f);
+        face.vertices = {v, v + 1, v + 2};
+        s.faces.push_back(face);
+        s.polygonNormals.insert(s.polygonNormals.end(), {0.0f, 0.0f, -1.0f});
+    }
+    s.uvSets = {{0, 0, 64, 0, 0, 64}, {64, 0, 64, 64, 0, 64}};
+    return s;
+}
+
+// The level files written so far, by module count.
+std::map<int, std::string> files;
+
+// The level file of `modules` modules, compressed, written once per size.
+const std::string& LevelFile(int modules) {
+    auto found = files.find(modules);
+    if (found != files.end())
+        return found->second;
+    CZorSceneLoader loader(nullptr, nullptr);
+    std::unique_ptr<CZorScene2> scene(loader.CreateEmptyScene());
+    scene->SetRIFName("bench.rif");
+    for (int t = 1; t <= kTextures; ++t)
+        scene->m_pTextures->Add("bench\\t" + std::to_string(t) + ".rim", TEXTURE_NEXT_ID);
+    CZorShape* lastShape = nullptr;
+    CZorObject2* lastModule = nullptr;
+    for (int m = 0; m < modules; ++m) {
+        const auto id = static_cast<std::uint32_t>(m + 1);
+        scenetest::Tree item(scenetest::BuildShape(ModuleShape(id)));
+        auto* shape = new CZorShape(nullptr);
+        shape->Read(item.get(), false);
+        shape->LinkTextures(scene->m_pTextures);
+        (lastShape ? lastShape->m_pNext : scene->m_pShapes) = shape;
+        lastShape = shape;
+        auto* module = new CZorObject2(nullptr);
+        module->SetName(("Module " + std::to_string(m)).c_str());
+        module->m_dwObjectId = module->m_dwShapeId = id;
+        module->m_dwFlags = OBJFLAG_MODULE;
+        module->m_vPosition[0] = float(m * 100000);
+        std::vector<VISUALMODULE> seen;
+        std::vector<ADJACENTMODULE> next;
+        for (int d = -3; d <= 3; ++d)
+            if (d && m + d >= 0 && m + d < modules) {
+                seen.push_back({static_cast<std::uint32_t>(m + d + 1), nullptr, 0, 0});
+                if (d == -1 || d == 1)
+                    next.push_back(
+                        {static_cast<std::uint32_t>(m + d + 1), nullptr, 1, {float(m * 100000), 0, 0}});
+            }
+        module->SetVisualModules(seen.data(), static_cast<std::uint32_t>(seen.size()));
+        module->SetAdjacentModules(next.data(), static_cast<std::uint32_t>(next.size()));
+        (lastModule ? lastModule->m_pNext : scene->m_pModules) = module;
+        lastModule = module;
+        ++scene->m_nModules;
+    }
+    const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("level-bench-" + std::to_string(getpid()) + "-" + std::to_string(modules) + ".rif"))
+            .string();
+    std::string& file = files[modules];
+    if (scene->SaveRIF(path))
+        file = path;
+    return file;
+}
+
+bool Prepare(benchmark::State& state) {
+    platform::setDebugSink([](std::string_view) {});
+    if (!scenetest::BindLibraries()) {
+        state.SkipWithError("Treeloom and Packwell could not be bound");
+        return false;
+    }
+    if (LevelFile(static_cast<int>(state.range(0))).empty()) {
+        state.SkipWithError("the level could not be written");
+        return false;
+    }
+    return true;
+}
+
+void Report(benchmark::State& state) {
+    state.counters["polygons"] = double(state.range(0) * kPolygonsPerModule);
+    state.counters["modules"] = double(state.range(0));
+}
+
+void Decode(benchmark::State& state) {
+    if (!Prepare(state))
+        return;
+    const std::string& path = LevelFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        DWORD size = 0;
+        void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
+        RIFITEM* root = scene::ParseRifBuffer(data, size);
+        benchmark::DoNotOptimize(root);
+        scene::DeleteItem(root);
+        g_pfnReleaseMemory(data);
+    }
+    Report(state);
+}
+
+void Load(benchmark::State& state) {
+    if (!Prepare(state))
+        return;
+    const std::string& path = LevelFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        DWORD size = 0;
+        void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
+        CZorSceneLoader loader(nullptr, nullptr);
+        std::unique_ptr<CZorScene2> scene(loader.LoadRIF(static_cast<const std::uint8_t*>(data), size));
+        g_pfnReleaseMemory(data);
+        if (!scene || scene->m_nModules != std::uint32_t(state.range(0)))
+            state.SkipWithError("the level did not load");
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    Report(state);
+}
+
+void Save(benchmark::State& state) {
+    if (!Prepare(state))
+        return;
+    const std::string& path = LevelFile(static_cast<int>(state.range(0)));
+    DWORD size = 0;
+    void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
+    CZorSceneLoader loader(nullptr, nullptr);
+    std::unique_ptr<CZorScene2> scene(loader.LoadRIF(static_cast<const std::uint8_t*>(data), size));
+    g_pfnReleaseMemory(data);
+    const std::string out = path + ".saved";
+    for (auto _ : state)
+        if (!scene || !scene->SaveRIF(out))
+            state.SkipWithError("the level could not be saved");
+    std::filesystem::remove(out);
+    Report(state);
+}
+
+// The save without the file: tree build and compile only.
+void BuildAndCompile(benchmark::State& state) {
+    if (!Prepare(state))
+        return;
+    const std::string& path = LevelFile(static_cast<int>(state.range(0)));
+    DWORD size = 0;
+    void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
+    CZorSceneLoader loader(nullptr, nullptr);
+    std::unique_ptr<CZorScene2> scene(loader.LoadRIF(static_cast<const std::uint8_t*>(data), size));
+    g_pfnReleaseMemory(data);
+    for (auto _ : state) {
+        RIFITEM* root = scene ? scene->BuildRifTree() : nullptr;
+        std::uint32_t length = 0;
+        void* bytes = root ? g_pfnCompileRif(root, &length) : nullptr;
+        if (!bytes)
+            state.SkipWithError("the level could not be compiled");
+        scene::DeleteItem(root);
+        g_pfnReleaseBuffer(bytes);
+    }
+    Report(state);
+}
+
+// The compression alone, in memory, of the compiled level.
+void Compress(benchmark::State& state) {
+    if (!Prepare(state))
+        return;
+    const std::string& path = LevelFile(static_cast<int>(state.range(0)));
+    DWORD size = 0;
+    void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
+    const PACKWELLEXPORT& packwell = scenetest::PackwellTable();
+    for (auto _ : state) {
+        DWORD length = 0;
+        void* packed = packwell.pfnCompressRIF(data, static_cast<LONG>(size), &length);
+        if (!packed)
+            state.SkipWithError("the level could not be compressed");
+        packwell.pfnReleaseMemory(packed);
+    }
+    g_pfnReleaseMemory(data);
+    state.counters["bytes"] = double(size);
+    Report(state);
+}
+
+} // namespace
+
+BENCHMARK(Decode)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Load)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BuildAndCompile)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Compress)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Save)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const auto& [modules, path] : files)
+        if (!path.empty())
+            std::filesystem::remove(path);
+    return 0;
+}

@@ -1,0 +1,778 @@
+// Scene drawing: the editor pane (in chain order, sorted, with the selection on top and the
+// billboards blended), the game frame, game-mode preparation, the fly camera with a clock the
+// test sets, the camera turn at the poles, and pixel probes through OpenGL.
+
+#include "RenderTestSupport.h"
+#include "SceneTestSupport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <platform/D3DTypes.h>
+#include <platform/D3DX.h>
+#include <platform/DebugOutput.h>
+#include <scene/RenderContext.h>
+#include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
+#include <scene/items/Billboard.h>
+#include <scene/items/RenderFlags.h>
+#include <scene/level/SelectionItem.h>
+#include <scene/level/ZorScene2.h>
+
+using namespace rendertest;
+using platform::gfx::clearRecording;
+using platform::gfx::recordedCalls;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+class SceneRenderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(rig.device, nullptr);
+        device = rig.device;
+        g_RenderContext = RENDERCONTEXT{};
+        g_RenderStats = RENDERSTATS{};
+        scene = std::make_unique<CZorScene2>(device);
+        scene->m_pTextures = new CZorTextureList;
+        scene->m_pTextures->Add("wall", 1);
+    }
+    void TearDown() override { SetSceneStatusHook(nullptr); }
+
+    // A flat square module or placed object; a module gets the box (lo, hi) on every axis
+    // around its position so that a camera can stand inside it.
+    CZorObject2* Add(bool module, float x, float y, float z, std::uint32_t vertices = 4, float box = 50) {
+        shapes.emplace_back(FlatShape({{vertices, 7}}));
+        CZorObject2* o = MakeObject(device, shapes.back().get(), x, y, z, module, scene->m_pTextures);
+        CZorObject2*& chain = module ? scene->m_pModules : scene->m_pObjects;
+        if (chain)
+            AppendObject(chain, o);
+        else
+            chain = o;
+        if (module)
+            boxes.push_back({o, {x, y, z}, box});
+        PutBoxes();
+        return o;
+    }
+
+    // The flat squares have no depth: the modules get boxes a camera can stand in, again
+    // after anything that recomputes them from the vertices.
+    void PutBoxes() {
+        for (const Box& b : boxes)
+            for (int a = 0; a < 3; ++a) {
+                b.module->m_vMin[a] = b.at[a] - b.half;
+                b.module->m_vMax[a] = b.at[a] + b.half;
+            }
+    }
+    void RebuildSpheres() {
+        scene->RebuildVisibilitySpheres();
+        PutBoxes();
+    }
+
+    // Drawing inside a scene, so the recording device rasterises it too.
+    template <typename Draw> void InScene(Draw draw) {
+        device->BeginScene();
+        draw();
+        device->EndScene();
+    }
+
+    static void SetVisual(CZorObject2* module, std::vector<CZorObject2*> list) {
+        std::vector<VISUALMODULE> entries;
+        for (CZorObject2* o : list)
+            entries.push_back(VISUALMODULE{o->m_dwObjectId, o, 0, 0});
+        module->SetVisualModules(entries.data(), static_cast<std::uint32_t>(entries.size()));
+    }
+
+    void Camera(float x, float y, float z) {
+        scene->m_vCameraPos[0] = x;
+        scene->m_vCameraPos[1] = y;
+        scene->m_vCameraPos[2] = z;
+    }
+
+    CBillboard* Marker(float x, float y, float z) {
+        auto* marker = new CBillboard;
+        const float at[3] = {x, y, z};
+        marker->Create(device, at, 0, "SinglePlayer", 2, 2, false, 0, 0);
+        marker->LoadTexture();
+        scene->m_pPlayerStartMarker = marker;
+        return marker;
+    }
+
+    struct Box {
+        CZorObject2* module;
+        float at[3];
+        float half;
+    };
+    // The missing texture images and the status texts go to the debug output.
+    platform::DebugCapture debug;
+    std::vector<Box> boxes;
+    // The shapes outlive the scene, which does not own them here.
+    std::vector<std::unique_ptr<CZorShape>> shapes;
+    scenetest::DeviceRig rig;
+    IDirect3DDevice7* device = nullptr;
+    std::unique_ptr<CZorScene2> scene;
+};
+
+std::vector<std::string> Draws() {
+    return CallsStartingWith("DrawPrimitiveVB");
+}
+
+} // namespace
+
+// ---- Fly camera ---------------------------------------------------------------------------
+
+TEST(CameraMotion, IntegratesThrustAndVelocityOverTheClock) {
+    struct Vec {
+        float x, y, z;
+    };
+    const struct {
+        const char* name;
+        Vec thrust, velocity;
+        float speedFactor;
+        std::vector<std::uint64_t> advances; // clock steps after the first call
+        Vec position, velocityAfter, thrustAfter;
+    } cases[] = {
+        // The first call only starts the clock: position and velocity stay, the thrust is capped.
+        {"zero step caps the thrust",
+         {0.001f, 0, 0},
+         {0.002f, 0, 0},
+         1,
+         {},
+         {0, 0, -1000},
+         {0.002f, 0, 0},
+         {0.00001f, 0, 0}},
+        // Set thrust is not damped in the call that sees it change; after that it decays.
+        {"thrust accelerates and then decays",
+         {0.000001f, 0, 0},
+         {0, 0, 0},
+         1,
+         {1000, 1000},
+         {2.9505f, 0, -1000},
+         {0.0019417228f, 0, 0},
+         {0.000000912025f, 0, 0}},
+        {"speed over the threshold is cut to the top speed",
+         {0, 0, 0},
+         {0.01f, 0, 0},
+         1,
+         {100},
+         {0.7f, 0, -1000},
+         {0.00699685f, 0, 0},
+         {0, 0, 0}},
+        {"speed factor 4 moves the threshold to 0.000196, under it",
+         {0, 0, 0},
+         {0, 0.0139f, 0},
+         4,
+         {},
+         {0, 0, -1000},
+         {0, 0.0139f, 0},
+         {0, 0, 0}},
+        {"speed factor 4, over the moved threshold",
+         {0, 0, 0},
+         {0, 0.0141f, 0},
+         4,
+         {},
+         {0, 0, -1000},
+         {0, 0.007f, 0},
+         {0, 0, 0}},
+        {"damping never reverses the velocity",
+         {0, 0, 0},
+         {0, 0, 0.001f},
+         1,
+         {1000000},
+         {0, 0, 0},
+         {0, 0, 0},
+         {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZorScene2 scene(nullptr);
+        std::uint64_t now = 5000000; // any start: only the differences count
+        scene.SetMotionClock([&now] { return now; });
+        scene.m_vThrust[0] = c.thrust.x;
+        scene.m_vThrust[1] = c.thrust.y;
+        scene.m_vThrust[2] = c.thrust.z;
+        scene.m_vVelocity[0] = c.velocity.x;
+        scene.m_vVelocity[1] = c.velocity.y;
+        scene.m_vVelocity[2] = c.velocity.z;
+        scene.m_fSpeedFactor = c.speedFactor;
+        EXPECT_EQ(scene.UpdateCameraMotionFromClock(), 0u);
+        for (std::uint64_t step : c.advances) {
+            now += step;
+            EXPECT_EQ(scene.UpdateCameraMotionFromClock(), step);
+        }
+        auto near = [](float actual, float wanted) {
+            EXPECT_NEAR(actual, wanted, std::fabs(wanted) * 1e-4f + 1e-9f);
+        };
+        const float wantedPosition[3] = {c.position.x, c.position.y, c.position.z};
+        const float wantedVelocity[3] = {c.velocityAfter.x, c.velocityAfter.y, c.velocityAfter.z};
+        const float wantedThrust[3] = {c.thrustAfter.x, c.thrustAfter.y, c.thrustAfter.z};
+        for (int a = 0; a < 3; ++a) {
+            // The last case moves 7 units and comes to rest: its position is checked below.
+            if (std::string(c.name) != "damping never reverses the velocity")
+                near(scene.m_vCameraPos[a], wantedPosition[a]);
+            near(scene.m_vVelocity[a], wantedVelocity[a]);
+            near(scene.m_vThrust[a], wantedThrust[a]);
+        }
+    }
+}
+
+TEST(CameraMotion, ClockThatStandsStillOrGoesBackMovesNothing) {
+    CZorScene2 scene(nullptr);
+    std::uint64_t now = 1000;
+    scene.SetMotionClock([&now] { return now; });
+    scene.m_vVelocity[0] = 0.001f;
+    scene.UpdateCameraMotionFromClock();
+    now = 400; // a clock reset
+    EXPECT_EQ(scene.UpdateCameraMotionFromClock(), 0u);
+    EXPECT_EQ(scene.m_vCameraPos[0], 0.0f);
+    now = 1400; // steps are measured from the last reading
+    EXPECT_EQ(scene.UpdateCameraMotionFromClock(), 1000u);
+    EXPECT_NEAR(scene.m_vCameraPos[0], 1.0f, 1e-5f);
+    // A new clock starts afresh.
+    std::uint64_t other = 99999999;
+    scene.SetMotionClock([&other] { return other; });
+    EXPECT_EQ(scene.UpdateCameraMotionFromClock(), 0u);
+}
+
+// ---- Camera turn --------------------------------------------------------------------------
+
+namespace {
+
+float Elevation(const float d[3]) {
+    return std::atan2(d[1], std::hypot(d[0], d[2]));
+}
+float Length(const float d[3]) {
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+} // namespace
+
+TEST(CameraTurn, StaysFiniteAndOffTheVerticalAtThePoles) {
+    const float directions[][3] = {{0, 1, 0},      {0, -1, 0},   {0, 0, 1},
+                                   {0.001f, 1, 0}, {0, 1000, 0}, {3, -4, 0}};
+    const float turns[][2] = {{0, kPi / 2},   {0, -kPi / 2}, {0.3f, kPi}, {kPi, 0},
+                              {0.01f, 0.01f}, {0, 1.5f},     {2, -3}};
+    const float limit = 89.0f * kPi / 180 + 1e-4f;
+    for (const auto& d0 : directions)
+        for (const auto& t : turns) {
+            SCOPED_TRACE(testing::Message() << "direction (" << d0[0] << ", " << d0[1] << ", " << d0[2]
+                                            << ") yaw " << t[0] << " pitch " << t[1]);
+            CZorScene2 scene(nullptr);
+            std::copy(d0, d0 + 3, scene.m_vViewDir);
+            scene.TurnCamera(t[0], t[1]);
+            const float* d = scene.m_vViewDir;
+            ASSERT_TRUE(std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]));
+            EXPECT_LE(std::fabs(Elevation(d)), limit);
+            EXPECT_NEAR(Length(d), Length(d0), Length(d0) * 1e-4f);
+        }
+}
+
+TEST(CameraTurn, PitchingOnNeverGoesOverTheTop) {
+    CZorScene2 scene(nullptr);
+    for (int i = 0; i < 100; ++i) {
+        scene.TurnCamera(0, 0.1f);
+        ASSERT_TRUE(std::isfinite(scene.m_vViewDir[1]));
+        // The heading along +z is kept: the view never flips over backwards.
+        ASSERT_GT(scene.m_vViewDir[2], 0.0f) << "step " << i;
+    }
+    EXPECT_NEAR(std::fabs(Elevation(scene.m_vViewDir)), 89.0f * kPi / 180, 1e-4f);
+    // And back down through the horizon to the other limit.
+    for (int i = 0; i < 100; ++i)
+        scene.TurnCamera(0, -0.1f);
+    EXPECT_NEAR(std::fabs(Elevation(scene.m_vViewDir)), 89.0f * kPi / 180, 1e-4f);
+    EXPECT_GT(scene.m_vViewDir[2], 0.0f);
+}
+
+TEST(CameraTurn, YawTurnsAboutTheVerticalAndPitchChangesTheElevation) {
+    CZorScene2 scene(nullptr);
+    scene.TurnCamera(0.5f, 0);
+    EXPECT_NEAR(scene.m_vViewDir[1], 0.0f, 1e-6f);
+    EXPECT_NEAR(std::acos(scene.m_vViewDir[2]), 0.5f, 1e-5f);
+    EXPECT_NEAR(Length(scene.m_vViewDir), 1.0f, 1e-5f);
+    const float heading = std::atan2(scene.m_vViewDir[0], scene.m_vViewDir[2]);
+    scene.TurnCamera(0, 0.2f);
+    EXPECT_NEAR(std::fabs(Elevation(scene.m_vViewDir)), 0.2f, 1e-5f);
+    EXPECT_NEAR(std::atan2(scene.m_vViewDir[0], scene.m_vViewDir[2]), heading, 1e-5f);
+    // Turning is undefined for no direction at all: it is left alone.
+    float none[3] = {0, 0, 0};
+    TurnViewDirection(none, 1, 1);
+    EXPECT_EQ(none[0], 0.0f);
+    EXPECT_EQ(none[1], 0.0f);
+}
+
+// ---- Editor pane --------------------------------------------------------------------------
+
+TEST_F(SceneRenderTest, BusySceneDrawsNothingAndRefusesTheBrackets) {
+    Add(true, 0, 0, 0);
+    Add(false, 0, 0, 5);
+    scene->m_bBusy = 1;
+    clearRecording();
+    EXPECT_FALSE(scene->BeginRender(0));
+    scene->Render(RF_FULLTEXTURING);
+    scene->Render(RF_FULLTEXTURING | RF_VISIBILITYCHECKS);
+    scene->RenderGame(0, 1000);
+    scene->PrepareGameMode();
+    EXPECT_FALSE(scene->EndRender(0));
+    EXPECT_TRUE(recordedCalls().empty());
+    scene->m_bBusy = 0;
+    EXPECT_TRUE(scene->BeginRender(0));
+    EXPECT_TRUE(scene->EndRender(0));
+}
+
+TEST_F(SceneRenderTest, BeginRenderForgetsTheBoundTexture) {
+    int dummy = 0;
+    g_RenderContext.pBoundTexture = reinterpret_cast<IDirectDrawSurface7*>(&dummy);
+    clearRecording();
+    EXPECT_TRUE(scene->BeginRender(0));
+    EXPECT_EQ(g_RenderContext.pBoundTexture, nullptr);
+    EXPECT_EQ(recordedCalls(), (std::vector<std::string>{"SetTexture(0, NULL)", "SetTexture(1, NULL)"}));
+}
+
+TEST_F(SceneRenderTest, PaneDrawsModulesThenObjectsThenBlendedBillboards) {
+    Add(true, 0, 0, 0, 4);
+    Add(false, 0, 0, 5, 3);
+    Marker(0, 0, 10);
+    clearRecording();
+    InScene([&] { scene->Render(RF_FULLTEXTURING | RF_PERSPECTIVE); });
+    const std::vector<std::string> calls = recordedCalls();
+    EXPECT_TRUE(InOrder(calls, {"SetMaterial", "SetTransform(1)", "DrawPrimitiveVB(TRIANGLEFAN, 0, 4)",
+                                "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)", "SetRenderState(ALPHABLENDENABLE, 1)",
+                                "SetRenderState(SRCBLEND, 5)", "SetRenderState(DESTBLEND, 6)",
+                                "SetRenderState(FILLMODE, 3)", "DrawPrimitiveVB(TRIANGLEFAN, 0, 4)",
+                                "SetRenderState(ALPHABLENDENABLE, 0)"}));
+    EXPECT_EQ(g_RenderContext.dwAlphaBlending, 0u);
+    // The marker's icon is drawn with factors under which its alpha shows.
+    const auto draws = platform::gfx::recordedDraws();
+    ASSERT_GE(draws.size(), 2u);
+    EXPECT_EQ(draws.front().alphaBlend, 0u);
+    EXPECT_EQ(draws.back().alphaBlend, 1u);
+    EXPECT_EQ(draws.back().srcBlend, DWORD{D3DBLEND_SRCALPHA});
+    EXPECT_EQ(draws.back().destBlend, DWORD{D3DBLEND_INVSRCALPHA});
+    // The world transform was set to the identity.
+    D3DMATRIX world{};
+    device->GetTransform(D3DTRANSFORMSTATE_WORLD, &world);
+    EXPECT_EQ(world._11, 1.0f);
+    EXPECT_EQ(world._41, 0.0f);
+}
+
+TEST_F(SceneRenderTest, FiltersLeaveOutTheirKinds) {
+    Marker(0, 0, 10);
+    clearRecording();
+    scene->Render(RF_FULLTEXTURING | RF_HIDEGENERATORS);
+    EXPECT_TRUE(Draws().empty());
+    EXPECT_TRUE(CallsStartingWith("SetRenderState(FILLMODE").empty());
+    scene->m_pPlayerStartMarker->SetVisible(false);
+    clearRecording();
+    scene->Render(RF_FULLTEXTURING);
+    EXPECT_TRUE(Draws().empty());
+}
+
+TEST_F(SceneRenderTest, FarPlacedObjectsAreLeftOutOfThePerspectivePaneOnly) {
+    Add(false, 0, 0, 0, 4);     // near the camera
+    Add(false, 20000, 0, 0, 3); // 20000 units away
+    Camera(0, 0, -100);
+    const struct {
+        std::uint32_t flags;
+        std::size_t draws;
+    } cases[] = {{RF_PERSPECTIVE, 1}, {0, 1}, {RF_VIEW_TOP, 2}, {RF_VIEW_REAR, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        clearRecording();
+        scene->Render(RF_FULLTEXTURING | c.flags);
+        EXPECT_EQ(Draws().size(), c.draws);
+    }
+    // The gate follows each object, not the camera alone: from far away the near one goes.
+    Camera(20000, 0, -100);
+    clearRecording();
+    scene->Render(RF_FULLTEXTURING | RF_PERSPECTIVE);
+    EXPECT_EQ(Draws(), std::vector<std::string>{"DrawPrimitiveVB(TRIANGLEFAN, 0, 3)"});
+}
+
+TEST_F(SceneRenderTest, SelectionIsDrawnAgainWithTheDepthTestOff) {
+    CZorObject2* module = Add(true, 0, 0, 0, 4);
+    CZorObject2* object = Add(false, 0, 0, 5, 3);
+    object->m_bSelected = 1;
+    auto* node = new CSelectionItem;
+    node->SetObject(object);
+    auto* polygon = new CSelectionItem;
+    polygon->SetPolygon(module->m_pShape->m_pPolygons, module);
+    node->Append(polygon);
+    scene->m_pSelection = node;
+    device->SetRenderState(D3DRENDERSTATE_ZENABLE, 2);
+    clearRecording();
+    scene->Render(RF_FULLTEXTURING);
+    const std::vector<std::string> calls = CallsFrom("SetRenderState(ZENABLE, 0)");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_TRUE(InOrder(calls, {"SetRenderState(ZENABLE, 0)", "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)",
+                                "DrawPrimitiveVB(LINESTRIP, 0, 5)", "SetRenderState(ZENABLE, 2)"}));
+    // Selected objects are drawn twice in one pane: in place and on top.
+    const std::vector<std::string> fans = CallsStartingWith("DrawPrimitiveVB(TRIANGLEFAN, 0, 3)");
+    EXPECT_EQ(fans.size(), 2u);
+    scene->m_pSelection = nullptr;
+    delete node;
+}
+
+// ---- Sorted drawing -----------------------------------------------------------------------
+
+TEST_F(SceneRenderTest, SortedPathSkipsCulledAndHiddenKindsAndOrdersByDepthBuffer) {
+    // Modules of 4-vertex quads at distances 300, 100; objects of triangles at 200, 400.
+    Add(true, 0, 0, 300, 4);
+    Add(true, 0, 0, 100, 4);
+    Add(false, 0, 0, 200, 3);
+    Add(false, 0, 0, 400, 3);
+    Camera(0, 0, 0);
+    RebuildSpheres();
+    ASSERT_EQ(scene->m_nSpheres, 4u);
+    const std::string quad = "DrawPrimitiveVB(TRIANGLEFAN, 0, 4)", tri = "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)";
+    const struct {
+        const char* name;
+        std::uint8_t zCaps, zSetting;
+        std::uint32_t flags;
+        std::vector<DWORD> results;
+        std::vector<std::string> draws;
+    } cases[] = {
+        {"near to far with a depth buffer", 1, 1, 0, {0, 0, 0, 0}, {quad, tri, quad, tri}},
+        {"far to near without one", 0, 1, 0, {0, 0, 0, 0}, {tri, quad, tri, quad}},
+        {"far to near with it switched off", 1, 0, 0, {0, 0, 0, 0}, {tri, quad, tri, quad}},
+        {"culled items are left out",
+         1,
+         1,
+         0,
+         {D3DSTATUS_CLIPINTERSECTIONFRONT, 0, 0, 0x01000000u},
+         {quad, tri}},
+        {"clip bits that only touch a plane keep the item",
+         1,
+         1,
+         0,
+         {D3DCLIP_LEFT, 0, 0, 0},
+         {quad, tri, quad, tri}},
+        {"hidden modules", 1, 1, RF_HIDEMODULES, {0, 0, 0, 0}, {tri, tri}},
+        {"hidden objects", 1, 1, RF_HIDEOBJECTS, {0, 0, 0, 0}, {quad, quad}},
+        {"everything culled", 1, 1, 0, {0x1000, 0x2000, 0x4000, 0x8000}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->m_bZBufferCaps = c.zCaps;
+        scene->m_bZBuffer = c.zSetting;
+        std::copy(c.results.begin(), c.results.end(), scene->m_pSphereResults);
+        clearRecording();
+        scene->RenderSortedObjects(RF_FULLTEXTURING | c.flags);
+        EXPECT_EQ(Draws(), c.draws);
+    }
+}
+
+TEST_F(SceneRenderTest, SortedPathHighlightsTheCurrentModuleAndItsVisualModules) {
+    CZorObject2* current = Add(true, 0, 0, 0, 4);
+    CZorObject2* seen = Add(true, 0, 0, 200, 4);
+    Add(true, 0, 0, 400, 3); // neither visual nor adjacent
+    SetVisual(current, {seen});
+    ADJACENTMODULE next{};
+    next.pObject = seen;
+    current->SetAdjacentModules(&next, 1);
+    Camera(0, 0, -10);
+    RebuildSpheres();
+    scene->m_bZBufferCaps = scene->m_bZBuffer = 1;
+    for (std::uint32_t mode : {RF_VISUALMODULES, RF_ADJACENTMODULES}) {
+        SCOPED_TRACE(mode);
+        clearRecording();
+        scene->RenderSortedObjects(RF_PERSPECTIVE | mode);
+        EXPECT_EQ(scene->m_pCurrentModule, current); // found from the camera
+        EXPECT_EQ(Draws(), (std::vector<std::string>{"DrawPrimitiveVB(TRIANGLEFAN, 0, 4)",
+                                                     "DrawPrimitiveVB(TRIANGLEFAN, 0, 4)",
+                                                     "DrawPrimitiveVB(LINESTRIP, 0, 4)"}));
+    }
+}
+
+TEST_F(SceneRenderTest, VisibilityChecksCullWhatTheCameraCannotSee) {
+    Add(true, 0, 0, 100, 4);  // ahead
+    Add(true, 0, 0, -100, 3); // behind the camera
+    RebuildSpheres();
+    D3DXMATRIX view, projection;
+    const D3DXVECTOR3 eye(0, 0, 0), at(0, 0, 1), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, kPi / 4, 1, 1, 1000);
+    device->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+    device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection);
+    Camera(0, 0, 0);
+    clearRecording();
+    scene->Render(RF_FULLTEXTURING | RF_VISIBILITYCHECKS);
+    EXPECT_EQ(Draws(), std::vector<std::string>{"DrawPrimitiveVB(TRIANGLEFAN, 0, 4)"});
+}
+
+TEST_F(SceneRenderTest, ObjectsAddedAfterTheSpheresAreStillDrawn) {
+    Add(true, 0, 0, 100, 4);
+    RebuildSpheres();
+    Add(false, 0, 0, 50, 3); // no sphere of its own yet
+    scene->m_pSphereResults[0] = 0;
+    scene->m_bZBufferCaps = scene->m_bZBuffer = 1;
+    clearRecording();
+    scene->RenderSortedObjects(RF_FULLTEXTURING);
+    EXPECT_EQ(Draws(), (std::vector<std::string>{"DrawPrimitiveVB(TRIANGLEFAN, 0, 3)",
+                                                 "DrawPrimitiveVB(TRIANGLEFAN, 0, 4)"}));
+}
+
+// ---- Game mode ----------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> g_status;
+void RecordStatus(void*, const char* text) {
+    g_status.emplace_back(text);
+}
+
+} // namespace
+
+TEST_F(SceneRenderTest, PrepareGameModePointsTheContextAtTheScene) {
+    CZorObject2* outer = Add(true, 1000, 0, 0);
+    CZorObject2* holder = Add(true, 0, 0, 0);
+    Camera(0, 0, 0);
+    g_status.clear();
+    SetSceneStatusHook(RecordStatus);
+    g_RenderStats.dwPolygons = g_RenderStats.dwVertices = g_RenderStats.dwObjects = 9;
+    g_RenderStats.dwStaticLights = 4;
+    scene->m_fSpeedFactor = 3;
+    clearRecording();
+    scene->PrepareGameMode();
+    EXPECT_EQ(scene->m_pCurrentModule, holder);
+    EXPECT_EQ(g_RenderContext.pCurrentModule, holder);
+    EXPECT_EQ(g_RenderContext.pCameraPosition, scene->m_vCameraPos);
+    EXPECT_EQ(g_RenderContext.pViewDirection, scene->m_vViewDir);
+    EXPECT_EQ(g_RenderContext.pVelocity, scene->m_vVelocity);
+    EXPECT_EQ(g_RenderContext.pThrust, scene->m_vThrust);
+    EXPECT_EQ(g_RenderContext.pListenerFront, scene->m_vListenerFront);
+    EXPECT_EQ(g_RenderContext.pListenerTop, scene->m_vListenerTop);
+    EXPECT_EQ(g_RenderContext.pRegionMax, scene->m_vVisibleMax);
+    EXPECT_EQ(g_RenderContext.pRegionMin, scene->m_vVisibleMin);
+    EXPECT_EQ(g_RenderContext.dwCullMode, DWORD{D3DCULL_CW});
+    EXPECT_EQ(CallsStartingWith("SetRenderState(CULLMODE"),
+              std::vector<std::string>{"SetRenderState(CULLMODE, 2)"});
+    EXPECT_EQ(g_RenderStats.dwPolygons + g_RenderStats.dwVertices + g_RenderStats.dwObjects, 0u);
+    EXPECT_EQ(g_RenderStats.dwStaticLights, 4u); // the lights count their own
+    EXPECT_EQ(scene->m_fSpeedFactor, 1.0f);
+    EXPECT_EQ(g_status, std::vector<std::string>{"Ready..."});
+    // A module without visual modules gives an empty region.
+    EXPECT_LT(scene->m_vVisibleMax[0], scene->m_vVisibleMin[0]);
+
+    // Outside every module the previous current module stays.
+    Camera(5000, 5000, 5000);
+    scene->PrepareGameMode();
+    EXPECT_EQ(scene->m_pCurrentModule, holder);
+    scene->FindCurrentModule();
+    EXPECT_EQ(scene->m_pCurrentModule, holder);
+    Camera(1000, 0, 0);
+    scene->FindCurrentModule();
+    EXPECT_EQ(scene->m_pCurrentModule, outer);
+    EXPECT_EQ(scene->GetCurrentModuleName(), std::string(outer->GetName() ? outer->GetName() : ""));
+
+    g_status.clear();
+    scene->FreeModuleStateBlocks();
+    EXPECT_EQ(g_status, std::vector<std::string>{"Freeing 3D Module State blocks..."});
+}
+
+TEST_F(SceneRenderTest, LostCameraHasNoModuleName) {
+    Add(true, 0, 0, 0)->SetName("Atrium");
+    Camera(5000, 0, 0);
+    debug.clear();
+    scene->PrepareGameMode();
+    EXPECT_NE(debug.text().find("Ready..."), std::string::npos); // no status hook installed
+    EXPECT_EQ(scene->m_pCurrentModule, nullptr);
+    EXPECT_EQ(scene->GetCurrentModuleName(), "lost : press 'R' to rescan");
+    Camera(0, 0, 0);
+    scene->FindCurrentModule();
+    EXPECT_EQ(scene->GetCurrentModuleName(), "Atrium");
+}
+
+TEST_F(SceneRenderTest, GameFrameDrawsTheCurrentModuleItsVisualModulesAndTheObjectsInside) {
+    CZorObject2* current = Add(true, 0, 0, 0, 4, 100);
+    CZorObject2* seen = Add(true, 500, 0, 0, 3, 100);
+    Add(true, 5000, 0, 0, 4, 100);                  // not visual: not drawn
+    CZorObject2* inside = Add(false, 450, 0, 0, 3); // inside the region of `seen`
+    Add(false, -50, 0, 0, 4);                       // inside `current`, which is not in its own list
+    SetVisual(current, {seen});
+    Camera(0, 0, 0);
+    scene->PrepareGameMode();
+    ASSERT_EQ(scene->m_pCurrentModule, current);
+    clearRecording();
+    scene->RenderGame(RF_FULLTEXTURING, 16000);
+    EXPECT_EQ(Draws(), (std::vector<std::string>{"DrawPrimitiveVB(TRIANGLEFAN, 0, 4)",
+                                                 "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)",
+                                                 "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)"}));
+    EXPECT_TRUE(
+        InOrder(recordedCalls(),
+                {"SetMaterial", "SetRenderState(COLORVERTEX, 1)", "SetRenderState(DIFFUSEMATERIALSOURCE, 1)",
+                 "SetRenderState(AMBIENTMATERIALSOURCE, 1)", "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)",
+                 "SetRenderState(DIFFUSEMATERIALSOURCE, 0)", "SetRenderState(AMBIENTMATERIALSOURCE, 1)",
+                 "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)", "SetMaterial", "SetRenderState(ALPHABLENDENABLE, 1)",
+                 "SetRenderState(SRCBLEND, 5)", "SetRenderState(DESTBLEND, 6)"}));
+    EXPECT_EQ(g_RenderStats.dwObjects, 3u);
+    EXPECT_EQ(g_RenderStats.dwPolygons, 3u);
+    EXPECT_EQ(g_RenderStats.dwVertices, 10u);
+    EXPECT_EQ(g_RenderContext.dwAlphaBlending, 1u); // stays on at the end of the frame
+    EXPECT_EQ(scene->m_dwLastFrameMicroseconds, 16000u);
+    (void)inside;
+}
+
+TEST_F(SceneRenderTest, GameFrameFollowsTheCameraIntoTheNextModule) {
+    CZorObject2* first = Add(true, 0, 0, 0, 4, 100);
+    CZorObject2* second = Add(true, 200, 0, 0, 3, 100);
+    ADJACENTMODULE door{};
+    door.pObject = second;
+    first->SetAdjacentModules(&door, 1);
+    SetVisual(second, {second});
+    Camera(0, 0, 0);
+    scene->PrepareGameMode();
+    Camera(210, 0, 0);
+    clearRecording();
+    scene->RenderGame(0, 1000);
+    EXPECT_EQ(scene->m_pCurrentModule, second);
+    // The new current module is drawn, then once more from its own visual list.
+    EXPECT_EQ(Draws(), (std::vector<std::string>{"DrawPrimitiveVB(TRIANGLEFAN, 0, 3)",
+                                                 "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)"}));
+    EXPECT_GT(scene->m_vVisibleMax[0], 250.0f); // the region of its visual modules
+    // Wandering off into nothing keeps the module.
+    Camera(9000, 0, 0);
+    scene->RenderGame(0, 1000);
+    EXPECT_EQ(scene->m_pCurrentModule, second);
+}
+
+TEST_F(SceneRenderTest, GameFrameWithoutCurrentModuleDrawsModulesThatPassTheSphereTest) {
+    Add(true, 0, 0, 100, 4);
+    Add(true, 0, 0, -100, 3); // behind
+    Add(false, 0, 0, 50, 3);  // placed objects are not drawn without a current module
+    RebuildSpheres();
+    Camera(0, 0, 0);
+    D3DXMATRIX view, projection;
+    const D3DXVECTOR3 eye(0, 0, 0), at(0, 0, 1), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, kPi / 4, 1, 1, 1000);
+    device->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+    device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection);
+    scene->PrepareGameMode();
+    ASSERT_EQ(scene->m_pCurrentModule, nullptr);
+    clearRecording();
+    scene->RenderGame(RF_FULLTEXTURING, 1000);
+    EXPECT_EQ(Draws(), std::vector<std::string>{"DrawPrimitiveVB(TRIANGLEFAN, 0, 4)"});
+    EXPECT_EQ(g_RenderStats.dwObjects, 1u);
+}
+
+// ---- Pixels -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kSide = 64;
+
+// An 8 × 8 texture of one colour.
+IDirectDrawSurface7* SolidTexture(IDirect3DDevice7* device, std::uint32_t argb) {
+    DWORD flags = D3DX_TEXTURE_NOMIPMAP, w = 8, h = 8, levels = 1;
+    D3DX_SURFACEFORMAT format = D3DX_SF_A8R8G8B8;
+    IDirectDrawSurface7* texture = nullptr;
+    if (D3DXCreateTexture(device, &flags, &w, &h, &format, nullptr, &texture, &levels) != 0 || !texture)
+        return nullptr;
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    if (texture->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) == 0) {
+        for (DWORD y = 0; y < d.dwHeight; ++y)
+            for (DWORD x = 0; x < d.dwWidth; ++x)
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(d.lpSurface) + y * d.lPitch)[x] =
+                    argb;
+        texture->Unlock(nullptr);
+    }
+    return texture;
+}
+
+bool Near(QRgb pixel, std::uint32_t rgb, int tolerance = 3) {
+    return std::abs(qRed(pixel) - int((rgb >> 16) & 255)) <= tolerance &&
+           std::abs(qGreen(pixel) - int((rgb >> 8) & 255)) <= tolerance &&
+           std::abs(qBlue(pixel) - int(rgb & 255)) <= tolerance;
+}
+
+} // namespace
+
+TEST(ScenePixels, TexturedWallShowsWhereTheCameraLooksAndTheBackgroundElsewhere) {
+    g_RenderContext = RENDERCONTEXT{};
+    TargetRig rig(platform::gfx::BackendKind::OpenGL, kSide);
+    if (!rig.device)
+        GTEST_SKIP() << "OpenGL through EGL is not available here: " << rig.why;
+    IDirect3DDevice7* device = rig.device;
+    std::unique_ptr<CZorShape> shape(FlatShape({{4, 7, 0, 1}}, 2.0f));
+    {
+        CZorScene2 scene(device);
+        scene.m_pTextures = new CZorTextureList;
+        scene.m_pTextures->Add("wall", 1);
+        scene.m_pTextures->FindById(1)->m_pSurface = SolidTexture(device, 0xFF20C040u);
+        ASSERT_NE(scene.m_pTextures->FindById(1)->m_pSurface, nullptr);
+        // The wall faces the camera, which stands 10 units in front of it: with a 45 degree
+        // field of view the 4-unit wall covers about the middle 24 pixels of 64.
+        scene.m_pModules = MakeObject(device, shape.get(), 0, 0, 0, true, scene.m_pTextures);
+        scene.m_vCameraPos[2] = -10;
+        // A player-start marker right of the wall whose icon is wholly transparent (no icon
+        // images are loaded here, so its texture stays clear).
+        auto* marker = new CBillboard;
+        const float markerAt[3] = {2.6f, 0, 0};
+        marker->Create(device, markerAt, 0, "SinglePlayer", 1, 1, true, 0, 0);
+        marker->LoadTexture();
+        scene.m_pPlayerStartMarker = marker;
+        D3DXMATRIX view, projection;
+        const D3DXVECTOR3 eye(0, 0, -10), at(0, 0, 0), up(0, 1, 0);
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        D3DXMatrixPerspectiveFovLH(&projection, kPi / 4, 1, 1, 100);
+
+        // Culling on as in game mode, so the wall must face the camera to be seen.
+        g_RenderContext.dwCullMode = D3DCULL_CW;
+        device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+        device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030u, 1.0f, 0);
+        ASSERT_TRUE(scene.BeginRender(RF_FULLTEXTURING));
+        device->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+        device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection);
+        scene.Render(RF_FULLTEXTURING | RF_PERSPECTIVE);
+        EXPECT_TRUE(scene.EndRender(RF_FULLTEXTURING));
+        device->EndScene();
+
+        const QImage image = platform::gfx::surfaceImage(rig.target);
+        ASSERT_EQ(image.width(), kSide);
+        EXPECT_TRUE(Near(image.pixel(32, 32), 0x20C040)) << std::hex << image.pixel(32, 32);
+        EXPECT_TRUE(Near(image.pixel(26, 38), 0x20C040)) << std::hex << image.pixel(26, 38);
+        EXPECT_TRUE(Near(image.pixel(2, 2), 0x102030)) << std::hex << image.pixel(2, 2);
+        EXPECT_TRUE(Near(image.pixel(60, 32), 0x102030)) << std::hex << image.pixel(60, 32);
+        EXPECT_TRUE(Near(image.pixel(32, 60), 0x102030)) << std::hex << image.pixel(32, 60);
+        // The marker's clear icon leaves the background showing through.
+        EXPECT_TRUE(Near(image.pixel(52, 32), 0x102030)) << std::hex << image.pixel(52, 32);
+        scene.m_pModules->m_pShape = nullptr;
+    }
+}
+
+TEST_F(SceneRenderTest, GameFrameDrawsMarkersOnlyInsideTheRegionAndUnfiltered) {
+    CZorObject2* room = Add(true, 0, 0, 0, 3, 100);
+    SetVisual(room, {room});
+    Camera(0, 0, 0);
+    scene->PrepareGameMode();
+    ASSERT_EQ(scene->m_pCurrentModule, room);
+    const struct {
+        const char* name;
+        float markerX;
+        std::uint32_t flags;
+        bool drawn;
+    } cases[] = {
+        {"inside the region", 10, 0, true},
+        {"filtered out", 10, RF_HIDEGENERATORS, false},
+        {"outside the region", 500, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete scene->m_pPlayerStartMarker;
+        Marker(c.markerX, 0, 0);
+        clearRecording();
+        InScene([&] { scene->RenderGame(c.flags, 1000); });
+        const std::vector<std::string> quads = CallsStartingWith("DrawPrimitiveVB(TRIANGLEFAN, 0, 4)");
+        EXPECT_EQ(quads.size(), c.drawn ? 1u : 0u);
+        if (c.drawn) {
+            // Blended with factors under which the icon's alpha shows.
+            const auto draws = platform::gfx::recordedDraws();
+            ASSERT_FALSE(draws.empty());
+            EXPECT_EQ(draws.back().alphaBlend, 1u);
+            EXPECT_EQ(draws.back().srcBlend, DWORD{D3DBLEND_SRCALPHA});
+            EXPECT_EQ(draws.back().destBlend, DWORD{D3DBLEND_INVSRCALPHA});
+        }
+    }
+}

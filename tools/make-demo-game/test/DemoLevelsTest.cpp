@@ -1,0 +1,278 @@
+// The demo levels: what `rif info` reports for them, that they load into the scene they were
+// built as, that load and save give the same file back however often it goes round, and that
+// every truncated copy of one fails cleanly.
+
+#include "DemoGame.h"
+#include "SceneTestSupport.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <scene/ModuleSlots.h>
+#include <scene/TextureImages.h>
+#include <scene/ZorPolygon2.h>
+#include <scene/ZorShape.h>
+#include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
+#include <scene/items/LightSet.h>
+#include <scene/items/ZorParticleGenerator.h>
+#include <scene/items/ZorPlacedObjectLight2.h>
+#include <scene/items/ZorSoundManager.h>
+#include <scene/items/ZorSoundObject.h>
+#include <scene/items/ZorSpawnPoint2.h>
+#include <scene/level/ZorObject2.h>
+#include <scene/level/ZorScene2.h>
+#include <scene/level/ZorSceneLoader.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using scenetest::Bytes;
+
+namespace {
+
+class DemoLevels : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(scenetest::BindLibraries());
+        s_root = fs::temp_directory_path() / ("demo-levels-test-" + std::to_string(getpid()));
+        fs::remove_all(s_root);
+        demo::writeDemoGame(s_root / "game", {});
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_root); }
+    static fs::path Level(const std::string& name) { return s_root / "game" / demo::kLevelFolder / name; }
+    static fs::path s_root;
+};
+fs::path DemoLevels::s_root;
+
+Bytes Decompressed(const fs::path& path) {
+    DWORD size = 0;
+    void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
+    if (!data)
+        return {};
+    Bytes bytes(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    g_pfnReleaseMemory(data);
+    return bytes;
+}
+
+std::unique_ptr<CZorScene2> Load(const Bytes& bytes) {
+    CZorSceneLoader loader(nullptr, nullptr);
+    return std::unique_ptr<CZorScene2>(loader.LoadRIF(bytes.data(), bytes.size()));
+}
+
+template <class T> std::size_t Length(const T* item) {
+    std::size_t n = 0;
+    for (; item; item = item->m_pNext)
+        ++n;
+    return n;
+}
+
+// The lines `rif info FILE` prints, by label.
+std::map<std::string, std::string> RifInfo(const fs::path& level, const fs::path& out) {
+    const std::string command =
+        "'" + std::string(RIF_PATH) + "' info '" + level.string() + "' > '" + out.string() + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    std::map<std::string, std::string> values;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        const auto at = line.find_last_of(' ');
+        if (at != std::string::npos)
+            values[line.substr(0, at)] = line.substr(at + 1);
+    }
+    return values;
+}
+
+} // namespace
+
+TEST_F(DemoLevels, RifInfoPrintsTheCountsOfEachLevel) {
+    struct Expected {
+        const char* file;
+        std::map<std::string, std::string> values;
+    };
+    const Expected table[] = {
+        {"station.rif",
+         {{"modules", "4"},
+          {"objects", "8"},
+          {"shapes", "7"},
+          {"polygons", "104"},
+          {"textures", "11"},
+          {"lights", "4"},
+          {"placed lights", "3"},
+          {"spawn points", "6"},
+          {"sound objects", "3"},
+          {"particle generators", "2"},
+          {"rif name", "station"}}},
+        {"cellar.rif",
+         {{"modules", "2"},
+          {"objects", "1"},
+          {"shapes", "3"},
+          {"polygons", "42"},
+          {"textures", "11"},
+          {"lights", "1"},
+          {"placed lights", "1"},
+          {"spawn points", "2"},
+          {"sound objects", "1"},
+          {"particle generators", "0"},
+          {"rif name", "cellar"}}},
+    };
+    ASSERT_EQ(demo::demoLevels().size(), std::size(table));
+    for (const Expected& e : table) {
+        SCOPED_TRACE(e.file);
+        EXPECT_EQ(RifInfo(Level(e.file), s_root / "info.txt"), e.values);
+    }
+}
+
+TEST_F(DemoLevels, ResavingGivesTheSameFileEveryTime) {
+    for (const std::string& name : demo::demoLevels()) {
+        SCOPED_TRACE(name);
+        const Bytes first = Decompressed(Level(name));
+        ASSERT_FALSE(first.empty());
+        Bytes current = first;
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(round);
+            auto scene = Load(current);
+            ASSERT_TRUE(scene);
+            const fs::path out = s_root / ("resaved-" + std::to_string(round) + "-" + name);
+            ASSERT_TRUE(scene->SaveRIF(out.string()));
+            current = Decompressed(out);
+            EXPECT_EQ(current, first);
+        }
+    }
+}
+
+TEST_F(DemoLevels, StationLoadsAsBuilt) {
+    auto scene = Load(Decompressed(Level("station.rif")));
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->m_strRifName, "station");
+    EXPECT_EQ(scene->m_strSoundDir, demo::kSoundFolder);
+    ASSERT_NE(scene->m_pCurrentModule, nullptr);
+    EXPECT_STREQ(scene->m_pCurrentModule->GetName(), "Hall");
+
+    // Every module has its shape, sees its neighbours and knows its doorways; the boxes of
+    // neighbours touch at the doorway.
+    std::vector<std::string> modules;
+    for (CZorObject2* m = scene->m_pModules; m; m = m->m_pNext) {
+        modules.push_back(m->GetName());
+        ASSERT_NE(m->m_pShape, nullptr) << m->GetName();
+        EXPECT_GE(m->m_nVisualCount, 2u);
+        ASSERT_GE(m->m_nAdjacentCount, 1u);
+        for (std::uint32_t i = 0; i < m->m_nVisualCount; ++i)
+            EXPECT_NE(m->m_pVisualModules[i].pObject, nullptr);
+        for (std::uint32_t i = 0; i < m->m_nAdjacentCount; ++i) {
+            const ADJACENTMODULE& a = m->m_pAdjacentModules[i];
+            ASSERT_NE(a.pObject, nullptr);
+            // The doorway lies on the boundary of both rooms' shapes as placed.
+            for (CZorObject2* room : {m, a.pObject}) {
+                const CZorShape* shape = room->m_pShape;
+                for (int axis = 0; axis < 3; ++axis) {
+                    EXPECT_GE(a.vEntryPoint[axis], room->m_vPosition[axis] + shape->m_vMin[axis]);
+                    EXPECT_LE(a.vEntryPoint[axis], room->m_vPosition[axis] + shape->m_vMax[axis]);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(modules, (std::vector<std::string>{"Hall", "Corridor", "PumpRoom", "Store"}));
+    // Rooms in game units: the hall is 8000 square and 4000 high.
+    const CZorShape* hall = scene->m_pModules->m_pShape;
+    EXPECT_EQ(hall->m_vMax[0] - hall->m_vMin[0], 8000);
+    EXPECT_EQ(hall->m_vMax[1] - hall->m_vMin[1], 4000);
+
+    // The pool's polygons are animated through the four water textures.
+    const CZorShape* pump = scene->m_pModules->m_pNext->m_pNext->m_pShape;
+    std::size_t animated = 0;
+    for (CZorPolygon2* p = pump->m_pPolygons; p; p = p->m_pNext)
+        if (p->IsAnimated()) {
+            ++animated;
+            ASSERT_EQ(p->m_dwSequenceCount, 1u);
+            EXPECT_EQ(p->m_pSequences[0].dwFrameCount, 4u);
+            EXPECT_NE(p->m_pSequences[0].pFrames[0].dwTextureId, p->m_pSequences[0].pFrames[3].dwTextureId);
+        }
+    EXPECT_EQ(animated, 2u);
+    EXPECT_EQ(scene->m_pTextures->FindByName("anim\\water4.rim")->m_nWidth, 64u);
+
+    // Spawn points of several kinds, the extended one found again by its name.
+    std::map<std::uint32_t, int> types;
+    bool extended = false;
+    for (CZorSpawnPoint2* s = scene->m_pSpawnPoints; s; s = s->m_pNext) {
+        ++types[s->m_dwNpcType];
+        extended = extended || (s->m_bHasExtension && std::string(s->GetName()) == "Drone Nest");
+    }
+    EXPECT_EQ(types.size(), 4u);
+    EXPECT_TRUE(extended);
+    // Sounds keep their files without a sound device; the steam has its own sound.
+    std::vector<std::string> waves;
+    for (CZorSoundObject* o = scene->m_pSoundManager->m_pObjects; o; o = o->m_pNext)
+        waves.push_back(o->GetWaveFile());
+    EXPECT_EQ(waves, (std::vector<std::string>{"hum.wav", "machine.wav", "drip.wav"}));
+    ASSERT_EQ(Length(scene->m_pParticleGenerators), 2u);
+    EXPECT_TRUE(scene->m_pParticleGenerators->HasSound());
+    EXPECT_STREQ(scene->m_pParticleGenerators->GetWaveFile(), "drip.wav");
+    EXPECT_FALSE(scene->m_pParticleGenerators->m_pNext->HasSound());
+    // The player start is turned a quarter about the vertical axis.
+    EXPECT_EQ(scene->m_vPlayerStart[0], 2000);
+    EXPECT_EQ(scene->m_matPlayerStart.m[0][2], -1);
+    EXPECT_EQ(scene->m_matPlayerStart.m[2][0], 1);
+    ASSERT_NE(scene->m_pEnvironmentData, nullptr);
+    ASSERT_NE(scene->m_pGlobalGenData, nullptr);
+}
+
+TEST_F(DemoLevels, EveryPrefixOfALevelFailsCleanly) {
+    const Bytes full = Decompressed(Level("station.rif"));
+    ASSERT_GT(full.size(), 1000u);
+    std::size_t loaded = 0;
+    for (std::size_t n = 0; n < full.size(); ++n) {
+        // A copy of exactly n bytes, so a read past its end is caught by the address sanitizer.
+        std::unique_ptr<std::uint8_t[]> prefix(new std::uint8_t[n ? n : 1]);
+        std::memcpy(prefix.get(), full.data(), n);
+        CZorSceneLoader loader(nullptr, nullptr);
+        std::unique_ptr<CZorScene2> scene(loader.LoadRIF(n ? prefix.get() : nullptr, n));
+        loaded += scene != nullptr;
+    }
+    // A truncated chunk tree does not parse: no prefix is taken for a level.
+    EXPECT_EQ(loaded, 0u);
+    auto whole = Load(full);
+    EXPECT_TRUE(whole);
+}
+
+TEST_F(DemoLevels, CellarStartsAtTheOriginTurnedRound) {
+    auto scene = Load(Decompressed(Level("cellar.rif")));
+    ASSERT_TRUE(scene);
+    for (float p : scene->m_vPlayerStart)
+        EXPECT_EQ(p, 0.0f);
+    EXPECT_EQ(scene->m_matPlayerStart.m[0][0], -1.0f);
+    EXPECT_EQ(scene->m_matPlayerStart.m[2][2], -1.0f);
+    EXPECT_EQ(scene->m_matPlayerStart.m[1][1], 1.0f);
+    // Without modules the marker would be gone: the cellar has two and keeps it.
+    EXPECT_NE(scene->m_pPlayerStartMarker, nullptr);
+    ASSERT_NE(scene->m_pObjects, nullptr);
+    EXPECT_NE(scene->m_pObjects->m_pPlacedLights, nullptr);
+}
+
+TEST_F(DemoLevels, EveryTextureAndSoundTheLevelsNameIsInTheFolder) {
+    const std::string previous = GetSceneGameFolder();
+    SetSceneGameFolder((s_root / "game").string());
+    for (const std::string& name : demo::demoLevels()) {
+        SCOPED_TRACE(name);
+        auto scene = Load(Decompressed(Level(name)));
+        ASSERT_TRUE(scene);
+        ASSERT_NE(scene->m_pTextures, nullptr);
+        EXPECT_EQ(scene->m_pTextures->Count(), demo::demoTextures().size());
+        for (CZorTexture* t = scene->m_pTextures->First(); t; t = t->m_pNext)
+            EXPECT_FALSE(t->IsFallback()) << t->m_strName;
+        std::vector<std::string> waves;
+        for (CZorSoundObject* o = scene->m_pSoundManager->m_pObjects; o; o = o->m_pNext)
+            waves.push_back(o->GetWaveFile());
+        for (CZorParticleGenerator* g = scene->m_pParticleGenerators; g; g = g->m_pNext)
+            if (g->HasSound())
+                waves.push_back(g->GetWaveFile());
+        EXPECT_FALSE(waves.empty());
+        for (const std::string& wave : waves)
+            EXPECT_TRUE(fs::is_regular_file(s_root / "game" / "sound" / scene->m_strSoundDir / wave)) << wave;
+    }
+    SetSceneGameFolder(previous);
+}
