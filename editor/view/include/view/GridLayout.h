@@ -1,0 +1,33 @@
+#pragma once
+
+// The arithmetic of an orthographic pane's grid: how much the grid step is widened so that
+// no more than about ten lines cross the pane, and where each line falls on screen.
+
+#include <vector>
+
+namespace view {
+
+struct GridLine {
+    int nScreen; // x of a vertical line, y of a horizontal one
+    int nValue;  // the world value shown as its label
+};
+
+// The factor (1, 2, 4, ...) the steps are multiplied by so that neither axis has more than
+// ten of them across a pane showing w by h world units. A step of zero or less, or a span
+// that is not a finite number, gives 0: no grid can be drawn.
+float GridFactor(float w, float h, float spacingX, float spacingY);
+
+// The lines of one axis: world values k x step for k from trunc(a1 / step) to trunc(a2 / step)
+// (either way round), each placed at trunc((v - a1) x (hi - lo) / (a2 - a1)) + lo. Empty when
+// the step is not positive or the span is zero.
+std::vector<GridLine> GridLines(float a1, float a2, float step, int lo, int hi);
+
+// The world axes (0 x, 1 y, 2 z) running across and down an orthographic pane: x and y for
+// Front and Rear, z and y for Left and Right, x and z for Top and Bottom.
+struct GridAxes {
+    int nHorizontal;
+    int nVertical;
+};
+GridAxes GridAxesOf(int projection);
+
+} // namespace view

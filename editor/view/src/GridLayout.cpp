@@ -1,0 +1,55 @@
+#include <cmath>
+#include <view/GridLayout.h>
+
+namespace view {
+
+namespace {
+
+// More lines than this on one axis cannot come from a sane factor; it only guards against
+// spans so large that trunc() of them leaves the int range.
+constexpr double kMaxLines = 64;
+
+} // namespace
+
+GridAxes GridAxesOf(int projection) {
+    const bool sideways = projection == 2 || projection == 3;
+    const bool flat = projection == 4 || projection == 5;
+    return {sideways ? 2 : 0, flat ? 2 : 1};
+}
+
+float GridFactor(float w, float h, float spacingX, float spacingY) {
+    if (!(spacingX > 0) || !(spacingY > 0) || !std::isfinite(w) || !std::isfinite(h))
+        return 0;
+    double nx = std::fabs(std::ceil(double(w) / spacingX));
+    double ny = std::fabs(std::ceil(double(h) / spacingY));
+    if (!std::isfinite(nx) || !std::isfinite(ny))
+        return 0;
+    double factor = 1.0;
+    while (nx > 10 || ny > 10) {
+        factor *= 2;
+        nx *= 0.5;
+        ny *= 0.5;
+    }
+    // A factor past float range means a span no pane can show lines of.
+    return std::isfinite(float(factor)) ? float(factor) : 0.0f;
+}
+
+std::vector<GridLine> GridLines(float a1, float a2, float step, int lo, int hi) {
+    std::vector<GridLine> lines;
+    const double span = double(a2) - double(a1);
+    if (!(step > 0) || span == 0 || !std::isfinite(span))
+        return lines;
+    double first = std::trunc(double(a1) / step), last = std::trunc(double(a2) / step);
+    if (first > last)
+        std::swap(first, last);
+    if (last - first > kMaxLines)
+        return lines;
+    for (double k = first; k <= last; k += 1) {
+        const double v = k * step;
+        const int screen = int(std::trunc((v - a1) * double(hi - lo) / span)) + lo;
+        lines.push_back({screen, int(std::trunc(v))});
+    }
+    return lines;
+}
+
+} // namespace view

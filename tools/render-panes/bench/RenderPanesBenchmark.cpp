@@ -1,0 +1,100 @@
+// Redraw times of the view on levels made in code: the four panes at 1280 x 1024 and a game
+// frame at 1024 x 768, for the small wall level and for a field of many textured modules.
+
+#include "RenderPanes.h"
+#include "RenderTestSupport.h"
+#include "ViewTestScene.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <memory>
+#include <platform/RegistryStore.h>
+#include <scene/items/ItemGlobals.h>
+#include <scene/items/LightSet.h>
+#include <scene/level/ZorScene2.h>
+#include <view/SceneView.h>
+
+namespace {
+
+// side x side modules, each a shape of `polygons` squares, spread over the plane z = 0.
+CZorScene2* MakeField(IDirect3DDevice7* device, int side, int polygons) {
+    CZorScene2* scene = viewtest::MakeWallScene(device, true);
+    CZorShape* lastShape = scene->m_pShapes;
+    const float spacing = 5000.0f;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            CZorShape* shape = rendertest::FlatShape(
+                std::vector<rendertest::PolygonSpec>(std::size_t(polygons), {4, 7, 0, 1}), 1000.0f);
+            lastShape->m_pNext = shape;
+            shape->m_pPrev = lastShape;
+            lastShape = shape;
+            CZorObject2* module =
+                rendertest::MakeObject(device, shape, (float(i) - side / 2.0f) * spacing,
+                                       (float(j) - side / 2.0f) * spacing, 8000.0f, true, scene->m_pTextures);
+            AppendObject(scene->m_pModules, module);
+            ++scene->m_nModules;
+        }
+    scene->ComputeBoundingBox();
+    scene->RebuildVisibilitySpheres();
+    return scene;
+}
+
+void Run(benchmark::State& state, int width, int height, bool game, int side, int polygons) {
+    std::string error;
+    std::unique_ptr<CSceneView> view(renderpanes::MakeView(width, height, error));
+    if (!view) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    CZorScene2* scene =
+        side == 0 ? viewtest::MakeWallScene(g_pD3DDevice) : MakeField(g_pD3DDevice, side, polygons);
+    renderpanes::Render(*view, scene, game, 0); // set up, first frame
+    if (game) {
+        view->m_bGameMode = true;
+        scene->PrepareGameMode();
+    }
+    for (auto _ : state)
+        view->RenderAll(true, 0, true);
+    if (game) {
+        scene->FreeModuleStateBlocks();
+        view->m_bGameMode = false;
+    }
+    state.counters["polygons"] = double(side == 0 ? 1 : side * side * polygons + 1);
+    view->ReleaseDevices();
+}
+
+void BM_FourPanesWall(benchmark::State& state) {
+    Run(state, 1280, 1024, false, 0, 0);
+}
+void BM_GameFrameWall(benchmark::State& state) {
+    Run(state, 1024, 768, true, 0, 0);
+}
+void BM_FourPanesField(benchmark::State& state) {
+    Run(state, 1280, 1024, false, int(state.range(0)), 50);
+}
+void BM_GameFrameField(benchmark::State& state) {
+    Run(state, 1024, 768, true, int(state.range(0)), 50);
+}
+
+BENCHMARK(BM_FourPanesWall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameWall)->Unit(benchmark::kMillisecond);
+// 20 x 20 modules of 50 squares: 20,000 polygons; 100 x 100: 500,000.
+BENCHMARK(BM_FourPanesField)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameField)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    platform::RegistryStore::useMemory();
+    QApplication app(argc, argv);
+    if (!renderpanes::BindGameLibraries())
+        return 1;
+    renderpanes::InstallHighlightMaterial();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

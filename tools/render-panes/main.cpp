@@ -1,0 +1,80 @@
+// render-panes: draws a level the way the editor's view shows it, without a display, and
+// writes the picture.
+//
+//   render-panes LEVEL --size WxH --out FILE.png [--game] [--game-folder DIR] [--redraws N]
+
+#include "RenderPanes.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <platform/Prompts.h>
+#include <scene/TextureImages.h>
+#include <scene/level/ZorScene2.h>
+#include <view/SceneView.h>
+
+namespace {
+
+// Nobody is there to answer: every message goes to stderr and is answered as its default;
+// every dialog is cancelled.
+class StderrPrompts : public platform::ui::PromptBackend {
+public:
+    int messageBox(QWidget*, const std::string& text, const std::string&, UINT type) override {
+        std::fprintf(stderr, "render-panes: message: %s\n", text.c_str());
+        return (type & 0xF) == MB_YESNO ? IDNO : IDOK;
+    }
+    bool fileDialog(QWidget*, const platform::ui::FileDialogRequest&,
+                    platform::ui::FileDialogResult&) override {
+        return false;
+    }
+    bool browseFolder(QWidget*, const platform::ui::FolderRequest&, std::string&) override { return false; }
+    bool chooseColour(QWidget*, COLORREF&) override { return false; }
+    bool chooseFont(QWidget*, platform::ui::FontChoice&) override { return false; }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    renderpanes::Options options;
+    std::string error;
+    if (!renderpanes::ParseArguments(args, options, error)) {
+        std::fprintf(stderr,
+                     "render-panes: %s\nusage: render-panes LEVEL --size WxH --out FILE.png [--game] "
+                     "[--game-folder DIR] [--redraws N]\n",
+                     error.c_str());
+        return 2;
+    }
+    QApplication app(argc, argv);
+    platform::ui::setPromptBackend(std::make_shared<StderrPrompts>());
+
+    const std::string gameFolder =
+        options.gameFolder.empty() ? renderpanes::FindGameFolder(options.level) : options.gameFolder;
+    SetSceneGameFolder(gameFolder);
+
+    std::unique_ptr<CSceneView> view(renderpanes::MakeView(options.width, options.height, error));
+    if (!view) {
+        std::fprintf(stderr, "render-panes: %s\n", error.c_str());
+        return 1;
+    }
+    CZorScene2* scene = renderpanes::LoadLevel(*view, options.level, error);
+    if (!scene) {
+        std::fprintf(stderr, "render-panes: %s\n", error.c_str());
+        return 1;
+    }
+    renderpanes::InstallHighlightMaterial();
+    const renderpanes::Result result = renderpanes::Render(*view, scene, options.game, options.redraws);
+    if (result.image.isNull() || !result.image.save(QString::fromStdString(options.out), "PNG")) {
+        std::fprintf(stderr, "render-panes: cannot write %s\n", options.out.c_str());
+        return 1;
+    }
+    std::printf("%s %dx%d: %s redraw median %.2f ms over %zu redraws (game folder %s)\n",
+                options.level.c_str(), options.width, options.height,
+                options.game ? "game frame" : "four-pane", result.medianMs, result.timesMs.size(),
+                gameFolder.c_str());
+    view->ReleaseDevices();
+    return 0;
+}

@@ -1,0 +1,217 @@
+// render-panes on a level made in code: the picture the view shows, probed at known places,
+// and the command line.
+
+#include "RenderPanes.h"
+
+#include "ViewTestScene.h"
+
+#include <QProcess>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <platform/GfxSupport.h>
+#include <platform/ModuleLoader.h>
+#include <platform/RegistryStore.h>
+#include <scene/items/ItemGlobals.h>
+#include <scene/level/SelectionItem.h>
+#include <scene/level/ZorObject2.h>
+#include <scene/level/ZorScene2.h>
+#include <view/SceneView.h>
+
+namespace {
+
+bool Reddish(QRgb c) {
+    return qRed(c) > 100 && qRed(c) > qGreen(c) + 60 && qRed(c) > qBlue(c) + 60;
+}
+bool Background(QRgb c) {
+    return (c & 0xFFFFFF) == 0xC0C0C0;
+}
+bool Yellowish(QRgb c) {
+    return qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) < 100;
+}
+int Count(const QImage& image, const QRect& area, bool (*test)(QRgb)) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += test(image.pixel(x, y));
+    return n;
+}
+
+class RenderPanesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string reason;
+        if (!platform::gfx::openGLAvailable(&reason))
+            GTEST_SKIP() << "no OpenGL: " << reason;
+        ASSERT_TRUE(renderpanes::BindGameLibraries());
+        std::string error;
+        view.reset(renderpanes::MakeView(800, 600, error));
+        ASSERT_TRUE(view) << error;
+        renderpanes::InstallHighlightMaterial();
+    }
+    void TearDown() override {
+        if (view)
+            view->ReleaseDevices();
+        SetHighlightMaterial(nullptr);
+    }
+    // Pane 0 (perspective) of an 800 x 600 view with rulers: view (27, 27) - (397, 297).
+    static QPoint PerspectiveCentre() { return {27 + 185, 27 + 135}; }
+
+    platform::ScopedMemoryRegistry registry;
+    std::unique_ptr<CSceneView> view;
+};
+
+TEST_F(RenderPanesTest, FourPanesShowTheTexturedWallWhereItStands) {
+    CZorScene2* scene = viewtest::MakeWallScene(g_pD3DDevice);
+    const renderpanes::Result result = renderpanes::Render(*view, scene, false, 2);
+    const QImage& image = result.image;
+    ASSERT_EQ(image.size(), QSize(800, 600));
+
+    // The wall, 4000 wide at 6000 in front of a camera with a 1.2 radian view, covers about
+    // 66 pixels either side of the pane's centre; well inside that it is red, well outside
+    // the pane shows its background.
+    const QPoint c = PerspectiveCentre();
+    for (QPoint d : {QPoint(0, 0), QPoint(-40, -40), QPoint(40, 40), QPoint(-40, 40)}) {
+        SCOPED_TRACE(testing::Message() << d.x() << "," << d.y());
+        EXPECT_TRUE(Reddish(image.pixel(c + d))) << std::hex << image.pixel(c + d);
+    }
+    for (QPoint d : {QPoint(0, -100), QPoint(0, 100), QPoint(120, 0)}) {
+        SCOPED_TRACE(testing::Message() << d.x() << "," << d.y());
+        EXPECT_TRUE(Background(image.pixel(c + d))) << std::hex << image.pixel(c + d);
+    }
+    // Pane titles are drawn in blue over the panes.
+    EXPECT_GT(Count(image, QRect(35, 35, 80, 14), [](QRgb p) { return qBlue(p) > 150 && qRed(p) < 80; }), 10);
+    // Rulers: the scale areas are filled 0xA4A4A4.
+    EXPECT_EQ(image.pixel(12, 300) & 0xFFFFFF, 0xA4A4A4u);
+    EXPECT_EQ(image.pixel(400, 12) & 0xFFFFFF, 0xA4A4A4u);
+    // Grid lines cross the orthographic panes (pane 1, Front: view (402, 27) - (773, 297)).
+    EXPECT_GT(Count(image, QRect(402, 150, 371, 1), [](QRgb p) { return (p & 0xFFFFFF) == 0x808080; }), 2);
+}
+
+TEST_F(RenderPanesTest, SelectionIsHighlighted) {
+    CZorScene2* scene = viewtest::MakeWallScene(g_pD3DDevice, false);
+    const QRect pane(27, 27, 370, 270);
+    const int before = Count(renderpanes::Render(*view, scene, false, 1).image, pane, Yellowish);
+    scene->m_pModules->SelectAllPolygons(true);
+    const int after = Count(renderpanes::Render(*view, scene, false, 1).image, pane, Yellowish);
+    EXPECT_EQ(before, 0);
+    EXPECT_GT(after, 20);
+}
+
+TEST_F(RenderPanesTest, IconOfThePlayerStart) {
+    // Without the marker the place beside the wall is plain background; with it the icon
+    // covers part of it. The marker stands at x = 3500, about 115 pixels from the centre (on
+    // the left: the camera looks down -z).
+    CZorScene2* without = viewtest::MakeWallScene(g_pD3DDevice, false);
+    const QImage plain = renderpanes::Render(*view, without, false, 1).image;
+    view->m_pScene = nullptr;
+    delete without;
+    CZorScene2* with = viewtest::MakeWallScene(g_pD3DDevice, true);
+    const QImage marked = renderpanes::Render(*view, with, false, 1).image;
+    const QRect place(PerspectiveCentre().x() - 145, PerspectiveCentre().y() - 30, 60, 60);
+    EXPECT_EQ(Count(plain, place, [](QRgb p) { return !Background(p); }), 0);
+    int changed = 0;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x)
+            changed += plain.pixel(x, y) != marked.pixel(x, y);
+    EXPECT_GT(changed, 100);
+}
+
+TEST_F(RenderPanesTest, GameFrameShowsTheWallAndTheOverlay) {
+    CZorScene2* scene = viewtest::MakeWallScene(g_pD3DDevice);
+    const QImage image = renderpanes::Render(*view, scene, true, 1).image;
+    ASSERT_FALSE(image.isNull());
+    // Lit only by the ambient light the wall is a dark red; the screen around it is black.
+    const QRgb wall = image.pixel(400, 300);
+    EXPECT_TRUE(qRed(wall) > 40 && qGreen(wall) < 10 && qBlue(wall) < 10) << std::hex << wall;
+    EXPECT_EQ(image.pixel(100, 300) & 0xFFFFFF, 0u);
+    // The frame counter line is green at (0.5, 0.95) of the screen.
+    EXPECT_GT(Count(image, QRect(400, 570, 80, 20), [](QRgb p) { return qGreen(p) > 200 && qRed(p) < 80; }),
+              5);
+    EXPECT_FALSE(view->m_bGameMode);
+}
+
+TEST(RenderPanesArguments, Parsing) {
+    renderpanes::Options o;
+    std::string error;
+    EXPECT_TRUE(
+        renderpanes::ParseArguments({"a.rif", "--size", "1024x768", "--out", "p.png", "--game"}, o, error));
+    EXPECT_EQ(o.width, 1024);
+    EXPECT_EQ(o.height, 768);
+    EXPECT_TRUE(o.game);
+    EXPECT_EQ(o.level, "a.rif");
+    const std::vector<std::vector<std::string>> bad = {
+        {"a.rif"},          // no --out
+        {"--out", "p.png"}, // no level
+        {"a.rif", "--out", "p.png", "--size", "0x0"},
+        {"a.rif", "--out", "p.png", "--size", "100x"},
+        {"a.rif", "--out", "p.png", "--size", "100x100x3"},
+        {"a.rif", "--out", "p.png", "--size"},
+        {"a.rif", "b.rif", "--out", "p.png"},
+        {"a.rif", "--out", "p.png", "--frobnicate"},
+    };
+    for (const auto& args : bad) {
+        renderpanes::Options x;
+        EXPECT_FALSE(renderpanes::ParseArguments(args, x, error)) << args.back();
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(RenderPanesArguments, GameFolderIsFoundAboveTheLevel) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("view-gamefolder-" + std::to_string(::getpid()));
+    fs::create_directories(root / "graphics");
+    fs::create_directories(root / "levels" / "deep");
+    EXPECT_EQ(renderpanes::FindGameFolder((root / "levels" / "deep" / "x.rif").string()), root.string());
+    const fs::path elsewhere = fs::temp_directory_path() / ("view-nogame-" + std::to_string(::getpid()));
+    fs::create_directories(elsewhere);
+    const std::string fallback = renderpanes::FindGameFolder((elsewhere / "x.rif").string());
+    EXPECT_NE(fallback.find("demo-game"), std::string::npos);
+    fs::remove_all(root);
+    fs::remove_all(elsewhere);
+}
+
+TEST(RenderPanesProgram, WritesThePictureOfALevelFile) {
+    std::string reason;
+    if (!platform::gfx::openGLAvailable(&reason))
+        GTEST_SKIP() << "no OpenGL: " << reason;
+    namespace fs = std::filesystem;
+    const std::string bin = platform::executableFolder();
+    const fs::path dir = fs::temp_directory_path() / ("view-render-panes-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string level = (dir / "empty.rif").string(), png = (dir / "p.png").string();
+    // An empty level made by the level tool, drawn by the program.
+    QProcess rif;
+    rif.start(QString::fromStdString(bin + "/rif"), {"new", QString::fromStdString(level)});
+    if (!rif.waitForFinished(30000) || rif.exitCode() != 0)
+        GTEST_SKIP() << "the rif tool is not built here";
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUILLMERE_REGISTRY_DIR", QString::fromStdString(dir.string()));
+    run.setProcessEnvironment(env);
+    run.start(QString::fromStdString(bin + "/render-panes"),
+              {QString::fromStdString(level), "--size", "640x480", "--out", QString::fromStdString(png),
+               "--redraws", "2"});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_NE(run.readAllStandardOutput().indexOf("redraw median"), -1);
+    QImage image(QString::fromStdString(png));
+    ASSERT_EQ(image.size(), QSize(640, 480));
+    EXPECT_TRUE(Background(image.pixel(200, 150)));
+
+    // A file that is not a level: a clear error, no picture.
+    const std::string junk = (dir / "junk.rif").string();
+    FILE* f = std::fopen(junk.c_str(), "wb");
+    std::fputs("not a level at all", f);
+    std::fclose(f);
+    QProcess bad;
+    bad.setProcessEnvironment(env);
+    bad.start(QString::fromStdString(bin + "/render-panes"),
+              {QString::fromStdString(junk), "--out", QString::fromStdString((dir / "q.png").string())});
+    ASSERT_TRUE(bad.waitForFinished(60000));
+    EXPECT_EQ(bad.exitCode(), 1);
+    EXPECT_FALSE(fs::exists(dir / "q.png"));
+    fs::remove_all(dir);
+}
+
+} // namespace
