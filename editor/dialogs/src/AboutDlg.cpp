@@ -1,0 +1,58 @@
+#include <QPainter>
+#include <dialogs/AboutDlg.h>
+#include <platform/DialogTemplate.h>
+#include <uikit/CreditsArt.h>
+
+namespace {
+
+platform::ui::DialogTemplate aboutTemplate() {
+    using platform::ui::ControlKind;
+    platform::ui::DialogTemplate t;
+    t.caption = "About Quillmere";
+    t.cx = 341;
+    t.cy = 235;
+    t.items = {{ControlKind::Frame, CAboutDlg::kCreditsId, "", 0, 58, 341, 150}};
+    return t;
+}
+
+} // namespace
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    platform::ui::buildDialog(this, aboutTemplate());
+    m_background =
+        uikit::CreditsArt::AboutBackground().scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_bCreditsPlaced = m_wndCredits.CreateFromItem(kCreditsId, uikit::CreditsArt::CreditsText(), m_background,
+                                                   uikit::CreditsArt::CreditsGradient(), this) != FALSE;
+    if (m_bCreditsPlaced)
+        m_wndCredits.StartScrolling();
+}
+
+CAboutDlg::~CAboutDlg() {
+    // The scroller is a member: it stops before the dialog's widgets go.
+    m_wndCredits.StopScrolling();
+    m_wndCredits.setParent(nullptr);
+}
+
+void CAboutDlg::accept() {
+    m_wndCredits.StopScrolling();
+    QDialog::accept();
+}
+
+void CAboutDlg::reject() {
+    m_wndCredits.StopScrolling();
+    QDialog::reject();
+}
+
+void CAboutDlg::hideEvent(QHideEvent* event) {
+    m_wndCredits.StopScrolling();
+    QDialog::hideEvent(event);
+}
+
+void CAboutDlg::mousePressEvent(QMouseEvent*) {
+    accept();
+}
+
+void CAboutDlg::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(rect(), m_background);
+}

@@ -1,0 +1,48 @@
+#include <QTest>
+#include <algorithm>
+#include <dialogs/AboutDlg.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <uikit/CreditsArt.h>
+
+TEST(AboutDlgTest, CreditsScrollWhileTheBoxIsOpenAndStopWithIt) {
+    auto dlg = std::make_unique<CAboutDlg>();
+    ASSERT_TRUE(dlg->CreditsPlaced());
+    EXPECT_TRUE(dlg->Credits().IsScrolling());
+    EXPECT_FALSE(dlg->Credits().Lines().empty());
+    dlg->show();
+    const int before = dlg->Credits().TickCount();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->Credits().TickCount() > before; }, 3000));
+    dlg->accept();
+    EXPECT_FALSE(dlg->Credits().IsScrolling());
+    const int stopped = dlg->Credits().TickCount();
+    QTest::qWait(3 * uikit::CScrollTextWnd::kTickMs);
+    EXPECT_EQ(dlg->Credits().TickCount(), stopped);
+}
+
+TEST(AboutDlgTest, DestroyedWhileScrollingLeavesNoTickBehind) {
+    {
+        CAboutDlg dlg;
+        dlg.show();
+        QTest::qWait(2 * uikit::CScrollTextWnd::kTickMs);
+    }
+    // Any tick still queued for the gone box would touch freed memory here (sanitizer build).
+    QTest::qWait(3 * uikit::CScrollTextWnd::kTickMs);
+    SUCCEED();
+}
+
+TEST(AboutDlgTest, TheCreditsAreTheProgramsOwnTextParsedByTheScroller) {
+    CAboutDlg dlg;
+    const auto expected = uikit::CScrollTextWnd::ParseLines(uikit::CreditsArt::CreditsText());
+    const auto& lines = dlg.Credits().Lines();
+    ASSERT_EQ(lines.size(), expected.size());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().text, "Quillmere");
+    EXPECT_EQ(lines.front().align, uikit::CScrollTextWnd::Align::Centre);
+    const auto split = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.split; });
+    ASSERT_NE(split, lines.end());
+    EXPECT_FALSE(split->rightText.empty());
+    // The scroller sits where the template's placeholder was, over the picture's lower part.
+    EXPECT_GT(dlg.Credits().geometry().top(), 0);
+    EXPECT_LT(dlg.Credits().geometry().bottom(), dlg.height());
+}

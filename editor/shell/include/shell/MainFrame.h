@@ -1,0 +1,94 @@
+#pragma once
+
+// CMainFrame: the editor's only top-level window. It holds the view as its one pane, two
+// toolbars in a band at the top, the status bar with five panes at the bottom and the window
+// menu. Every command goes to the view first, then to the frame, then to the application.
+// The scene bar (right-hand side), the Tools menu's tools and the customize sheet have their
+// places here and come with their own parts.
+
+#include <QMainWindow>
+#include <platform/CommandRouter.h>
+#include <platform/CommandTarget.h>
+#include <shell/Accelerators.h>
+#include <shell/MenuLayout.h>
+#include <string>
+#include <view/SceneView.h>
+
+class QLabel;
+class QToolBar;
+class CQuillmereApp;
+class CSelectionItem;
+
+class CMainFrame : public QMainWindow, public platform::ui::CommandTarget, public CSceneView::DocumentHost {
+public:
+    explicit CMainFrame(CQuillmereApp& app);
+    ~CMainFrame() override;
+
+    // Builds the menu, the view, the bars and the status panes; false when a part could not
+    // be made (the caller reports it).
+    bool OnCreate();
+
+    // Helpers of the view and the scene code.
+    void SetStatusText(const std::string& text) override;
+    void SetStatusCoordinates(long x, long y, long z);
+    void SetStatusSelection(CSelectionItem* head);
+    void SetSceneBarScene(CZorScene2* scene) override;
+    void UpdateSceneBarStatistics();
+    void RedrawView();
+    void OpenModule(const char* path);
+    // The run loop's idle tick; true while the view wants another tick at once (game mode).
+    bool OnIdleView();
+    void ReleaseViewDevices();
+    void LoadSaveAccelerators(bool save);
+
+    // CSceneView::DocumentHost.
+    void SetWindowTitle(const std::string& title) override;
+    void AddToRecentFileList(const std::string& path) override;
+    std::string GetGameFolder() override;
+
+    // The selection summary of pane 1 for a selection list (NULL: "No items selected").
+    static std::string SelectionSummary(CSelectionItem* head);
+
+    void OnStartGame();
+
+    // Inspection.
+    CSceneView* View() const { return m_wndView; }
+    platform::ui::CommandRouter& Router() { return m_router; }
+    std::string StatusPaneText(int pane) const;
+    const shell::AcceleratorTable& Accelerators() const { return m_accelerators; }
+    QToolBar* MainToolBar() const { return m_wndToolBar; }
+    QToolBar* ModeBar() const { return m_wndModeBar; }
+    // Runs a command through the routing chain as a menu would: false when nothing handled
+    // it or it is disabled.
+    bool ExecuteCommand(UINT id);
+    // Observes every text put into status pane 0 and every window title (the scripted driver).
+    void SetTextObserver(std::function<void(const std::string& kind, const std::string& text)> observer) {
+        m_textObserver = std::move(observer);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void BuildMenu();
+    void AddMenuEntries(QMenu* menu, const std::vector<shell::MenuEntry>& entries);
+    QToolBar* BuildToolBar(const char* name, const std::vector<shell::ToolbarButton>& buttons);
+    void BuildStatusBar();
+    void ApplyAccelerators();
+    void RebuildToolsMenu();
+    void RebuildRecentFiles();
+    void RegisterFrameCommands();
+
+    CQuillmereApp& m_app;
+    platform::ui::CommandRouter m_router;
+    CSceneView* m_wndView = nullptr;
+    QToolBar* m_wndToolBar = nullptr;
+    QToolBar* m_wndModeBar = nullptr;
+    QMenu* m_toolsMenu = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QLabel* m_panes[5] = {};
+    shell::AcceleratorTable m_accelerators;
+    std::function<void(const std::string&, const std::string&)> m_textObserver;
+    bool m_bDevicesReleased = false;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+// The scripted driver: runs the program from a script for tests and measurements. It answers
+// every prompt from the script (an unexpected one ends the run at once with exit code 3),
+// logs every text the program shows, runs commands by id or name, checks texts, saves
+// screenshots and quits. One step per line:
+//
+//   message IDYES [text]  file PATH  cancel-file  folder PATH  cancel-folder   (prompt answers)
+//   command ID|NAME       open PATH               wait-idle
+//   expect-title TEXT     expect-status TEXT      expect-selection TEXT   expect-modified 0|1
+//   expect-scene NAME|none  set-modified 0|1 (stands in for an edit)
+//   screenshot FILE.png   report                  log TEXT                quit
+//
+// Prompt answers at the top of the script (before any other step) are for start-up. A script
+// without "quit" hands the program to the user when it ends. A first line "prompts interactive"
+// leaves every question to the person at the screen (the run command opens a level that way).
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CQuillmereApp;
+
+namespace platform::ui {
+class ScriptedPromptBackend;
+}
+
+namespace shell {
+
+class ScriptedDriver {
+public:
+    enum ExitCode { kOk = 0, kScriptError = 2, kUnexpectedPrompt = 3, kUnusedAnswers = 4 };
+
+    ScriptedDriver(std::string scriptPath, std::string logPath,
+                   std::chrono::steady_clock::time_point started);
+    ~ScriptedDriver();
+
+    // Reads the script and installs the prompt answers meant for start-up, the logging and
+    // the modal-dialog runner. False (with the reason logged) for a script that cannot be used.
+    bool Prepare();
+    // After a successful start-up: runs the steps one by one from the message loop.
+    void Start(CQuillmereApp& app);
+    // The program's exit code given the message loop's one.
+    int Finish(int loopResult);
+    // When start-up ended early.
+    int FinishEarly();
+
+    void Log(const std::string& kind, const std::string& text);
+
+private:
+    void RunNext();
+    bool RunStep(const std::string& verb, const std::string& rest);
+    void Fail(const std::string& why);
+    void HandOver();
+
+    std::string m_scriptPath, m_logPath;
+    std::chrono::steady_clock::time_point m_started;
+    std::ofstream m_log;
+    std::vector<std::string> m_steps;
+    std::size_t m_next = 0;
+    std::shared_ptr<platform::ui::ScriptedPromptBackend> m_prompts;
+    CQuillmereApp* m_app = nullptr;
+    int m_exitCode = kOk;
+    bool m_quitting = false;
+    bool m_interactive = false;
+};
+
+// Resident memory of this process in kB (VmRSS), 0 when unknown.
+long ResidentKilobytes();
+
+} // namespace shell

@@ -1,0 +1,347 @@
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QTimer>
+#include <cstdlib>
+#include <dialogs/ModalRunner.h>
+#include <dialogs/SplashWnd.h>
+#include <iostream>
+#include <platform/ScriptedPrompts.h>
+#include <scene/level/ZorScene2.h>
+#include <shell/MainFrame.h>
+#include <shell/MenuLayout.h>
+#include <shell/QuillmereApp.h>
+#include <shell/ScriptedDriver.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace shell {
+
+namespace {
+
+bool isPromptLine(const std::string& verb) {
+    return verb == "message" || verb == "file" || verb == "cancel-file" || verb == "folder" ||
+           verb == "cancel-folder" || verb == "colour" || verb == "cancel-colour" || verb == "cancel-font";
+}
+
+void splitStep(const std::string& line, std::string& verb, std::string& rest) {
+    const auto space = line.find(' ');
+    verb = line.substr(0, space);
+    rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+}
+
+std::string flattened(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
+// Logs every prompt as it is shown, then answers it from the script.
+class LoggingPrompts : public platform::ui::ScriptedPromptBackend {
+public:
+    explicit LoggingPrompts(ScriptedDriver& driver) : m_driver(driver) {}
+    int messageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) override {
+        m_driver.Log("message", text);
+        const int answer = ScriptedPromptBackend::messageBox(owner, text, caption, type);
+        m_driver.Log("answer", platform::ui::answerName(answer));
+        return answer;
+    }
+    bool fileDialog(QWidget* owner, const platform::ui::FileDialogRequest& request,
+                    platform::ui::FileDialogResult& result) override {
+        m_driver.Log("file-dialog", request.open ? "open" : "save");
+        const bool ok = ScriptedPromptBackend::fileDialog(owner, request, result);
+        m_driver.Log("answer", ok && !result.paths.empty() ? result.paths.front() : "cancel");
+        return ok;
+    }
+    bool browseFolder(QWidget* owner, const platform::ui::FolderRequest& request,
+                      std::string& folder) override {
+        m_driver.Log("folder-dialog", request.title);
+        return ScriptedPromptBackend::browseFolder(owner, request, folder);
+    }
+
+private:
+    ScriptedDriver& m_driver;
+};
+
+} // namespace
+
+long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+ScriptedDriver::ScriptedDriver(std::string scriptPath, std::string logPath,
+                               std::chrono::steady_clock::time_point started)
+    : m_scriptPath(std::move(scriptPath)), m_logPath(std::move(logPath)), m_started(started) {}
+
+ScriptedDriver::~ScriptedDriver() {
+    dialogs::SetModalRunner(nullptr);
+    SetSplashStatusObserver(nullptr);
+}
+
+void ScriptedDriver::Log(const std::string& kind, const std::string& text) {
+    std::string line = kind + ": " + flattened(text);
+    if (std::getenv("QUILLMERE_SCRIPT_TIMES")) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - m_started);
+        line = "[" + std::to_string(ms.count()) + "] " + line;
+    }
+    if (m_log.is_open()) {
+        m_log << line << '\n';
+        m_log.flush();
+    } else {
+        std::cerr << line << '\n';
+    }
+}
+
+bool ScriptedDriver::Prepare() {
+    if (!m_logPath.empty()) {
+        m_log.open(m_logPath, std::ios::trunc);
+        if (!m_log)
+            std::cerr << "Quillmere: cannot write the script log " << m_logPath << '\n';
+    }
+    std::ifstream in(m_scriptPath);
+    if (!in) {
+        Log("FAIL", "cannot read the script " + m_scriptPath);
+        m_exitCode = kScriptError;
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        m_steps.push_back(line);
+    }
+
+    m_prompts = std::make_shared<LoggingPrompts>(*this);
+    if (!m_steps.empty() && m_steps.front() == "prompts interactive") {
+        // The person at the screen answers; the script only runs its steps.
+        m_interactive = true;
+        ++m_next;
+        Log("script", m_scriptPath);
+        return true;
+    }
+    m_prompts->setFailureHandler([this](const std::string& why) {
+        Log("FAIL", "unexpected prompt: " + why);
+        std::cerr << "Quillmere: unexpected prompt in a scripted run: " << why << '\n';
+        if (m_log.is_open())
+            m_log.flush();
+        std::_Exit(kUnexpectedPrompt);
+    });
+    // The answers for start-up's questions are queued now.
+    while (m_next < m_steps.size()) {
+        std::string verb, rest;
+        splitStep(m_steps[m_next], verb, rest);
+        if (!isPromptLine(verb))
+            break;
+        std::string error;
+        if (!m_prompts->appendScript(m_steps[m_next], &error)) {
+            Log("FAIL", "bad script line: " + m_steps[m_next] + " (" + error + ")");
+            m_exitCode = kScriptError;
+            return false;
+        }
+        ++m_next;
+    }
+    platform::ui::setPromptBackend(m_prompts);
+    SetSplashStatusObserver([this](const std::string& text) { Log("splash", text); });
+    dialogs::SetModalRunner([this](QDialog& dialog) {
+        // A dialog is shown, recorded and closed: nothing in a scripted run waits for a click.
+        dialog.show();
+        QApplication::processEvents();
+        Log("dialog", dialog.windowTitle().toStdString());
+        dialog.reject();
+        return IDCANCEL;
+    });
+    Log("script", m_scriptPath);
+    return true;
+}
+
+void ScriptedDriver::Start(CQuillmereApp& app) {
+    m_app = &app;
+    if (!m_interactive && m_prompts->remaining() != 0) {
+        Fail("start-up did not ask the questions the script answers");
+        return;
+    }
+    if (CMainFrame* frame = app.MainFrame()) {
+        frame->SetTextObserver([this](const std::string& kind, const std::string& text) { Log(kind, text); });
+        Log("title", frame->windowTitle().toStdString());
+    }
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_started);
+    Log("started-ms", std::to_string(ms.count()));
+    QTimer::singleShot(0, [this] { RunNext(); });
+}
+
+void ScriptedDriver::Fail(const std::string& why) {
+    Log("FAIL", why);
+    std::cerr << "Quillmere: scripted run failed: " << why << '\n';
+    m_exitCode = kScriptError;
+    m_quitting = true;
+    if (m_app && m_app->MainFrame())
+        m_app->MainFrame()->close();
+    else
+        QApplication::quit();
+}
+
+void ScriptedDriver::HandOver() {
+    if (m_interactive)
+        return;
+    // The script is done and the user takes over: real dialogs from here on.
+    Log("script", "done; the program stays open");
+    platform::ui::setPromptBackend(nullptr);
+    dialogs::SetModalRunner(nullptr);
+}
+
+void ScriptedDriver::RunNext() {
+    if (m_quitting)
+        return;
+    // Answers queued for the next step.
+    while (m_next < m_steps.size()) {
+        std::string verb, rest;
+        splitStep(m_steps[m_next], verb, rest);
+        if (!isPromptLine(verb))
+            break;
+        std::string error;
+        if (m_interactive) {
+            Fail("answers in a script whose prompts are interactive: " + m_steps[m_next]);
+            return;
+        }
+        if (!m_prompts->appendScript(m_steps[m_next], &error)) {
+            Fail("bad script line: " + m_steps[m_next] + " (" + error + ")");
+            return;
+        }
+        ++m_next;
+    }
+    if (m_next >= m_steps.size()) {
+        if (m_prompts->remaining() != 0)
+            Fail("answers left over at the end of the script");
+        else
+            HandOver();
+        return;
+    }
+    const std::string line = m_steps[m_next++];
+    std::string verb, rest;
+    splitStep(line, verb, rest);
+    Log("step", line);
+    if (!RunStep(verb, rest))
+        return;
+    if (m_prompts->remaining() != 0) {
+        Fail("the step \"" + line + "\" did not ask every question the script answers");
+        return;
+    }
+    if (!m_quitting)
+        QTimer::singleShot(0, [this] { RunNext(); });
+}
+
+bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
+    CMainFrame* frame = m_app ? m_app->MainFrame() : nullptr;
+    if (!frame) {
+        Fail("no main window");
+        return false;
+    }
+    if (verb == "command") {
+        char* end = nullptr;
+        UINT id = static_cast<UINT>(std::strtoul(rest.c_str(), &end, 10));
+        if (!end || *end)
+            id = CommandIdByName(rest);
+        if (!id) {
+            Fail("unknown command " + rest);
+            return false;
+        }
+        if (!frame->ExecuteCommand(id)) {
+            Fail("command " + rest + " is disabled or has no handler");
+            return false;
+        }
+        return true;
+    }
+    if (verb == "open") {
+        frame->OpenModule(rest.c_str());
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - m_started);
+        Log("opened-ms", std::to_string(ms.count()));
+        return true;
+    }
+    if (verb == "wait-idle") {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        return true;
+    }
+    auto expect = [&](const std::string& what, const std::string& actual) {
+        if (actual == rest)
+            return true;
+        Fail(what + " is \"" + actual + "\", expected \"" + rest + "\"");
+        return false;
+    };
+    if (verb == "expect-title")
+        return expect("title", frame->windowTitle().toStdString());
+    if (verb == "expect-status")
+        return expect("status", frame->StatusPaneText(0));
+    if (verb == "expect-selection")
+        return expect("selection", frame->StatusPaneText(1));
+    if (verb == "expect-modified")
+        return expect("modified flag", frame->View() && frame->View()->m_bModified ? "1" : "0");
+    if (verb == "expect-scene")
+        return expect("scene", frame->View() && frame->View()->m_pScene
+                                   ? frame->View()->m_pScene->GetModuleName()
+                                   : std::string("none"));
+    if (verb == "screenshot") {
+        QApplication::processEvents();
+        const QImage shot = frame->grab().toImage();
+        if (shot.isNull() || !shot.save(QString::fromStdString(rest), "PNG")) {
+            Fail("cannot save the screenshot " + rest);
+            return false;
+        }
+        Log("screenshot", rest);
+        return true;
+    }
+    if (verb == "report") {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - m_started);
+        Log("elapsed-ms", std::to_string(ms.count()));
+        Log("vmrss-kb", std::to_string(ResidentKilobytes()));
+        return true;
+    }
+    if (verb == "set-modified") {
+        // Stands in for an edit: the document questions only come up for a changed scene.
+        if (frame->View())
+            frame->View()->m_bModified = rest == "1";
+        return true;
+    }
+    if (verb == "log") {
+        Log("note", rest);
+        return true;
+    }
+    if (verb == "quit") {
+        m_quitting = true;
+        frame->close();
+        return true;
+    }
+    Fail("unknown step " + verb);
+    return false;
+}
+
+int ScriptedDriver::Finish(int loopResult) {
+    if (m_exitCode == kOk && m_next < m_steps.size())
+        Fail("the program ended before the script did");
+    Log("exit", std::to_string(m_exitCode != kOk ? m_exitCode : loopResult));
+    return m_exitCode != kOk ? m_exitCode : loopResult;
+}
+
+int ScriptedDriver::FinishEarly() {
+    int code = m_exitCode;
+    if (code == kOk && m_prompts && m_prompts->remaining() != 0) {
+        Log("FAIL", "start-up ended before it asked every question the script answers");
+        code = kUnusedAnswers;
+    }
+    Log("exit", "start-up ended");
+    return code;
+}
+
+} // namespace shell

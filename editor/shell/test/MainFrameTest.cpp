@@ -1,0 +1,166 @@
+#include "ShellTestSupport.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <platform/CommandRouter.h>
+#include <scene/SceneProfile.h>
+#include <scene/level/SelectionItem.h>
+#include <shell/MainFrame.h>
+#include <shell/QuillmereApp.h>
+
+namespace {
+
+struct FrameTest : ::testing::Test {
+    void SetUp() override {
+        platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
+        frame = std::make_unique<CMainFrame>(app);
+        ASSERT_TRUE(frame->OnCreate());
+    }
+    QMenu* topMenu(const QString& text) {
+        for (QAction* a : frame->menuBar()->actions())
+            if (a->text() == text)
+                return a->menu();
+        return nullptr;
+    }
+    ShellFixtureState state;
+    CQuillmereApp app;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+CSelectionItem* chain(const std::vector<std::uint32_t>& types) {
+    CSelectionItem* head = nullptr;
+    for (std::uint32_t t : types) {
+        auto* node = new CSelectionItem;
+        node->m_dwType = t;
+        if (head)
+            head->Append(node);
+        else
+            head = node;
+    }
+    return head;
+}
+
+TEST(SelectionSummaryTest, CountsPerKindInTheFixedOrder) {
+    struct Case {
+        std::vector<std::uint32_t> types;
+        const char* text;
+    } cases[] = {
+        {{0, 0, 2}, "Selected 2 Polys, 1 Lights"},
+        {{1}, "Selected 1 Objects"},
+        {{5, 4, 6, 1, 0}, "Selected 1 Polys, 1 Objects, 1 Generators, 1 Part. Gen., 1 Snd Events"},
+        {{3}, "Selected "},
+    };
+    for (const auto& c : cases) {
+        CSelectionItem* head = chain(c.types);
+        EXPECT_EQ(CMainFrame::SelectionSummary(head), c.text);
+        delete head;
+    }
+    EXPECT_EQ(CMainFrame::SelectionSummary(nullptr), "No items selected");
+}
+
+TEST_F(FrameTest, StatusPanesStartAsBuiltAndFollowTheHelpers) {
+    EXPECT_EQ(frame->StatusPaneText(1), "No Selection");
+    EXPECT_EQ(frame->StatusPaneText(2), "X=");
+    frame->SetStatusText("Opening module x...");
+    frame->SetStatusCoordinates(-12, 0, 70000);
+    frame->SetStatusSelection(nullptr);
+    EXPECT_EQ(frame->StatusPaneText(0), "Opening module x...");
+    EXPECT_EQ(frame->StatusPaneText(2), "X=-12");
+    EXPECT_EQ(frame->StatusPaneText(4), "Z=70000");
+    EXPECT_EQ(frame->StatusPaneText(1), "No items selected");
+}
+
+TEST_F(FrameTest, CommandsReachTheViewFirstAndFollowTheirEnableRules) {
+    auto& router = frame->Router();
+    ASSERT_EQ(router.chain().front(), frame->View());
+    // Without a scene only Open and New among the document commands are enabled.
+    auto enabled = [&](UINT id) {
+        platform::ui::CCmdUI ui(id);
+        router.update(ui);
+        return ui.enabled().value_or(false);
+    };
+    EXPECT_TRUE(enabled(57601));
+    EXPECT_TRUE(enabled(32773));
+    EXPECT_FALSE(enabled(57603));
+    EXPECT_FALSE(enabled(32805));
+    EXPECT_FALSE(enabled(32974)) << "Start Zor needs a scene with modules";
+    EXPECT_FALSE(enabled(32830));
+    EXPECT_TRUE(enabled(32892)) << "Mode Bar is enabled and changes nothing";
+    EXPECT_TRUE(frame->ExecuteCommand(32892));
+
+    EXPECT_TRUE(frame->ExecuteCommand(32773));
+    ASSERT_NE(frame->View()->m_pScene, nullptr);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Quillmere - untitled");
+    EXPECT_TRUE(enabled(57603));
+    EXPECT_FALSE(enabled(32974)) << "an empty scene has no modules";
+}
+
+TEST_F(FrameTest, StoredAcceleratorsReplaceTheBuiltInOnes) {
+    frame->LoadSaveAccelerators(false);
+    QAction* newScene = frame->Router().action(32773);
+    EXPECT_EQ(newScene->shortcut(), QKeySequence("Ctrl+N"));
+    EXPECT_TRUE(newScene->text().endsWith("\tCtrl+N"));
+
+    shell::AcceleratorTable table = {{FVIRTKEY | FNOINVERT | FSHIFT, 0x70, 32773}};
+    shell::StoreAccelerators(SceneProfile(), table);
+    frame->LoadSaveAccelerators(false);
+    EXPECT_EQ(newScene->shortcut(), QKeySequence("Shift+F1"));
+    EXPECT_EQ(newScene->text().toStdString(), "&New Scene\tShift+F1");
+    EXPECT_TRUE(frame->Router().action(57601)->shortcut().isEmpty());
+    EXPECT_EQ(frame->Router().action(57601)->text().toStdString(), "&Open...  ");
+
+    frame->LoadSaveAccelerators(true);
+    EXPECT_EQ(SceneProfile().GetProfileInt("UI", "AcceleratorCount", 0), 1u);
+    EXPECT_EQ(SceneProfile().GetProfileInt("UI", "AccelKey#0", 0), 0x00070070u);
+}
+
+TEST_F(FrameTest, ToolsMenuShowsThePlaceholderOrTheToolsWithACommand) {
+    QMenu* tools = topMenu("&Tools");
+    ASSERT_NE(tools, nullptr);
+    auto toolItems = [&] {
+        std::vector<std::pair<UINT, std::string>> items;
+        emit tools->aboutToShow();
+        for (QAction* a : tools->actions()) {
+            const UINT id = a->data().toUInt();
+            if (id >= 32862 && id <= 32880)
+                items.emplace_back(id, a->text().toStdString());
+        }
+        return items;
+    };
+    auto items = toolItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].second, "<Tools>");
+    EXPECT_FALSE(frame->Router().action(32862)->isEnabled());
+
+    const platform::Profile& p = SceneProfile();
+    p.WriteProfileInt("UI", "NumTools", 3);
+    const char* names[] = {"Viewer", "Nothing", "Packer"};
+    const char* cmds[] = {"/usr/bin/viewer", "", "/usr/bin/packer"};
+    for (int i = 0; i < 3; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "Tool_Name%02d", i);
+        p.WriteProfileString("UI", key, names[i]);
+        std::snprintf(key, sizeof key, "Tool_Cmd%02d", i);
+        p.WriteProfileString("UI", key, cmds[i]);
+    }
+    items = toolItems();
+    EXPECT_EQ(items, (std::vector<std::pair<UINT, std::string>>{{32862, "Viewer"}, {32863, "Packer"}}));
+}
+
+TEST_F(FrameTest, ToolbarsKeepTheirButtonsEnabled) {
+    for (QToolBar* bar : {frame->MainToolBar(), frame->ModeBar()}) {
+        ASSERT_NE(bar, nullptr);
+        for (QAction* a : bar->actions()) {
+            if (!a->isSeparator()) {
+                EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+            }
+        }
+    }
+    // A click on a button whose command is disabled runs nothing.
+    EXPECT_FALSE(frame->ExecuteCommand(57603));
+}
+
+} // namespace

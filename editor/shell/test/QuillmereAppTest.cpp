@@ -1,0 +1,208 @@
+#include "ShellTestSupport.h"
+
+#include <QTimer>
+#include <dialogs/SplashWnd.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <platform/WindowMessages.h>
+#include <scene/ModuleSlots.h>
+#include <scene/SceneProfile.h>
+#include <scene/items/BillboardTextures.h>
+#include <shell/InstanceLock.h>
+#include <shell/MainFrame.h>
+#include <shell/QuillmereApp.h>
+
+namespace {
+
+struct AppTest : ::testing::Test {
+    void SetUp() override { platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording); }
+    void TearDown() override { DestroySplashNow(); }
+    ShellFixtureState state;
+};
+
+TEST(StartupTableTest, StepsAreNumberedInOrderWithTheLibrariesWhereTheyBelong) {
+    const auto& steps = CQuillmereApp::StartupSteps();
+    ASSERT_EQ(steps.size(), 30u);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].number, static_cast<int>(i + 1));
+        EXPECT_NE(steps[i].run, nullptr);
+    }
+    struct Where {
+        int number;
+        const char* name;
+    } where[] = {{1, "instance guard"}, {6, "splash"},      {10, "Packwell"},     {11, "Treeloom"},
+                 {12, "Skinwright"},    {13, "Vitrine"},    {15, "plug-ins"},     {17, "Hidebank"},
+                 {18, "icon images"},   {26, "main frame"}, {27, "accelerators"}, {28, "close splash"},
+                 {29, "tip of the day"}};
+    for (const auto& w : where)
+        EXPECT_STREQ(steps[static_cast<std::size_t>(w.number - 1)].name, w.name);
+}
+
+// Start-up with one library missing: what is said, in order, and how far it gets. Skinwright
+// is not built at all, so its message belongs to every start that gets that far.
+TEST_F(AppTest, MissingLibrariesAreReportedAsSpecified) {
+    struct Case {
+        const char* missing;
+        std::vector<std::string> messages;
+        bool starts;
+        int lastStep;
+    } cases[] = {
+        {"Packwell.dll", {CQuillmereApp::kPackwellMissing}, false, 10},
+        {"Hidebank.dll", {CQuillmereApp::kSkinwrightMissing, CQuillmereApp::kHidebankMissing}, false, 17},
+        {"Treeloom.dll", {CQuillmereApp::kTreeloomMissing, CQuillmereApp::kSkinwrightMissing}, true, 30},
+        {"Vitrine.dll", {CQuillmereApp::kSkinwrightMissing}, true, 30},
+    };
+    SceneProfile().WriteProfileInt("Tip", "StartUp", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        auto prompts = std::make_shared<platform::ui::ScriptedPromptBackend>();
+        prompts->setFailureHandler([](const std::string& why) { throw std::runtime_error(why); });
+        for (const std::string& m : c.messages)
+            prompts->answerMessage(IDOK, m);
+        platform::ui::setPromptBackend(prompts);
+        {
+            CQuillmereApp app;
+            app.SetModuleLoader([&](const char* name) -> HMODULE {
+                return std::string(name) == c.missing ? nullptr : LoadLibraryA(name);
+            });
+            const BOOL started = app.InitInstance();
+            EXPECT_EQ(started != FALSE, c.starts);
+            EXPECT_EQ(app.StepsRun().back(), c.lastStep);
+            if (started) {
+                EXPECT_NE(app.MainFrame(), nullptr);
+                EXPECT_NE(g_pfnGetZorFolder, nullptr);
+                EXPECT_EQ(g_pfnParseRif != nullptr, std::string(c.missing) != "Treeloom.dll");
+            } else {
+                EXPECT_EQ(app.MainFrame(), nullptr);
+            }
+            app.ExitInstance();
+            EXPECT_EQ(g_pfnGetZorFolder, nullptr);
+            EXPECT_EQ(g_pfnParseRif, nullptr);
+        }
+        EXPECT_EQ(prompts->messageTexts(), c.messages);
+        EXPECT_EQ(prompts->remaining(), 0u);
+        DestroySplashNow();
+    }
+    platform::ui::setPromptBackend(state.prompts);
+}
+
+TEST_F(AppTest, IconsComeFromHidebankAndGoAtExit) {
+    std::vector<std::string> statuses;
+    SetSplashStatusObserver([&](const std::string& t) { statuses.push_back(t); });
+    state.prompts->answerMessage(IDOK, "Skinwright");
+    {
+        CQuillmereApp app;
+        ASSERT_TRUE(app.InitInstance());
+        for (int i = 0; i < kBillboardTextureCount; ++i) {
+            SCOPED_TRACE(g_BillboardTypeNames[i]);
+            ASSERT_NE(g_BillboardTextures[i].pImage, nullptr);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_BillboardTextures[i].pImage), 4), "DDS ");
+        }
+        app.ExitInstance();
+        for (const BILLBOARDTEXTURE& t : g_BillboardTextures)
+            EXPECT_EQ(t.pImage, nullptr);
+    }
+    SetSplashStatusObserver(nullptr);
+    // "Loading Quillmere resources.." and one more dot per icon: sixteen dots after the last.
+    const std::string last = "Loading Quillmere resources" + std::string(16, '.');
+    const auto at = std::find(statuses.begin(), statuses.end(), last);
+    ASSERT_NE(at, statuses.end());
+    EXPECT_EQ(*(at - 14), "Loading Quillmere resources..");
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Please wait..."), statuses.end());
+    const auto init = std::find(statuses.begin(), statuses.end(), "Initializing Application..");
+    ASSERT_NE(init, statuses.end());
+    EXPECT_GT(init, at);
+}
+
+TEST_F(AppTest, ASecondInstanceAnsweredNoEndsAtOnceWithoutASplash) {
+    shell::InstanceLock first;
+    ASSERT_FALSE(first.OtherInstanceRunning());
+    state.prompts->answerMessage(IDNO, "Another instance of Quillmere seems to be running.");
+    CQuillmereApp app;
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.StepsRun(), std::vector<int>{1});
+    EXPECT_EQ(g_pSplashWnd, nullptr);
+    EXPECT_EQ(app.m_hInstanceMutex, nullptr);
+    app.ExitInstance();
+}
+
+TEST_F(AppTest, FirstRunProgramsAreTriedOnceAndTheFlagIsSetEvenWithoutThem) {
+    std::vector<std::string> ran;
+    for (int run = 0; run < 2; ++run) {
+        state.prompts->answerMessage(IDOK, "Skinwright");
+        CQuillmereApp app;
+        app.SetProgramRunner([&](const std::string& p) {
+            ran.push_back(p);
+            return true;
+        });
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(SceneProfile().GetProfileInt("Tweak", "CheckComplete", 0), 1u);
+        app.ExitInstance();
+        DestroySplashNow();
+    }
+    EXPECT_TRUE(ran.empty()) << "neither program is installed beside the tests";
+}
+
+TEST_F(AppTest, FirstRunProgramsPresentAreRunOneAfterTheOtherOnlyOnce) {
+    const auto folder = state.dir / "program";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "zorchk.EXE") << "MZ";
+    std::ofstream(folder / "Coilmark.exe") << "MZ";
+    const auto previous = std::filesystem::current_path();
+    std::vector<std::string> ran;
+    for (int run = 0; run < 2; ++run) {
+        state.prompts->answerMessage(IDOK, "Skinwright");
+        CQuillmereApp app;
+        app.SetProgramFolder(folder.string());
+        app.SetProgramRunner([&](const std::string& p) {
+            ran.push_back(std::filesystem::path(p).filename().string());
+            return false; // neither can really start here: the flag is set all the same
+        });
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(std::filesystem::current_path(), folder);
+        app.ExitInstance();
+        DestroySplashNow();
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(ran, (std::vector<std::string>{"zorchk.EXE", "Coilmark.exe"}));
+    EXPECT_EQ(SceneProfile().GetProfileInt("Tweak", "CheckComplete", 0), 1u);
+}
+
+TEST_F(AppTest, TipOfTheDayFollowsItsSettingAndTheSwitches) {
+    struct Case {
+        int startUp;
+        std::vector<std::string> args;
+        bool shown;
+    } cases[] = {{0, {}, true},
+                 {1, {}, false},
+                 {0, {"/Embedding"}, false},
+                 {0, {"-AUTOMATION"}, false},
+                 {0, {"level.rif"}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no switch" : c.args.front());
+        SceneProfile().WriteProfileInt("Tip", "StartUp", c.startUp);
+        state.dialogsShown.clear();
+        state.prompts->answerMessage(IDOK, "Skinwright");
+        CQuillmereApp app;
+        app.SetCommandLine(c.args);
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(state.dialogsShown.size(), c.shown ? 1u : 0u);
+        // A file named on the command line is not opened.
+        EXPECT_EQ(app.MainFrame()->View()->m_pScene, nullptr);
+        app.ExitInstance();
+        DestroySplashNow();
+    }
+}
+
+TEST_F(AppTest, TheRunLoopSleepsWhileNothingNeedsFrames) {
+    SceneProfile().WriteProfileInt("Tip", "StartUp", 1);
+    state.prompts->answerMessage(IDOK, "Skinwright");
+    CQuillmereApp app;
+    ASSERT_TRUE(app.InitInstance());
+    QTimer::singleShot(400, [&] { app.MainFrame()->close(); });
+    EXPECT_EQ(app.Run(), 0);
+    // A loop that spun would have handed out many thousands of ticks in that time.
+    EXPECT_LT(app.IdleTicks(), 200);
+}
+
+} // namespace

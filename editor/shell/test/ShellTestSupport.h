@@ -1,0 +1,49 @@
+#pragma once
+
+// What the shell's tests share: a private runtime folder for the instance guard, a fresh
+// registry, scripted prompts, the recording Direct3D backend and a modal runner that closes
+// every dialog at once.
+
+#include <QDialog>
+#include <cstdlib>
+#include <dialogs/ModalRunner.h>
+#include <filesystem>
+#include <memory>
+#include <platform/GfxSupport.h>
+#include <platform/Prompts.h>
+#include <platform/RegistryStore.h>
+#include <platform/ScriptedPrompts.h>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+struct ShellFixtureState {
+    ShellFixtureState() {
+        dir = std::filesystem::temp_directory_path() /
+              ("qm-shell-" + std::to_string(::getpid()) + "-" + std::to_string(++counter()));
+        std::filesystem::create_directories(dir);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        prompts = std::make_shared<platform::ui::ScriptedPromptBackend>();
+        prompts->setFailureHandler([](const std::string& why) { throw std::runtime_error(why); });
+        platform::ui::setPromptBackend(prompts);
+        dialogs::SetModalRunner([this](QDialog& d) {
+            dialogsShown.push_back(d.windowTitle().toStdString());
+            return IDCANCEL;
+        });
+    }
+    ~ShellFixtureState() {
+        dialogs::SetModalRunner(nullptr);
+        platform::ui::setPromptBackend(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+    platform::ScopedMemoryRegistry registry;
+    std::filesystem::path dir;
+    std::shared_ptr<platform::ui::ScriptedPromptBackend> prompts;
+    std::vector<std::string> dialogsShown;
+};

@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# End-to-end runs of the Quillmere program under a virtual X display, driven by its scripted
+# driver. Usage: run-e2e.sh CASE. Needs QM_PROGRAM, QM_BIN_DIR, QM_DEMO_GAME (set by CTest)
+# and xvfb-run (QM_XVFB_RUN); without xvfb-run the case is skipped (exit 77).
+set -euo pipefail
+case_name=${1:?case}
+if [[ -z "${QM_XVFB_RUN:-}" || ! -x "${QM_XVFB_RUN}" ]]; then
+  echo "xvfb-run is not installed: skipping the end-to-end case $case_name"
+  exit 77
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qm-e2e-$case_name.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/registry" "$work/runtime"
+chmod 700 "$work/runtime"
+export QUILLMERE_REGISTRY_DIR="$work/registry" XDG_RUNTIME_DIR="$work/runtime" ALSOFT_DRIVERS=null
+unset QT_QPA_PLATFORM QUILLMERE_SCRIPT QUILLMERE_SCRIPT_LOG
+
+# A sanitizer build checks the whole program for leaks: system libraries' own are suppressed,
+# ours are not (the suppressions the environment names are kept).
+supp="$work/lsan.supp"
+cat "$(dirname "$0")/lsan-e2e.supp" >"$supp"
+if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]+) && -r "${BASH_REMATCH[1]}" ]]; then
+  cat "${BASH_REMATCH[1]}" >>"$supp"
+fi
+export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
+
+fail() { echo "FAIL ($case_name): $*"; echo "--- log"; cat "$work/log.txt" 2>/dev/null || true; exit 1; }
+
+# A level to work on: a demo level when the demo game has one, else a new one of our own.
+level="$work/level.rif"
+demo=$(ls "$QM_DEMO_GAME"/levels/*.rif 2>/dev/null | head -n 1 || true)
+if [[ -n "$demo" ]]; then cp "$demo" "$level"; else "$QM_BIN_DIR/rif" new "$level" >/dev/null 2>&1; fi
+[[ -s "$level" ]] || fail "no level to open"
+
+# run PROGRAM SCRIPT: the program's exit code in $rc, its log in $work/log.txt.
+run() {
+  rc=0
+  timeout 120 "$QM_XVFB_RUN" -a -s "-screen 0 1280x1024x24" "$1" --script "$2" --script-log "$work/log.txt" \
+    >"$work/out.txt" 2>&1 || rc=$?
+}
+has() { grep -qxF -- "$1" "$work/log.txt" || fail "the log lacks: $1"; }
+lacks() { ! grep -q -- "$1" "$work/log.txt" || fail "the log has: $1"; }
+skinwright="message IDOK Unable to load Skinwright DLL"
+
+case "$case_name" in
+startup)
+  cat >"$work/s.txt" <<S
+$skinwright
+expect-title Quillmere
+expect-status Ready.
+expect-selection No Selection
+screenshot $work/start.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "splash: Loading Packwell DLL..."
+  has "splash: Loading Quillmere resources................"
+  has "message: Unable to load Skinwright DLL !!!  You will not be able to change textures !"
+  has "dialog: Tip of the Day"
+  [[ -s "$work/start.png" ]] || fail "no screenshot"
+  ;;
+open-save-reload)
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+expect-title Quillmere - $level
+expect-status Ready.
+expect-modified 0
+report
+screenshot $work/level.png
+file $work/copy.rif
+command FileSaveas
+expect-title Quillmere - $work/copy.rif
+expect-scene copy.rif
+open $work/copy.rif
+expect-title Quillmere - $work/copy.rif
+expect-scene copy
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "status: Opening module $level..."
+  "$QM_BIN_DIR/rif" info "$level" 2>/dev/null | grep -v '^rif name' >"$work/a.txt"
+  "$QM_BIN_DIR/rif" info "$work/copy.rif" 2>/dev/null | grep -v '^rif name' >"$work/b.txt"
+  [[ -s "$work/a.txt" ]] || fail "rif info read nothing"
+  diff -u "$work/a.txt" "$work/b.txt" || fail "the saved copy differs"
+  "$QM_BIN_DIR/rif" info "$work/copy.rif" 2>/dev/null | grep -qx 'rif name copy' || fail "the copy is not named after its file"
+  grep -E '^(elapsed-ms|vmrss-kb|opened-ms|started-ms):' "$work/log.txt"
+  ;;
+new-modified)
+  # An old time stamp shows whether the level was written again (its bytes come back the same).
+  touch -d '2001-01-01 00:00:00' "$level"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+set-modified 1
+message IDNO Current scene is not yet saved. Would you like to save it now ?
+command FileNewScene
+expect-title Quillmere - untitled
+expect-modified 1
+message IDNO is not yet saved. Save now ?
+open $level
+expect-title Quillmere - $level
+set-modified 1
+message IDYES Current scene is not yet saved. Would you like to save it now ?
+command FileNewScene
+expect-title Quillmere - untitled
+set-modified 1
+message IDYES Current scene is not yet saved. Would you like to save it now ?
+cancel-file
+command FileNewScene
+expect-title Quillmere - untitled
+expect-modified 1
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ $(grep -c '^answer: ' "$work/log.txt") -ge 5 ]] || fail "questions missing"
+  # The first New was answered No: the level was not written then; the Yes wrote it.
+  [[ $(date -r "$level" +%Y) != 2001 ]] || fail "answering Yes did not save the level"
+  "$QM_BIN_DIR/rif" info "$level" >/dev/null 2>&1 || fail "the saved level does not read back"
+  ;;
+second-instance)
+  # Another instance holds the guard for as long as this case runs.
+  exec 9>"$XDG_RUNTIME_DIR/Quillmere2000.lock"
+  flock -s 9
+  printf 'message IDNO Another instance of Quillmere seems to be running.\n' >"$work/no.txt"
+  run "$QM_PROGRAM" "$work/no.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "message: Another instance of Quillmere seems to be running.  Do you whish to start a second instance ?"
+  lacks "^splash:"
+  lacks "^title:"
+  cat >"$work/yes.txt" <<S
+message IDYES Another instance of Quillmere seems to be running.
+$skinwright
+expect-title Quillmere
+quit
+S
+  run "$QM_PROGRAM" "$work/yes.txt"
+  flock -u 9
+  exec 9>&-
+  [[ $rc == 0 ]] || fail "a second instance answered Yes did not start: exit code $rc"
+  has "title: Quillmere"
+  ;;
+missing-hidebank)
+  bin="$work/bin"
+  mkdir -p "$bin"
+  cp -a "$QM_PROGRAM" "$bin/"
+  for f in "$QM_BIN_DIR"/*.so "$QM_BIN_DIR"/tips.txt; do
+    [[ "$(basename "$f")" == libHidebank.so ]] || cp -a "$f" "$bin/"
+  done
+  cp -a "$QM_BIN_DIR/PlugIn" "$bin/"
+  cat >"$work/s.txt" <<S
+$skinwright
+message IDOK Failed to load resources. Missing DLL : Hidebank.DLL !
+S
+  run "$bin/$(basename "$QM_PROGRAM")" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "message: Failed to load resources. Missing DLL : Hidebank.DLL !  Quillmere cannot continue !"
+  lacks "^title:"
+  ;;
+about-and-tips)
+  cat >"$work/s.txt" <<S
+$skinwright
+command HelpAboutQuillmere
+command 121
+command 57664
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ $(grep -c '^dialog: Tip of the Day$' "$work/log.txt") == 2 ]] || fail "the tip of the day was not shown twice"
+  [[ $(grep -c '^dialog: About Quillmere$' "$work/log.txt") == 2 ]] || fail "the about box was not shown twice"
+  ;;
+start-game)
+  if command -v wine >/dev/null 2>&1; then
+    echo "wine is installed: the game would start; skipping the case that shows the failure"
+    exit 77
+  fi
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+message IDOK Zor could not be started
+command FileStartZor
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  grep -q '^message: Zor could not be started: .*wine is not installed' "$work/log.txt" || fail "the failure is not shown"
+  ;;
+unexpected-prompt)
+  printf '%s\ncommand FileOpen\nquit\n' "$skinwright" >"$work/s.txt"
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 3 ]] || fail "an unexpected file dialog gave exit code $rc instead of 3"
+  grep -q '^FAIL: unexpected prompt' "$work/log.txt" || fail "the failure is not logged"
+  ;;
+*)
+  echo "unknown case $case_name"
+  exit 2
+  ;;
+esac
+echo "PASS ($case_name)"
