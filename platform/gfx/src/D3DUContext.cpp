@@ -3,6 +3,7 @@
 #include "BackendFactory.h"
 #include "Direct3DObject.h"
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <platform/D3DX.h>
@@ -85,21 +86,51 @@ void D3DUContext::releaseSurfaces() {
 }
 
 void D3DUContext::frontChanged() {
-    QImage image = m_front->toImage().convertToFormat(QImage::Format_RGB32);
-    if (m_front->hasGammaRamp()) {
+    if (m_front->format() != PixelFormat::X8R8G8B8) {
+        m_lastPresented = m_front->toImage().convertToFormat(QImage::Format_RGB32);
+        applyGamma(m_lastPresented);
+    } else {
+        // The front buffer's memory is already 0x??RRGGBB: each row is copied once, straight
+        // into the presented picture, whose buffer is reused when nobody else holds it.
+        m_front->syncToCpu();
+        const int width = int(m_front->width()), height = int(m_front->height());
+        if (m_lastPresented.width() != width || m_lastPresented.height() != height ||
+            m_lastPresented.format() != QImage::Format_RGB32 || !m_lastPresented.isDetached())
+            m_lastPresented = QImage(width, height, QImage::Format_RGB32);
+        const bool gamma = m_front->hasGammaRamp();
         const DDGAMMARAMP& ramp = m_front->gammaRamp();
-        for (int y = 0; y < image.height(); ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const std::uint32_t c = row[x];
-                row[x] = 0xFF000000u | std::uint32_t(ramp.red[(c >> 16) & 255] >> 8) << 16 |
-                         std::uint32_t(ramp.green[(c >> 8) & 255] >> 8) << 8 | (ramp.blue[c & 255] >> 8);
+        for (int y = 0; y < height; ++y) {
+            auto* out = reinterpret_cast<std::uint32_t*>(m_lastPresented.scanLine(y));
+            const std::uint8_t* in = m_front->bits() + std::size_t(y) * m_front->pitch();
+            std::memcpy(out, in, std::size_t(width) * 4);
+            if (gamma) {
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t c = out[x];
+                    out[x] = 0xFF000000u | std::uint32_t(ramp.red[(c >> 16) & 255] >> 8) << 16 |
+                             std::uint32_t(ramp.green[(c >> 8) & 255] >> 8) << 8 | (ramp.blue[c & 255] >> 8);
+                }
+            } else {
+                for (int x = 0; x < width; ++x)
+                    out[x] |= 0xFF000000u;
             }
         }
     }
-    m_lastPresented = image;
     if (m_callback)
         m_callback(m_lastPresented);
+}
+
+void D3DUContext::applyGamma(QImage& image) const {
+    if (!m_front->hasGammaRamp())
+        return;
+    const DDGAMMARAMP& ramp = m_front->gammaRamp();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const std::uint32_t c = row[x];
+            row[x] = 0xFF000000u | std::uint32_t(ramp.red[(c >> 16) & 255] >> 8) << 16 |
+                     std::uint32_t(ramp.green[(c >> 8) & 255] >> 8) << 8 | (ramp.blue[c & 255] >> 8);
+        }
+    }
 }
 
 IDirectDrawSurface7* D3DUContext::GetBackBuffer(DWORD index) {

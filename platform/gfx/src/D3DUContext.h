@@ -50,6 +50,7 @@ private:
     bool makeSurfaces(DWORD width, DWORD height);
     void releaseSurfaces();
     void frontChanged();
+    void applyGamma(QImage& image) const;
     HRESULT setState(D3DRENDERSTATETYPE state, DWORD value);
 
     std::atomic<ULONG> m_refs{1};

@@ -128,6 +128,8 @@ struct TargetData final : SurfaceBackendData {
     Surface* depth = nullptr;
     GLuint depthRb = 0;
     std::uint64_t uploadedVersion = 0;
+    bool complete = false; // the framebuffer's status, asked again whenever an attachment changes
+    bool statusKnown = false;
     ~TargetData() override {
         GlContext::instance().makeCurrent();
         glDeleteFramebuffers(1, &fbo);
@@ -381,6 +383,17 @@ public:
 
         // Fresh storage for every batch: the driver keeps drawing from the old while the
         // device lights the next.
+        // Primitives wholly outside the view volume would be clipped away to nothing: they
+        // are left out here, so the rasteriser neither transforms nor clips them.
+        const std::size_t corners = primitive == PrimitiveClass::Triangles ? 3
+                                    : primitive == PrimitiveClass::Lines   ? 2
+                                                                           : 0;
+        if (corners) {
+            count = keepVisible(v, vertexCount, indices, count, corners);
+            if (!count)
+                return;
+            indices = m_visible.data();
+        }
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * sizeof(GpuVertex)), v, GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(count * sizeof(std::uint32_t)), indices,
                      GL_STREAM_DRAW);
@@ -405,8 +418,12 @@ public:
         if (target.format() == PixelFormat::X8R8G8B8)
             for (DWORD y = 0; y < target.height(); ++y) {
                 std::uint8_t* row = target.bits() + std::size_t(y) * target.pitch();
-                for (DWORD x = 0; x < target.width(); ++x)
-                    row[x * 4 + 3] = 0xFF;
+                for (DWORD x = 0; x < target.width(); ++x) {
+                    std::uint32_t v;
+                    std::memcpy(&v, row + std::size_t(x) * 4, 4);
+                    v |= 0xFF000000u;
+                    std::memcpy(row + std::size_t(x) * 4, &v, 4);
+                }
             }
         data->uploadedVersion = target.version();
     }
@@ -449,8 +466,13 @@ private:
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb);
             data->depth = depth;
             data->depthRb = rb;
+            data->statusKnown = false;
         }
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        if (!data->statusKnown) {
+            data->complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            data->statusKnown = true;
+        }
+        if (!data->complete)
             return false;
         if (!target.gpuNewer() && target.version() != data->uploadedVersion) {
             glBindTexture(GL_TEXTURE_2D, data->colour);
@@ -525,6 +547,39 @@ private:
         glActiveTexture(GL_TEXTURE0);
         return true;
     }
+
+    // Bits of the clip planes a clip-space vertex lies outside of (Direct3D's volume:
+    // -w <= x, y <= w and 0 <= z <= w). A comparison with a value that is not a number is
+    // false, so such a vertex counts as inside and its primitive is kept.
+    static unsigned outside(const GpuVertex& p) {
+        return unsigned(p.x < -p.w) | unsigned(p.x > p.w) << 1 | unsigned(p.y < -p.w) << 2 |
+               unsigned(p.y > p.w) << 3 | unsigned(p.z < 0.0f) << 4 | unsigned(p.z > p.w) << 5;
+    }
+
+    // Copies into m_visible the primitives (of `corners` indices each) that are not wholly
+    // outside one clip plane; returns how many indices were kept. The convex primitive lies
+    // in the half-space its corners lie in, so a dropped one could not have drawn a pixel.
+    std::size_t keepVisible(const GpuVertex* v, std::size_t vertexCount, const std::uint32_t* indices,
+                            std::size_t count, std::size_t corners) {
+        m_outside.resize(vertexCount);
+        for (std::size_t i = 0; i < vertexCount; ++i)
+            m_outside[i] = std::uint8_t(outside(v[i]));
+        m_visible.resize(count);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i + corners <= count; i += corners) {
+            unsigned common = 0x3F;
+            for (std::size_t c = 0; c < corners; ++c)
+                common &= m_outside[indices[i + c]];
+            if (common)
+                continue;
+            for (std::size_t c = 0; c < corners; ++c)
+                m_visible[kept++] = indices[i + c];
+        }
+        return kept;
+    }
+
+    std::vector<std::uint8_t> m_outside;  // per vertex of the batch, reused
+    std::vector<std::uint32_t> m_visible; // the kept indices, reused
 
     struct Stream {
         GLuint vao = 0, vbo = 0, ibo = 0;

@@ -52,6 +52,45 @@ bool clipRect(RECT& r, LONG w, LONG h) {
     return r.left < r.right && r.top < r.bottom;
 }
 
+// The bits a format does not use but always stores set (its "X" part). A pixel copied between
+// two surfaces of one format keeps its colour bits and gets these bits set, exactly as a
+// decode to 0xAARRGGBB and an encode back would leave it.
+std::uint32_t unusedBits(PixelFormat f) {
+    switch (f) {
+    case PixelFormat::X8R8G8B8:
+        return 0xFF000000u;
+    case PixelFormat::X1R5G5B5:
+        return 0x8000u;
+    case PixelFormat::X4R4G4B4:
+        return 0xF000u;
+    default:
+        return 0;
+    }
+}
+
+// Copies one row of `count` pixels of one format, setting the unused bits on the way.
+void copyRowSameFormat(std::uint8_t* out, const std::uint8_t* in, std::size_t count, unsigned bpp,
+                       std::uint32_t unused) {
+    std::memmove(out, in, count * bpp);
+    if (!unused)
+        return;
+    if (bpp == 4) {
+        for (std::size_t x = 0; x < count; ++x) {
+            std::uint32_t v;
+            std::memcpy(&v, out + x * 4, 4);
+            v |= unused;
+            std::memcpy(out + x * 4, &v, 4);
+        }
+    } else {
+        for (std::size_t x = 0; x < count; ++x) {
+            std::uint16_t v;
+            std::memcpy(&v, out + x * 2, 2);
+            v = std::uint16_t(v | unused);
+            std::memcpy(out + x * 2, &v, 2);
+        }
+    }
+}
+
 } // namespace
 
 Surface* asSurface(IDirectDrawSurface7* s) {
@@ -167,32 +206,41 @@ HRESULT Surface::copyFrom(Surface& src, const RECT& sr, const RECT& dr, bool col
     const LONG dw = dr.right - dr.left, dh = dr.bottom - dr.top;
     const unsigned sbpp = bytesPerPixel(src.m_format), dbpp = bytesPerPixel(m_format);
     const std::uint32_t key = src.m_colourKey.dwColorSpaceLowValue;
-    // Copy through a temporary row so a surface can be copied onto itself.
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(dw));
-    std::vector<std::uint8_t> mask(static_cast<std::size_t>(dw));
-    std::vector<std::vector<std::uint32_t>> rows;
-    std::vector<std::vector<std::uint8_t>> masks;
-    rows.reserve(std::size_t(dh));
+    // One format, one size, no key, two surfaces: whole rows are copied (the usual present).
+    if (&src != this && src.m_format == m_format && sw == dw && sh == dh && !colourKey) {
+        const std::uint32_t unused = unusedBits(m_format);
+        for (LONG y = 0; y < dh; ++y)
+            copyRowSameFormat(
+                m_pixels.data() + std::size_t(dr.top + y) * m_pitch + std::size_t(dr.left) * dbpp,
+                src.m_pixels.data() + std::size_t(sr.top + y) * src.m_pitch + std::size_t(sr.left) * sbpp,
+                std::size_t(dw), dbpp, unused);
+        return DD_OK;
+    }
+    // Otherwise through a temporary copy of the picked pixels, so a surface can be copied
+    // onto itself.
+    std::vector<std::uint32_t> pixels(std::size_t(dw) * std::size_t(dh));
+    std::vector<std::uint8_t> mask(std::size_t(dw) * std::size_t(dh));
     for (LONG y = 0; y < dh; ++y) {
         const LONG sy = sr.top + LONG((long long)y * sh / dh);
         const std::uint8_t* srow = src.m_pixels.data() + std::size_t(sy) * src.m_pitch;
+        std::uint32_t* row = pixels.data() + std::size_t(y) * std::size_t(dw);
+        std::uint8_t* keep = mask.data() + std::size_t(y) * std::size_t(dw);
         for (LONG x = 0; x < dw; ++x) {
             const LONG sx = sr.left + LONG((long long)x * sw / dw);
             const std::uint8_t* p = srow + std::size_t(sx) * sbpp;
             std::uint32_t raw = 0;
             std::memcpy(&raw, p, sbpp);
-            mask[std::size_t(x)] = colourKey && raw == key ? 0 : 1;
-            row[std::size_t(x)] = decodePixel(src.m_format, p);
+            keep[x] = colourKey && raw == key ? 0 : 1;
+            row[x] = decodePixel(src.m_format, p);
         }
-        rows.push_back(row);
-        masks.push_back(mask);
     }
     for (LONG y = 0; y < dh; ++y) {
         std::uint8_t* drow = m_pixels.data() + std::size_t(dr.top + y) * m_pitch;
+        const std::uint32_t* row = pixels.data() + std::size_t(y) * std::size_t(dw);
+        const std::uint8_t* keep = mask.data() + std::size_t(y) * std::size_t(dw);
         for (LONG x = 0; x < dw; ++x)
-            if (masks[std::size_t(y)][std::size_t(x)])
-                encodePixel(m_format, rows[std::size_t(y)][std::size_t(x)],
-                            drow + std::size_t(dr.left + x) * dbpp);
+            if (keep[x])
+                encodePixel(m_format, row[x], drow + std::size_t(dr.left + x) * dbpp);
     }
     return DD_OK;
 }
@@ -454,11 +502,19 @@ QImage Surface::toImage() {
         image.fill(0);
         return image;
     }
+    // The 32-bit formats are already 0xAARRGGBB in memory: rows are copied whole.
+    const bool direct = m_format == PixelFormat::A8R8G8B8 || m_format == PixelFormat::X8R8G8B8;
+    const std::uint32_t unused = unusedBits(m_format);
+    const unsigned bpp = bytesPerPixel(m_format);
     for (DWORD y = 0; y < m_height; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(image.scanLine(int(y)));
         const std::uint8_t* in = m_pixels.data() + std::size_t(y) * m_pitch;
+        if (direct) {
+            copyRowSameFormat(reinterpret_cast<std::uint8_t*>(out), in, m_width, 4, unused);
+            continue;
+        }
         for (DWORD x = 0; x < m_width; ++x)
-            out[x] = decodePixel(m_format, in + std::size_t(x) * bytesPerPixel(m_format));
+            out[x] = decodePixel(m_format, in + std::size_t(x) * bpp);
     }
     return image;
 }

@@ -224,3 +224,36 @@ TEST(D3DUContextTest, PresentedPixelsComeFromOpenGL) {
     EXPECT_TRUE(colourNear(frame.pixel(50, 60), 0x000080, 0));
     device->Release();
 }
+
+// The presented picture is opaque whatever the back buffer's unused byte holds, and a frame
+// someone kept is not overwritten by the next one.
+TEST(D3DUContextTest, PresentedFramesAreOpaqueAndKeptFramesStay) {
+    platform::gfx::setDefaultBackend(BackendKind::Recording);
+    platform::gfx::setWindowClientSize(fakeWindow(0x40), 64, 48);
+    ContextHolder h;
+    ASSERT_TRUE(D3DUCreateContextWindowed(fakeWindow(0x40), 1, 1, 0, true, &h.context));
+    IDirectDrawSurface7* back = h.context->GetBackBuffer(0);
+    ASSERT_NE(back, nullptr);
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = 0x00406080; // unused byte 0
+    ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    ASSERT_EQ(h.context->Present(1), DD_OK);
+    const QImage kept = platform::gfx::lastPresentedImage(h.context);
+    ASSERT_EQ(kept.size(), QSize(64, 48));
+    EXPECT_EQ(kept.pixel(0, 0), 0xFF406080u);
+    EXPECT_EQ(kept.pixel(63, 47), 0xFF406080u);
+
+    fx.dwFillColor = 0x12A0B0C0;
+    back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+    ASSERT_EQ(h.context->Present(1), DD_OK);
+    EXPECT_EQ(platform::gfx::lastPresentedImage(h.context).pixel(10, 10), 0xFFA0B0C0u);
+    EXPECT_EQ(kept.pixel(10, 10), 0xFF406080u);
+    // Presented again with nobody holding the last frame: still the new picture.
+    fx.dwFillColor = 0x00102030;
+    back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+    ASSERT_EQ(h.context->Present(1), DD_OK);
+    EXPECT_EQ(platform::gfx::lastPresentedImage(h.context).pixel(33, 20), 0xFF102030u);
+    EXPECT_EQ(kept.pixel(33, 20), 0xFF406080u);
+    back->Release();
+}

@@ -367,3 +367,41 @@ TEST_F(RenderTest, OffScreenTargetWithItsOwnDepthBuffer) {
     shot->Release();
     current->Release();
 }
+
+// Primitives wholly outside the view volume are left out before rasterising; those that only
+// reach into it, or surround it with every corner outside, must still be drawn, in the same
+// batch as the ones left out.
+TEST_F(RenderTest, PrimitivesOutsideTheViewAreDroppedAndTheRestDrawn) {
+    // The viewport is the middle of the target: the target's margin lies outside the volume.
+    D3DVIEWPORT7 vp{16, 16, 32, 32, 0.0f, 1.0f};
+    ASSERT_EQ(dev->SetViewport(&vp), D3D_OK);
+    auto tl = [](float x, float y, float z, D3DCOLOR c) { return D3DTLVERTEX{x, y, z, 1, c, 0, 0, 0}; };
+    const D3DCOLOR red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, white = 0xFFFFFFFF;
+    const D3DTLVERTEX triangles[] = {
+        // Left of the viewport, over the target's margin: dropped, the margin stays black.
+        tl(0, 16, 0.5f, red), tl(14, 16, 0.5f, red), tl(0, 47, 0.5f, red),
+        // Reaching in over the right edge: its inside part is drawn.
+        tl(40, 20, 0.5f, green), tl(63, 20, 0.5f, green), tl(40, 30, 0.5f, green),
+        // Beyond the far plane and before the near one: dropped.
+        tl(16, 16, 1.5f, red), tl(48, 16, 1.5f, red), tl(16, 48, 1.5f, red), tl(16, 16, -0.5f, red),
+        tl(48, 16, -0.5f, red), tl(16, 48, -0.5f, red),
+        // Every corner outside, each past another edge: covers the middle.
+        tl(-200, -200, 0.6f, blue), tl(400, 32, 0.6f, blue), tl(-200, 300, 0.6f, blue)};
+    const D3DTLVERTEX lines[] = {// Above the viewport: dropped. Crossing it: drawn.
+                                 tl(16.5f, 4.5f, 0.5f, red), tl(47.5f, 4.5f, 0.5f, red),
+                                 tl(0.5f, 44.5f, 0.2f, white), tl(63.5f, 44.5f, 0.2f, white)};
+    dev->BeginScene();
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, triangles, 15, 0), D3D_OK);
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_LINELIST, D3DFVF_TLVERTEX, lines, 4, 0), D3D_OK);
+    dev->EndScene();
+    const QImage img = rig.image();
+    for (int y = 0; y < kSize; y += 3) {
+        EXPECT_TRUE(colourNear(img.pixel(5, y), 0x000000, 0)) << y;
+        EXPECT_TRUE(colourNear(img.pixel(30, y < 16 ? y : 0), 0x000000, 0)) << y;
+    }
+    EXPECT_TRUE(colourNear(img.pixel(44, 22), 0x00FF00, kTol)); // the part inside
+    EXPECT_TRUE(colourNear(img.pixel(52, 22), 0x000000, 0));    // the part outside, clipped
+    EXPECT_TRUE(colourNear(img.pixel(24, 30), 0x0000FF, kTol)); // the surrounding triangle
+    EXPECT_TRUE(colourNear(img.pixel(30, 44), 0xFFFFFF, kTol)); // the crossing line
+    EXPECT_TRUE(colourNear(img.pixel(8, 44), 0x000000, 0));     // ... clipped to the viewport
+}

@@ -141,6 +141,95 @@ TEST_F(SurfaceTest, BltConvertsFormatsClipsAndStretches) {
     dst->Release();
 }
 
+// A copy between surfaces of one format and size moves whole rows; the pixels must come out as
+// the conversion through 0xAARRGGBB gives them: colour bits kept, the unused bits set.
+TEST_F(SurfaceTest, SameFormatBltKeepsColoursAndSetsUnusedBits) {
+    struct Case {
+        const char* name;
+        DWORD bits, r, g, b, a;
+        std::uint32_t raw;      // a source pixel, unused bits deliberately clear or odd
+        std::uint32_t expected; // the copied pixel
+    } cases[] = {
+        {"X8R8G8B8", 32, 0xFF0000, 0xFF00, 0xFF, 0, 0x12345678u, 0xFF345678u},
+        {"A8R8G8B8", 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 0x12345678u, 0x12345678u},
+        {"R5G6B5", 16, 0xF800, 0x07E0, 0x001F, 0, 0xA5C3u, 0xA5C3u},
+        {"X1R5G5B5", 16, 0x7C00, 0x03E0, 0x001F, 0, 0x25C3u, 0xA5C3u},
+        {"A1R5G5B5", 16, 0x7C00, 0x03E0, 0x001F, 0x8000, 0x25C3u, 0x25C3u},
+        {"X4R4G4B4", 16, 0x0F00, 0x00F0, 0x000F, 0, 0x0ABCu, 0xFABCu},
+        {"A4R4G4B4", 16, 0x0F00, 0x00F0, 0x000F, 0xF000, 0x3ABCu, 0x3ABCu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirectDrawSurface7* src = make(9, 5, DDSCAPS_OFFSCREENPLAIN, c.bits, c.r, c.g, c.b, c.a);
+        IDirectDrawSurface7* dst = make(9, 5, DDSCAPS_OFFSCREENPLAIN, c.bits, c.r, c.g, c.b, c.a);
+        ASSERT_NE(src, nullptr);
+        ASSERT_NE(dst, nullptr);
+        const unsigned bpp = c.bits / 8;
+        auto fillRaw = [&](IDirectDrawSurface7* s, auto pixel) {
+            DDSURFACEDESC2 d{};
+            d.dwSize = sizeof d;
+            ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 9; ++x) {
+                    const std::uint32_t v = pixel(x, y);
+                    std::memcpy(static_cast<std::uint8_t*>(d.lpSurface) + y * d.lPitch + x * bpp, &v, bpp);
+                }
+            s->Unlock(nullptr);
+        };
+        auto readRaw = [&](IDirectDrawSurface7* s) {
+            std::vector<std::uint32_t> out;
+            DDSURFACEDESC2 d{};
+            d.dwSize = sizeof d;
+            EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 9; ++x) {
+                    std::uint32_t v = 0;
+                    std::memcpy(&v, static_cast<std::uint8_t*>(d.lpSurface) + y * d.lPitch + x * bpp, bpp);
+                    out.push_back(v);
+                }
+            s->Unlock(nullptr);
+            return out;
+        };
+        // The source pixel at column x is the case's pixel with x in its lowest bits.
+        fillRaw(src, [&](int x, int) { return (c.raw & ~0x7u) | std::uint32_t(x); });
+        fillRaw(dst, [&](int, int) { return 0u; });
+        // Source columns 1..6, rows 0..2 to destination columns 2..7, rows 1..3.
+        RECT from{1, 0, 7, 3}, to{2, 1, 8, 4};
+        ASSERT_EQ(dst->Blt(&to, src, &from, DDBLT_WAIT, nullptr), DD_OK);
+        const std::vector<std::uint32_t> got = readRaw(dst);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x) {
+                const bool inside = x >= 2 && x < 8 && y >= 1 && y < 4;
+                const std::uint32_t want = inside ? (c.expected & ~0x7u) | std::uint32_t(x - 1) : 0u;
+                EXPECT_EQ(got[std::size_t(y * 9 + x)], want) << "at " << x << "," << y;
+            }
+        // A surface copied onto itself, overlapping, reads every pixel before writing.
+        fillRaw(src, [&](int x, int) { return (c.expected & ~0x7u) | std::uint32_t(x); });
+        RECT left{0, 0, 8, 5}, right{1, 0, 9, 5};
+        ASSERT_EQ(src->Blt(&right, src, &left, DDBLT_WAIT, nullptr), DD_OK);
+        const std::vector<std::uint32_t> shifted = readRaw(src);
+        for (int x = 1; x < 9; ++x)
+            EXPECT_EQ(shifted[std::size_t(2 * 9 + x)], (c.expected & ~0x7u) | std::uint32_t(x - 1)) << x;
+        src->Release();
+        dst->Release();
+    }
+}
+
+// A 32-bit surface is read out as rows; the unused byte of X8R8G8B8 reads as opaque.
+TEST_F(SurfaceTest, ImagesOfThirtyTwoBitSurfacesKeepOrFillAlpha) {
+    IDirectDrawSurface7* opaque = make(3, 2, DDSCAPS_OFFSCREENPLAIN, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    IDirectDrawSurface7* alpha = make(3, 2, DDSCAPS_OFFSCREENPLAIN);
+    ASSERT_NE(opaque, nullptr);
+    ASSERT_NE(alpha, nullptr);
+    put(opaque, 2, 1, 0x00123456);
+    put(alpha, 2, 1, 0x40123456);
+    EXPECT_EQ(platform::gfx::surfaceImage(opaque).pixel(2, 1), 0xFF123456u);
+    EXPECT_EQ(platform::gfx::surfaceImage(alpha).pixel(2, 1), 0x40123456u);
+    EXPECT_EQ(platform::gfx::surfaceImage(alpha).pixel(0, 0), 0x00000000u);
+    opaque->Release();
+    alpha->Release();
+}
+
 TEST_F(SurfaceTest, MipChainsHangOffTheTopLevel) {
     IDirectDrawSurface7* tex =
         make(16, 4, DDSCAPS_TEXTURE | DDSCAPS_MIPMAP | DDSCAPS_COMPLEX, 16, 0x0F00, 0x00F0, 0x000F, 0xF000);

@@ -2,6 +2,8 @@
 // visibility), the game-mode frame, game-mode preparation and tear-down, and the bracket
 // calls around every drawing.
 
+#include <algorithm>
+#include <cmath>
 #include <platform/D3DTypes.h>
 #include <platform/D3DX.h>
 #include <platform/DebugOutput.h>
@@ -57,6 +59,65 @@ void EnableBillboardBlending(IDirect3DDevice7* device) {
     g_RenderContext.dwAlphaBlending = 1;
 }
 
+// One list reused by every sorted drawing, so a redraw does not allocate once it has grown.
+std::vector<CZorObject2*>& SortScratch() {
+    static std::vector<CZorObject2*> items;
+    return items;
+}
+
+// Links the items (their distances set, their links cleared) into the draw list, nearest
+// first, and returns its head. Each item goes before the first entry that is not nearer than
+// itself, so among equal distances the item taken last comes first. A sort of the items,
+// later ones first on ties, gives that order without walking the list for every item.
+// A distance that is not a number compares false with everything, which no sort can order
+// the way the walk does, so such a list is linked one item at a time.
+CZorObject2* LinkByDistance(const std::vector<CZorObject2*>& items) {
+    if (items.empty())
+        return nullptr;
+    bool ordered = true;
+    for (CZorObject2* o : items)
+        if (std::isnan(o->m_fDistance)) {
+            ordered = false;
+            break;
+        }
+    if (!ordered) {
+        CZorObject2* head = items.front();
+        for (std::size_t i = 1; i < items.size(); ++i) {
+            CZorObject2* o = items[i];
+            if (o->m_fDistance <= head->m_fDistance) {
+                o->m_pSortNext = head;
+                head->m_pSortPrev = o;
+                head = o;
+            } else {
+                head->InsertSorted(o);
+            }
+        }
+        return head;
+    }
+    struct Entry {
+        float distance;
+        std::uint32_t order;
+        CZorObject2* object;
+    };
+    static std::vector<Entry> entries;
+    entries.clear();
+    entries.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        entries.push_back({items[i]->m_fDistance, std::uint32_t(i), items[i]});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.order > b.order);
+    });
+    CZorObject2* previous = nullptr;
+    for (const Entry& e : entries) {
+        e.object->m_pSortPrev = previous;
+        e.object->m_pSortNext = nullptr;
+        if (previous)
+            previous->m_pSortNext = e.object;
+        previous = e.object;
+    }
+    return entries.front().object;
+}
+
 } // namespace
 
 SceneStatusHook SetSceneStatusHook(SceneStatusHook hook, void* context) {
@@ -69,7 +130,9 @@ SceneStatusHook SetSceneStatusHook(SceneStatusHook hook, void* context) {
 void CZorScene2::ComputeSphereVisibility() {
     if (!m_nSpheres || !m_pSphereCentres || !m_pSphereRadii || !m_pSphereResults)
         return;
-    std::vector<D3DVECTOR> centres(m_nSpheres);
+    // Kept between frames: the sphere count rarely changes, so the copy does not allocate.
+    static std::vector<D3DVECTOR> centres;
+    centres.resize(m_nSpheres);
     for (std::uint32_t i = 0; i < m_nSpheres; ++i)
         centres[i] =
             D3DVECTOR{m_pSphereCentres[i * 3], m_pSphereCentres[i * 3 + 1], m_pSphereCentres[i * 3 + 2]};
@@ -272,7 +335,9 @@ void CZorScene2::RenderSortedObjects(std::uint32_t flags) {
             SetCurrentModule(module);
     }
 
-    CZorObject2* head = nullptr;
+    // The taken items, in the order the walk meets them.
+    std::vector<CZorObject2*>& taken = SortScratch();
+    taken.clear();
     std::uint32_t sphere = 0;
     auto take = [&](CZorObject2* chain, bool hidden) {
         for (CZorObject2* o = chain; o; o = o->m_pNext, ++sphere) {
@@ -281,19 +346,12 @@ void CZorScene2::RenderSortedObjects(std::uint32_t flags) {
             if (hidden || (result & kSphereCulled))
                 continue;
             o->SetSortDistance(m_vCameraPos);
-            if (!head) {
-                head = o;
-            } else if (o->m_fDistance <= head->m_fDistance) {
-                o->m_pSortNext = head;
-                head->m_pSortPrev = o;
-                head = o;
-            } else {
-                head->InsertSorted(o);
-            }
+            taken.push_back(o);
         }
     };
     take(m_pModules, (flags & RF_HIDEMODULES) != 0);
     take(m_pObjects, (flags & RF_HIDEOBJECTS) != 0);
+    CZorObject2* head = LinkByDistance(taken);
     if (!head)
         return;
 

@@ -511,6 +511,149 @@ TEST_F(SceneRenderTest, ObjectsAddedAfterTheSpheresAreStillDrawn) {
                                                  "DrawPrimitiveVB(TRIANGLEFAN, 0, 4)"}));
 }
 
+// The draw list is built by a sort; its order must stay the one that linking each item in
+// turn gives (nearest first, and among equal distances the item met later first), walked
+// forward with a depth buffer and backward without.
+TEST_F(SceneRenderTest, SortedPathKeepsTheOrderOfOneByOneInsertion) {
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case {
+        const char* name;
+        std::vector<float> modules, objects; // distances along x from the camera
+    } cases[] = {
+        {"ties among modules and objects", {20, 10, 20, 30}, {10, 0, 20}},
+        {"every distance equal", {7, 7, 7}, {7, 7}},
+        {"met nearest first", {1, 2, 3, 4}, {5, 6}},
+        {"met farthest first", {6, 5, 4, 3}, {2, 1}},
+        {"the first item ties with a later head", {5, 9, 5, 1, 1}, {9}},
+        {"at infinity", {inf, 3, inf}, {3}},
+        {"a distance that is not a number", {4, nan, 2}, {4, 1}},
+        {"no number first", {nan, 3, 1}, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = std::make_unique<CZorScene2>(device);
+        scene->m_pTextures = new CZorTextureList;
+        scene->m_pTextures->Add("wall", 1);
+        boxes.clear();
+        // Every item has its own number of triangles, so its run of fans names it in the draws.
+        std::vector<CZorObject2*> met;
+        auto add = [&](bool module, float d) {
+            shapes.emplace_back(FlatShape(std::vector<PolygonSpec>(met.size() + 1, {3, 7})));
+            CZorObject2* o = MakeObject(device, shapes.back().get(), d, 0, 0, module, scene->m_pTextures);
+            CZorObject2*& chain = module ? scene->m_pModules : scene->m_pObjects;
+            if (chain)
+                AppendObject(chain, o);
+            else
+                chain = o;
+            met.push_back(o);
+        };
+        for (float d : c.modules)
+            add(true, d);
+        for (float d : c.objects)
+            add(false, d);
+        RebuildSpheres();
+        for (std::uint32_t i = 0; i < scene->m_nSpheres; ++i)
+            scene->m_pSphereResults[i] = 0;
+        Camera(0, 0, 0);
+
+        // The expected order: each item linked in turn, as the walk meets them.
+        CZorObject2* head = nullptr;
+        for (CZorObject2* o : met) {
+            o->SetSortDistance(scene->m_vCameraPos);
+            if (!head) {
+                head = o;
+            } else if (o->m_fDistance <= head->m_fDistance) {
+                o->m_pSortNext = head;
+                head->m_pSortPrev = o;
+                head = o;
+            } else {
+                head->InsertSorted(o);
+            }
+        }
+        std::vector<CZorObject2*> order;
+        for (CZorObject2* o = head; o; o = o->m_pSortNext)
+            order.push_back(o);
+        ASSERT_EQ(order.size(), met.size());
+        auto fans = [](const std::vector<CZorObject2*>& objects) {
+            std::vector<std::string> draws;
+            for (CZorObject2* o : objects)
+                for (std::uint32_t i = 0; i < o->m_pShape->m_nPolygonCount; ++i)
+                    draws.push_back("DrawPrimitiveVB(TRIANGLEFAN, " + std::to_string(3 * i) + ", 3)");
+            return draws;
+        };
+        const std::vector<std::string> nearToFar = fans(order);
+        const std::vector<std::string> farToNear = fans({order.rbegin(), order.rend()});
+
+        for (bool depth : {true, false}) {
+            SCOPED_TRACE(depth ? "forward" : "backward");
+            scene->m_bZBufferCaps = scene->m_bZBuffer = depth ? 1 : 0;
+            clearRecording();
+            scene->RenderSortedObjects(RF_FULLTEXTURING);
+            EXPECT_EQ(Draws(), depth ? nearToFar : farToNear);
+            // The links run both ways along the whole list.
+            std::size_t linked = 0;
+            for (CZorObject2* o : met) {
+                if (o->m_pSortNext) {
+                    EXPECT_EQ(o->m_pSortNext->m_pSortPrev, o);
+                    ++linked;
+                }
+            }
+            EXPECT_EQ(linked, met.size() - 1);
+        }
+    }
+}
+
+// Many items on few distances: long runs of ties, in a list long enough that a sort and the
+// one-by-one linking could part ways.
+TEST_F(SceneRenderTest, SortedPathOrdersManyTiesLikeOneByOneInsertion) {
+    std::vector<CZorObject2*> met;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const float d = float((seed >> 16) % 7) * 10.0f;
+        met.push_back(Add(i % 3 != 0, d, 0, 0));
+    }
+    RebuildSpheres();
+    for (std::uint32_t i = 0; i < scene->m_nSpheres; ++i)
+        scene->m_pSphereResults[i] = 0;
+    Camera(0, 0, 0);
+    scene->m_bZBufferCaps = scene->m_bZBuffer = 1;
+    scene->RenderSortedObjects(RF_FULLTEXTURING);
+    std::vector<CZorObject2*> sorted;
+    for (CZorObject2* o : met)
+        if (!o->m_pSortPrev)
+            sorted.push_back(o);
+    ASSERT_EQ(sorted.size(), 1u);
+    while (sorted.back()->m_pSortNext)
+        sorted.push_back(sorted.back()->m_pSortNext);
+    ASSERT_EQ(sorted.size(), met.size());
+
+    // The walk meets the modules first, then the placed objects.
+    std::vector<CZorObject2*> walk;
+    for (CZorObject2* o = scene->m_pModules; o; o = o->m_pNext)
+        walk.push_back(o);
+    for (CZorObject2* o = scene->m_pObjects; o; o = o->m_pNext)
+        walk.push_back(o);
+    CZorObject2* head = nullptr;
+    for (CZorObject2* o : walk) {
+        o->SetSortDistance(scene->m_vCameraPos);
+        if (!head) {
+            head = o;
+        } else if (o->m_fDistance <= head->m_fDistance) {
+            o->m_pSortNext = head;
+            head->m_pSortPrev = o;
+            head = o;
+        } else {
+            head->InsertSorted(o);
+        }
+    }
+    std::vector<CZorObject2*> expected;
+    for (CZorObject2* o = head; o; o = o->m_pSortNext)
+        expected.push_back(o);
+    EXPECT_EQ(sorted, expected);
+}
+
 // ---- Game mode ----------------------------------------------------------------------------
 
 namespace {
