@@ -55,7 +55,6 @@ CMainFrame::CMainFrame(CQuillmereApp& app) : m_app(app) {
 }
 
 CMainFrame::~CMainFrame() {
-    SetLoaderStatusHook(nullptr);
     SetSceneStatusHook(nullptr);
     ReleaseViewDevices();
     if (m_wndView)
@@ -73,7 +72,6 @@ bool CMainFrame::OnCreate() {
     auto toStatus = [](void* context, const char* text) {
         static_cast<CMainFrame*>(context)->SetStatusText(text ? text : "");
     };
-    SetLoaderStatusHook(toStatus, this);
     SetSceneStatusHook(toStatus, this);
     setCentralWidget(m_wndView);
     // The view first, then the frame, then the application.

@@ -35,14 +35,6 @@ constexpr std::uint32_t kOrthographicViews =
 SceneStatusHook g_statusHook = nullptr;
 void* g_statusContext = nullptr;
 
-void ShowStatus(const char* text) {
-    if (g_statusHook) {
-        g_statusHook(g_statusContext, text);
-        return;
-    }
-    OutputDebugStringA((std::string(text) + "\n").c_str());
-}
-
 float SquaredDistance(const float a[3], const float b[3]) {
     float d = 0;
     for (int i = 0; i < 3; ++i)
@@ -120,6 +112,14 @@ CZorObject2* LinkByDistance(const std::vector<CZorObject2*>& items) {
 
 } // namespace
 
+void ShowSceneStatus(const char* text) {
+    if (g_statusHook) {
+        g_statusHook(g_statusContext, text);
+        return;
+    }
+    OutputDebugStringA((std::string(text) + "\n").c_str());
+}
+
 SceneStatusHook SetSceneStatusHook(SceneStatusHook hook, void* context) {
     SceneStatusHook previous = g_statusHook;
     g_statusHook = hook;
@@ -176,7 +176,7 @@ void CZorScene2::PrepareGameMode() {
     if (CZorObject2* module = FirstModuleHoldingCamera())
         SetCurrentModule(module);
     ComputeBoundingBox();
-    ShowStatus("Ready...");
+    ShowSceneStatus("Ready...");
     g_RenderStats.dwPolygons = g_RenderStats.dwVertices = g_RenderStats.dwObjects = 0;
     g_RenderContext.pCameraPosition = m_vCameraPos;
     g_RenderContext.pViewDirection = m_vViewDir;
@@ -197,7 +197,7 @@ void CZorScene2::PrepareGameMode() {
 void CZorScene2::FreeModuleStateBlocks() {
     if (m_bBusy)
         return;
-    ShowStatus("Freeing 3D Module State blocks...");
+    ShowSceneStatus("Freeing 3D Module State blocks...");
     if (m_pSoundManager)
         m_pSoundManager->StopAll();
     for (CZorParticleGenerator* g = m_pParticleGenerators; g; g = g->m_pNext)

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
 #include <platform/DirectSound.h>
 #include <scene/ModuleSlots.h>
@@ -62,24 +61,7 @@ std::vector<RIFITEM*> Children(RIFITEM* folder, const char* name) {
     return items;
 }
 
-SceneStatusHook g_loaderStatusHook = nullptr;
-void* g_loaderStatusContext = nullptr;
-
-void ShowStatus(const char* text) {
-    if (g_loaderStatusHook)
-        g_loaderStatusHook(g_loaderStatusContext, text);
-    else
-        OutputDebugStringA((std::string(text) + "\n").c_str());
-}
-
 } // namespace
-
-SceneStatusHook SetLoaderStatusHook(SceneStatusHook hook, void* context) {
-    SceneStatusHook previous = g_loaderStatusHook;
-    g_loaderStatusHook = hook;
-    g_loaderStatusContext = context;
-    return previous;
-}
 
 std::string SplitLine(std::string& text) {
     const std::size_t end = text.find('\n');
@@ -326,7 +308,7 @@ void CZorSceneLoader::LinkLoadedItems() {
 
 CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t length) {
     Discard();
-    ShowStatus("Loading rif file...");
+    ShowSceneStatus("Loading rif file...");
     TreeOwner tree;
     tree.root = buffer ? scene::ParseRifBuffer(buffer, length) : nullptr;
     if (!tree.root)
@@ -335,10 +317,10 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     m_dwVersion = 1;
     if (scene::GetChildPayload(tree.root, "RIFVERIN", r) && r.size() >= 4)
         m_dwVersion = r.u32le();
-    ShowStatus("Loading lights...");
+    ShowSceneStatus("Loading lights...");
     RIFITEM* env = scene::FindChild(tree.root, "REBENVDT");
     if (!env) {
-        ShowStatus("Failed to load RIF file !");
+        ShowSceneStatus("Failed to load RIF file !");
         return nullptr;
     }
 
@@ -376,7 +358,7 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
         m_pGlobalGenData = new std::uint8_t[kGlobalGenDataBytes];
         std::memcpy(m_pGlobalGenData, r.data(), kGlobalGenDataBytes);
     }
-    ShowStatus("Loading generators and sounds...");
+    ShowSceneStatus("Loading generators and sounds...");
     if (RIFITEM* speclobj = scene::FindChild(env, "SPECLOBJ"))
         ReadSpecialObjects(speclobj);
     const float playerStart[3] = {m_vPlayerStart[0], m_vPlayerStart[1], m_vPlayerStart[2]};
@@ -385,10 +367,10 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     m_pPlayerStartMarker->Create(m_pDevice, playerStart, 2, "SinglePlayer", 2000.0f, -2000.0f, true, 2.0f, 0);
     m_pPlayerStartMarker->SetName("Player Start");
 
-    ShowStatus("Loading shapes...");
+    ShowSceneStatus("Loading shapes...");
     for (RIFITEM* item : Children(tree.root, "REBSHAPE"))
         ReadShape(item);
-    ShowStatus("Loading objects...");
+    ShowSceneStatus("Loading objects...");
     for (RIFITEM* item : Children(tree.root, "RBOBJECT"))
         ReadObject(item);
     if (!m_pLightSet)
@@ -398,7 +380,7 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
         delete m_pPlayerStartMarker;
         m_pPlayerStartMarker = nullptr;
     }
-    ShowStatus("Loading textures ...");
+    ShowSceneStatus("Loading textures ...");
     if (m_pDevice)
         m_pTextures->CreateSurfaces(m_pDevice);
 
@@ -459,7 +441,7 @@ CZorScene2* CZorSceneLoader::CreateEmptyScene() {
 }
 
 CZorScene2* CZorSceneLoader::LoadDXF(const char* buffer) {
-    ShowStatus("Loading DXF file...");
+    ShowSceneStatus("Loading DXF file...");
     if (!buffer)
         return nullptr;
     static const char kBinaryMark[] = "AutoCAD Binary DXF\n\r";

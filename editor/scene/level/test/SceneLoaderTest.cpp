@@ -38,7 +38,7 @@ struct Reports {
 class ReportCapture {
 public:
     ReportCapture() {
-        m_previousStatus = SetLoaderStatusHook(
+        m_previousStatus = SetSceneStatusHook(
             [](void* context, const char* text) { static_cast<Reports*>(context)->status.push_back(text); },
             &m_reports);
         m_previousMessage = SetSceneMessageHook(
@@ -49,7 +49,7 @@ public:
             &m_reports);
     }
     ~ReportCapture() {
-        SetLoaderStatusHook(m_previousStatus);
+        SetSceneStatusHook(m_previousStatus);
         SetSceneMessageHook(m_previousMessage);
     }
     const Reports& reports() const { return m_reports; }

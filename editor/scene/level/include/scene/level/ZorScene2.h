@@ -145,10 +145,12 @@ private:
     void ReadZBufferCaps();
 };
 
-// Game-mode preparation reports its progress in the first pane of the main frame's status bar
-// through this hook; without one the text goes to the debug output. Returns the previous hook.
+// Loading ("Loading shapes...") and game-mode preparation report their progress in the first
+// pane of the main frame's status bar through this hook; without one the text goes to the
+// debug output. Returns the previous hook.
 using SceneStatusHook = void (*)(void* context, const char* text);
 SceneStatusHook SetSceneStatusHook(SceneStatusHook hook, void* context = nullptr);
+void ShowSceneStatus(const char* text);
 
 // Turns a view direction by yaw about its up vector, then by pitch about its right vector, as
 // the camera turn does; the result keeps clear of the vertical so the turn stays defined.

@@ -29,10 +29,6 @@ class CZorTextureList;
 // back, so a save writes the polygons as they were read.
 void OrderPolygonsAsRead(CZorShape* shape);
 
-// The loader reports its progress ("Loading shapes...") to the main frame's status bar through
-// this hook; without one the texts go to the debug output. Returns the previous hook.
-SceneStatusHook SetLoaderStatusHook(SceneStatusHook hook, void* context = nullptr);
-
 // The text before the first newline; it and the newline are removed from `text` (all of it
 // when there is no newline).
 std::string SplitLine(std::string& text);
