@@ -37,6 +37,12 @@ std::string finalTarget(const std::string& path) {
 
 WriteResult writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                                 bool overwrite) {
+    return writeStreamAtomically(
+        path, [bytes](const FileSink& sink) { return sink(bytes); }, overwrite);
+}
+
+WriteResult writeStreamAtomically(const std::string& path,
+                                  const std::function<bool(const FileSink&)>& produce, bool overwrite) {
     const std::string target = finalTarget(path);
     struct stat existing;
     const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -62,7 +68,17 @@ WriteResult writeFileAtomically(const std::string& path, std::span<const std::ui
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0;
+    try {
+        ok = ok && produce([fd](std::span<const std::uint8_t> piece) {
+                 return writeAll(fd, piece.data(), piece.size());
+             });
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
         ::unlink(temp.c_str());

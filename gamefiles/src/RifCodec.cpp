@@ -23,6 +23,12 @@ inline void store32(std::uint8_t* p, std::uint32_t v) {
     platform::storeU32le(p, v);
 }
 
+inline void store64(std::uint8_t* p, std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
+}
+
 inline std::uint64_t load64(const std::uint8_t* p) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
@@ -174,7 +180,7 @@ RifCode buildRifCode(const std::array<std::uint64_t, kRifSymbols>& counts) {
     return code;
 }
 
-std::size_t compressRifInto(std::span<const std::uint8_t> input, std::uint8_t* out) {
+RifPlan planRif(std::span<const std::uint8_t> input) {
     // Four histograms side by side keep the counting loop free of store-to-load stalls.
     std::array<std::uint64_t, kRifSymbols> counts{};
     {
@@ -199,66 +205,121 @@ std::size_t compressRifInto(std::span<const std::uint8_t> input, std::uint8_t* o
         for (int s = 0; s < 256; ++s)
             counts[s] += std::uint64_t(h[s]) + h[256 + s] + h[512 + s] + h[768 + s];
     }
-    const RifCode code = buildRifCode(counts);
-
+    RifPlan plan;
+    plan.code = buildRifCode(counts);
+    plan.inputSize = input.size();
     // Each table entry: the code with its first bit lowest (the stream fills words from bit 0),
     // and its length above.
-    std::array<std::uint32_t, kRifSymbols> table;
     for (std::size_t s = 0; s < kRifSymbols; ++s)
-        table[s] = reverseBits(code.code[s], code.length[s]) | (std::uint32_t(code.length[s]) << 16);
-
-    std::memcpy(out, kMagic, 8);
-    std::uint8_t* w = out + kRifHeaderSize;
+        plan.table[s] =
+            reverseBits(plan.code.code[s], plan.code.length[s]) | (std::uint32_t(plan.code.length[s]) << 16);
     if (!input.empty()) {
-        std::uint64_t acc = 0;
-        unsigned bits = 0;
-        const std::uint8_t* p = input.data();
-        const std::uint8_t* end = p + input.size();
-        // Two codes (at most 22 bits) fit beside the fewer than 32 bits waiting.
-        for (; end - p >= 2; p += 2) {
-            const std::uint32_t a = table[p[0]];
-            const std::uint32_t b = table[p[1]];
-            acc |= std::uint64_t(a & 0xFFFF) << bits;
-            bits += a >> 16;
-            acc |= std::uint64_t(b & 0xFFFF) << bits;
-            bits += b >> 16;
-            if (bits >= 32) {
-                store32(w, static_cast<std::uint32_t>(acc));
-                w += 4;
-                acc >>= 32;
-                bits -= 32;
-            }
-        }
-        auto put = [&](std::uint32_t e) {
-            acc |= std::uint64_t(e & 0xFFFF) << bits;
-            bits += e >> 16;
-            if (bits >= 32) {
-                store32(w, static_cast<std::uint32_t>(acc));
-                w += 4;
-                acc >>= 32;
-                bits -= 32;
-            }
-        };
-        if (p < end)
-            put(table[*p]);
-        put(table[256]);
-        if (bits > 0) {
-            store32(w, static_cast<std::uint32_t>(acc));
-            w += 4;
-        }
+        std::uint64_t bits = plan.code.length[256];
+        for (std::size_t s = 0; s < 256; ++s)
+            bits += counts[s] * plan.code.length[s];
+        plan.payloadBytes = 4 * ((bits + 31) / 32);
     }
-    const std::size_t payload = static_cast<std::size_t>(w - (out + kRifHeaderSize));
-    store32(out + 8, static_cast<std::uint32_t>(payload));
-    store32(out + 12, static_cast<std::uint32_t>(input.size()));
+    return plan;
+}
+
+bool writeRifContainer(std::span<const std::uint8_t> input, const RifPlan& plan, const RifSink& sink) {
+    std::uint8_t header[kRifHeaderSize];
+    std::memcpy(header, kMagic, 8);
+    store32(header + 8, static_cast<std::uint32_t>(plan.payloadBytes));
+    store32(header + 12, static_cast<std::uint32_t>(input.size()));
     for (unsigned d = 1; d <= kRifMaxCodeLength; ++d)
-        store32(out + 16 + 4 * (d - 1), code.lengthCounts[d]);
-    std::memcpy(out + 60, code.symbolList.data(), 256);
-    return kRifHeaderSize + payload;
+        store32(header + 16 + 4 * (d - 1), plan.code.lengthCounts[d]);
+    std::memcpy(header + 60, plan.code.symbolList.data(), 256);
+    if (!sink({header, kRifHeaderSize}))
+        return false;
+    if (input.empty())
+        return true;
+
+    // The stream is a run of bits, each word filled from bit 0 and stored little-endian: the
+    // same bytes as a bit stream filled byte by byte from bit 0. Whole bytes leave the
+    // accumulator after every step, so fewer than 8 bits wait between steps and four codes
+    // (at most 44 bits) always fit beside them.
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    constexpr std::size_t kSlack = 64;
+    // A short stream needs no more than its own length.
+    const std::size_t pieceSize =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, plan.payloadBytes));
+    std::vector<std::uint8_t> piece(pieceSize + kSlack);
+    std::uint8_t* const first = piece.data();
+    std::uint8_t* const flushAt = first + pieceSize;
+    std::uint8_t* w = first;
+    std::uint64_t acc = 0;
+    unsigned bits = 0;
+    std::uint64_t written = 0;
+    const auto& table = plan.table;
+    auto settle = [&] {
+        store64(w, acc);
+        const unsigned whole = bits >> 3;
+        w += whole;
+        acc >>= 8 * whole;
+        bits &= 7;
+    };
+    auto flush = [&]() -> bool {
+        const std::size_t n = static_cast<std::size_t>(w - first);
+        written += n;
+        w = first;
+        return n == 0 || sink({first, n});
+    };
+    auto put = [&](std::uint32_t e) {
+        acc |= std::uint64_t(e & 0xFFFF) << bits;
+        bits += e >> 16;
+    };
+
+    const std::uint8_t* p = input.data();
+    const std::uint8_t* const end = p + input.size();
+    while (end - p >= 4) {
+        put(table[p[0]]);
+        put(table[p[1]]);
+        put(table[p[2]]);
+        put(table[p[3]]);
+        settle();
+        p += 4;
+        if (w >= flushAt && !flush())
+            return false;
+    }
+    for (; p < end; ++p) {
+        put(table[*p]);
+        settle();
+    }
+    put(table[256]);
+    settle();
+    if (bits > 0) {
+        *w++ = static_cast<std::uint8_t>(acc);
+        bits = 0;
+    }
+    // Zero bits up to the end of the last word.
+    const std::uint64_t total = written + static_cast<std::uint64_t>(w - first);
+    if (total > plan.payloadBytes || plan.payloadBytes - total >= 4)
+        return false;
+    for (std::uint64_t i = total; i < plan.payloadBytes; ++i)
+        *w++ = 0;
+    return flush();
+}
+
+std::size_t compressRifInto(std::span<const std::uint8_t> input, std::uint8_t* out) {
+    const RifPlan plan = planRif(input);
+    std::uint8_t* at = out;
+    writeRifContainer(input, plan, [&at](std::span<const std::uint8_t> piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+        return true;
+    });
+    return static_cast<std::size_t>(at - out);
 }
 
 std::vector<std::uint8_t> compressRif(std::span<const std::uint8_t> input) {
-    std::vector<std::uint8_t> out(maxRifContainerSize(input.size()));
-    out.resize(compressRifInto(input, out.data()));
+    const RifPlan plan = planRif(input);
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(plan.containerSize()));
+    writeRifContainer(input, plan, [&out](std::span<const std::uint8_t> piece) {
+        out.insert(out.end(), piece.begin(), piece.end());
+        return true;
+    });
     return out;
 }
 

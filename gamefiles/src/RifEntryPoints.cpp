@@ -47,10 +47,18 @@ QM_EXPORT void* CompressRIF(const void* data, LONG size, DWORD* outSize) {
         return nullptr;
     }
     const std::span<const std::uint8_t> input(static_cast<const std::uint8_t*>(data), std::size_t(size));
-    auto* out = static_cast<std::uint8_t*>(allocateBlock(maxRifContainerSize(input.size())));
+    // The code is settled first, so the block is exactly the container's length.
+    const RifPlan plan = planRif(input);
+    auto* out = static_cast<std::uint8_t*>(allocateBlock(static_cast<std::size_t>(plan.containerSize())));
     if (!out)
         return nullptr;
-    const std::size_t length = compressRifInto(input, out);
+    std::uint8_t* at = out;
+    writeRifContainer(input, plan, [&at](std::span<const std::uint8_t> piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+        return true;
+    });
+    const std::size_t length = static_cast<std::size_t>(at - out);
     if (outSize)
         *outSize = static_cast<DWORD>(length);
     return out;
@@ -92,21 +100,19 @@ LONG compressToFile(const void* data, DWORD size, const char* path, BOOL overwri
         setLastError(kErrorFileExists);
         return -1;
     }
-    // The container is complete before the file is touched; the old file is replaced only by a
-    // complete new one.
-    std::vector<std::uint8_t> container;
-    try {
-        container = compressRif({static_cast<const std::uint8_t*>(data), size});
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
-    if (container.size() > std::size_t(INT_MAX)) {
+    // The code and the container's length are settled before the file is touched; the stream
+    // then goes to a temporary file piece by piece, which replaces the old file only once it is
+    // complete.
+    const std::span<const std::uint8_t> input(static_cast<const std::uint8_t*>(data), size);
+    const RifPlan plan = planRif(input);
+    if (plan.containerSize() > std::uint64_t(INT_MAX)) {
         setLastError(kErrorBadArgument);
         return -1;
     }
-    switch (writeFileAtomically(file, container, overwrite != 0)) {
+    const auto produce = [&](const FileSink& sink) { return writeRifContainer(input, plan, sink); };
+    switch (writeStreamAtomically(file, produce, overwrite != 0)) {
     case WriteResult::Written:
-        return static_cast<LONG>(container.size());
+        return static_cast<LONG>(plan.containerSize());
     case WriteResult::Exists:
         setLastError(kErrorFileExists);
         return -1;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <packwell/AtomicFile.h>
 #include <packwell/ErrorStore.h>
 #include <packwell/Packwell.h>
 #include <packwell/PackwellApp.h>
@@ -478,4 +479,68 @@ TEST(RifCodecTest, NothingWorksBeforeStartUp) {
     EXPECT_EQ(DecompressRIFFile("/nonexistent/x.rif", &size), nullptr);
     PackwellApp::instance().setReady(true);
     EXPECT_FALSE(fs::exists("/nonexistent/never-written.rif"));
+}
+
+TEST(RifCodecTest, StreamedContainerIsTheWholeOneInPieces) {
+    // Large enough for the stream to cross several of the writer's pieces.
+    const Bytes big = testdata::randomBytes(3'000'001, 21);
+    for (const Bytes& in : {big, testdata::levelTree(2'500'003), Bytes{0x41}, Bytes()}) {
+        SCOPED_TRACE(in.size());
+        const RifPlan plan = planRif(in);
+        Bytes joined;
+        std::size_t pieces = 0;
+        ASSERT_TRUE(writeRifContainer(in, plan, [&](std::span<const std::uint8_t> piece) {
+            ++pieces;
+            joined.insert(joined.end(), piece.begin(), piece.end());
+            return true;
+        }));
+        EXPECT_EQ(joined.size(), plan.containerSize()) << "the plan knows the length in advance";
+        EXPECT_TRUE(joined == compress(in).bytes());
+        EXPECT_TRUE(joined == compressRif(in));
+        // The header, then the stream in pieces of about a megabyte.
+        EXPECT_GE(pieces, 1 + plan.payloadBytes / ((1u << 20) + 64));
+        if (in.size() > 2'000'000) {
+            std::vector<std::uint8_t> back;
+            ASSERT_EQ(decompressRif(joined, back, true), RifStatus::Ok);
+            EXPECT_TRUE(back == in);
+        }
+    }
+}
+
+TEST(RifCodecTest, ARefusedPieceStopsTheWriting) {
+    const Bytes in = testdata::randomBytes(3'000'000, 22);
+    const RifPlan plan = planRif(in);
+    for (std::size_t refuse : {std::size_t(1), std::size_t(2)}) {
+        SCOPED_TRACE(refuse);
+        std::size_t calls = 0;
+        EXPECT_FALSE(
+            writeRifContainer(in, plan, [&](std::span<const std::uint8_t>) { return ++calls < refuse; }));
+        EXPECT_EQ(calls, refuse) << "nothing is offered after a refusal";
+    }
+}
+
+TEST_F(RifFileTest, AFailingOrThrowingProducerLeavesTheOldFileAndNoTemporary) {
+    const std::string path = (m_dir / "level.rif").string();
+    const Bytes old = testdata::text(4000, 11);
+    writeFile(path, old);
+    const Bytes half(1000, 0xEE);
+    const auto failing = [&](const FileSink& sink) {
+        sink(half);
+        return false; // as after a write error
+    };
+    EXPECT_EQ(writeStreamAtomically(path, failing, true), WriteResult::WriteFailed);
+    const auto throwing = [&](const FileSink& sink) -> bool {
+        sink(half);
+        throw std::bad_alloc();
+    };
+    EXPECT_THROW(writeStreamAtomically(path, throwing, true), std::bad_alloc);
+    EXPECT_TRUE(readFile(path) == old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+
+    // Pieces given one after another make the whole file.
+    const auto inTwo = [&](const FileSink& sink) { return sink(half) && sink(old); };
+    EXPECT_EQ(writeStreamAtomically(path, inTwo, true), WriteResult::Written);
+    Bytes expected = half;
+    expected.insert(expected.end(), old.begin(), old.end());
+    EXPECT_TRUE(readFile(path) == expected);
 }

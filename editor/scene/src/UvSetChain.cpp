@@ -2,16 +2,42 @@
 #include <platform/ByteWriter.h>
 #include <scene/UvSetChain.h>
 
-std::uint32_t CUvSetChain::Add(const std::vector<float>& pairs) {
-    for (std::size_t i = 0; i < m_sets.size(); ++i) {
-        const auto& set = m_sets[i];
-        // Bit-for-bit: -0.0 and 0.0 are different sets, as are two NaNs of other payloads.
-        if (set.size() == pairs.size() &&
-            (pairs.empty() || std::memcmp(set.data(), pairs.data(), pairs.size() * sizeof(float)) == 0))
-            return static_cast<std::uint32_t>(i);
+namespace {
+
+// FNV-1a over the bits of the values and their count.
+std::uint64_t hashBits(const float* values, std::size_t count) {
+    std::uint64_t h = 0xcbf29ce484222325ull ^ count;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, values + i, 4);
+        h = (h ^ bits) * 0x100000001b3ull;
     }
-    m_sets.push_back(pairs);
-    return static_cast<std::uint32_t>(m_sets.size() - 1);
+    return h;
+}
+
+} // namespace
+
+std::uint32_t CUvSetChain::Add(const std::vector<float>& pairs) {
+    return Add(pairs.data(), pairs.size());
+}
+
+std::uint32_t CUvSetChain::Add(const float* pairs, std::size_t count) {
+    const std::uint64_t hash = hashBits(pairs, count);
+    auto [first, last] = m_byHash.equal_range(hash);
+    // Of equal sets the first one added wins, as a walk of the chain would find it.
+    std::uint32_t found = Count();
+    for (auto it = first; it != last; ++it) {
+        const auto& set = m_sets[it->second];
+        // Bit-for-bit: -0.0 and 0.0 are different sets, as are two NaNs of other payloads.
+        if (it->second < found && set.size() == count &&
+            (count == 0 || std::memcmp(set.data(), pairs, count * sizeof(float)) == 0))
+            found = it->second;
+    }
+    if (found < Count())
+        return found;
+    m_sets.emplace_back(pairs, pairs + count);
+    m_byHash.emplace(hash, found);
+    return found;
 }
 
 std::vector<std::uint8_t> CUvSetChain::Payload() const {

@@ -154,7 +154,7 @@ void CZorPolygon2::WriteFace(std::uint8_t out[36], CUvSetChain& sets, CDataBuffe
     for (std::uint32_t i = 0; i < m_nVertexCount && i < 5; ++i)
         words[i] = m_Indices[i];
 
-    std::vector<float> pairs(std::size_t(m_nVertexCount) * 2);
+    InlineVector<float, 8> pairs(std::size_t(m_nVertexCount) * 2);
     for (std::uint32_t i = 0; i < m_nVertexCount; ++i) {
         if (m_bTexelCoords) {
             pairs[i * 2] = m_TexCoords[i * 2];
@@ -164,17 +164,17 @@ void CZorPolygon2::WriteFace(std::uint8_t out[36], CUvSetChain& sets, CDataBuffe
             pairs[i * 2 + 1] = static_cast<float>(double(m_TexCoords[i * 2 + 1]) * m_nTexHeight);
         }
     }
-    const std::uint32_t set = sets.Add(pairs);
+    const std::uint32_t set = sets.Add(pairs.data(), pairs.size());
 
-    platform::ByteWriter w(36);
-    w.u32le(m_dwType);
-    w.u32le(m_nIndex);
-    w.u32le(m_dwFlags);
-    w.u16le(static_cast<std::uint16_t>(m_nTextureId));
-    w.u16le(static_cast<std::uint16_t>(set));
-    for (auto word : words)
-        w.u32le(word);
-    std::memcpy(out, w.bytes().data(), 36);
+    platform::storeU32le(out, m_dwType);
+    platform::storeU32le(out + 4, m_nIndex);
+    platform::storeU32le(out + 8, m_dwFlags);
+    out[12] = static_cast<std::uint8_t>(m_nTextureId);
+    out[13] = static_cast<std::uint8_t>(m_nTextureId >> 8);
+    out[14] = static_cast<std::uint8_t>(set);
+    out[15] = static_cast<std::uint8_t>(set >> 8);
+    for (int i = 0; i < 5; ++i)
+        platform::storeU32le(out + 16 + 4 * i, words[i]);
 
     if (!IsAnimated() || !animation)
         return;
@@ -394,8 +394,8 @@ bool CZorPolygon2::MergeCoplanar(CZorPolygon2* other) {
     } else if (!matchedHere[0]) {
         order[0] = 2, order[1] = 0, order[2] = 1;
     }
-    std::vector<std::uint32_t> indices(4);
-    std::vector<float> coords(8);
+    std::uint32_t indices[4];
+    float coords[8];
     for (int i = 0; i < 3; ++i) {
         indices[i] = m_Indices[order[i]];
         coords[i * 2] = m_TexCoords[order[i] * 2];
@@ -404,8 +404,8 @@ bool CZorPolygon2::MergeCoplanar(CZorPolygon2* other) {
     indices[3] = other->m_Indices[unmatchedOther];
     coords[6] = other->m_TexCoords[unmatchedOther * 2];
     coords[7] = other->m_TexCoords[unmatchedOther * 2 + 1];
-    m_Indices = std::move(indices);
-    m_TexCoords = std::move(coords);
+    m_Indices.assign(indices, indices + 4);
+    m_TexCoords.assign(coords, coords + 8);
     m_nVertexCount = 4;
 
     if (other->m_pPrev)

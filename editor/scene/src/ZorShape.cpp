@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -46,10 +47,14 @@ bool requiredPayload(RIFITEM* folder, const char* name, std::uint64_t needed, pl
     return true;
 }
 
+// `count` floats at the cursor, checked once for the whole run.
 void readFloats(platform::ByteReader& r, std::vector<float>& out, std::size_t count) {
+    const std::uint8_t* in = r.bytes(count * 4).data();
     out.resize(count);
-    for (auto& f : out)
-        f = r.f32le();
+    for (auto& f : out) {
+        f = std::bit_cast<float>(platform::loadU32le(in));
+        in += 4;
+    }
 }
 
 } // namespace
@@ -186,10 +191,18 @@ void CZorShape::SetDevice(IDirect3DDevice7* device) {
 }
 
 void CZorShape::LinkTextures(const CZorTextureList* textures) {
+    // The chain keeps the polygons of one texture together: one search per run of them.
+    bool known = false;
+    std::uint32_t lastId = 0;
+    const CZorTexture* texture = nullptr;
     for (CZorPolygon2* p = m_pPolygons; p; p = p->m_pNext) {
         if (p->m_dwType < 7)
             continue;
-        const CZorTexture* texture = textures ? textures->FindById(p->m_nTextureId) : nullptr;
+        if (!known || p->m_nTextureId != lastId) {
+            texture = textures ? textures->FindById(p->m_nTextureId) : nullptr;
+            lastId = p->m_nTextureId;
+            known = true;
+        }
         if (texture)
             p->LinkTextureSize(static_cast<std::int32_t>(texture->m_nWidth),
                                static_cast<std::int32_t>(texture->m_nHeight));
@@ -262,8 +275,13 @@ bool CZorShape::ReadChunks(RIFITEM* item, bool isSubShape) {
     if (!requiredPayload(item, "SHPRAWVT", vertexBytes, r))
         return false;
     m_Vertices.resize(std::size_t(m_nVertexCount) * 3);
-    for (auto& v : m_Vertices)
-        v = static_cast<float>(r.i32le());
+    {
+        const std::uint8_t* in = r.bytes(m_Vertices.size() * 4).data();
+        for (auto& v : m_Vertices) {
+            v = static_cast<float>(static_cast<std::int32_t>(platform::loadU32le(in)));
+            in += 4;
+        }
+    }
     if (!requiredPayload(item, "SHPVNORM", vertexBytes, r))
         return false;
     readFloats(r, m_Normals, std::size_t(m_nVertexCount) * 3);
@@ -333,9 +351,12 @@ bool CZorShape::ReadChunks(RIFITEM* item, bool isSubShape) {
     // 7. Polygons. Linked as AddPolygon does (behind the first polygon of the same texture,
     // else at the head); the first polygon of a texture never changes while the chain grows
     // that way, so a table of them keeps a large shape from costing a walk per polygon.
+    // Faces of one texture mostly follow each other: the last one looked up is tried first.
     std::unordered_map<std::uint32_t, CZorPolygon2*> firstOfTexture;
     for (CZorPolygon2* p = m_pPolygons; p; p = p->m_pNext)
-        firstOfTexture.emplace(p->m_nTextureId, p);
+        firstOfTexture.try_emplace(p->m_nTextureId, p);
+    std::uint32_t lastTexture = 0;
+    CZorPolygon2* lastFirst = nullptr;
     std::vector<CZorPolygon2*> byNumber(m_nPolygonCount, nullptr);
     const std::uint32_t normalCount = static_cast<std::uint32_t>(polygonNormals.size() / 3);
     for (std::uint32_t k = 0; k < m_nPolygonCount; ++k) {
@@ -345,14 +366,22 @@ bool CZorShape::ReadChunks(RIFITEM* item, bool isSubShape) {
             delete polygon;
             return false;
         }
-        auto [first, added] = firstOfTexture.emplace(polygon->m_nTextureId, polygon);
-        if (added) {
+        CZorPolygon2* same = nullptr;
+        if (lastFirst && lastTexture == polygon->m_nTextureId) {
+            same = lastFirst;
+        } else {
+            auto [first, added] = firstOfTexture.try_emplace(polygon->m_nTextureId, polygon);
+            if (!added)
+                same = first->second;
+            lastTexture = polygon->m_nTextureId;
+            lastFirst = first->second;
+        }
+        if (!same) {
             polygon->m_pNext = m_pPolygons;
             if (m_pPolygons)
                 m_pPolygons->m_pPrev = polygon;
             m_pPolygons = polygon;
         } else {
-            CZorPolygon2* same = first->second;
             polygon->m_pPrev = same;
             polygon->m_pNext = same->m_pNext;
             if (same->m_pNext)

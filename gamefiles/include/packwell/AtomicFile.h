@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -17,6 +18,13 @@ enum class WriteResult {
 };
 
 WriteResult writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, bool overwrite);
+
+// The same for contents made piece by piece: `produce` hands every piece to the sink it is given
+// and returns false when it fails (the sink's own false included), which leaves the old file
+// untouched. An exception from `produce` removes the temporary file and passes on.
+using FileSink = std::function<bool(std::span<const std::uint8_t>)>;
+WriteResult writeStreamAtomically(const std::string& path,
+                                  const std::function<bool(const FileSink&)>& produce, bool overwrite);
 
 // Reads a whole file. False when it cannot be opened or read.
 bool readWholeFile(const std::string& path, std::string& out);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,24 @@ struct RifCode {
     std::array<std::uint16_t, kRifSymbols> code{}; // MSB-first code of `length` bits
 };
 RifCode buildRifCode(const std::array<std::uint64_t, kRifSymbols>& counts);
+
+// What the encoder settles before it writes a byte: the code for the input's histogram, the
+// table it encodes with, and the exact length of the stream.
+struct RifPlan {
+    RifCode code;
+    std::array<std::uint32_t, kRifSymbols> table{}; // code with its first bit lowest | length << 16
+    std::size_t inputSize = 0;
+    std::uint64_t payloadBytes = 0; // the stream's length: a multiple of 4, 0 for empty input
+    std::uint64_t containerSize() const { return kRifHeaderSize + payloadBytes; }
+};
+RifPlan planRif(std::span<const std::uint8_t> input);
+
+// Receives the container piece by piece, in order; false stops the writing.
+using RifSink = std::function<bool(std::span<const std::uint8_t>)>;
+// Writes the container of `input` (planned by planRif) to `sink`: the header first, then the
+// stream in pieces of about a megabyte, so that no buffer of the container's size is needed.
+// False when the sink refused a piece.
+bool writeRifContainer(std::span<const std::uint8_t> input, const RifPlan& plan, const RifSink& sink);
 
 // Compresses `input` into `out`, which holds at least maxRifContainerSize(input.size()) bytes.
 // Returns the container's length.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <platform/ByteReader.h>
+#include <scene/InlineVector.h>
 #include <scene/NamedListItem.h>
 #include <vector>
 
@@ -85,9 +86,9 @@ public:
     std::uint32_t m_nTextureId = 0;
     std::uint32_t m_dwFlags = 0;
     std::uint32_t m_dwType = 0;
-    std::vector<std::uint32_t> m_Indices; // one per vertex
+    InlineVector<std::uint32_t, 4> m_Indices; // one per vertex
     CZorShape* m_pShape = nullptr;
-    std::vector<float> m_TexCoords; // u, v per vertex
+    InlineVector<float, 8> m_TexCoords; // u, v per vertex
     float m_vNormal[3] = {0, 0, 0};
     std::uint32_t m_nVertexCount = 0;
 
