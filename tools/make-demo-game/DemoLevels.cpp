@@ -12,7 +12,7 @@
 #include <memory>
 #include <meshport/ImportRecords.h>
 #include <packwell/Packwell.h>
-#include <platform/ModuleLoader.h>
+#include <scene/GameLibraries.h>
 #include <scene/ModuleSlots.h>
 #include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
@@ -39,24 +39,8 @@ namespace {
 
 // The chunk-tree and game-file libraries, bound into the scene's slots from this program's folder.
 void bindLevelLibraries() {
-    static platform::Module treeloom("Treeloom.dll");
-    static platform::Module packwell("Packwell.dll");
-    static TREELOOMEXPORT treeloomTable{};
-    static PACKWELLEXPORT packwellTable{};
-    static bool bound = false;
-    if (bound)
-        return;
-    if (!treeloom || !packwell)
-        throw std::runtime_error("cannot load Treeloom and Packwell beside make-demo-game");
-    auto treeloomInit = treeloom.function<PFN_TreeloomInit>("TreeloomInit");
-    auto packwellInit = packwell.function<BOOL (*)(void*)>("InitHelperDLL");
-    treeloomTable.dwSize = sizeof treeloomTable;
-    packwellTable.dwSize = sizeof packwellTable;
-    if (!treeloomInit || !packwellInit || !treeloomInit(&treeloomTable) || !packwellInit(&packwellTable))
-        throw std::runtime_error("cannot start Treeloom and Packwell");
-    BindTreeloomSlots(&treeloomTable);
-    BindPackwellSlots(&packwellTable);
-    bound = true;
+    if (!scene::BindGameLibraries())
+        throw std::runtime_error("cannot load and start Treeloom and Packwell beside make-demo-game");
 }
 
 struct Vec {

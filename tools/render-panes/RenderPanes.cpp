@@ -8,6 +8,7 @@
 #include <memory>
 #include <packwell/Packwell.h>
 #include <platform/ModuleLoader.h>
+#include <scene/GameLibraries.h>
 #include <scene/ModuleSlots.h>
 #include <scene/TextureImages.h>
 #include <scene/items/BillboardTextures.h>
@@ -93,30 +94,6 @@ std::string FindGameFolder(const std::string& level) {
     return (fs::path(platform::executableFolder()) / ".." / "demo-game").lexically_normal().string();
 }
 
-bool BindGameLibraries() {
-    static platform::Module treeloom("Treeloom.dll");
-    static platform::Module packwell("Packwell.dll");
-    static TREELOOMEXPORT treeloomTable{};
-    static PACKWELLEXPORT packwellTable{};
-    static bool bound = false;
-    if (bound)
-        return true;
-    if (!treeloom || !packwell)
-        return false;
-    auto treeloomInit = treeloom.function<PFN_TreeloomInit>("TreeloomInit");
-    auto packwellInit = packwell.function<BOOL (*)(void*)>("InitHelperDLL");
-    if (!treeloomInit || !packwellInit)
-        return false;
-    treeloomTable.dwSize = sizeof treeloomTable;
-    packwellTable.dwSize = sizeof packwellTable;
-    if (!treeloomInit(&treeloomTable) || !packwellInit(&packwellTable))
-        return false;
-    BindTreeloomSlots(&treeloomTable);
-    BindPackwellSlots(&packwellTable);
-    bound = g_pfnParseRifBuffer && g_pfnDecompressRIFFile;
-    return bound;
-}
-
 bool LoadIconImages() {
     static platform::Module hidebank("Hidebank.dll");
     static std::vector<std::unique_ptr<BYTE[]>> images;
@@ -167,7 +144,7 @@ CSceneView* MakeView(int width, int height, std::string& error) {
 }
 
 CZorScene2* LoadLevel(CSceneView& view, const std::string& path, std::string& error) {
-    if (!BindGameLibraries()) {
+    if (!scene::BindGameLibraries()) {
         error = "Treeloom or Packwell could not be loaded";
         return nullptr;
     }

@@ -29,9 +29,6 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
 // folder, else "../demo-game" beside the program's folder.
 std::string FindGameFolder(const std::string& level);
 
-// Treeloom and Packwell bound into the scene's slots; false when either cannot be loaded.
-bool BindGameLibraries();
-
 // The fourteen icon images copied out of Hidebank for the billboards (once per run); false
 // when the library cannot be loaded.
 bool LoadIconImages();

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <packwell/Packwell.h>
-#include <platform/ModuleLoader.h>
+#include <scene/GameLibraries.h>
 #include <scene/ModuleSlots.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -28,26 +28,6 @@
 namespace {
 
 constexpr char kLoadFailed[] = "Failed to load RIF file !";
-
-bool BindLibraries() {
-    static platform::Module treeloom("Treeloom.dll");
-    static platform::Module packwell("Packwell.dll");
-    static TREELOOMEXPORT treeloomTable{};
-    static PACKWELLEXPORT packwellTable{};
-    if (!treeloom || !packwell)
-        return false;
-    auto treeloomInit = treeloom.function<PFN_TreeloomInit>("TreeloomInit");
-    auto packwellInit = packwell.function<BOOL (*)(void*)>("InitHelperDLL");
-    if (!treeloomInit || !packwellInit)
-        return false;
-    treeloomTable.dwSize = sizeof treeloomTable;
-    packwellTable.dwSize = sizeof packwellTable;
-    if (!treeloomInit(&treeloomTable) || !packwellInit(&packwellTable))
-        return false;
-    BindTreeloomSlots(&treeloomTable);
-    BindPackwellSlots(&packwellTable);
-    return g_pfnParseRifBuffer && g_pfnDecompressRIFFile && g_pfnCompressRIFFile;
-}
 
 std::unique_ptr<CZorScene2> Load(const char* path) {
     DWORD size = 0;
@@ -95,7 +75,7 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 3)
         return Usage();
-    if (!BindLibraries()) {
+    if (!scene::BindGameLibraries()) {
         std::fprintf(stderr, "rif: cannot load Treeloom and Packwell\n");
         return 1;
     }

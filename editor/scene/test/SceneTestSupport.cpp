@@ -6,17 +6,13 @@
 #include <platform/ByteWriter.h>
 #include <platform/Direct3D.h>
 #include <platform/GfxSupport.h>
-#include <platform/ModuleLoader.h>
+#include <scene/GameLibraries.h>
 #include <scene/ModuleSlots.h>
 
 namespace scenetest {
 
-namespace {
-PACKWELLEXPORT g_packwellTable{};
-}
-
 const PACKWELLEXPORT& PackwellTable() {
-    return g_packwellTable;
+    return scene::BoundPackwellTable();
 }
 
 DeviceRig::DeviceRig(bool openGL) {
@@ -48,27 +44,7 @@ DeviceRig::~DeviceRig() {
 }
 
 bool BindLibraries() {
-    static platform::Module treeloom("Treeloom.dll");
-    static platform::Module packwell("Packwell.dll");
-    static TREELOOMEXPORT treeloomTable{};
-    static bool initialised = false;
-    if (!initialised) {
-        if (!treeloom || !packwell)
-            return false;
-        auto treeloomInit = treeloom.function<PFN_TreeloomInit>("TreeloomInit");
-        auto packwellInit = packwell.function<BOOL (*)(void*)>("InitHelperDLL");
-        if (!treeloomInit || !packwellInit)
-            return false;
-        treeloomTable.dwSize = sizeof treeloomTable;
-        g_packwellTable.dwSize = sizeof g_packwellTable;
-        if (!treeloomInit(&treeloomTable) || !packwellInit(&g_packwellTable))
-            return false;
-        initialised = true;
-    }
-    // Bound again on every call: a test may have emptied the slots.
-    BindTreeloomSlots(&treeloomTable);
-    BindPackwellSlots(&g_packwellTable);
-    return g_pfnParseRifBuffer && g_pfnGetRIMFileInfo;
+    return scene::BindGameLibraries();
 }
 
 void TreeDeleter::operator()(RIFITEM* item) const {

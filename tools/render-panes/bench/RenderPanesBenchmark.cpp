@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <platform/RegistryStore.h>
+#include <scene/GameLibraries.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
 #include <scene/level/ZorScene2.h>
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     platform::RegistryStore::useMemory();
     QApplication app(argc, argv);
-    if (!renderpanes::BindGameLibraries())
+    if (!scene::BindGameLibraries())
         return 1;
     renderpanes::InstallHighlightMaterial();
     benchmark::Initialize(&argc, argv);

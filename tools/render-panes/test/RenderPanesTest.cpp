@@ -12,6 +12,7 @@
 #include <platform/GfxSupport.h>
 #include <platform/ModuleLoader.h>
 #include <platform/RegistryStore.h>
+#include <scene/GameLibraries.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
@@ -43,7 +44,7 @@ protected:
         std::string reason;
         if (!platform::gfx::openGLAvailable(&reason))
             GTEST_SKIP() << "no OpenGL: " << reason;
-        ASSERT_TRUE(renderpanes::BindGameLibraries());
+        ASSERT_TRUE(scene::BindGameLibraries());
         std::string error;
         view.reset(renderpanes::MakeView(800, 600, error));
         ASSERT_TRUE(view) << error;
