@@ -148,8 +148,14 @@ HRESULT DirectDraw::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** ou
         DDSCAPS2 sub = caps;
         sub.dwCaps2 |= DDSCAPS2_MIPMAPSUBLEVEL;
         Surface* next = new Surface(this, w, h, format, sub);
-        level->AddAttachedSurface(next);
-        next->Release(); // the level above holds it now
+        const HRESULT attached = level->AddAttachedSurface(next);
+        next->Release(); // the level above holds it now, or nothing does
+        if (attached != DD_OK) {
+            // A format that cannot form a chain (depth has no smaller levels) fails the whole
+            // request instead of leaving a chain that points at a freed level.
+            top->Release();
+            return attached;
+        }
         level = next;
     }
     if (desc->dwFlags & DDSD_CKSRCBLT)

@@ -265,6 +265,23 @@ TEST_F(SurfaceTest, MipChainsHangOffTheTopLevel) {
     limited->Release();
 }
 
+TEST_F(SurfaceTest, AMipChainOfAFormatThatCannotChainFailsWhole) {
+    // A depth format cannot have smaller levels attached: the request fails and nothing of the
+    // half-built chain is left behind (a sanitizer build catches a level used after its release).
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.dwWidth = 64;
+    d.dwHeight = 32;
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_MIPMAP | DDSCAPS_COMPLEX;
+    d.ddpfPixelFormat.dwSize = sizeof d.ddpfPixelFormat;
+    d.ddpfPixelFormat.dwFlags = DDPF_ZBUFFER;
+    d.ddpfPixelFormat.dwZBufferBitDepth = 24;
+    d.ddpfPixelFormat.dwZBitMask = 0x00FFFFFF;
+    IDirectDrawSurface7* s = reinterpret_cast<IDirectDrawSurface7*>(0x1);
+    EXPECT_NE(rig.dd->CreateSurface(&d, &s, nullptr), DD_OK);
+}
+
 TEST_F(SurfaceTest, GetDCDrawsTextXorLinesAndEdgesOnTheBackBuffer) {
     DDBLTFX fx{};
     fx.dwSize = sizeof fx;
