@@ -1,7 +1,5 @@
 #include "ItemsTestSupport.h"
 
-#include <platform/Direct3D.h>
-#include <platform/GfxSupport.h>
 #include <platform/ModuleLoader.h>
 #include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
@@ -23,34 +21,6 @@ bool BindTreeloom() {
     }
     BindTreeloomSlots(&table);
     return g_pfnCreateRifItem && g_pfnGetRifItemData && g_pfnFindFirstRifItem;
-}
-
-DeviceRig::DeviceRig() {
-    platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
-    if (DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr) != 0 || !dd)
-        return;
-    DDSURFACEDESC2 desc{};
-    desc.dwSize = sizeof desc;
-    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    desc.dwWidth = 16;
-    desc.dwHeight = 16;
-    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
-    if (dd->CreateSurface(&desc, &target, nullptr) != 0)
-        return;
-    if (dd->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d)) != 0)
-        return;
-    d3d->CreateDevice(IID_IDirect3DHALDevice, target, &device);
-}
-
-DeviceRig::~DeviceRig() {
-    for (IUnknown* p : {static_cast<IUnknown*>(device), static_cast<IUnknown*>(d3d),
-                        static_cast<IUnknown*>(target), static_cast<IUnknown*>(dd)})
-        if (p)
-            p->Release();
-}
-
-void TreeDeleter::operator()(RIFITEM* item) const {
-    scene::DeleteItem(item);
 }
 
 Bytes Payload(RIFITEM* item) {

@@ -1,7 +1,10 @@
 #pragma once
 
 // Shared pieces of the placed-item tests: the real Treeloom bound into the module slots, a
-// device of the graphics layer's recording backend, small payload builders, and trees.
+// device of the graphics layer's recording backend, small payload builders, and trees. The
+// device and the tree owner are the scene tests' own.
+
+#include "SceneTestSupport.h"
 
 #include <Treeloom.h>
 #include <cstdint>
@@ -10,11 +13,6 @@
 #include <string>
 #include <vector>
 
-struct IDirectDraw7;
-struct IDirectDrawSurface7;
-struct IDirect3D7;
-struct IDirect3DDevice7;
-
 namespace itemtest {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -22,21 +20,9 @@ using Bytes = std::vector<std::uint8_t>;
 // Loads libTreeloom.so from the executable's folder and fills the Treeloom slots.
 bool BindTreeloom();
 
-struct DeviceRig {
-    DeviceRig();
-    ~DeviceRig();
-    DeviceRig(const DeviceRig&) = delete;
-    DeviceRig& operator=(const DeviceRig&) = delete;
-    IDirectDraw7* dd = nullptr;
-    IDirectDrawSurface7* target = nullptr;
-    IDirect3D7* d3d = nullptr;
-    IDirect3DDevice7* device = nullptr;
-};
-
-struct TreeDeleter {
-    void operator()(RIFITEM* item) const;
-};
-using Tree = std::unique_ptr<RIFITEM, TreeDeleter>;
+using scenetest::DeviceRig;
+using scenetest::Tree;
+using scenetest::TreeDeleter;
 
 // The payload of an item, empty when it has none.
 Bytes Payload(RIFITEM* item);
