@@ -1,9 +1,9 @@
 #include <QFrame>
-#include <QPainter>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <platform/DialogTemplate.h>
 #include <uikit/CaptionButton.h>
+#include <uikit/IconLibrary.h>
 #include <uikit/QxMultiDlgPage.h>
 #include <uikit/QxMultiDlgServer.h>
 
@@ -39,24 +39,9 @@ platform::ui::DialogTemplate settingsTemplate() {
     return t;
 }
 
-// The tree's two images, drawn here: a folder (0) and a page (1).
+// The tree's two images: a folder (0) and a page (1).
 QIcon treeImage(int index) {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setPen(QColor(43, 58, 85));
-    if (index == 0) {
-        p.setBrush(QColor(240, 196, 90));
-        p.drawRect(1, 4, 13, 9);
-        p.drawRect(1, 2, 5, 2);
-    } else {
-        p.setBrush(Qt::white);
-        p.drawRect(3, 1, 10, 13);
-        p.setPen(QColor(110, 140, 190));
-        for (int y = 4; y <= 11; y += 2)
-            p.drawLine(5, y, 11, y);
-    }
-    return QIcon(QPixmap::fromImage(image));
+    return IconLibrary::Icon(index == 0 ? "folder" : "page");
 }
 
 void moveBy(QWidget* w, int dx, int dy) {

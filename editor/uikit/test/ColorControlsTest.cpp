@@ -1,11 +1,13 @@
 #include "SnapshotSupport.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <uikit/ColorButton.h>
 #include <uikit/ColorPickerCtrl.h>
 #include <uikit/CustomSliderCtrl.h>
+#include <uikit/QxPopupFrame.h>
 #include <vector>
 
 using namespace uikit;
@@ -172,6 +174,32 @@ TEST(ColorPickerCtrl, DrawsTheFieldTheBarAndTheBand) {
     EXPECT_GE(QColor(image.pixel(199, 1)).red(), 250);              // top row: red hues
     EXPECT_EQ(QColor(image.pixel(110, 165)), QColor(40, 120, 200)); // the band
     EXPECT_EQ(QColor(image.pixel(205, 0)), QColor(0, 0, 0));        // top of the bar
+}
+
+TEST(ColorPickerCtrl, ShowsInAPopupFrameBelowItsColourButtonAndGoesBack) {
+    QWidget dialog;
+    dialog.resize(300, 200);
+    auto* button = new CColorButton(&dialog);
+    button->setGeometry(10, 10, 40, 20);
+    auto* picker = new CColorPickerCtrl(&dialog);
+    picker->setGeometry(0, 0, 200, 150);
+    picker->hide();
+    dialog.show();
+    Calls calls;
+    picker->SetPickCallback(onPick, reinterpret_cast<std::uintptr_t>(&calls));
+    const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+    auto* frame = new CQxPopupFrame;
+    ASSERT_TRUE(frame->CreatePopup(picker, button, &anchor, nullptr));
+    EXPECT_EQ(picker->window(), frame);
+    EXPECT_TRUE(picker->isVisible());
+    picker->grab();
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(100, 10));
+    ASSERT_EQ(calls.picks.size(), 1u);
+    button->SetColor(calls.picks[0]);
+    EXPECT_EQ(button->GetColor(), picker->GetColor());
+    frame->ClosePopup(TRUE);
+    EXPECT_EQ(picker->parentWidget(), &dialog);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(ColorButton, DrawsAFramedSwatchAndKeepsItsLookWhenPressed) {
