@@ -1,5 +1,6 @@
 #include <QPainter>
 #include <uikit/ColorButton.h>
+#include <uikit/DlgItemReplacement.h>
 #include <uikit/EdgeDrawing.h>
 
 namespace uikit {
@@ -7,6 +8,10 @@ namespace uikit {
 CColorButton::CColorButton(QWidget* parent) : QAbstractButton(parent) {
     // The ring between frame and swatch is never painted: what lies below shows through.
     setAttribute(Qt::WA_NoSystemBackground);
+}
+
+BOOL CColorButton::SubclassDlgItem(UINT nID, QWidget* pParent) {
+    return ReplaceDlgItem(pParent, nID, this);
 }
 
 void CColorButton::SetColor(COLORREF color) {

@@ -1,6 +1,8 @@
 #include <QPainter>
 #include <QStyleOptionSlider>
+#include <platform/DialogTemplate.h>
 #include <uikit/CustomSliderCtrl.h>
+#include <uikit/DlgItemReplacement.h>
 #include <uikit/EdgeDrawing.h>
 #include <vector>
 
@@ -8,6 +10,19 @@ namespace uikit {
 
 CCustomSliderCtrl::CCustomSliderCtrl(Qt::Orientation orientation, QWidget* parent)
     : QSlider(orientation, parent) {}
+
+BOOL CCustomSliderCtrl::SubclassDlgItem(UINT nID, QWidget* pParent) {
+    if (const auto* slider =
+            qobject_cast<QSlider*>(platform::ui::controlById(pParent, static_cast<int>(nID)))) {
+        setOrientation(slider->orientation());
+        setRange(slider->minimum(), slider->maximum());
+        setValue(slider->value());
+        setTickPosition(slider->tickPosition());
+        setTickInterval(slider->tickInterval());
+        setPageStep(slider->pageStep());
+    }
+    return ReplaceDlgItem(pParent, nID, this);
+}
 
 int CCustomSliderCtrl::GetNumTics() const {
     if (tickPosition() == QSlider::NoTicks)

@@ -1,20 +1,18 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
-#include <platform/DialogTemplate.h>
 #include <platform/WindowMessages.h>
 #include <uikit/CtrlMsgInfo.h>
 #include <uikit/InPlaceButton.h>
 
 namespace uikit {
 
-CInPlaceButton::CInPlaceButton(QWidget* owner, QWidget* parent)
-    : QPushButton("...", parent), m_pOwner(owner) {
+CInPlaceButton::CInPlaceButton(QWidget* owner, QWidget* parent, UINT nID)
+    : QPushButton("...", parent), m_pOwner(owner), m_nID(nID) {
     hide();
     connect(this, &QPushButton::clicked, this, [this] {
         m_bBusy = true;
-        SendCtrlMsg(m_pOwner, nullptr, CTRLMSG_BUTTON,
-                    static_cast<std::uintptr_t>(std::max(0, platform::ui::controlId(this))));
+        SendCtrlMsg(m_pOwner, nullptr, CTRLMSG_BUTTON, m_nID);
         m_bBusy = false;
     });
 }

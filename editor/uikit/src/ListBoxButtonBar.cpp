@@ -5,6 +5,7 @@
 #include <QToolTip>
 #include <platform/DialogTemplate.h>
 #include <platform/WindowMessages.h>
+#include <uikit/DlgItemReplacement.h>
 #include <uikit/EdgeDrawing.h>
 #include <uikit/ListBoxButtonBar.h>
 #include <uikit/ListBoxEx.h>
@@ -49,6 +50,10 @@ void drawArrow(QPainter& p, bool up) {
 CListBoxButtonBar::CListBoxButtonBar(QWidget* parent) : QWidget(parent), m_bmpStrip(ButtonStrip()) {
     setMouseTracking(true);
     setMinimumSize(88, 20);
+}
+
+BOOL CListBoxButtonBar::SubclassDlgItem(UINT nID, QWidget* pParent) {
+    return ReplaceDlgItem(pParent, nID, this);
 }
 
 QImage CListBoxButtonBar::ButtonStrip() {

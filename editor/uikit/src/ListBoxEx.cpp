@@ -5,6 +5,7 @@
 #include <platform/DialogTemplate.h>
 #include <platform/WindowMessages.h>
 #include <uikit/CtrlMsgInfo.h>
+#include <uikit/DlgItemReplacement.h>
 #include <uikit/EdgeDrawing.h>
 #include <uikit/InPlaceButton.h>
 #include <uikit/InPlaceEdit.h>
@@ -55,15 +56,18 @@ CListBoxEx::CListBoxEx(QWidget* parent) : QListWidget(parent) {
     setUniformItemSizes(true);
     m_pEdit = new CInPlaceEdit(this, viewport());
     m_pEdit->setFont(font());
-    platform::ui::setControlId(m_pEdit, 1);
-    m_pButton = new CInPlaceButton(this, viewport());
-    platform::ui::setControlId(m_pButton, 2);
+    // The editors' ids (1 and 2) stay their own: as dialog ids they would shadow OK and Cancel.
+    m_pButton = new CInPlaceButton(this, viewport(), 2);
     platform::ui::setMessageHandler(this, [this](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
         return message == CtrlMsgId() ? OnCtrlMsg(lParam) : 0;
     });
 }
 
 CListBoxEx::~CListBoxEx() = default;
+
+BOOL CListBoxEx::SubclassDlgItem(UINT nID, QWidget* pParent) {
+    return ReplaceDlgItem(pParent, nID, this);
+}
 
 int CListBoxEx::AddString(const std::string& text, DWORD data) {
     return InsertString(count(), text, data);

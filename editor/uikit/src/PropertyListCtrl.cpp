@@ -10,10 +10,6 @@
 
 namespace uikit {
 
-namespace {
-constexpr int kScrollBarId = 1000;
-}
-
 CPropertyListCtrl::CPropertyListCtrl() {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -32,7 +28,6 @@ BOOL CPropertyListCtrl::Create(DWORD, const QRect& rect, QWidget* pParent, UINT 
     setGeometry(rect);
     platform::ui::setControlId(this, static_cast<int>(nID));
     m_pScrollBar = new QScrollBar(Qt::Vertical, this);
-    platform::ui::setControlId(m_pScrollBar, kScrollBarId);
     m_pScrollBar->setGeometry(RectLTRBForBar());
     connect(m_pScrollBar, &QAbstractSlider::actionTriggered, this, [this](int action) {
         UINT code = SB_ENDSCROLL;

@@ -15,8 +15,6 @@ namespace uikit {
 
 namespace {
 
-constexpr int kEditorId = 1001;
-
 QColor qcolor(COLORREF c) {
     return QColor(colorRefRed(c), colorRefGreen(c), colorRefBlue(c));
 }
@@ -196,7 +194,6 @@ void CPropertyListItem::OpenEditor(const std::string& text) {
         edit->setCursorPosition(0);
         m_pEditor = edit;
     }
-    platform::ui::setControlId(m_pEditor, kEditorId);
     m_pEditor->show();
 }
 

@@ -84,6 +84,7 @@ TEST(GammaCtrl, EachChannelGoesToTheDisplaysGammaControl) {
 }
 
 TEST(GammaCtrl, CreateFromItemNeedsAParentAGammaControlAndTheItem) {
+    FakeGamma gamma; // outlives the dialog, whose child holds a reference
     QWidget dialog;
     platform::ui::DialogTemplate t;
     t.cx = 200;
@@ -93,7 +94,6 @@ TEST(GammaCtrl, CreateFromItemNeedsAParentAGammaControlAndTheItem) {
     CGammaCtrl without;
     EXPECT_FALSE(without.CreateFromItem(1200, &dialog));
     EXPECT_EQ(without.parentWidget(), nullptr);
-    FakeGamma gamma;
     auto* ctrl = new CGammaCtrl(&gamma);
     EXPECT_FALSE(ctrl->CreateFromItem(1200, nullptr));
     EXPECT_FALSE(ctrl->CreateFromItem(999, &dialog));

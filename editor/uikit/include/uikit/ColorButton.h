@@ -12,6 +12,9 @@ class CColorButton : public QAbstractButton {
 public:
     explicit CColorButton(QWidget* parent = nullptr);
 
+    // Takes the place of button nID of a dialog made from a template.
+    BOOL SubclassDlgItem(UINT nID, QWidget* pParent);
+
     void SetColor(COLORREF color);
     COLORREF GetColor() const { return m_color; }
 

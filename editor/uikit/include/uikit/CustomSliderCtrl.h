@@ -11,6 +11,10 @@ class CCustomSliderCtrl : public QSlider {
 public:
     explicit CCustomSliderCtrl(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
 
+    // Takes the place of slider nID of a dialog made from a template, with its orientation,
+    // range, position and ticks.
+    BOOL SubclassDlgItem(UINT nID, QWidget* pParent);
+
     // The number of ticks the slider shows, both ends included; 0 without ticks.
     int GetNumTics() const;
     // The thumb's rectangle in client coordinates.

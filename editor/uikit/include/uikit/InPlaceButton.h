@@ -10,11 +10,13 @@ namespace uikit {
 
 class CInPlaceButton : public QPushButton {
 public:
-    CInPlaceButton(QWidget* owner, QWidget* parent);
+    // nID is the control id the button reports with its clicks.
+    CInPlaceButton(QWidget* owner, QWidget* parent, UINT nID = 2);
 
     void Show(const QRect& rect);
     void Hide();
     bool IsBusy() const { return m_bBusy; }
+    UINT GetCtrlId() const { return m_nID; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -23,6 +25,7 @@ protected:
 private:
     QWidget* m_pOwner;
     bool m_bBusy = false;
+    UINT m_nID;
 };
 
 } // namespace uikit

@@ -19,6 +19,9 @@ public:
 
     explicit CListBoxButtonBar(QWidget* parent = nullptr);
 
+    // Takes the place of dialog item nID (a frame of the template).
+    BOOL SubclassDlgItem(UINT nID, QWidget* pParent);
+
     void SetListBox(CListBoxEx* list) { m_pListBox = list; }
     CListBoxEx* GetListBox() const { return m_pListBox; }
     void SetWindowText(const QString& text);

@@ -27,6 +27,9 @@ public:
     explicit CListBoxEx(QWidget* parent = nullptr);
     ~CListBoxEx() override;
 
+    // Takes the place of list box nID of a dialog made from a template.
+    BOOL SubclassDlgItem(UINT nID, QWidget* pParent);
+
     // Entries with their item data.
     int AddString(const std::string& text, DWORD data = 0);
     int InsertString(int index, const std::string& text, DWORD data = 0);
