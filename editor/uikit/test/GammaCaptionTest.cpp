@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <platform/DialogTemplate.h>
+#include <platform/GfxSupport.h>
 #include <uikit/CaptionButton.h>
 #include <uikit/GammaCtrl.h>
 #include <uikit/WindowClassRegistry.h>
@@ -81,6 +82,33 @@ TEST(GammaCtrl, EachChannelGoesToTheDisplaysGammaControl) {
         EXPECT_EQ(other.refs, 1u);
     }
     EXPECT_EQ(gamma.refs, 1u);
+}
+
+TEST(GammaCtrl, TheRampsReachThePrimarySurfacesGammaControl) {
+    platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
+    IDirectDraw7* dd = nullptr;
+    ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), DD_OK);
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    IDirectDrawSurface7* primary = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&desc, &primary, nullptr), DD_OK);
+    IDirectDrawGammaControl* gamma = nullptr;
+    ASSERT_EQ(primary->QueryInterface(IID_IDirectDrawGammaControl, reinterpret_cast<void**>(&gamma)), S_OK);
+    {
+        CGammaCtrl ctrl;
+        ctrl.SetGammaControl(gamma);
+        EXPECT_EQ(ctrl.Ramp().red[255], 0xFFFF); // the surface's identity ramp, read back
+        ctrl.SetBlueGamma(-0.25f);
+        DDGAMMARAMP shown{};
+        gamma->GetGammaRamp(0, &shown);
+        EXPECT_EQ(shown.blue[128], 32768);
+        EXPECT_EQ(shown.red[255], 65216);
+    }
+    gamma->Release();
+    primary->Release();
+    dd->Release();
 }
 
 TEST(GammaCtrl, CreateFromItemNeedsAParentAGammaControlAndTheItem) {

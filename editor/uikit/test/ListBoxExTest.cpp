@@ -79,6 +79,7 @@ TEST(ListBoxEx, RenameByF2AndReturnNoticesInOrder) {
     EXPECT_TRUE(f.list->GetButton()->isVisible());
     EXPECT_EQ(f.list->GetEdit()->text(), "Viewer");
     f.list->GetEdit()->setText("Image viewer");
+    saveSnapshot(f.dialog.grab().toImage(), "ListBoxExEditing");
     f.key(f.list->GetEdit(), Qt::Key_Return);
     EXPECT_FALSE(f.list->GetEdit()->isVisible());
     EXPECT_EQ(f.texts(), (std::vector<std::string>{"Notepad", "Image viewer", "Packer"}));

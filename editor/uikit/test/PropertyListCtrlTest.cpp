@@ -294,3 +294,31 @@ TEST(PropertyListCtrl, IterationAndRecordsRoundTrip) {
         labels.push_back(f.list->GetNext(pos)->GetLabel());
     EXPECT_EQ(labels, (std::vector<std::string>{"Size", "Other"}));
 }
+
+TEST(PropertyListCtrl, DrawsEveryKindInItsRow) {
+    ListFixture f(150);
+    f.list->SetItemText(f.list->AddItem("Name", PROPKIND_TEXT, 0), "Viewer");
+    f.list->SetItemInt(f.list->AddItem("Count", PROPKIND_INT, 0), -12);
+    f.list->SetItemLong(f.list->AddItem("Size", PROPKIND_LONG, 0), 123456);
+    const UINT font = f.list->AddItem("Font", PROPKIND_FONT, 0);
+    const UINT colour = f.list->AddItem("Colour", PROPKIND_COLOR, 0);
+    f.list->SetItemColor(colour, makeColorRef(200, 40, 40));
+    f.list->SetItemText(f.list->AddItem("Command", PROPKIND_FILE, 0), "/usr/bin/viewer");
+    f.list->SetItemText(f.list->AddItem("Mode", PROPKIND_CHOICE, 0), "Fast");
+    f.list->SetItemCheck(f.list->AddItem("Wait", PROPKIND_CHECK, 0), TRUE);
+    f.list->SetItemText(f.list->AddItem("Folder", PROPKIND_FOLDER, 0), "/tmp");
+    f.list->AddItem("More", PROPKIND_TEXT, 0);
+    const QImage image = f.list->grab().toImage();
+    saveSnapshot(image, "PropertyListCtrlKinds");
+    EXPECT_EQ(f.list->GetVisibleRows(), 9); // rows end at y 21, 37, ... 149
+    EXPECT_TRUE(f.list->ScrollBar()->isVisibleTo(f.list));
+    const QRect value = f.list->FindItem(colour)->GetValueRect();
+    EXPECT_EQ(QColor(image.pixel(value.center())), QColor(200, 40, 40));
+    const QRect button = f.list->FindItem(font)->GetButtonRect();
+    EXPECT_EQ(QColor(image.pixel(button.topLeft())), QColor(Qt::white));
+    EXPECT_EQ(QColor(image.pixel(button.bottomRight())), QColor(Qt::black));
+    EXPECT_EQ(QColor(image.pixel(value.right() + 2, value.center().y())), QColor(192, 192, 192));
+    // The label's leader dots stop where the value column starts.
+    const int c = f.list->FindItem(colour)->GetValueRect().left();
+    EXPECT_EQ(c, static_cast<int>((3 + 354) * 0.35));
+}
