@@ -82,6 +82,15 @@ std::string userDataFolder() {
     return {};
 }
 
+// Where the file manager of this system loads extensions from.
+std::string systemExtensionFolder() {
+#ifdef QM_NAUTILUS_EXTENSION_DIR
+    return QM_NAUTILUS_EXTENSION_DIR;
+#else
+    return {};
+#endif
+}
+
 std::string withoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -107,6 +116,10 @@ DesktopRegistration::DesktopRegistration(Options options) : m_options(std::move(
     m_options.sourceFolder = withoutTrailingSlash(m_options.sourceFolder);
     if (m_options.prefix.empty()) {
         m_root = m_dataFolder = userDataFolder();
+        // Folders made above the data folder (~/.local itself) are recorded too.
+        const char* home = std::getenv("HOME");
+        if (home && home[0] == '/' && m_dataFolder.rfind(withoutTrailingSlash(home) + "/", 0) == 0)
+            m_root = withoutTrailingSlash(home);
     } else {
         m_root = withoutTrailingSlash(m_options.prefix);
         m_dataFolder = m_root + "/share";
@@ -231,7 +244,7 @@ bool DesktopRegistration::registerAll() {
         return fail("the program folder " + m_options.programFolder +
                     " cannot be written into a desktop entry");
     if (m_options.prefix.empty() && !extensionSubfolder().empty())
-        m_notes.push_back("GNOME Files loads extensions only from /" + extensionSubfolder() +
+        m_notes.push_back("GNOME Files loads extensions only from " + systemExtensionFolder() +
                           "; to add the Content page to its Properties, register into the prefix /usr as "
                           "administrator (fflprops --register --prefix /usr). Archives open in fflprops "
                           "from the file manager's Open With menu meanwhile.");
