@@ -133,6 +133,10 @@ bool DesktopRegistration::fail(std::string text) {
     return false;
 }
 
+std::string DesktopRegistration::extensionPath() const {
+    return m_extensionFolder + "/" + kExtensionFile;
+}
+
 std::string DesktopRegistration::recordPath() const {
     return m_dataFolder + "/quillmere/registered-folders.txt";
 }
@@ -151,7 +155,7 @@ std::vector<PlannedFile> DesktopRegistration::plannedFiles() const {
         {icons + "/mimetypes/application-x-zor-rif.svg", files::documentIcon("RIF", "#3d5a80"), 0644},
     };
     if (!m_extensionFolder.empty()) {
-        PlannedFile extension{m_extensionFolder + "/" + kExtensionFile, {}, 0755};
+        PlannedFile extension{extensionPath(), {}, 0755};
         if (packwell::readWholeFile(m_options.sourceFolder + "/" + kExtensionFile, extension.content))
             planned.push_back(std::move(extension));
     }
@@ -248,7 +252,7 @@ bool DesktopRegistration::registerAll() {
                           "; to add the Content page to its Properties, register into the prefix /usr as "
                           "administrator (fflprops --register --prefix /usr). Archives open in fflprops "
                           "from the file manager's Open With menu meanwhile.");
-    else if (!m_extensionFolder.empty() && planned.size() < 7)
+    else if (!m_extensionFolder.empty() && planned.back().path != extensionPath())
         m_notes.push_back(std::string("the file manager extension ") + kExtensionFile + " is not beside " +
                           m_options.sourceFolder + "; the Content page is not installed");
 
@@ -290,8 +294,8 @@ bool DesktopRegistration::unregisterAll() {
     for (const auto& file : plannedFiles())
         removals.push_back(file.path);
     // The extension goes even when this build no longer has a copy of it.
-    if (!m_extensionFolder.empty() && removals.size() < 7)
-        removals.push_back(m_extensionFolder + "/" + kExtensionFile);
+    if (!m_extensionFolder.empty() && removals.back() != extensionPath())
+        removals.push_back(extensionPath());
     removals.push_back(recordPath());
     FileTransaction transaction;
     if (!transaction.commit({}, removals))

@@ -53,6 +53,8 @@ public:
 private:
     bool fail(std::string text);
     std::string recordPath() const;
+    // The extension in the file manager's folder; planned last when there is a copy to install.
+    std::string extensionPath() const;
     std::vector<std::string> readCreatedFolders() const;
     bool recordSaysDatabaseIsOurs() const;
     std::string recordContent(const std::vector<std::string>& folders, bool databaseIsOurs) const;
