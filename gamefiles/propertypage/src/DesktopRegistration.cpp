@@ -207,27 +207,31 @@ bool DesktopRegistration::refreshMimeDatabase() {
     return fail("update-mime-database failed: " + output);
 }
 
-void DesktopRegistration::dropMimeDatabaseIfOurs(const std::vector<std::string>& createdFolders,
+bool DesktopRegistration::dropMimeDatabaseIfOurs(const std::vector<std::string>& createdFolders,
                                                  bool databaseIsOurs) {
     const std::string mime = m_dataFolder + "/mime";
+    if (!isFolder(mime))
+        return true;
     const bool ours = databaseIsOurs ||
                       std::find(createdFolders.begin(), createdFolders.end(), mime) != createdFolders.end();
     const std::string packages = mime + "/packages";
-    if (!ours || (isFolder(packages) && !folderIsEmpty(packages))) {
-        refreshMimeDatabase();
-        return;
-    }
-    // No package is left in a database this registration made: what remains is derived.
-    if (!isFolder(mime))
-        return;
-    // Rebuilding first clears the per-type files of types no package names any more.
-    refreshMimeDatabase();
+    if (!ours || (isFolder(packages) && !folderIsEmpty(packages)))
+        return refreshMimeDatabase();
+    // No package is left in a database that only ever held ours: everything beside packages/ is
+    // derived from them (the cache files and one folder of per-type files per media type).
+    namespace fs = std::filesystem;
     for (const char* name : kMimeDatabaseFiles)
         ::unlink((mime + "/" + name).c_str());
-    for (const auto& entry :
-         std::filesystem::directory_iterator(mime, std::filesystem::directory_options::none))
-        if (entry.is_directory() && !entry.is_symlink() && entry.path().filename() != "packages")
-            ::rmdir(entry.path().c_str());
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(mime, ec)) {
+        if (!entry.is_directory() || entry.is_symlink() || entry.path().filename() == "packages")
+            continue;
+        for (const auto& file : fs::directory_iterator(entry.path(), ec))
+            if (file.is_regular_file() && file.path().extension() == ".xml")
+                ::unlink(file.path().c_str());
+        ::rmdir(entry.path().c_str());
+    }
+    return true;
 }
 
 void DesktopRegistration::removeEmptyFolders(const std::vector<std::string>& folders) {
@@ -300,7 +304,13 @@ bool DesktopRegistration::unregisterAll() {
     FileTransaction transaction;
     if (!transaction.commit({}, removals))
         return fail(transaction.error());
-    dropMimeDatabaseIfOurs(created, databaseIsOurs);
+    if (!dropMimeDatabaseIfOurs(created, databaseIsOurs)) {
+        // A shared database that cannot be rebuilt would keep naming our types: keep them all.
+        const std::string error = m_error;
+        transaction.undo();
+        refreshMimeDatabase();
+        return fail(error);
+    }
     removeEmptyFolders(created);
     return true;
 }

@@ -184,6 +184,35 @@ TEST(DesktopRegistrationTest, AFailureHalfWayLeavesNothingBehind) {
     }
 }
 
+TEST(DesktopRegistrationTest, UnregisteringFromASharedDatabaseThatCannotBeRebuiltKeepsEverything) {
+    Programs programs;
+    TempFolder prefix;
+    fs::create_directories(prefix.path / "share/mime/packages");
+    writeBytes(
+        prefix.path / "share/mime/packages/other.xml",
+        "<?xml version=\"1.0\"?>\n<mime-info "
+        "xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+        "<mime-type type=\"application/x-other\"><glob pattern=\"*.other\"/></mime-type>\n</mime-info>\n");
+    ASSERT_EQ(
+        run("update-mime-database '" + (prefix.path / "share/mime").string() + "' >/dev/null 2>&1; echo $?"),
+        "0");
+    const auto before = snapshot(prefix.path);
+    DesktopRegistration registration({prefix.path.string(), programs.dir.path.string(), {}, true});
+    ASSERT_TRUE(registration.registerAll()) << registration.error();
+    const auto registered = snapshot(prefix.path);
+    {
+        TempFolder noTools;
+        ScopedEnv path("PATH", noTools.path.c_str());
+        EXPECT_FALSE(registration.unregisterAll());
+        EXPECT_NE(registration.error().find("update-mime-database"), std::string::npos)
+            << registration.error();
+    }
+    EXPECT_EQ(snapshot(prefix.path), registered);
+    ASSERT_TRUE(registration.unregisterAll()) << registration.error();
+    // The other package's database is rebuilt without our types, as it was.
+    EXPECT_EQ(snapshot(prefix.path), before);
+}
+
 TEST(DesktopRegistrationTest, PackagingWithoutCachesWritesOnlyTheSourceFiles) {
     Programs programs;
     TempFolder prefix;

@@ -60,8 +60,9 @@ private:
     std::string recordContent(const std::vector<std::string>& folders, bool databaseIsOurs) const;
     bool refreshMimeDatabase();
     // After our package is gone: drops a database that only ever held our types (its files are
-    // derived from the packages alone), or rebuilds a shared one without them.
-    void dropMimeDatabaseIfOurs(const std::vector<std::string>& createdFolders, bool databaseIsOurs);
+    // derived from the packages alone), or rebuilds a shared one without them (false when that
+    // fails).
+    bool dropMimeDatabaseIfOurs(const std::vector<std::string>& createdFolders, bool databaseIsOurs);
     static constexpr const char* kDatabaseLine = "#mime-database\n";
     static void removeEmptyFolders(const std::vector<std::string>& folders);
 
