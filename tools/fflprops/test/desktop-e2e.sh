@@ -31,6 +31,8 @@ register-twice-unregister)
     printf 'RFFL\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$work/textures.ffl"
   printf "REBCRIF1" >"$work/level.rif"
   tree_of "$home" >"$work/before.txt"
+  # Started from a folder that does not hold the programs: the entries still name where they are.
+  cd "$work"
 
   "$QM_BIN_DIR/fflprops" --register </dev/null >"$work/register1.log" 2>&1 || fail "registration failed"
   tree_of "$home" >"$work/once.txt"
