@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <packwell/ErrorStore.h>
 #include <packwell/FflArchive.h>
 #include <propertypage/ArchiveContent.h>
@@ -23,12 +22,6 @@ std::string ArchiveContent::title() {
 
 std::string ArchiveContent::title(bool german) {
     return german ? "Inhalt" : "Content";
-}
-
-std::string ArchiveContent::formatSize(std::uint32_t size) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%8lu", static_cast<unsigned long>(size));
-    return text;
 }
 
 std::string ArchiveContent::contentTypeOf(const std::string& name) {

@@ -133,10 +133,4 @@ TEST(ArchiveContentTest, FileThatIsNoArchiveGivesAnEmptyPageWithAClearLine) {
               "Die angegebene Datei ist kein FFL Archiv");
 }
 
-TEST(ArchiveContentTest, SizesAreRightAlignedInEightPlacesAndNeverNegative) {
-    EXPECT_EQ(ArchiveContent::formatSize(0), "       0");
-    EXPECT_EQ(ArchiveContent::formatSize(12345), "   12345");
-    EXPECT_EQ(ArchiveContent::formatSize(3000000000u), "3000000000");
-}
-
 } // namespace

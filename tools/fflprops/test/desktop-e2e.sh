@@ -99,6 +99,16 @@ install-and-run)
   printf 'RFFL\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$work/a.ffl"
   [[ $(filetype "$inst/share" "$work/a.ffl") == application/x-zor-ffl ]] || fail "the installed MIME types are not known"
 
+  # A sanitizer build checks the installed editor for leaks as the editor's own end-to-end runs
+  # do: system libraries' own are suppressed, ours are not.
+  if [[ -n "${QM_LSAN_E2E_SUPP:-}" && -r "$QM_LSAN_E2E_SUPP" ]]; then
+    cat "$QM_LSAN_E2E_SUPP" >"$work/lsan.supp"
+    if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]+) && -r "${BASH_REMATCH[1]}" ]]; then
+      cat "${BASH_REMATCH[1]}" >>"$work/lsan.supp"
+    fi
+    export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0"
+  fi
+
   # The installed editor, started through its link from elsewhere, opens a level and shows it.
   mkdir -p "$work/registry" "$work/runtime" "$work/elsewhere"
   chmod 700 "$work/runtime"

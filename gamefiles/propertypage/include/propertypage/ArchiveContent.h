@@ -33,8 +33,6 @@ public:
     // The page title: "Content", or "Inhalt" when the user's messages are German.
     static std::string title();
     static std::string title(bool german);
-    // A size as the list shows it: right-aligned in eight places ("%8ld").
-    static std::string formatSize(std::uint32_t size);
     // The last three characters of a name in upper case (all of a shorter one).
     static std::string contentTypeOf(const std::string& name);
 
