@@ -8,6 +8,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <dialogs/DialogArt.h>
+#include <dialogs/GammaDlg.h>
+#include <dialogs/HalvSettingsSheet.h>
 #include <dialogs/SplashWnd.h>
 #include <filesystem>
 #include <map>
@@ -51,6 +53,10 @@ bool CMainFrame::OnCreate() {
     m_wndView->setObjectName("SceneView");
     m_wndView->SetDocumentHost(this);
     m_wndView->RegisterDocumentCommands();
+    m_wndView->RegisterSettingsCommands();
+    CSceneView::SetSettingsDialogHook(
+        [](CSceneView& view, int start) { CHalvSettingsSheet::EditViewSettings(view, start); });
+    CSceneView::SetGammaDialogHook([](CSceneView& view, bool modeless) { CGammaDlg::OpenForView(view, modeless); });
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.
     auto toStatus = [](void* context, const char* text) {

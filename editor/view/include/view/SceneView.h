@@ -25,6 +25,7 @@
 #include <string>
 
 class CZorScene2;
+class ViewSettingsResults;
 struct IDirectSound;
 
 namespace platform::input {
@@ -168,6 +169,29 @@ public:
     bool DoFileSave();
     DocumentHost* m_pDocumentHost = nullptr;
     // --- end of document commands ---
+
+    // ---- Settings and gamma (SceneViewSettings.cpp) ---
+    static constexpr UINT kIdEditSettings = 32842;
+    static constexpr UINT kIdAdjustGamma = 32898;
+    // The dialogs are above the view: the program installs what runs them. The settings
+    // hook runs the dialog from a start page and hands what changed to ApplySettings; the
+    // gamma hook shows the gamma dialog, modal (the menu) or modeless over game mode.
+    using SettingsDialogHook = std::function<void(CSceneView&, int nStartPage)>;
+    using GammaDialogHook = std::function<void(CSceneView&, bool bModeless)>;
+    static void SetSettingsDialogHook(SettingsDialogHook hook);
+    static void SetGammaDialogHook(GammaDialogHook hook);
+    // Adds "Settings..." and "Adjust Gamma..." to the view's command table.
+    void RegisterSettingsCommands();
+    void OnEditSettings();
+    void EditSettings(int nStartPage);
+    // Re-applies the results of a confirmed settings dialog and redraws every pane.
+    void ApplySettings(ViewSettingsResults& results);
+    void OnAdjustGamma();
+    // Game mode's gamma key opens the modeless form; while it is up m_bGammaDialogOpen is set.
+    void OpenGammaDialog(bool bModeless);
+    // The grid font and its turned copy from the profile.
+    void ReadGridFonts();
+    // --- end of settings and gamma ---
 
     // Members, in the order of the design.
     int m_nMouseMode = 2;
