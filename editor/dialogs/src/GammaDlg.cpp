@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <dialogs/GammaDlg.h>
+#include <dialogs/ModalRunner.h>
 #include <platform/DialogTemplate.h>
 #include <platform/WindowMessages.h>
 #include <view/SavedGamma.h>
@@ -175,7 +176,7 @@ void CGammaDlg::Finish() {
 }
 
 int CGammaDlg::DoModal() {
-    return exec() == Accepted ? IDOK : IDCANCEL;
+    return dialogs::RunModal(*this) == IDOK ? IDOK : IDCANCEL;
 }
 
 // Frames are copied to the screen everywhere but over the dialog: the clip list is the

@@ -1,4 +1,5 @@
 #include <dialogs/HalvSettingsSheet.h>
+#include <dialogs/ModalRunner.h>
 #include <uikit/CaptionButton.h>
 #include <view/SceneView.h>
 
@@ -56,7 +57,12 @@ int CHalvSettingsSheet::EditViewSettings(CSceneView& view, int nStartPage) {
     CHalvSettingsSheet sheet(&view);
     sheet.m_displayInfoPage.m_pContext = view.m_pContext;
     sheet.m_nCurPage = nStartPage;
-    const int result = sheet.DoModal();
+    // The server's own run, through the shell's modal runner so a scripted run can fill the
+    // dialog in: start it, run it, store every page after OK.
+    sheet.OnInitDialog();
+    const int result = dialogs::RunModal(sheet) == IDOK ? IDOK : IDCANCEL;
+    if (result == IDOK)
+        sheet.ExchangeValues(FALSE);
     if (result == IDOK && sheet.IsAnyPageModified())
         view.ApplySettings(sheet);
     return result;

@@ -56,7 +56,8 @@ bool CMainFrame::OnCreate() {
     m_wndView->RegisterSettingsCommands();
     CSceneView::SetSettingsDialogHook(
         [](CSceneView& view, int start) { CHalvSettingsSheet::EditViewSettings(view, start); });
-    CSceneView::SetGammaDialogHook([](CSceneView& view, bool modeless) { CGammaDlg::OpenForView(view, modeless); });
+    CSceneView::SetGammaDialogHook(
+        [](CSceneView& view, bool modeless) { CGammaDlg::OpenForView(view, modeless); });
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.
     auto toStatus = [](void* context, const char* text) {

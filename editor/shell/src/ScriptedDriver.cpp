@@ -1,11 +1,18 @@
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <dialogs/ModalRunner.h>
 #include <dialogs/SplashWnd.h>
 #include <iostream>
+#include <platform/DialogTemplate.h>
 #include <platform/ScriptedPrompts.h>
 #include <scene/level/ZorScene2.h>
 #include <shell/MainFrame.h>
@@ -13,7 +20,10 @@
 #include <shell/QuillmereApp.h>
 #include <shell/ScriptedDriver.h>
 #include <sstream>
+#include <uikit/QxMultiDlgPage.h>
+#include <uikit/QxMultiDlgServer.h>
 #include <unistd.h>
+#include <utility>
 
 namespace shell {
 
@@ -153,9 +163,12 @@ bool ScriptedDriver::Prepare() {
     SetSplashStatusObserver([this](const std::string& text) { Log("splash", text); });
     dialogs::SetModalRunner([this](QDialog& dialog) {
         // A dialog is shown, recorded and closed: nothing in a scripted run waits for a click.
+        // The dialog steps queued before it fill it in and may confirm it.
         dialog.show();
         QApplication::processEvents();
         Log("dialog", dialog.windowTitle().toStdString());
+        if (RunDialogSteps(dialog))
+            return IDOK;
         dialog.reject();
         return IDCANCEL;
     });
@@ -246,6 +259,10 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         Fail("no main window");
         return false;
     }
+    if (verb == "dialog-page" || verb == "dialog-set" || verb == "dialog-ok" || verb == "dialog-screenshot") {
+        m_dialogSteps.emplace_back(verb, rest);
+        return true;
+    }
     if (verb == "command") {
         char* end = nullptr;
         UINT id = static_cast<UINT>(std::strtoul(rest.c_str(), &end, 10));
@@ -301,6 +318,19 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         Log("screenshot", rest);
         return true;
     }
+    if (verb == "count-pixels") {
+        // How many pixels of the window show a colour (0xRRGGBB): what a test sees on screen.
+        QApplication::processEvents();
+        const QImage shot = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb wanted = 0xFF000000u | QRgb(std::strtoul(rest.c_str(), nullptr, 16) & 0xFFFFFF);
+        long count = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+            count += std::count(line, line + shot.width(), wanted);
+        }
+        Log("pixels", rest + " " + std::to_string(count));
+        return true;
+    }
     if (verb == "report") {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - m_started);
@@ -342,6 +372,58 @@ int ScriptedDriver::FinishEarly() {
     }
     Log("exit", "start-up ended");
     return code;
+}
+
+} // namespace shell
+
+namespace shell {
+
+// dialog-page CAPTION (a settings page by its tree text), dialog-set ID VALUE (a number box,
+// an edit, a list position, or "click" for a button), dialog-screenshot FILE, dialog-ok.
+bool ScriptedDriver::RunDialogSteps(QDialog& dialog) {
+    QWidget* scope = &dialog;
+    bool confirm = false;
+    for (const auto& [verb, rest] : std::exchange(m_dialogSteps, {})) {
+        if (verb == "dialog-page") {
+            if (auto* server = dynamic_cast<uikit::CQxMultiDlgServer*>(&dialog))
+                for (int i = 0; i < server->GetPageCount(); ++i)
+                    if (server->GetPageRecord(i).strCaption == rest) {
+                        server->GetTree()->setCurrentItem(server->GetPageRecord(i).hItem);
+                        scope = server->GetPageRecord(i).pPage;
+                    }
+        } else if (verb == "dialog-set") {
+            std::istringstream in(rest);
+            int id = 0;
+            std::string value;
+            in >> id >> value;
+            QWidget* control = platform::ui::controlById(scope, id);
+            if (auto* spin = qobject_cast<QSpinBox*>(control))
+                spin->setValue(std::atoi(value.c_str()));
+            else if (auto* edit = qobject_cast<QLineEdit*>(control))
+                edit->setText(QString::fromStdString(value));
+            else if (auto* list = qobject_cast<QComboBox*>(control)) {
+                list->setCurrentIndex(std::atoi(value.c_str()));
+                emit list->activated(list->currentIndex());
+            } else if (auto* button = qobject_cast<QAbstractButton*>(control))
+                button->click();
+            else
+                Log("FAIL", "the dialog has no control " + std::to_string(id));
+        } else if (verb == "dialog-screenshot") {
+            QApplication::processEvents();
+            dialog.grab().save(QString::fromStdString(rest));
+        } else if (verb == "dialog-ok") {
+            confirm = true;
+        }
+        QApplication::processEvents();
+    }
+    if (!confirm)
+        return false;
+    if (auto* ok = qobject_cast<QAbstractButton*>(platform::ui::controlById(&dialog, IDOK)))
+        ok->click();
+    else
+        dialog.accept();
+    QApplication::processEvents();
+    return dialog.result() == IDOK;
 }
 
 } // namespace shell

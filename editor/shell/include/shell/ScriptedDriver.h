@@ -9,7 +9,10 @@
 //   command ID|NAME       open PATH               wait-idle
 //   expect-title TEXT     expect-status TEXT      expect-selection TEXT   expect-modified 0|1
 //   expect-scene NAME|none  set-modified 0|1 (stands in for an edit)
+//   count-pixels 0xRRGGBB (logs how many pixels of the window show the colour)
 //   screenshot FILE.png   report                  log TEXT                quit
+//   dialog-page CAPTION   dialog-set ID VALUE     dialog-screenshot FILE  dialog-ok
+//                         (for the next modal dialog: fill it in and confirm it)
 //
 // Prompt answers at the top of the script (before any other step) are for start-up. A script
 // without "quit" hands the program to the user when it ends. A first line "prompts interactive"
@@ -19,9 +22,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CQuillmereApp;
+class QDialog;
 
 namespace platform::ui {
 class ScriptedPromptBackend;
@@ -54,11 +59,14 @@ private:
     bool RunStep(const std::string& verb, const std::string& rest);
     void Fail(const std::string& why);
     void HandOver();
+    // The queued dialog steps on the modal dialog being shown; true when they confirmed it.
+    bool RunDialogSteps(QDialog& dialog);
 
     std::string m_scriptPath, m_logPath;
     std::chrono::steady_clock::time_point m_started;
     std::ofstream m_log;
     std::vector<std::string> m_steps;
+    std::vector<std::pair<std::string, std::string>> m_dialogSteps;
     std::size_t m_next = 0;
     std::shared_ptr<platform::ui::ScriptedPromptBackend> m_prompts;
     CQuillmereApp* m_app = nullptr;

@@ -190,6 +190,54 @@ S
   [[ $rc == 0 ]] || fail "exit code $rc"
   grep -q '^message: Zor could not be started: .*wine is not installed' "$work/log.txt" || fail "the failure is not shown"
   ;;
+settings)
+  # The grid spacing and the pane background changed in the settings dialog show at once and
+  # are kept for the next start.
+  # The colour dialog answers a COLORREF (blue in the high byte); the window shows 0x996633.
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+count-pixels 0x996633
+screenshot $work/before.png
+dialog-page Grid & Rulers
+dialog-set 1010 click
+dialog-ok
+colour 0x336699
+command 32842
+count-pixels 0x996633
+count-pixels 0x808080
+dialog-page Grid & Rulers
+dialog-set 1002 3000
+dialog-set 1003 3000
+dialog-set 1004 3000
+dialog-screenshot $work/dialog.png
+dialog-ok
+command 32842
+count-pixels 0x808080
+screenshot $work/after.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Settings"
+  mapfile -t back < <(sed -n 's/^pixels: 0x996633 //p' "$work/log.txt")
+  mapfile -t grid < <(sed -n 's/^pixels: 0x808080 //p' "$work/log.txt")
+  [[ ${back[0]} == 0 && ${back[1]} -gt 20000 ]] || fail "the panes did not take the background: ${back[*]}"
+  [[ ${grid[0]} != "${grid[1]}" ]] || fail "the grid did not change: ${grid[*]}"
+  cat >"$work/s2.txt" <<S
+$skinwright
+open $level
+count-pixels 0x808080
+count-pixels 0x996633
+screenshot $work/restart.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s2.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc (restart)"
+  [[ $(sed -n 's/^pixels: 0x996633 //p' "$work/log.txt") -gt 20000 ]] || fail "the background was not kept"
+  [[ $(sed -n 's/^pixels: 0x808080 //p' "$work/log.txt") == "${grid[1]}" ]] || fail "the grid was not kept"
+  if [[ -n "${QM_E2E_KEEP:-}" ]]; then cp "$work"/*.png "$QM_E2E_KEEP"/; fi
+  ;;
 unexpected-prompt)
   printf '%s\ncommand FileOpen\nquit\n' "$skinwright" >"$work/s.txt"
   run "$QM_PROGRAM" "$work/s.txt"
