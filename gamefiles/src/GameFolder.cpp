@@ -2,7 +2,6 @@
 // game-style paths.
 
 #include <cstring>
-#include <fstream>
 #include <packwell/ErrorStore.h>
 #include <packwell/FolderBrowser.h>
 #include <packwell/GamePath.h>
@@ -13,6 +12,8 @@
 #include <platform/GamePaths.h>
 #include <platform/Profile.h>
 #include <platform/Registry.h>
+#include <platform/RegularFile.h>
+#include <sstream>
 #include <vector>
 
 namespace packwell {
@@ -28,6 +29,8 @@ namespace {
 constexpr const char* kSection = "ZorFolder";
 constexpr const char* kEntry = "Current";
 constexpr std::size_t kMaxFolderBytes = 512;
+// The archive index lists a few hundred names; anything near this is not an index.
+constexpr std::uint64_t kMaxIndexFileBytes = 16ull * 1024 * 1024;
 
 platform::Profile libraryProfile() {
     return platform::Profile(PackwellApp::kRegistryKey, PackwellApp::kProfileName);
@@ -143,9 +146,12 @@ QM_EXPORT char* GetFFLArchiveName(const char* keyPath) {
         const auto index = platform::findFile(folder, "fastfile\\ffinfo.txt");
         if (!index)
             return nullptr;
-        std::ifstream in(*index, std::ios::binary);
-        if (!in)
+        // The index is read whole, as a regular file only and within a bound: a FIFO or a
+        // device in its place is no index.
+        std::string text;
+        if (!platform::readRegularFile(*index, text, kMaxIndexFileBytes))
             return nullptr;
+        std::istringstream in(text);
 
         auto upper = [](std::string s) {
             for (char& c : s)

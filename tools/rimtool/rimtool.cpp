@@ -10,6 +10,7 @@
 #include <cstring>
 #include <packwell/AtomicFile.h>
 #include <packwell/Packwell.h>
+#include <platform/RegularFile.h>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,8 @@ struct Parsed {
 };
 
 bool parse(const char* path, Parsed& p) {
-    if (!packwell::readWholeFile(path, p.data)) {
-        std::fprintf(stderr, "rimtool: cannot read %s\n", path);
+    if (const auto read = platform::readRegularFile(path, p.data); !read) {
+        std::fprintf(stderr, "rimtool: %s\n", read.describe(path).c_str());
         return false;
     }
     p.info.dwSize = sizeof p.info;
