@@ -18,6 +18,7 @@
 #include <scene/TextureImages.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
+#include <sys/stat.h>
 
 using namespace scenetest;
 namespace fs = std::filesystem;
@@ -225,6 +226,31 @@ TEST_F(TextureImagesTest, NamesFromALevelStayInsideTheGraphicsFolder) {
     CZorTextureList list;
     list.Add("link.rim", TEXTURE_NEXT_ID);
     EXPECT_TRUE(list.FindById(1)->IsFallback());
+}
+
+// Names from a level that lead to something other than a regular file: nothing blocks (a FIFO
+// with no writer), nothing throws; each is a missing image with the usual message.
+TEST_F(TextureImagesTest, NamesOfFoldersFifosAndDevicesAreMissingImages) {
+    ASSERT_EQ(::mkfifo((m_folder / "Graphics" / "pipe.rim").c_str(), 0600), 0);
+    fs::create_directories(m_folder / "Graphics" / "folder.rim");
+    { std::ofstream(m_folder / "Graphics" / "empty.rim"); }
+    const char* names[] = {"", ".", "walls", "walls\\", "folder.rim", "pipe.rim", "PIPE.RIM", "empty.rim"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        g_messages.clear();
+        CZorTextureList list;
+        list.Add(name, TEXTURE_NEXT_ID);
+        ASSERT_NE(list.FindById(1), nullptr);
+        EXPECT_TRUE(list.FindById(1)->IsFallback());
+        EXPECT_EQ(list.FindById(1)->m_strName, name);
+        EXPECT_LE(g_messages.size(), 1u);
+    }
+    // The FIFO is named as "not found" (cause 2), like a missing file.
+    g_messages.clear();
+    std::unique_ptr<CDibBitmap> none(LoadRimBitmap("graphics\\pipe.rim", nullptr, nullptr, nullptr));
+    EXPECT_EQ(none, nullptr);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].text.find("Cause of exception : 2\r\n"), std::string::npos);
 }
 
 TEST_F(TextureImagesTest, AMissingImageShowsTheMessageAndFallsBack) {
