@@ -14,6 +14,7 @@
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -214,6 +215,14 @@ void CZorShape::LinkTextures(const CZorTextureList* textures) {
 bool CZorShape::Read(RIFITEM* item, bool isSubShape) {
     try {
         return ReadChunks(item, isSubShape);
+    } catch (const TooDeep&) {
+        // Passed up to the shape of the level, which is refused whole.
+        if (m_nSubShapeDepth > 0)
+            throw;
+        OutputDebugStringA(("Shape: sub-shapes are nested more than " + std::to_string(kMaxSubShapeDepth) +
+                            " deep; the shape is not loaded.\n")
+                               .c_str());
+        return false;
     } catch (const platform::ReadError& e) {
         platform::outputDebugString(std::string("Shape: a chunk ends early: ") + e.what() + "\n");
         return false;
@@ -332,8 +341,18 @@ bool CZorShape::ReadChunks(RIFITEM* item, bool isSubShape) {
             m_pMorph = std::move(data);
             for (RIFITEM* child = scene::FindChild(morph, "SUBSHAPE"); child;
                  child = g_pfnFindNextRifItem ? g_pfnFindNextRifItem(child) : nullptr) {
+                if (m_nSubShapeDepth >= kMaxSubShapeDepth)
+                    throw TooDeep{};
                 auto* sub = new CZorShape(m_pDevice);
-                if (sub->Read(child, true)) {
+                sub->m_nSubShapeDepth = m_nSubShapeDepth + 1;
+                bool read = false;
+                try {
+                    read = sub->Read(child, true);
+                } catch (...) {
+                    delete sub;
+                    throw;
+                }
+                if (read) {
                     m_SubShapes.push_back(sub);
                 } else {
                     // A half-read sub-shape would be written back as garbage.
