@@ -1,10 +1,10 @@
-// The game folder (GetZorFolder), the archive index (GetFFLArchiveName) and the resolution of
-// game-style paths.
+// The game folder (GetZorFolder) and the archive index (GetFFLArchiveName). Paths the game
+// itself wrote (its install path, the index's archive names) follow the game's rule ("\" and
+// any letter case); paths callers hand to Packwell's file entry points are Linux paths.
 
 #include <cstring>
 #include <packwell/ErrorStore.h>
 #include <packwell/FolderBrowser.h>
-#include <packwell/GamePath.h>
 #include <packwell/Packwell.h>
 #include <packwell/PackwellApp.h>
 #include <packwell/UiHook.h>
@@ -17,12 +17,6 @@
 #include <vector>
 
 namespace packwell {
-
-std::string resolveGamePath(const std::string& path) {
-    if (path.find('\\') == std::string::npos)
-        return path;
-    return platform::resolvePath(path).string();
-}
 
 namespace {
 

@@ -10,7 +10,7 @@
 namespace platform {
 
 // Ignores SIGXFSZ from now on, unless someone has installed a handler of their own (that one is
-// left as it is). Cheap after the first call; safe from any thread.
+// left as it is). Two system calls; safe from any thread.
 QM_PLATFORM_API void ignoreFileSizeSignal();
 
 } // namespace platform
