@@ -163,11 +163,22 @@ bool CZorShape::AddPolygon(CZorPolygon2* polygon) {
 void CZorShape::RemapTextureIds() {
     if (m_RemapTable.empty())
         return;
-    auto remap = [this](std::uint32_t& id) {
-        for (std::uint32_t entry : m_RemapTable) {
-            if (id == entry >> 16)
-                id = entry & 0xFFFF;
-        }
+    // The table is applied entry after entry: an id that an entry changes may be changed again
+    // by a later one. That walk is settled once for the whole table, from its end: final[i] is
+    // where an id ends after entry i applied to it, and `first` the earliest entry for each old
+    // id. Each polygon then costs one lookup instead of a pass over a table of up to 65535.
+    const std::size_t n = m_RemapTable.size();
+    std::vector<std::uint32_t> final(n);
+    std::unordered_map<std::uint32_t, std::size_t> first;
+    for (std::size_t i = n; i-- > 0;) {
+        const std::uint32_t to = m_RemapTable[i] & 0xFFFF;
+        const auto later = first.find(to);
+        final[i] = later == first.end() ? to : final[later->second];
+        first[m_RemapTable[i] >> 16] = i;
+    }
+    auto remap = [&](std::uint32_t& id) {
+        if (const auto it = first.find(id); it != first.end())
+            id = final[it->second];
     };
     for (CZorPolygon2* p = m_pPolygons; p; p = p->m_pNext) {
         remap(p->m_nTextureId);
