@@ -9,6 +9,7 @@
 #include <platform/ByteWriter.h>
 #include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
+#include <random>
 #include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <scene/ZorPolygon2.h>
@@ -627,6 +628,36 @@ TEST_F(ZorShapeTest, SubShapeNestingIsBoundedByItsDocumentedDepth) {
             EXPECT_EQ(write(shape), compiled);
         } else {
             EXPECT_NE(m_debug.text().find("nested more than 32 deep"), std::string::npos) << m_debug.text();
+        }
+    }
+}
+
+// The remap table is settled once instead of walked per polygon; the result must be exactly that
+// of applying every entry in order, checked against that walk on random tables whose entries
+// chain into each other and back.
+TEST_F(ZorShapeTest, RemapGivesWhatApplyingEveryEntryInOrderGives) {
+    std::mt19937 random(14);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        CZorShape shape(nullptr);
+        std::vector<std::pair<CZorPolygon2*, std::uint32_t>> made;
+        for (int i = 0; i < 12; ++i) {
+            auto* p = new CZorPolygon2(nullptr, 0);
+            p->m_nTextureId = random() % 9;
+            made.emplace_back(p, p->m_nTextureId);
+            shape.AddPolygon(p);
+        }
+        std::vector<std::uint32_t> table(random() % 40);
+        for (std::uint32_t& entry : table)
+            entry = (random() % 9) << 16 | (random() % 9);
+        shape.m_RemapTable = table;
+        shape.RemapTextureIds();
+        for (const auto& [p, id] : made) {
+            std::uint32_t expected = id;
+            for (std::uint32_t entry : table)
+                if (expected == entry >> 16)
+                    expected = entry & 0xFFFF;
+            EXPECT_EQ(p->m_nTextureId, expected);
         }
     }
 }
