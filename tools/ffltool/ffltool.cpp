@@ -4,6 +4,7 @@
 // ffltool extract FILE NAME OUT     the first entry named NAME (any letter case, "/" or "\")
 // Failures print Packwell's error code and text and exit with 1.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <packwell/AtomicFile.h>
@@ -115,7 +116,7 @@ int extract(const char* path, const char* name, const char* out) {
                 ? 0
                 : 1;
         if (result)
-            std::fprintf(stderr, "ffltool: cannot write %s\n", out);
+            std::fprintf(stderr, "ffltool: cannot write %s: %s\n", out, std::strerror(errno));
     }
     CloseFFLFile(archive);
     if (result < 0) {

@@ -5,6 +5,7 @@
 // Failures print Packwell's error code and text and exit with 1.
 
 #include <QImage>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,9 +154,10 @@ int create(const char* in, const char* out, const char* transparentText) {
         return fail("writing");
     const bool ok = packwell::writeFileAtomically(out, {static_cast<const std::uint8_t*>(file), size},
                                                   true) == packwell::WriteResult::Written;
+    const int error = errno;
     ReleaseMemory(file);
     if (!ok) {
-        std::fprintf(stderr, "rimtool: cannot write %s\n", out);
+        std::fprintf(stderr, "rimtool: cannot write %s: %s\n", out, std::strerror(error));
         return 1;
     }
     return 0;

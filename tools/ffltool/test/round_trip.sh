@@ -57,4 +57,8 @@ if grep -q "$(printf '\033')" ctl.txt; then echo "raw escape printed"; exit 1; f
 mkfifo pipe
 if timeout 20 "$ffltool" create pipe.ffl pipe 2> err.txt; then echo "a FIFO was archived"; exit 1; fi
 grep -q "not a regular file: pipe" err.txt
+# A folder in the way of the output: the message gives the real cause.
+mkdir adir
+if "$ffltool" extract test.ffl one adir 2> err.txt; then echo "extracted over a folder"; exit 1; fi
+grep -q "cannot write adir: Is a directory" err.txt || { cat err.txt; exit 1; }
 echo ok
