@@ -136,6 +136,12 @@ fs::path makeGameFolder() {
     write(game / "sound" / "PROBE" / "tone.wav", wave());
     ::mkfifo((game / "Graphics" / "pipe.rim").c_str(), 0600);
     ::mkfifo((game / "sound" / "PROBE" / "pipe.wav").c_str(), 0600);
+    static fs::path made;
+    made = game;
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(made, ec);
+    });
     return game;
 }
 
