@@ -4,9 +4,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -260,6 +262,12 @@ TEST_F(SettingsPages, RenderDeviceListsTheLayersDevicesAndModes) {
     ASSERT_GT(modes->count(), 2);
     EXPECT_EQ(modes->currentIndex(), 2);
     EXPECT_TRUE(modes->currentText().endsWith(" Hz"));
+    // The screen's own size is the largest mode; nothing larger than the screen is offered.
+    const QSize screen =
+        QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio();
+    EXPECT_TRUE(modes->itemText(modes->count() - 1)
+                    .startsWith(QString("%1 x %2 x ").arg(screen.width()).arg(screen.height())))
+        << modes->itemText(modes->count() - 1).toStdString();
     item<QCheckBox>(&page, CHalvSetFullscreenPage::IDC_REFRESH)->click();
     EXPECT_FALSE(modes->itemText(0).contains("Hz"));
     EXPECT_EQ(modes->currentIndex(), 0);

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <dialogs/GammaDlg.h>
 #include <platform/D3DU.h>
+#include <platform/DirectDraw.h>
 #include <platform/GfxSupport.h>
 
 using SettingsSnapshots = SettingsTest;
@@ -46,9 +47,23 @@ TEST_F(SettingsSnapshots, EveryPageDrawsWithItsControls) {
 }
 
 TEST_F(SettingsSnapshots, TheGammaDialog) {
-    CGammaDlg dialog(nullptr, nullptr);
-    dialog.Slider(CGammaDlg::IDC_RED)->setValue(-10);
-    dialog.show();
-    saveSettingsSnapshot(dialog.grab().toImage(), "gamma-dialog");
-    EXPECT_EQ(dialog.windowTitle(), "Set Gamma");
+    platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
+    IDirectDraw7* dd = nullptr;
+    ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), DD_OK);
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    IDirectDrawSurface7* primary = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&desc, &primary, nullptr), DD_OK);
+    {
+        CGammaDlg dialog(nullptr, primary); // takes the reference over
+        dialog.Slider(CGammaDlg::IDC_RED)->setValue(-10);
+        dialog.Slider(CGammaDlg::IDC_BLUE)->setValue(12);
+        dialog.show();
+        EXPECT_TRUE(dialog.GammaCtrl().isVisible()) << "the curves are shown with a gamma control";
+        saveSettingsSnapshot(dialog.grab().toImage(), "gamma-dialog");
+        EXPECT_EQ(dialog.windowTitle(), "Set Gamma");
+    }
+    dd->Release();
 }
