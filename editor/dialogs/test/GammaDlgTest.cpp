@@ -10,6 +10,7 @@
 #include <dialogs/GammaDlg.h>
 #include <platform/DirectDraw.h>
 #include <platform/GfxSupport.h>
+#include <platform/WindowMessages.h>
 #include <view/SavedGamma.h>
 
 namespace {
@@ -117,6 +118,23 @@ TEST_F(GammaDialog, CancelKeepsTheRampsShownButStoresNothing) {
     EXPECT_EQ(display.shown().blue[128], SavedGamma{}.Ramp().blue[128]);
 }
 
+// The menu's form tells nobody it closed: outside game mode the view must not take the
+// input devices (and the mouse) for itself.
+TEST_F(GammaDialog, TheModalFormLeavesTheInputAlone) {
+    QWidget owner;
+    int closedNotices = 0;
+    platform::ui::setMessageHandler(&owner, [&](UINT message, WPARAM, LPARAM) {
+        closedNotices += message == WM_USER_GAMMACLOSED;
+        return LRESULT(0);
+    });
+    for (bool ok : {true, false}) {
+        CGammaDlg dialog(&owner, nullptr);
+        ok ? dialog.accept() : dialog.reject();
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(closedNotices, 0);
+}
+
 TEST_F(GammaDialog, WithoutASurfaceTheSlidersStillStore) {
     CGammaDlg dialog(nullptr, nullptr);
     EXPECT_FALSE(dialog.HasGammaControl());
@@ -130,6 +148,11 @@ TEST_F(GammaDialog, TheModelessFormClipsAroundItselfAndClearsTheOpenFlag) {
     Display display;
     QWidget owner;
     owner.resize(300, 200);
+    int closedNotices = 0;
+    platform::ui::setMessageHandler(&owner, [&](UINT message, WPARAM, LPARAM) {
+        closedNotices += message == WM_USER_GAMMACLOSED;
+        return LRESULT(0);
+    });
     display.primary->AddRef();
     display.dd->AddRef();
     const ULONG ddBefore = Display::count(display.dd);
@@ -154,5 +177,7 @@ TEST_F(GammaDialog, TheModelessFormClipsAroundItselfAndClearsTheOpenFlag) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
     EXPECT_FALSE(open);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(closedNotices, 1) << "the main window takes the input back";
     EXPECT_EQ(Display::count(display.dd), ddBefore - 1);
 }

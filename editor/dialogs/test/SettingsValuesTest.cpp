@@ -5,6 +5,8 @@
 #include "SettingsTestSupport.h"
 
 #include <dialogs/HalvSetPage.h>
+#include <scene/items/LightSet.h>
+#include <scene/items/ZorLight2.h>
 #include <view/SavedGamma.h>
 #include <view/SceneView.h>
 
@@ -222,4 +224,21 @@ TEST_F(SettingsValues, StoredValuesReachTheirReaders) {
     ResetKeyMappings();
     LoadKeyMappings();
     EXPECT_EQ(GetMappedKeyCode("Move Forward"), 0x39);
+}
+
+TEST_F(SettingsValues, TheCameraLightsReadTheLightingPage) {
+    {
+        CHalvSettingsSheet sheet(nullptr);
+        open(sheet);
+        sheet.m_lightingPage.m_lRange = 25000;
+        sheet.m_lightingPage.m_bAffectSpecular = FALSE;
+        sheet.m_lightingPage.UpdateData(FALSE);
+        confirm(sheet);
+    }
+    CLightSet lights(nullptr);
+    lights.ReadCameraLightSettings();
+    ASSERT_NE(lights.GetCameraLight(), nullptr);
+    EXPECT_EQ(lights.GetCameraLight()->m_Light.dvRange, 25000.0f);
+    EXPECT_EQ(lights.GetCameraLight()->m_Light.dcvSpecular.r, 0.0f);
+    EXPECT_EQ(lights.GetCameraLight()->m_Light.dcvDiffuse.r, 1.0f);
 }
