@@ -66,6 +66,7 @@ bool CHalvSetDisplayInfoPage::ReadCaps(ID3DUDirect3DContext* context, DeviceCaps
         return false;
     D3DDEVICEDESC7 desc{};
     device->GetCaps(&desc);
+    device->Release(); // the context handed out a reference
     caps.dwDevCaps = desc.dwDevCaps;
     caps.dwMaxActiveLights = desc.dwMaxActiveLights;
     D3DX_DEVICEDESC described{};
