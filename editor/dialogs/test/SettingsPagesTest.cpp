@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTreeWidget>
+#include <platform/GfxSupport.h>
 #include <platform/Registry.h>
 #include <view/SceneView.h>
 
@@ -301,6 +302,51 @@ TEST_F(SettingsPages, TheViewAppliesTheChangedPages) {
     EXPECT_FALSE(view.m_rulers[0].bEnabled);
     EXPECT_TRUE(view.m_rulers[2].bEnabled);
     EXPECT_EQ(view.m_hGridFont, fontBefore);
+}
+
+// The General page reaches the context's render states after OK.
+TEST_F(SettingsPages, TheGeneralPageSetsTheContextsRenderStates) {
+    const platform::gfx::BackendKind previous = platform::gfx::defaultBackend();
+    platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
+    {
+        CSceneView view;
+        view.resize(400, 300);
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+        ASSERT_TRUE(view.CreateDeviceContext(false));
+        struct Case {
+            bool culling;
+            int zBufferRadio;
+            DWORD cull;
+            DWORD wBuffer;
+        };
+        for (const Case& c : {Case{false, 0, 1, 0}, Case{true, 1, 2, 1}}) {
+            SCOPED_TRACE(c.cull);
+            CHalvSettingsSheet sheet(&view);
+            open(sheet);
+            auto& general = sheet.m_generalPage;
+            if (item<QCheckBox>(&general, CHalvSetGeneralEnginePage::IDC_BACKFACE)->isChecked() != c.culling)
+                item<QCheckBox>(&general, CHalvSetGeneralEnginePage::IDC_BACKFACE)->click();
+            dynamic_cast<QAbstractButton*>(
+                platform::ui::controlById(&general, CHalvSetGeneralEnginePage::IDC_ZBUFFER + c.zBufferRadio))
+                ->click();
+            item<QComboBox>(&general, CHalvSetGeneralEnginePage::IDC_ZFUNC)->setCurrentIndex(6);
+            confirm(sheet);
+            view.ApplySettings(sheet);
+            IDirect3DDevice7* device = view.m_pContext->GetDevice();
+            ASSERT_NE(device, nullptr);
+            DWORD value = 0;
+            device->GetRenderState(D3DRENDERSTATE_CULLMODE, &value);
+            EXPECT_EQ(value, c.cull);
+            device->GetRenderState(D3DRENDERSTATE_ZFUNC, &value);
+            EXPECT_EQ(value, 7u) << "greater or equal";
+            device->GetRenderState(D3DRENDERSTATE_ZENABLE, &value);
+            EXPECT_EQ(value, c.wBuffer ? DWORD(D3DZB_USEW) : DWORD(D3DZB_TRUE));
+            device->Release();
+        }
+        view.ReleaseDevices();
+    }
+    platform::gfx::setDefaultBackend(previous);
 }
 
 struct StubResults : ViewSettingsResults {
