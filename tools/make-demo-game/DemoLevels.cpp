@@ -25,6 +25,7 @@
 #include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSoundObject.h>
 #include <scene/items/ZorSpawnPoint2.h>
+#include <scene/level/LevelFile.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
@@ -443,7 +444,7 @@ public:
                 m_scene->m_pCurrentModule = m;
         m_scene->m_bHasModules = m_scene->m_pModules ? 1 : 0;
         m_scene->RebuildVisibilitySpheres();
-        if (!m_scene->SaveRIF(path.string()))
+        if (!scene::SaveLevelFile(*m_scene, path.string()))
             throw std::runtime_error("cannot write the level " + path.string());
     }
 

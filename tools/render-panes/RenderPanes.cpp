@@ -13,8 +13,8 @@
 #include <scene/TextureImages.h>
 #include <scene/items/BillboardTextures.h>
 #include <scene/items/ItemGlobals.h>
+#include <scene/level/LevelFile.h>
 #include <scene/level/ZorScene2.h>
-#include <scene/level/ZorSceneLoader.h>
 #include <view/SceneView.h>
 
 namespace fs = std::filesystem;
@@ -148,18 +148,10 @@ CZorScene2* LoadLevel(CSceneView& view, const std::string& path, std::string& er
         error = "Treeloom or Packwell could not be loaded";
         return nullptr;
     }
-    DWORD size = 0;
-    void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
-    if (!data) {
-        error = "cannot read " + path;
-        return nullptr;
-    }
-    CZorSceneLoader loader(g_pD3DDevice, view.m_pDirectSound);
-    CZorScene2* scene = loader.LoadRIF(static_cast<const std::uint8_t*>(data), size);
-    g_pfnReleaseMemory(data);
-    if (!scene)
-        error = "not a level: " + path;
-    return scene;
+    scene::LevelRead level = scene::ReadLevelFile(path, g_pD3DDevice, view.m_pDirectSound);
+    if (!level)
+        error = level.reason + " (" + scene::LevelFileErrorName(level.error) + ")";
+    return level.scene.release();
 }
 
 Result Render(CSceneView& view, CZorScene2* scene, bool game, int redraws) {

@@ -14,6 +14,7 @@
 #include <platform/WaitCursor.h>
 #include <scene/ModuleSlots.h>
 #include <scene/SceneProfile.h>
+#include <scene/level/LevelFile.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
@@ -50,28 +51,6 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
-// The whole level file as it is stored: expanded by Packwell when it is compressed, read as
-// it is otherwise. Empty when it cannot be read.
-std::vector<std::uint8_t> readLevelFile(const std::string& path) {
-    std::vector<std::uint8_t> buffer;
-    if (g_pfnDecompressRIFFile) {
-        DWORD size = 0;
-        void* block = g_pfnDecompressRIFFile(path.c_str(), &size);
-        if (block && size) {
-            const auto* bytes = static_cast<const std::uint8_t*>(block);
-            buffer.assign(bytes, bytes + size);
-        }
-        if (block && g_pfnReleaseMemory)
-            g_pfnReleaseMemory(block);
-        if (!buffer.empty())
-            return buffer;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (in)
-        buffer.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return buffer;
-}
-
 } // namespace
 
 void CSceneView::RegisterDocumentCommands() {
@@ -104,15 +83,11 @@ bool CSceneView::OpenModule(const char* pathText) {
     if (m_pDocumentHost)
         m_pDocumentHost->SetStatusText("Opening module " + path + "...");
 
-    const std::vector<std::uint8_t> buffer = readLevelFile(path);
-    CZorScene2* scene = nullptr;
-    if (!buffer.empty()) {
-        IDirect3DDevice7* device = m_pContext ? m_pContext->GetDevice() : nullptr;
-        CZorSceneLoader loader(device, m_pDirectSound);
-        scene = loader.LoadRIF(buffer.data(), buffer.size());
-        if (device)
-            device->Release();
-    }
+    IDirect3DDevice7* device = m_pContext ? m_pContext->GetDevice() : nullptr;
+    scene::LevelRead level = scene::ReadLevelFile(path, device, m_pDirectSound);
+    if (device)
+        device->Release();
+    CZorScene2* scene = level.scene.release();
     if (!scene) {
         AfxMessageBox("Could not load scene data !", MB_OK);
         if (m_pDocumentHost)
@@ -229,7 +204,7 @@ bool CSceneView::DoFileSave() {
         return false;
     if (m_strPath.empty())
         return DoFileSaveAs();
-    if (!m_pScene->SaveRIF(m_strPath)) {
+    if (!scene::SaveLevelFile(*m_pScene, m_strPath)) {
         AfxMessageBox("Failed to write file !!!", MB_OK);
         return false;
     }
@@ -253,7 +228,7 @@ bool CSceneView::DoFileSaveAs() {
     const std::string path = dialog.GetPathName();
     const std::string oldName = m_pScene->GetModuleName();
     m_pScene->SetRIFName(dialog.GetFileName());
-    if (!m_pScene->SaveRIF(path)) {
+    if (!scene::SaveLevelFile(*m_pScene, path)) {
         m_pScene->SetRIFName(oldName);
         AfxMessageBox("Failed to write file !!!", MB_OK);
         return false;

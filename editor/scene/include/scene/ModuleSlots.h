@@ -82,6 +82,10 @@ extern PFN_GetRifItemData g_pfnGetRifItemData;
 extern PFN_FindFirstRifItem g_pfnFindFirstRifItem;
 extern PFN_FindNextRifItem g_pfnFindNextRifItem;
 extern PFN_GetRebShapeData g_pfnGetRebShapeData;
+// The walk over a whole tree that tells which chunks of a level the model does not keep.
+extern PFN_GetRifItemName g_pfnGetRifItemName;
+extern PFN_GetRifItem g_pfnGetChildRifItem;
+extern PFN_GetRifItem g_pfnGetNextRifItem;
 
 // Skinwright.
 extern PFN_ModuleInitialize g_pfnSkinwrightInitialize;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <packwell/Packwell.h>
 #include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
@@ -20,9 +21,11 @@
 #include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSoundObject.h>
 #include <scene/items/ZorSpawnPoint2.h>
+#include <scene/level/LevelFile.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <sys/stat.h>
 
 using namespace scenetest;
 
@@ -43,13 +46,17 @@ protected:
 };
 
 Bytes ReadLevel(const std::string& path) {
-    DWORD size = 0;
-    void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
-    if (!data)
-        return {};
-    Bytes bytes(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-    g_pfnReleaseMemory(data);
-    return bytes;
+    return scene::ReadLevelBytes(path).bytes;
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::unique_ptr<CZorScene2> Load(const Bytes& bytes) {
@@ -404,3 +411,127 @@ TEST_F(SceneFileTest, FailedSaveKeepsTheOldFile) {
         entries += entry.path().filename() != "folder.rif" && entry.path().filename() != "plain";
     EXPECT_EQ(entries, 1u);
 }
+
+namespace {
+
+TEST_F(SceneFileTest, PlainAndCompressedFilesGiveTheSameScene) {
+    auto made = MakeLevel();
+    ASSERT_TRUE(scene::SaveLevelFile(*made, Path("packed.rif")));
+    const Bytes chunks = ReadLevel(Path("packed.rif"));
+    ASSERT_FALSE(chunks.empty());
+    WriteFile(Path("plain.rif"), chunks);
+
+    scene::LevelRead packed = scene::ReadLevelFile(Path("packed.rif"));
+    scene::LevelRead plain = scene::ReadLevelFile(Path("plain.rif"));
+    ASSERT_TRUE(packed) << packed.reason;
+    ASSERT_TRUE(plain) << plain.reason;
+    EXPECT_TRUE(packed.compressed);
+    EXPECT_FALSE(plain.compressed);
+    EXPECT_EQ(CountOf(*plain.scene), CountOf(*made));
+    EXPECT_EQ(CountOf(*plain.scene), CountOf(*packed.scene));
+    // The same scene down to the bytes a save writes.
+    EXPECT_EQ(Compile(Tree(plain.scene->BuildRifTree()).get()),
+              Compile(Tree(packed.scene->BuildRifTree()).get()));
+    EXPECT_TRUE(plain.unsaved.empty());
+    EXPECT_TRUE(packed.unsaved.empty());
+}
+
+TEST_F(SceneFileTest, ReadingNamesTheReasonOfEveryFailure) {
+    auto made = MakeLevel();
+    ASSERT_TRUE(scene::SaveLevelFile(*made, Path("good.rif")));
+    const Bytes packed = FileBytes(Path("good.rif"));
+    const Bytes chunks = ReadLevel(Path("good.rif"));
+    ASSERT_GT(packed.size(), 400u);
+    ASSERT_GT(chunks.size(), 64u);
+
+    WriteFile(Path("empty.rif"), {});
+    WriteFile(Path("text.rif"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'l', 'e', 'v', 'e', 'l'});
+    WriteFile(Path("cut.rif"), Bytes(packed.begin(), packed.begin() + packed.size() / 2));
+    WriteFile(Path("header.rif"), Bytes(packed.begin(), packed.begin() + 100));
+    Bytes damagedTree = chunks;
+    damagedTree[8] = 0xFF; // the root claims more bytes than the file holds
+    damagedTree[9] = 0xFF;
+    WriteFile(Path("tree.rif"), damagedTree);
+    WriteFile(Path("noenv.rif"), Compile(Tree(scene::CreateFolder("REBINFF2")).get()));
+    std::filesystem::create_directory(Path("folder.rif"));
+    ASSERT_EQ(::mkfifo(Path("fifo.rif").c_str(), 0600), 0);
+
+    using E = scene::LevelFileError;
+    const struct {
+        const char* name;
+        E error;
+        const char* words;
+    } cases[] = {
+        {"none.rif", E::Missing, "no such file"},
+        {"none/level.rif", E::Missing, "no such file"},
+        {"folder.rif", E::Unreadable, "is a folder"},
+        {"fifo.rif", E::Unreadable, "not a regular file"}, // refused, not waited on
+        {"empty.rif", E::NotALevel, "empty"},
+        {"text.rif", E::NotALevel, "not a level file"},
+        {"noenv.rif", E::NotALevel, "no REBENVDT"},
+        {"cut.rif", E::Corrupt, "cut short"},
+        {"header.rif", E::Corrupt, "cut short"},
+        {"tree.rif", E::Corrupt, "chunk tree is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const scene::LevelRead level = scene::ReadLevelFile(Path(c.name));
+        EXPECT_FALSE(level);
+        EXPECT_EQ(level.error, c.error) << level.reason;
+        EXPECT_NE(level.reason.find(Path(c.name)), std::string::npos) << level.reason;
+        EXPECT_NE(level.reason.find(c.words), std::string::npos) << level.reason;
+    }
+    // A stream whose words were flipped after the header: the container is whole but damaged.
+    Bytes flipped = packed;
+    for (std::size_t i = 320; i < flipped.size(); ++i)
+        flipped[i] = std::uint8_t(flipped[i] ^ 0x5A);
+    WriteFile(Path("flipped.rif"), flipped);
+    const scene::LevelRead level = scene::ReadLevelFile(Path("flipped.rif"));
+    EXPECT_FALSE(level);
+    EXPECT_EQ(level.error, E::Corrupt) << level.reason;
+}
+
+TEST_F(SceneFileTest, ChunksTheModelDoesNotKeepAreReported) {
+    auto made = MakeLevel();
+    Tree tree(made->BuildRifTree());
+    ASSERT_TRUE(tree);
+    RIFITEM* env = scene::FindChild(tree.get(), "REBENVDT");
+    ASSERT_NE(env, nullptr);
+    const Bytes payload{1, 2, 3, 4};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("FRAGMENT", payload), tree.get(), RIFITEM_LAST));
+    ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("ANIMSEQS", payload), env, RIFITEM_LAST));
+    // A shape's merge data is read and never written.
+    RIFITEM* shape = scene::FindChild(tree.get(), "REBSHAPE");
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("SHPMRGDT", Bytes(8, 0)), shape, RIFITEM_LAST));
+    WriteFile(Path("extra.rif"), Compile(tree.get()));
+
+    scene::LevelRead level = scene::ReadLevelFile(Path("extra.rif"));
+    ASSERT_TRUE(level) << level.reason;
+    EXPECT_EQ(level.unsaved, (scene::UnsavedChunks{{"ANIMSEQS", 1}, {"SHPMRGDT", 1}, {"FRAGMENT", 3}}));
+    EXPECT_EQ(scene::CountUnsavedChunks(level.unsaved), 5u);
+    EXPECT_EQ(scene::DescribeUnsavedChunks(level.unsaved), "1 ANIMSEQS, 1 SHPMRGDT, 3 FRAGMENT");
+
+    // Saved, they are gone as designed, and the saved level reports nothing more.
+    ASSERT_TRUE(scene::SaveLevelFile(*level.scene, Path("resaved.rif")));
+    scene::LevelRead again = scene::ReadLevelFile(Path("resaved.rif"));
+    ASSERT_TRUE(again) << again.reason;
+    EXPECT_TRUE(again.unsaved.empty());
+}
+
+TEST_F(SceneFileTest, AFolderDroppedWholeCountsOnce) {
+    Tree read(scene::CreateFolder("REBINFF2"));
+    RIFITEM* kept = scene::CreateFolder("REBENVDT");
+    ASSERT_TRUE(scene::InsertItem(kept, read.get(), RIFITEM_LAST));
+    RIFITEM* gone = scene::CreateFolder("REBSHAPE");
+    ASSERT_TRUE(scene::InsertItem(gone, read.get(), RIFITEM_LAST));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("SHPRAWVT", Bytes(4, 0)), gone, RIFITEM_LAST));
+    Tree written(scene::CreateFolder("REBINFF2"));
+    ASSERT_TRUE(scene::InsertItem(scene::CreateFolder("REBENVDT"), written.get(), RIFITEM_LAST));
+    EXPECT_EQ(scene::FindUnsavedChunks(read.get(), written.get()), (scene::UnsavedChunks{{"REBSHAPE", 1}}));
+    EXPECT_EQ(scene::FindUnsavedChunks(read.get(), read.get()), scene::UnsavedChunks{});
+}
+
+} // namespace

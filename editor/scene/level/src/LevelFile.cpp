@@ -1,0 +1,172 @@
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <packwell/RifCodec.h>
+#include <platform/ByteReader.h>
+#include <scene/ModuleSlots.h>
+#include <scene/level/LevelFile.h>
+#include <scene/level/ZorScene2.h>
+#include <scene/level/ZorSceneLoader.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace scene {
+
+namespace {
+
+constexpr char kCompressedMagic[] = "REBCRIF1";
+constexpr char kRootName[] = "REBINFF2";
+
+LevelBytes Failed(LevelFileError error, const std::string& path, const std::string& what) {
+    LevelBytes result;
+    result.error = error;
+    result.reason = path + ": " + what;
+    return result;
+}
+
+std::string TooLarge() {
+    return "larger than the " + std::to_string(kMaxLevelFileBytes >> 20) + " MB a level file may have";
+}
+
+// What stat and open report, in words.
+LevelBytes FromErrno(int error, const std::string& path) {
+    if (error == ENOENT || error == ENOTDIR)
+        return Failed(LevelFileError::Missing, path, "no such file");
+    return Failed(LevelFileError::Unreadable, path, std::strerror(error));
+}
+
+LevelBytes NotRegular(const struct stat& st, const std::string& path) {
+    if (S_ISDIR(st.st_mode))
+        return Failed(LevelFileError::Unreadable, path, "is a folder, not a file");
+    return Failed(LevelFileError::Unreadable, path, "is not a regular file");
+}
+
+// The whole file, bounded by its size and the maximum. The file is opened without blocking and
+// checked again once open, so that a name swapped for a FIFO in between cannot hang the read.
+LevelBytes ReadWholeFile(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return FromErrno(errno, path);
+    if (!S_ISREG(st.st_mode))
+        return NotRegular(st, path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return FromErrno(errno, path);
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0)
+        return FromErrno(errno, path);
+    if (!S_ISREG(st.st_mode))
+        return NotRegular(st, path);
+    if (std::uint64_t(st.st_size) > kMaxLevelFileBytes)
+        return Failed(LevelFileError::Unreadable, path, TooLarge());
+    LevelBytes result;
+    result.bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t have = 0;
+    while (have < result.bytes.size()) {
+        const ssize_t n = ::read(fd, result.bytes.data() + have, result.bytes.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return FromErrno(errno, path);
+        if (n == 0)
+            break; // the file shrank while it was read: what is there is judged below
+        have += static_cast<std::size_t>(n);
+    }
+    result.bytes.resize(have);
+    return result;
+}
+
+bool StartsWith(const std::vector<std::uint8_t>& bytes, const char* magic) {
+    const std::size_t n = std::strlen(magic);
+    return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
+}
+
+// Expands a compressed level in memory. The header's stream length is checked against the
+// bytes actually read before Packwell sees them: a file cut short is corrupt, not read past.
+LevelBytes Expand(LevelBytes file, const std::string& path) {
+    if (!g_pfnDecompressRIF || !g_pfnReleaseMemory)
+        return Failed(LevelFileError::Unreadable, path, "Packwell is not loaded");
+    if (file.bytes.size() < packwell::kRifHeaderSize)
+        return Failed(LevelFileError::Corrupt, path, "the compressed level is cut short");
+    const std::uint64_t stream = platform::loadU32le(file.bytes.data() + 8);
+    if (packwell::kRifHeaderSize + stream > file.bytes.size())
+        return Failed(LevelFileError::Corrupt, path, "the compressed level is cut short");
+    DWORD size = 0;
+    void* block = g_pfnDecompressRIF(file.bytes.data(), &size);
+    if (!block || !size) {
+        if (block)
+            g_pfnReleaseMemory(block);
+        return Failed(LevelFileError::Corrupt, path, "the compressed level is damaged");
+    }
+    LevelBytes result;
+    result.compressed = true;
+    const auto* bytes = static_cast<const std::uint8_t*>(block);
+    result.bytes.assign(bytes, bytes + size);
+    g_pfnReleaseMemory(block);
+    return result;
+}
+
+} // namespace
+
+const char* LevelFileErrorName(LevelFileError error) {
+    switch (error) {
+    case LevelFileError::None:
+        return "none";
+    case LevelFileError::Missing:
+        return "missing";
+    case LevelFileError::Unreadable:
+        return "unreadable";
+    case LevelFileError::NotALevel:
+        return "not a level";
+    case LevelFileError::Corrupt:
+        return "corrupt";
+    }
+    return "unknown";
+}
+
+LevelBytes ReadLevelBytes(const std::string& path) {
+    LevelBytes file = ReadWholeFile(path);
+    if (file.error != LevelFileError::None)
+        return file;
+    if (file.bytes.empty())
+        return Failed(LevelFileError::NotALevel, path, "the file is empty");
+    if (StartsWith(file.bytes, kCompressedMagic))
+        return Expand(std::move(file), path);
+    if (!StartsWith(file.bytes, kRootName))
+        return Failed(LevelFileError::NotALevel, path, "not a level file");
+    return file;
+}
+
+LevelRead ReadLevelFile(const std::string& path, IDirect3DDevice7* device, IDirectSound* sound) {
+    LevelRead result;
+    LevelBytes file = ReadLevelBytes(path);
+    result.compressed = file.compressed;
+    if (file.error != LevelFileError::None) {
+        result.error = file.error;
+        result.reason = std::move(file.reason);
+        return result;
+    }
+    CZorSceneLoader loader(device, sound);
+    result.scene.reset(loader.LoadRIF(file.bytes.data(), file.bytes.size()));
+    if (!result.scene) {
+        if (loader.LastFailure() == CZorSceneLoader::Failure::NoEnvironment) {
+            result.error = LevelFileError::NotALevel;
+            result.reason = path + ": a chunk file without level data (no REBENVDT)";
+        } else {
+            result.error = LevelFileError::Corrupt;
+            result.reason = path + ": the level's chunk tree is damaged";
+        }
+        return result;
+    }
+    result.unsaved = loader.Unsaved();
+    return result;
+}
+
+bool SaveLevelFile(CZorScene2& scene, const std::string& path) {
+    return scene.SaveRIF(path);
+}
+
+} // namespace scene
