@@ -6,14 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bindings/ModuleBinder.h>
+#include <bindings/ModuleSlots.h>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <meshport/ImportRecords.h>
 #include <packwell/Packwell.h>
-#include <scene/GameLibraries.h>
-#include <scene/ModuleSlots.h>
 #include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -40,7 +40,7 @@ namespace {
 
 // The chunk-tree and game-file libraries, bound into the scene's slots from this program's folder.
 void bindLevelLibraries() {
-    if (!scene::BindGameLibraries())
+    if (!bindings::BindGameLibraries())
         throw std::runtime_error("cannot load and start Treeloom and Packwell beside make-demo-game");
 }
 

@@ -3,13 +3,13 @@
 #include <QElapsedTimer>
 #include <Treeloom.h>
 #include <algorithm>
+#include <bindings/ModuleBinder.h>
+#include <bindings/ModuleSlots.h>
 #include <filesystem>
 #include <hidebank/Hidebank.h>
 #include <memory>
 #include <packwell/Packwell.h>
 #include <platform/ModuleLoader.h>
-#include <scene/GameLibraries.h>
-#include <scene/ModuleSlots.h>
 #include <scene/TextureImages.h>
 #include <scene/items/BillboardTextures.h>
 #include <scene/items/ItemGlobals.h>
@@ -144,7 +144,7 @@ CSceneView* MakeView(int width, int height, std::string& error) {
 }
 
 CZorScene2* LoadLevel(CSceneView& view, const std::string& path, std::string& error) {
-    if (!scene::BindGameLibraries()) {
+    if (!bindings::BindGameLibraries()) {
         error = "Treeloom or Packwell could not be loaded";
         return nullptr;
     }

@@ -7,12 +7,12 @@
 // (missing, unreadable, not a level, corrupt) and exits non-zero.
 
 #include <Treeloom.h>
+#include <bindings/ModuleBinder.h>
+#include <bindings/ModuleSlots.h>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <packwell/Packwell.h>
-#include <scene/GameLibraries.h>
-#include <scene/ModuleSlots.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>
@@ -78,7 +78,7 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 3)
         return Usage();
-    if (!scene::BindGameLibraries()) {
+    if (!bindings::BindGameLibraries()) {
         std::fprintf(stderr, "rif: cannot load Treeloom and Packwell\n");
         return 1;
     }

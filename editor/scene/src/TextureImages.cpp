@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bindings/ModuleSlots.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +9,6 @@
 #include <platform/DebugOutput.h>
 #include <platform/GamePaths.h>
 #include <scene/DibBitmap.h>
-#include <scene/ModuleSlots.h>
 #include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "SceneTestSupport.h"
 
+#include <bindings/ModuleSlots.h>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -9,7 +10,6 @@
 #include <platform/ByteWriter.h>
 #include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
-#include <scene/ModuleSlots.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>

@@ -3,10 +3,11 @@
 
 #include "ShellTestSupport.h"
 
+#include <bindings/ModuleBinder.h>
+#include <bindings/ModuleSlots.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <platform/ModuleLoader.h>
-#include <scene/ModuleSlots.h>
 #include <scene/level/ZorScene2.h>
 #include <shell/MainFrame.h>
 #include <shell/QuillmereApp.h>
@@ -16,15 +17,7 @@ namespace {
 struct DocumentTest : ::testing::Test {
     void SetUp() override {
         platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
-        ASSERT_TRUE(treeloom && packwell);
-        TREELOOMEXPORT t{};
-        t.dwSize = sizeof t;
-        treeloom.function<PFN_TreeloomInit>("TreeloomInit")(&t);
-        BindTreeloomSlots(&t);
-        PACKWELLEXPORT p{};
-        p.dwSize = sizeof p;
-        packwell.function<BOOL (*)(void*)>("InitHelperDLL")(&p);
-        BindPackwellSlots(&p);
+        ASSERT_TRUE(bindings::BindGameLibraries());
         frame = std::make_unique<CMainFrame>(app);
         ASSERT_TRUE(frame->OnCreate());
         view = frame->View();
@@ -45,8 +38,6 @@ struct DocumentTest : ::testing::Test {
     }
 
     ShellFixtureState state;
-    platform::Module treeloom{"Treeloom.dll"};
-    platform::Module packwell{"Packwell.dll"};
     CQuillmereApp app;
     std::unique_ptr<CMainFrame> frame;
     CSceneView* view = nullptr;

@@ -6,13 +6,13 @@
 // it (and the path it belongs to) as it was.
 
 #include <algorithm>
+#include <bindings/ModuleSlots.h>
 #include <cctype>
 #include <fstream>
 #include <iterator>
 #include <platform/FileDialog.h>
 #include <platform/Prompts.h>
 #include <platform/WaitCursor.h>
-#include <scene/ModuleSlots.h>
 #include <scene/SceneProfile.h>
 #include <scene/level/LevelFile.h>
 #include <scene/level/SelectionItem.h>

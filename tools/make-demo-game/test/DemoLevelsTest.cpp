@@ -5,13 +5,13 @@
 #include "DemoGame.h"
 #include "SceneTestSupport.h"
 
+#include <bindings/ModuleSlots.h>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
-#include <scene/ModuleSlots.h>
 #include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>

@@ -7,10 +7,10 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <bindings/ModuleBinder.h>
 #include <cstdlib>
 #include <memory>
 #include <platform/RegistryStore.h>
-#include <scene/GameLibraries.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
 #include <scene/level/ZorScene2.h>
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     platform::RegistryStore::useMemory();
     QApplication app(argc, argv);
-    if (!scene::BindGameLibraries())
+    if (!bindings::BindGameLibraries())
         return 1;
     renderpanes::InstallHighlightMaterial();
     benchmark::Initialize(&argc, argv);

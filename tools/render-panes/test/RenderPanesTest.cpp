@@ -6,13 +6,13 @@
 #include "ViewTestScene.h"
 
 #include <QProcess>
+#include <bindings/ModuleBinder.h>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <platform/GfxSupport.h>
 #include <platform/ModuleLoader.h>
 #include <platform/RegistryStore.h>
-#include <scene/GameLibraries.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
@@ -44,7 +44,7 @@ protected:
         std::string reason;
         if (!platform::gfx::openGLAvailable(&reason))
             GTEST_SKIP() << "no OpenGL: " << reason;
-        ASSERT_TRUE(scene::BindGameLibraries());
+        ASSERT_TRUE(bindings::BindGameLibraries());
         std::string error;
         view.reset(renderpanes::MakeView(800, 600, error));
         ASSERT_TRUE(view) << error;

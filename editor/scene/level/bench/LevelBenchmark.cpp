@@ -11,12 +11,12 @@
 #include "SceneTestSupport.h"
 
 #include <benchmark/benchmark.h>
+#include <bindings/ModuleSlots.h>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <packwell/Packwell.h>
 #include <platform/DebugOutput.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>

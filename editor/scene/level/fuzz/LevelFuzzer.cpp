@@ -3,10 +3,10 @@
 
 #include "SceneTestSupport.h"
 
+#include <bindings/ModuleSlots.h>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <scene/ModuleSlots.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>

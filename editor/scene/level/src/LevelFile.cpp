@@ -1,9 +1,9 @@
+#include <bindings/ModuleSlots.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <packwell/RifCodec.h>
 #include <platform/ByteReader.h>
-#include <scene/ModuleSlots.h>
 #include <scene/level/LevelFile.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>

@@ -1,7 +1,7 @@
 #include <algorithm>
+#include <bindings/ModuleSlots.h>
 #include <cstring>
 #include <map>
-#include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <scene/level/UnsavedChunks.h>
 #include <scene/level/ZorScene2.h>

@@ -1,10 +1,10 @@
 #include <algorithm>
+#include <bindings/ModuleSlots.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <platform/Direct3D.h>
 #include <platform/DirectSound.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
 #include <scene/ZorPolygon2.h>

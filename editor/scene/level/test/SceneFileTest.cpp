@@ -2,6 +2,7 @@
 
 #include "SceneTestSupport.h"
 
+#include <bindings/ModuleSlots.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <packwell/Packwell.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
 #include <scene/ZorPolygon2.h>

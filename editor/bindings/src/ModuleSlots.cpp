@@ -1,5 +1,5 @@
+#include <bindings/ModuleSlots.h>
 #include <cstddef>
-#include <scene/ModuleSlots.h>
 
 PFN_AnimateWindow g_pfnAnimateWindow = nullptr;
 PFN_QxTransparentBlt g_pfnQxTransparentBlt = nullptr;
