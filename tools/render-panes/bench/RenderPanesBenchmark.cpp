@@ -48,8 +48,9 @@ void Run(benchmark::State& state, int width, int height, bool game, int side, in
         state.SkipWithError(error.c_str());
         return;
     }
-    CZorScene2* scene =
-        side == 0 ? viewtest::MakeWallScene(g_pD3DDevice) : MakeField(g_pD3DDevice, side, polygons);
+    std::unique_ptr<CZorScene2> owned(side == 0 ? viewtest::MakeWallScene(g_pD3DDevice)
+                                                : MakeField(g_pD3DDevice, side, polygons));
+    CZorScene2* scene = owned.get();
     renderpanes::Render(*view, scene, game, 0); // set up, first frame
     if (game) {
         view->m_bGameMode = true;
