@@ -131,6 +131,12 @@ LevelBytes ReadLevelBytes(const std::string& path) {
     LevelBytes file = ReadWholeFile(path);
     if (file.error != LevelFileError::None)
         return file;
+    return DecodeLevelBytes(std::move(file.bytes), path);
+}
+
+LevelBytes DecodeLevelBytes(std::vector<std::uint8_t> bytes, const std::string& path) {
+    LevelBytes file;
+    file.bytes = std::move(bytes);
     if (file.bytes.empty())
         return Failed(LevelFileError::NotALevel, path, "the file is empty");
     if (StartsWith(file.bytes, kCompressedMagic))

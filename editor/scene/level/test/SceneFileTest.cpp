@@ -234,7 +234,7 @@ std::unique_ptr<CZorScene2> MakeLevel() {
 
 TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
     auto made = MakeLevel();
-    ASSERT_TRUE(made->SaveRIF(Path("0.rif")));
+    ASSERT_TRUE(scene::SaveLevelFile(*made, Path("0.rif")));
     const Bytes file0 = ReadLevel(Path("0.rif"));
     ASSERT_FALSE(file0.empty());
     std::vector<Bytes> files{file0};
@@ -284,7 +284,7 @@ TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
             EXPECT_NE(m->m_pShape, nullptr);
         }
         const std::string out = Path(("r" + std::to_string(round) + ".rif").c_str());
-        ASSERT_TRUE(scene->SaveRIF(out));
+        ASSERT_TRUE(scene::SaveLevelFile(*scene, out));
         files.push_back(ReadLevel(out));
     }
     for (const Counts& c : counts) {
@@ -299,7 +299,7 @@ TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
 TEST_F(SceneFileTest, EmptySceneLayoutAndBadFiles) {
     CZorSceneLoader loader(nullptr, nullptr);
     std::unique_ptr<CZorScene2> empty(loader.CreateEmptyScene());
-    ASSERT_TRUE(empty->SaveRIF(Path("new.rif")));
+    ASSERT_TRUE(scene::SaveLevelFile(*empty, Path("new.rif")));
     const Bytes bytes = ReadLevel(Path("new.rif"));
     Tree tree(Parse(bytes));
     ASSERT_TRUE(tree);
@@ -314,16 +314,16 @@ TEST_F(SceneFileTest, EmptySceneLayoutAndBadFiles) {
     EXPECT_EQ(scene::FindChild(env, "ENVSDSCL"), nullptr);
 
     // A folder that does not exist: a failure, and nothing else is touched.
-    EXPECT_FALSE(empty->SaveRIF(Path("missing/dir/level.rif")));
+    EXPECT_FALSE(scene::SaveLevelFile(*empty, Path("missing/dir/level.rif")));
     // Saving over an existing file replaces it.
     empty->SetRIFName("second.rif");
-    ASSERT_TRUE(empty->SaveRIF(Path("new.rif")));
+    ASSERT_TRUE(scene::SaveLevelFile(*empty, Path("new.rif")));
     EXPECT_NE(ReadLevel(Path("new.rif")), bytes);
 
     // Every prefix of a level fails cleanly; each is a copy of exactly its length, so a read
     // past its end is caught by the address sanitizer.
     auto made = MakeLevel();
-    ASSERT_TRUE(made->SaveRIF(Path("full.rif")));
+    ASSERT_TRUE(scene::SaveLevelFile(*made, Path("full.rif")));
     const Bytes full = ReadLevel(Path("full.rif"));
     for (std::size_t n = 0; n < full.size(); ++n) {
         std::unique_ptr<std::uint8_t[]> prefix(new std::uint8_t[n ? n : 1]);
@@ -356,8 +356,8 @@ TEST_F(SceneFileTest, EmptyRecordsDoNotEndTheWalk) {
     EXPECT_EQ(NamesOf(loaded->m_pSoundManager->m_pObjects),
               (std::vector<std::string>{"Wind", "Bell", "Drip"}));
     EXPECT_EQ(NamesOf(loaded->m_pSpawnPoints), (std::vector<std::string>{"Marine", "Nest", "Guard", "nest"}));
-    ASSERT_TRUE(made->SaveRIF(Path("made.rif")));
-    ASSERT_TRUE(loaded->SaveRIF(Path("loaded.rif")));
+    ASSERT_TRUE(scene::SaveLevelFile(*made, Path("made.rif")));
+    ASSERT_TRUE(scene::SaveLevelFile(*loaded, Path("loaded.rif")));
     EXPECT_EQ(ReadLevel(Path("loaded.rif")), ReadLevel(Path("made.rif")));
 }
 
@@ -365,7 +365,7 @@ TEST_F(SceneFileTest, FailedSaveKeepsTheOldFile) {
     auto level = MakeLevel();
     std::filesystem::create_directories(dir / "folder.rif");
     { std::ofstream(dir / "plain") << "x"; }
-    ASSERT_TRUE(level->SaveRIF(Path("kept.rif")));
+    ASSERT_TRUE(scene::SaveLevelFile(*level, Path("kept.rif")));
     const Bytes kept = ReadLevel(Path("kept.rif"));
     struct Case {
         const char* why;
@@ -378,7 +378,7 @@ TEST_F(SceneFileTest, FailedSaveKeepsTheOldFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_FALSE(level->SaveRIF(c.path));
+        EXPECT_FALSE(scene::SaveLevelFile(*level, c.path));
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.rif"));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "folder.rif"));
@@ -400,7 +400,7 @@ TEST_F(SceneFileTest, FailedSaveKeepsTheOldFile) {
             return 7; // No
         },
         &asked);
-    EXPECT_FALSE(level->SaveRIF(Path("kept.rif")));
+    EXPECT_FALSE(scene::SaveLevelFile(*level, Path("kept.rif")));
     SetSceneMessageHook(previous);
     EXPECT_EQ(asked.count, 1);
     EXPECT_EQ(asked.text, "This Rif file will not contain any textures. Do you want to proceed ?");

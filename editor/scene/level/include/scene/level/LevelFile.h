@@ -45,6 +45,8 @@ struct LevelBytes {
     std::string reason; // the path and what is wrong with it; empty on success
 };
 LevelBytes ReadLevelBytes(const std::string& path);
+// The same for the bytes of a file already read (`path` names it in a reason).
+LevelBytes DecodeLevelBytes(std::vector<std::uint8_t> bytes, const std::string& path);
 
 // A level file read into a scene.
 struct LevelRead {
