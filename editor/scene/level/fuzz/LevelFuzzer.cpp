@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     const scene::LevelBytes file =
         scene::DecodeLevelBytes(std::vector<std::uint8_t>(data, data + size), "input");
-    if ((file.error == scene::LevelFileError::None) == file.reason.empty() ||
+    if ((file.error == scene::LevelFileError::None) != file.reason.empty() ||
         (file.error != scene::LevelFileError::None && !file.bytes.empty()))
         std::abort();
     CZorSceneLoader loader(nullptr, nullptr);
