@@ -1,9 +1,9 @@
 #pragma once
 
-// CSceneView: the one editing window. It draws the level document's scene in four panes (2x2,
-// or one enlarged) and, in game mode, in a fifth pane covering the screen. It owns the Direct3D context, the
-// DirectInput keyboard and mouse, the DirectSound object handed to scene loaders, the world matrix stack, and
-// the pens, brushes and fonts of the grid and rulers.
+// CSceneView: the one editing window. It draws the level document's scene in four panes
+// (2x2, or one enlarged) and, in game mode, in a fifth pane covering the screen. It owns the
+// Direct3D context, the DirectInput keyboard and mouse, the DirectSound object handed to scene
+// loaders, the world matrix stack, and the pens, brushes and fonts of the grid and rulers.
 //
 // Frames reach the screen through the context's present callback: the presented image is
 // kept as the window's contents and painted by paintEvent; drawing "on the window" (frames,
