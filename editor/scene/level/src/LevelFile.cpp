@@ -155,6 +155,11 @@ LevelRead ReadLevelFile(const std::string& path, IDirect3DDevice7* device, IDire
         result.reason = std::move(file.reason);
         return result;
     }
+    if (!g_pfnParseRifBuffer) {
+        result.error = LevelFileError::Unreadable;
+        result.reason = path + ": Treeloom is not loaded";
+        return result;
+    }
     CZorSceneLoader loader(device, sound);
     result.scene.reset(loader.LoadRIF(file.bytes.data(), file.bytes.size()));
     if (!result.scene) {

@@ -2,6 +2,7 @@
 
 #include "SceneTestSupport.h"
 
+#include <bindings/ModuleBinder.h>
 #include <bindings/ModuleSlots.h>
 #include <cstdio>
 #include <cstring>
@@ -489,6 +490,19 @@ TEST_F(SceneFileTest, ReadingNamesTheReasonOfEveryFailure) {
     const scene::LevelRead level = scene::ReadLevelFile(Path("flipped.rif"));
     EXPECT_FALSE(level);
     EXPECT_EQ(level.error, E::Corrupt) << level.reason;
+
+    // Without the libraries a good level cannot be read, and the reason says which is missing.
+    WriteFile(Path("plain.rif"), chunks);
+    bindings::UnbindPackwell();
+    const scene::LevelRead noPackwell = scene::ReadLevelFile(Path("good.rif"));
+    EXPECT_EQ(noPackwell.error, E::Unreadable);
+    EXPECT_NE(noPackwell.reason.find("Packwell is not loaded"), std::string::npos) << noPackwell.reason;
+    bindings::UnbindTreeloom();
+    const scene::LevelRead noTreeloom = scene::ReadLevelFile(Path("plain.rif"));
+    EXPECT_EQ(noTreeloom.error, E::Unreadable);
+    EXPECT_NE(noTreeloom.reason.find("Treeloom is not loaded"), std::string::npos) << noTreeloom.reason;
+    ASSERT_TRUE(BindLibraries());
+    EXPECT_TRUE(scene::ReadLevelFile(Path("plain.rif")));
 }
 
 TEST_F(SceneFileTest, ChunksTheModelDoesNotKeepAreReported) {
