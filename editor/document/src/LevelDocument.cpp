@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <cctype>
 #include <document/LevelDocument.h>
-#include <fstream>
-#include <iterator>
 #include <platform/DebugOutput.h>
 #include <platform/FileDialog.h>
 #include <platform/Prompts.h>
+#include <platform/RegularFile.h>
 #include <platform/WaitCursor.h>
 #include <scene/SceneProfile.h>
 #include <scene/level/LevelFile.h>
@@ -180,12 +179,10 @@ void CLevelDocument::OnFileOpen() {
         if (!AskToSaveBeforeReplacing())
             return;
         if (ext == "dxf") {
-            // A drawing-exchange file is read as text, as it is stored; the current scene is
-            // replaced only by a scene the loader actually built.
+            // A drawing-exchange file is read as text, as it is stored (a regular file only, and
+            // bounded); the current scene is replaced only by a scene the loader actually built.
             std::vector<std::uint8_t> bytes;
-            std::ifstream in(path, std::ios::binary);
-            if (in)
-                bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            platform::readRegularFile(path, bytes);
             bytes.push_back(0);
             IDirect3DDevice7* device = AcquireDevice();
             CZorSceneLoader loader(device, DirectSound());

@@ -1,14 +1,12 @@
 #include <bindings/ModuleSlots.h>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <filesystem>
 #include <packwell/RifCodec.h>
 #include <platform/ByteReader.h>
+#include <platform/RegularFile.h>
 #include <scene/level/LevelFile.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace scene {
 
@@ -28,55 +26,29 @@ std::string TooLarge() {
     return "larger than the " + std::to_string(kMaxLevelFileBytes >> 20) + " MB a level file may have";
 }
 
-// What stat and open report, in words.
-LevelBytes FromErrno(int error, const std::string& path) {
-    if (error == ENOENT || error == ENOTDIR)
-        return Failed(LevelFileError::Missing, path, "no such file");
-    return Failed(LevelFileError::Unreadable, path, std::strerror(error));
-}
-
-LevelBytes NotRegular(const struct stat& st, const std::string& path) {
-    if (S_ISDIR(st.st_mode))
-        return Failed(LevelFileError::Unreadable, path, "is a folder, not a file");
-    return Failed(LevelFileError::Unreadable, path, "is not a regular file");
-}
-
-// The whole file, bounded by its size and the maximum. The file is opened without blocking and
-// checked again once open, so that a name swapped for a FIFO in between cannot hang the read.
+// The whole file through the platform's reader: regular files only, opened without blocking,
+// bounded by their size and the maximum.
 LevelBytes ReadWholeFile(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return FromErrno(errno, path);
-    if (!S_ISREG(st.st_mode))
-        return NotRegular(st, path);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return FromErrno(errno, path);
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    if (::fstat(fd, &st) != 0)
-        return FromErrno(errno, path);
-    if (!S_ISREG(st.st_mode))
-        return NotRegular(st, path);
-    if (std::uint64_t(st.st_size) > kMaxLevelFileBytes)
-        return Failed(LevelFileError::Unreadable, path, TooLarge());
     LevelBytes result;
-    result.bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t have = 0;
-    while (have < result.bytes.size()) {
-        const ssize_t n = ::read(fd, result.bytes.data() + have, result.bytes.size() - have);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return FromErrno(errno, path);
-        if (n == 0)
-            break; // the file shrank while it was read: what is there is judged below
-        have += static_cast<std::size_t>(n);
+    const platform::FileReadResult read = platform::readRegularFile(path, result.bytes, kMaxLevelFileBytes);
+    switch (read.error) {
+    case platform::FileReadError::None:
+        return result;
+    case platform::FileReadError::Missing:
+        return Failed(LevelFileError::Missing, path, "no such file");
+    case platform::FileReadError::NotRegular: {
+        std::error_code ec;
+        return Failed(LevelFileError::Unreadable, path,
+                      std::filesystem::is_directory(path, ec) ? "is a folder, not a file"
+                                                              : "is not a regular file");
     }
-    result.bytes.resize(have);
-    return result;
+    case platform::FileReadError::TooLarge:
+        return Failed(LevelFileError::Unreadable, path, TooLarge());
+    case platform::FileReadError::Unreadable:
+        break;
+    }
+    return Failed(LevelFileError::Unreadable, path,
+                  read.osError ? std::strerror(read.osError) : platform::fileReadErrorText(read.error));
 }
 
 bool StartsWith(const std::vector<std::uint8_t>& bytes, const char* magic) {
