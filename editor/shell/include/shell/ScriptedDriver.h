@@ -14,7 +14,9 @@
 //   dialog-page CAPTION   dialog-set ID VALUE     dialog-screenshot FILE  dialog-ok
 //                         (for the next modal dialog: fill it in and confirm it)
 //
-// Prompt answers at the top of the script (before any other step) are for start-up. A script
+// Prompt answers at the top of the script (before any other step) are for start-up. "quit" with
+// a modified level meets the question before the program ends like any other step; when the
+// editor stays open (its save was cancelled or failed) the script goes on. A script
 // without "quit" hands the program to the user when it ends. A first line "prompts interactive"
 // leaves every question to the person at the screen (the run command opens a level that way).
 
