@@ -261,11 +261,14 @@ dialog-ok
 command 32842
 count-pixels 0x808080
 screenshot $work/after.png
+dialog-screenshot $work/gamma.png
+command 32898
 quit
 S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
   has "dialog: Settings"
+  has "dialog: Set Gamma"
   mapfile -t back < <(sed -n 's/^pixels: 0x996633 //p' "$work/log.txt")
   mapfile -t grid < <(sed -n 's/^pixels: 0x808080 //p' "$work/log.txt")
   [[ ${back[0]} == 0 && ${back[1]} -gt 20000 ]] || fail "the panes did not take the background: ${back[*]}"
