@@ -54,11 +54,23 @@ void CHalvSetFontsPage::OnExchange(BOOL bLoad) {
     Track("m_lfGrid.lfHeight", &m_lfGrid.lfHeight, 4, bLoad);
     TransferInt("UI", "GridFontWidth", &m_lfGrid.lfWidth, 0, bLoad);
     Track("m_lfGrid.lfWidth", &m_lfGrid.lfWidth, 4, bLoad);
+    // A face name takes part in the change tracking as a digest of the whole name: its first
+    // four characters alone would miss "Arial" becoming "Arial Black", and the view would keep
+    // the old grid font.
     TransferBuffer("UI", "DefaultFontName", m_lfGeneral.lfFaceName, sizeof m_lfGeneral.lfFaceName, "Arial",
                    bLoad);
-    Track("m_lfGeneral.lfFaceName", m_lfGeneral.lfFaceName, 4, bLoad);
+    m_dwFaceDigest[0] = Digest(m_lfGeneral.lfFaceName);
+    Track("m_lfGeneral.lfFaceName", &m_dwFaceDigest[0], 4, bLoad);
     TransferBuffer("UI", "GridFontName", m_lfGrid.lfFaceName, sizeof m_lfGrid.lfFaceName, "Arial", bLoad);
-    Track("m_lfGrid.lfFaceName", m_lfGrid.lfFaceName, 4, bLoad);
+    m_dwFaceDigest[1] = Digest(m_lfGrid.lfFaceName);
+    Track("m_lfGrid.lfFaceName", &m_dwFaceDigest[1], 4, bLoad);
+}
+
+DWORD CHalvSetFontsPage::Digest(const char* face) {
+    DWORD hash = 2166136261u; // FNV-1a
+    for (; *face; ++face)
+        hash = (hash ^ BYTE(*face)) * 16777619u;
+    return hash;
 }
 
 BOOL CHalvSetFontsPage::OnInitDialog() {

@@ -250,6 +250,24 @@ TEST_F(SettingsPages, FontsShowTheStoredDescriptions) {
     EXPECT_TRUE(sheet.IsPageModified(CHalvSettingsSheet::PAGE_FONTS));
 }
 
+// A longer name with the same first four characters is a change the view must see.
+TEST_F(SettingsPages, LengtheningAFaceNameCountsAsAChange) {
+    CHalvSettingsSheet sheet(nullptr);
+    open(sheet);
+    platform::ui::FontChoice chosen;
+    chosen.face = "Arial Black";
+    chosen.height = 10;
+    prompts->answerFont(chosen);
+    sheet.m_fontsPage.ChangeFont(true);
+    EXPECT_STREQ(sheet.m_fontsPage.m_lfGrid.lfFaceName, "Arial Black");
+    confirm(sheet);
+    EXPECT_TRUE(sheet.IsPageModified(CHalvSettingsSheet::PAGE_FONTS));
+    CHalvSettingsSheet again(nullptr);
+    open(again);
+    confirm(again);
+    EXPECT_FALSE(again.IsPageModified(CHalvSettingsSheet::PAGE_FONTS));
+}
+
 TEST_F(SettingsPages, RenderDeviceListsTheLayersDevicesAndModes) {
     profile().WriteProfileInt("Game mode", "EnableFullscreen", 1);
     profile().WriteProfileInt("Game mode", "Resolution", 2);

@@ -21,7 +21,11 @@ public:
     std::string m_strGeneral;
     std::string m_strGrid;
 
+private:
+    DWORD m_dwFaceDigest[2] = {0, 0}; // what the face names are tracked by
+
 protected:
+    static DWORD Digest(const char* face);
     BOOL OnInitDialog() override;
     void DoDataExchange(platform::ui::CDataExchange* pDX) override;
 };
