@@ -2,18 +2,21 @@
 
 #include "SettingsTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <platform/GfxSupport.h>
 #include <platform/Registry.h>
+#include <uikit/ColorPickerCtrl.h>
 #include <view/SceneView.h>
 
 namespace {
@@ -156,6 +159,33 @@ TEST_F(SettingsPages, MovingOneMaterialSliderChangesOnlyItsChannel) {
     EXPECT_EQ(stored("RenderSettings", "AmbientRed"), 128);
     EXPECT_EQ(stored("RenderSettings", "SpecularRed"), 255);
     EXPECT_TRUE(sheet.IsPageModified(CHalvSettingsSheet::PAGE_MATERIAL));
+}
+
+// The popup button lends the picker to a popup frame; dragging in it sets the group.
+TEST_F(SettingsPages, TheMaterialPickerSetsItsGroupWhileDragging) {
+    CHalvSettingsSheet sheet(nullptr);
+    open(sheet, CHalvSettingsSheet::PAGE_MATERIAL);
+    sheet.show();
+    CHalvSetMaterialPage& page = sheet.m_materialPage;
+    const float specular = page.m_fSR;
+    page.SetGroupColor(0, RGB(100, 100, 100));
+    page.OpenPicker(0);
+    uikit::CColorPickerCtrl* picker = page.Picker();
+    ASSERT_NE(picker->parentWidget(), &page) << "lent to the popup";
+    EXPECT_EQ(picker->GetColor(), page.GroupColor(0));
+    (void)picker->grab(); // the field is made when it is first drawn
+    const QPointF at(picker->FieldSize().width() / 3, picker->FieldSize().height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, picker->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(picker, &press);
+    QMouseEvent move(QEvent::MouseMove, at + QPointF(2, 2), picker->mapToGlobal(at + QPointF(2, 2)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(picker, &move);
+    const COLORREF picked = picker->GetColor();
+    EXPECT_NE(picked, RGB(100, 100, 100)) << "the drag picked a hue";
+    EXPECT_EQ(page.GroupColor(0), picked);
+    EXPECT_EQ(page.m_fSR, specular) << "other groups stay";
+    sheet.hide();
 }
 
 TEST_F(SettingsPages, ListsShowTheirStoredRows) {
