@@ -12,6 +12,7 @@
 #include <shell/Accelerators.h>
 #include <shell/MenuLayout.h>
 #include <string>
+#include <vector>
 #include <view/SceneView.h>
 
 class QLabel;
@@ -19,7 +20,10 @@ class QToolBar;
 class CQuillmereApp;
 class CSelectionItem;
 
-class CMainFrame : public QMainWindow, public platform::ui::CommandTarget, public CSceneView::DocumentHost {
+class CMainFrame : public QMainWindow,
+                   public platform::ui::CommandTarget,
+                   public CSceneView::DocumentHost,
+                   public CSceneView::InteractionHost {
 public:
     explicit CMainFrame(CQuillmereApp& app);
     ~CMainFrame() override;
@@ -30,8 +34,14 @@ public:
 
     // Helpers of the view and the scene code.
     void SetStatusText(const std::string& text) override;
-    void SetStatusCoordinates(long x, long y, long z);
-    void SetStatusSelection(CSelectionItem* head);
+    void SetStatusCoordinates(long x, long y, long z) override;
+    void SetStatusSelection(CSelectionItem* head) override;
+    // CSceneView::InteractionHost: game mode's full screen, the game keys' filter boxes, the
+    // view's context menu.
+    void ShowViewFullScreen(bool on) override;
+    void SetFilterState(int box, int state) override;
+    void RunMenuCommand(UINT id) override;
+    void UpdateMenuItem(UINT id, bool& enabled, bool& checked) override;
     void SetSceneBarScene(CZorScene2* scene) override;
     void UpdateSceneBarStatistics();
     void RedrawView();
@@ -91,4 +101,8 @@ private:
     shell::AcceleratorTable m_accelerators;
     std::function<void(const std::string&, const std::string&)> m_textObserver;
     bool m_bDevicesReleased = false;
+    // What full screen hid and the window state it replaced.
+    Qt::WindowStates m_savedWindowState;
+    std::vector<QWidget*> m_hiddenForFullScreen;
+    int m_filterStates[CSceneView::FILTER_COUNT] = {};
 };
