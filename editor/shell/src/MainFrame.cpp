@@ -284,8 +284,11 @@ void CMainFrame::SetStatusSelection(CSelectionItem* head) {
         m_textObserver("selection", text);
 }
 
-// The scene bar comes with its own part; until then there is nothing to hand the scene to.
-void CMainFrame::SetSceneBarScene(CZorScene2*) {}
+// The scene bar comes with its own part; until then the new scene only resets the selection
+// summary (a new scene comes with its own, usually empty, selection).
+void CMainFrame::SetSceneBarScene(CZorScene2* scene) {
+    SetStatusSelection(scene ? scene->m_pSelection : nullptr);
+}
 void CMainFrame::UpdateSceneBarStatistics() {}
 
 void CMainFrame::RedrawView() {

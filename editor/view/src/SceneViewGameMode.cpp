@@ -97,6 +97,13 @@ void CSceneView::EnterGameMode() {
     DrawWaitScreen();
     AcquireInput(true);
     if (IDirect3DDevice7* device = m_pContext->GetDevice()) {
+        // The game frame fills the whole picture (the video mode's size when full screen),
+        // whatever viewport the last editor pane left on the device.
+        DWORD width = 0, height = 0;
+        m_pContext->GetSize(&width, &height);
+        m_gamePane.rcFrame = m_gamePane.rcView = {0, 0, LONG(width), LONG(height)};
+        D3DVIEWPORT7 viewport{0, 0, width, height, 0.0f, 1.0f};
+        device->SetViewport(&viewport);
         m_pScene->SetDevice(device);
         device->Release();
     }

@@ -369,3 +369,38 @@ TEST_F(InteractionTest, GameModeFliesWithThrustAndEndsOnEscape) {
     EXPECT_FALSE(view->m_bGameMode);
     EXPECT_EQ(host.fullScreen, (std::vector<int>{1, 0}));
 }
+
+// Through OpenGL: the full-screen game frame is the chosen video mode's picture, drawn whole
+// (not in the viewport the last editor pane left), and the editor panes come back after it.
+TEST(GameModeGl, FullScreenFrameIsTheVideoModesPicture) {
+    platform::ScopedMemoryRegistry registry;
+    const auto previous = platform::gfx::defaultBackend();
+    platform::gfx::setDefaultBackend(BackendKind::OpenGL);
+    auto view = std::make_unique<CSceneView>();
+    view->resize(800, 600);
+    view->show();
+    ASSERT_TRUE(view->CreateDeviceContext(false));
+    view->m_pScene = viewtest::MakeWallScene(g_pD3DDevice);
+    view->ResetPanes();
+    view->RenderAll(true, 0, true);
+    SceneProfile().WriteProfileInt("Game mode", "EnableFullscreen", 1);
+    view->OnFullscreenPreview();
+    ASSERT_TRUE(view->m_bGameMode);
+    view->OnIdleFrame();
+    const QImage frame = view->displayedImage();
+    if (const char* dir = std::getenv("QM_SCREENSHOT_DIR"))
+        frame.save(QString(dir) + "/game-frame.png");
+    DWORD width = 0, height = 0;
+    view->m_pContext->GetSize(&width, &height);
+    EXPECT_EQ(frame.size(), QSize(int(width), int(height)));
+    // The wall straight ahead fills the centre; the corners show the cleared background.
+    const QRgb centre = frame.pixel(frame.width() / 2, frame.height() / 2);
+    const QRgb corner = frame.pixel(frame.width() - 3, frame.height() / 2);
+    EXPECT_NE(centre, corner);
+    view->OnFullscreenPreview();
+    EXPECT_FALSE(view->m_bGameMode);
+    EXPECT_EQ(view->displayedImage().size(), QSize(800, 600));
+    view->ReleaseDevices();
+    view.reset();
+    platform::gfx::setDefaultBackend(previous);
+}
