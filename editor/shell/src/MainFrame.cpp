@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -320,7 +321,10 @@ void CMainFrame::ShowViewFullScreen(bool on) {
                 m_hiddenForFullScreen.push_back(part);
             }
         // A full-screen window on the screen the frame is on; the display mode stays as it is.
+        // The geometry is set as well, for a desktop without a window manager to do it.
         showFullScreen();
+        if (QScreen* current = screen())
+            setGeometry(current->geometry());
     } else {
         for (QWidget* part : m_hiddenForFullScreen)
             part->show();

@@ -48,6 +48,33 @@ bool chainHidden(const CZorScene2& scene, const CZorObject2* chain, std::uint32_
     return (hideFlags & RF_HIDEOBJECTS) != 0;
 }
 
+// Appends chains to the scene's selection from one pass, keeping its last node so that a pass
+// over thousands of items does not walk the growing chain for every one.
+class SelectionTail {
+public:
+    explicit SelectionTail(CZorScene2& scene) : m_scene(scene), m_last(scene.m_pSelection) {
+        while (m_last && m_last->m_pNext)
+            m_last = m_last->m_pNext;
+    }
+    void Add(CSelectionItem* chain) {
+        if (!chain)
+            return;
+        if (!m_last) {
+            m_scene.m_pSelection = chain;
+        } else {
+            m_last->m_pNext = chain;
+            chain->m_pPrev = m_last;
+        }
+        m_last = chain;
+        while (m_last->m_pNext)
+            m_last = m_last->m_pNext;
+    }
+
+private:
+    CZorScene2& m_scene;
+    CSelectionItem* m_last;
+};
+
 // What a ray click found: the item, its node type, and for a polygon its owner.
 struct RayHit {
     float t = kFarthest;
@@ -58,26 +85,33 @@ struct RayHit {
 
 } // namespace
 
-bool RayHitsBox(const float origin[3], const float direction[3], const float lower[3], const float upper[3],
-                float limit) {
-    float near = 0.0f, far = limit;
+bool LineMayHitBox(const float origin[3], const float direction[3], const float lower[3],
+                   const float upper[3], float from, float to) {
+    float near = from, far = to;
     for (int a = 0; a < 3; ++a) {
+        // A margin keeps triangles lying in a face of the box, and rounding, on the safe side.
+        const float margin = 1e-4f * std::max(1.0f, upper[a] - lower[a]) + 1e-3f;
+        const float lo = lower[a] - margin, hi = upper[a] + margin;
         if (direction[a] == 0.0f) {
-            if (origin[a] < lower[a] || origin[a] > upper[a])
+            if (origin[a] < lo || origin[a] > hi)
                 return false;
             continue;
         }
         const float inv = 1.0f / direction[a];
-        float t0 = (lower[a] - origin[a]) * inv, t1 = (upper[a] - origin[a]) * inv;
+        float t0 = (lo - origin[a]) * inv, t1 = (hi - origin[a]) * inv;
         if (t0 > t1)
             std::swap(t0, t1);
         near = std::max(near, t0);
         far = std::min(far, t1);
-        // A small allowance keeps a triangle lying in a face of the box a candidate.
-        if (near > far * 1.0001f + 1e-3f)
+        if (near > far)
             return false;
     }
     return true;
+}
+
+bool RayHitsBox(const float origin[3], const float direction[3], const float lower[3], const float upper[3],
+                float limit) {
+    return LineMayHitBox(origin, direction, lower, upper, 0.0f, limit);
 }
 
 bool NearestPolygonHit(CZorObject2& object, const float origin[3], const float direction[3], float& nearest,
@@ -352,30 +386,39 @@ int CZorScene2::PickSegment(const D3DVECTOR& a, const D3DVECTOR& b, std::uint32_
     InstallSelectionItemFactory();
     DeleteSelection();
     const float start[3] = {a.x, a.y, a.z}, end[3] = {b.x, b.y, b.z};
+    const float direction[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    SelectionTail tail(*this);
     if (flags & (SEL_POLYGONS | SEL_OBJECTS))
         for (CZorObject2* chain : {m_pModules, m_pObjects}) {
             if (chainHidden(*this, chain, hideFlags))
                 continue;
-            for (CZorObject2* o = chain; o; o = o->m_pNext)
-                AppendToSelection(o->PickRay(start, end, flags));
+            for (CZorObject2* o = chain; o; o = o->m_pNext) {
+                // The whole selection was deleted above, and every selected mark belongs to a
+                // node of it: an unselected object the line misses has nothing to give or to
+                // change, and its polygons need no test.
+                if (!o->m_bSelected &&
+                    !LineMayHitBox(start, direction, o->m_vMin, o->m_vMax, -HUGE_VALF, HUGE_VALF))
+                    continue;
+                tail.Add(o->PickRay(start, end, flags));
+            }
         }
     if ((flags & SEL_LIGHTS) && m_pLightSet && !(hideFlags & RF_HIDESTATICLIGHTS))
         for (CZorLight2* light = m_pLightSet->GetFirstLight(); light; light = light->m_pNext)
             if (light->m_bVisible)
-                AppendToSelection(light->PickSegment(start, end, flags));
+                tail.Add(light->PickSegment(start, end, flags));
     if ((flags & SEL_GENERATORS) && !(hideFlags & RF_HIDEGENERATORS)) {
         for (CZorParticleGenerator* g = m_pParticleGenerators; g; g = g->m_pNext)
             if (g->m_bVisible)
-                AppendToSelection(g->PickSegment(start, end, flags));
+                tail.Add(g->PickSegment(start, end, flags));
         for (CZorSpawnPoint2* s = m_pSpawnPoints; s; s = s->m_pNext)
             if (s->m_bVisible)
-                AppendToSelection(s->PickSegment(start, end, flags));
+                tail.Add(s->PickSegment(start, end, flags));
     }
     // Sound objects are picked in the flat panes whatever kind is being selected.
     if (m_pSoundManager && !(hideFlags & RF_HIDESOUNDS))
         for (CZorSoundObject* s = m_pSoundManager->m_pObjects; s; s = s->m_pNext)
             if (s->m_bVisible)
-                AppendToSelection(s->PickSegment(start, end, flags));
+                tail.Add(s->PickSegment(start, end, flags));
     return CountSelectedPolygonNodes();
 }
 
@@ -391,14 +434,15 @@ int CZorScene2::DoRectSelection(const D3DVECTOR corners[4], D3DVECTOR viewDirect
     for (int i = 0; i < 4; ++i)
         c[i][0] = corners[i].x, c[i][1] = corners[i].y, c[i][2] = corners[i].z;
     const float direction[3] = {viewDirection.x, viewDirection.y, viewDirection.z};
+    SelectionTail tail(*this);
     if (flags & (SEL_POLYGONS | SEL_OBJECTS)) {
         if (!(hideFlags & RF_HIDEMODULES))
             for (CZorObject2* o = m_pModules; o; o = o->m_pNext)
-                AppendToSelection(o->HitTestSelectionVolume(c, direction, flags));
+                tail.Add(o->HitTestSelectionVolume(c, direction, flags));
         if (!(hideFlags & RF_HIDEOBJECTS)) {
             try {
                 for (CZorObject2* o = m_pObjects; o; o = o->m_pNext)
-                    AppendToSelection(o->HitTestSelectionVolume(c, direction, flags));
+                    tail.Add(o->HitTestSelectionVolume(c, direction, flags));
             } catch (...) {
                 SceneMessageBox(
                     "General Exception fault in CZorScene2::DoRectSelection when processing objects !",
@@ -409,10 +453,10 @@ int CZorScene2::DoRectSelection(const D3DVECTOR corners[4], D3DVECTOR viewDirect
     if ((flags & SEL_LIGHTS) && m_pLightSet && !(hideFlags & RF_HIDESTATICLIGHTS))
         for (CZorLight2* light = m_pLightSet->GetFirstLight(); light; light = light->m_pNext)
             if (light->m_bVisible)
-                AppendToSelection(light->PickRay(c, direction, flags));
+                tail.Add(light->PickRay(c, direction, flags));
     auto volumeNode = [&](CBillboard& billboard, std::uint32_t type, void* item) {
         if (billboard.m_bVisible && billboard.HitTestSelectionVolume(c, direction, flags))
-            AppendToSelection(MakeSelectionItemForType(type, item));
+            tail.Add(MakeSelectionItemForType(type, item));
     };
     if ((flags & SEL_GENERATORS) && !(hideFlags & RF_HIDEGENERATORS)) {
         for (CZorParticleGenerator* g = m_pParticleGenerators; g; g = g->m_pNext)
@@ -471,6 +515,7 @@ void CZorScene2::UpdateVisibilitySphere(const CZorObject2* object) {
 
 std::uint32_t CZorScene2::FindUntexturedPolygons() {
     DeleteSelection();
+    SelectionTail tail(*this);
     std::uint32_t count = 0;
     for (CZorObject2* chain : {m_pModules, m_pObjects})
         for (CZorObject2* o = chain; o; o = o->m_pNext) {
@@ -486,7 +531,7 @@ std::uint32_t CZorScene2::FindUntexturedPolygons() {
                 if (count < 200) {
                     auto* node = new CSelectionItem();
                     node->SetPolygon(p, o);
-                    AppendToSelection(node);
+                    tail.Add(node);
                 }
                 ++count;
             }
@@ -508,6 +553,7 @@ void CZorScene2::SelectSimilarPolygons(CZorPolygon2* reference, CZorObject2* own
     };
     const D3DXVECTOR3 r = worldNormal(*reference, *owner);
     bool hasReference = false;
+    SelectionTail tail(*this);
     for (std::uint32_t i = 0; i < count; ++i) {
         CZorObject2* o = objects[i];
         if (!o || !o->m_pShape)
@@ -520,7 +566,7 @@ void CZorScene2::SelectSimilarPolygons(CZorPolygon2* reference, CZorObject2* own
             if (std::fabs(std::acos(cosine)) < tolerance) {
                 auto* node = new CSelectionItem();
                 node->SetPolygon(p, o);
-                AppendToSelection(node);
+                tail.Add(node);
                 hasReference = hasReference || p == reference;
             }
         }
@@ -528,6 +574,6 @@ void CZorScene2::SelectSimilarPolygons(CZorPolygon2* reference, CZorObject2* own
     if (m_pSelection && !hasReference && !m_pSelection->Contains(reference)) {
         auto* node = new CSelectionItem();
         node->SetPolygon(reference, owner);
-        AppendToSelection(node);
+        tail.Add(node);
     }
 }

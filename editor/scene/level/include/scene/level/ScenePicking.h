@@ -8,7 +8,11 @@ class CBillboard;
 class CZorObject2;
 class CZorPolygon2;
 
-// Whether the ray origin + t * direction (t from 0 to limit) can meet the box.
+// Whether the line origin + t * direction, t from `from` to `to`, can meet the box (a small
+// margin errs on the side of a test too many).
+bool LineMayHitBox(const float origin[3], const float direction[3], const float lower[3],
+                   const float upper[3], float from, float to);
+// The same for the ray with t from 0 to limit.
 bool RayHitsBox(const float origin[3], const float direction[3], const float lower[3], const float upper[3],
                 float limit);
 // The nearest polygon of the object the ray meets with 0 < t < nearest (each polygon tested as
