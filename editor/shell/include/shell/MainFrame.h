@@ -12,6 +12,7 @@
 #include <shell/Accelerators.h>
 #include <shell/MenuLayout.h>
 #include <string>
+#include <uikit/OwnerDrawMenu.h>
 #include <vector>
 #include <view/SceneView.h>
 
@@ -95,6 +96,7 @@ private:
     CSceneView* m_wndView = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     QToolBar* m_wndModeBar = nullptr;
+    uikit::COwnerDrawMenu m_wndMenu;
     QMenu* m_toolsMenu = nullptr;
     QMenu* m_fileMenu = nullptr;
     QLabel* m_panes[5] = {};
