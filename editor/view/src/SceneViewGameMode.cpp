@@ -6,11 +6,14 @@
 // own shortcuts are held back, so a game key such as F3 or F5 does one thing only. Every way
 // out (F9, Escape, the left button, an input failure, focus loss) gives the mouse back.
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <platform/InputSource.h>
 #include <platform/Prompts.h>
 #include <scene/SceneProfile.h>
@@ -48,15 +51,31 @@ bool keyDown(const BYTE keys[256], const char* action) {
 
 // While a mode runs the view takes every key itself: the frame's accelerators (F3 camera
 // lights, F5 redraw, ...) would otherwise run beside the game keys bound to the same keys.
+// Losing the active window (another program, a dialog) ends the mode, so the mouse is never
+// left hidden and grabbed behind the user's back.
 class ShortcutBlocker : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* event) override {
+    explicit ShortcutBlocker(std::function<void()> onDeactivated)
+        : m_onDeactivated(std::move(onDeactivated)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::ShortcutOverride) {
             event->accept();
             return true;
         }
+        if (event->type() == QEvent::WindowDeactivate) {
+            // Checked once the event has settled: a window manager may pass activation round
+            // while the mode is being entered.
+            auto* widget = static_cast<QWidget*>(watched);
+            QTimer::singleShot(0, this, [this, widget] {
+                if (!widget->isActiveWindow() && !QApplication::activePopupWidget() && m_onDeactivated)
+                    m_onDeactivated();
+            });
+        }
         return false;
     }
+
+private:
+    std::function<void()> m_onDeactivated;
 };
 
 void pauseBeforeModeChange() {
@@ -115,7 +134,7 @@ void CSceneView::EnterGameMode() {
         m_pScene->m_pLightSet->GetCameraLight()->Enable(m_bCameraLights, false);
     m_liLastFrame = PerformanceCounter();
     if (!m_shortcutBlocker) {
-        m_shortcutBlocker = std::make_unique<ShortcutBlocker>();
+        m_shortcutBlocker = std::make_unique<ShortcutBlocker>([this] { LeaveModeOnFocusLoss(); });
         installEventFilter(m_shortcutBlocker.get());
     }
     setCursor(Qt::BlankCursor);
@@ -198,7 +217,7 @@ void CSceneView::OnGameNavigation() {
     if (m_bNavigationMode) {
         AcquireInput(true);
         if (!m_shortcutBlocker) {
-            m_shortcutBlocker = std::make_unique<ShortcutBlocker>();
+            m_shortcutBlocker = std::make_unique<ShortcutBlocker>([this] { LeaveModeOnFocusLoss(); });
             installEventFilter(m_shortcutBlocker.get());
         }
         setCursor(Qt::BlankCursor);
@@ -209,6 +228,15 @@ void CSceneView::OnGameNavigation() {
         AcquireInput(false);
         GiveMouseBack();
     }
+}
+
+void CSceneView::LeaveModeOnFocusLoss() {
+    if (m_bGammaDialogOpen)
+        return; // the gamma dialog of game mode takes the focus on purpose
+    if (m_bGameMode)
+        LeaveGameMode();
+    else if (m_bNavigationMode)
+        EndNavigation();
 }
 
 void CSceneView::EndNavigation() {

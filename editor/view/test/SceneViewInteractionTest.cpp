@@ -4,6 +4,7 @@
 
 #include "ViewTestScene.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
@@ -403,4 +404,36 @@ TEST(GameModeGl, FullScreenFrameIsTheVideoModesPicture) {
     view->ReleaseDevices();
     view.reset();
     platform::gfx::setDefaultBackend(previous);
+}
+
+TEST_F(InteractionTest, ModesHoldBackTheEditorsShortcutsAndEndOnFocusLoss) {
+    // An editor command on F5, as the frame's "Update All Windows" is.
+    QAction redraw(view.get());
+    redraw.setShortcut(Qt::Key_F5);
+    redraw.setShortcutContext(Qt::WindowShortcut);
+    view->addAction(&redraw);
+    int redraws = 0;
+    QObject::connect(&redraw, &QAction::triggered, [&] { ++redraws; });
+    view->setFocus();
+    QTest::keyClick(view.get(), Qt::Key_F5);
+    EXPECT_EQ(redraws, 1);
+
+    view->m_nActivePane = kPerspective;
+    view->OnGameNavigation();
+    ASSERT_TRUE(view->m_bNavigationMode);
+    QTest::keyClick(view.get(), Qt::Key_F5);
+    EXPECT_EQ(redraws, 1); // F5 is the game's Full Texturing key now
+
+    // Another window takes the focus: the mode ends and the mouse is free.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::qWait(20);
+    EXPECT_FALSE(view->m_bNavigationMode);
+    EXPECT_FALSE(Input().recentring());
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QTest::keyClick(view.get(), Qt::Key_F5);
+    EXPECT_EQ(redraws, 2);
 }

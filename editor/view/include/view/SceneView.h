@@ -319,6 +319,7 @@ private:
     void EnterGameMode();
     void LeaveGameMode();
     void EndNavigation();
+    void LeaveModeOnFocusLoss();
     void ReleaseGameDevices();
     void GiveMouseBack();
     void ShowContextMenu(const std::vector<ContextMenuItem>& menu, POINT screen);
