@@ -16,6 +16,7 @@
 #include <functional>
 #include <platform/InputSource.h>
 #include <platform/Prompts.h>
+#include <scene/RenderContext.h>
 #include <scene/SceneProfile.h>
 #include <scene/items/LightSet.h>
 #include <scene/level/ZorScene2.h>
@@ -78,6 +79,17 @@ private:
     std::function<void()> m_onDeactivated;
 };
 
+// The game-mode render context points into the scene it was prepared for. Outside game mode
+// nothing may reach that scene through it: it may be closed and freed before the next entry,
+// whose setup writes the listener vectors through these pointers.
+void forgetGameRenderContext() {
+    g_RenderContext.pCameraPosition = g_RenderContext.pViewDirection = nullptr;
+    g_RenderContext.pVelocity = g_RenderContext.pThrust = nullptr;
+    g_RenderContext.pListenerFront = g_RenderContext.pListenerTop = nullptr;
+    g_RenderContext.pRegionMax = g_RenderContext.pRegionMin = nullptr;
+    g_RenderContext.pCurrentModule = nullptr;
+}
+
 void pauseBeforeModeChange() {
     // Gives keys pressed to change the mode time to be released before the devices read them.
     QThread::msleep(250);
@@ -99,6 +111,7 @@ void CSceneView::EnterGameMode() {
         return;
     if (m_bNavigationMode)
         EndNavigation();
+    forgetGameRenderContext();
     m_bGameMode = true;
     pauseBeforeModeChange();
     AcquireInput(false);
@@ -176,6 +189,7 @@ void CSceneView::LeaveGameMode() {
     pauseBeforeModeChange();
     if (m_pScene)
         m_pScene->FreeModuleStateBlocks();
+    forgetGameRenderContext();
     AcquireInput(false);
     if (m_pScene)
         m_pScene->SetDevice(nullptr);

@@ -14,6 +14,7 @@
 #include <platform/GfxSupport.h>
 #include <platform/InputSource.h>
 #include <platform/RegistryStore.h>
+#include <scene/RenderContext.h>
 #include <scene/SceneProfile.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/RenderFlags.h>
@@ -436,4 +437,22 @@ TEST_F(InteractionTest, ModesHoldBackTheEditorsShortcutsAndEndOnFocusLoss) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     QTest::keyClick(view.get(), Qt::Key_F5);
     EXPECT_EQ(redraws, 2);
+}
+
+TEST_F(InteractionTest, GameModeLeavesNoPointerIntoAClosedScene) {
+    view->OnFullscreenPreview();
+    ASSERT_TRUE(view->m_bGameMode);
+    EXPECT_EQ(g_RenderContext.pListenerFront, view->m_pScene->m_vListenerFront);
+    view->OnFullscreenPreview();
+    EXPECT_EQ(g_RenderContext.pListenerFront, nullptr);
+    EXPECT_EQ(g_RenderContext.pCameraPosition, nullptr);
+    EXPECT_EQ(g_RenderContext.pCurrentModule, nullptr);
+    // Another level, and game mode again: its setup writes into the new scene only.
+    view->m_pScene->SetDevice(nullptr);
+    delete view->m_pScene;
+    view->m_pScene = viewtest::MakeWallScene(g_pD3DDevice);
+    view->OnFullscreenPreview();
+    EXPECT_TRUE(view->m_bGameMode);
+    EXPECT_EQ(g_RenderContext.pListenerFront, view->m_pScene->m_vListenerFront);
+    view->OnFullscreenPreview();
 }
