@@ -456,3 +456,20 @@ TEST_F(InteractionTest, GameModeLeavesNoPointerIntoAClosedScene) {
     EXPECT_EQ(g_RenderContext.pListenerFront, view->m_pScene->m_vListenerFront);
     view->OnFullscreenPreview();
 }
+
+TEST_F(InteractionTest, TheWheelZoomsThePaneUnderTheCursor) {
+    ViewPane& front = view->m_panes[kFront];
+    const float zoom = front.fZoom;
+    view->OnMouseWheel(0, 240, Centre(kFront)); // two notches in
+    EXPECT_FLOAT_EQ(front.fZoom, zoom * 0.81f);
+    view->OnMouseWheel(0, -120, Centre(kFront));
+    EXPECT_NEAR(front.fZoom, zoom * 0.9f, zoom * 1e-5f);
+    const float z = view->m_pScene->m_vCameraPos[2];
+    view->OnMouseWheel(0, 120, Centre(kPerspective)); // a notch forward along -z
+    EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[2], z - 1000.0f);
+    view->OnMouseWheel(MK_CONTROL, -120, Centre(kPerspective));
+    EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[2], z - 800.0f);
+    // Outside every pane nothing changes.
+    view->OnMouseWheel(0, 120, {2, 2});
+    EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[2], z - 800.0f);
+}
