@@ -126,7 +126,7 @@ int CSceneView::PaneAt(POINT point) const {
 }
 
 void CSceneView::MarkModified() {
-    m_bModified = true;
+    SetModifiedFlag(true);
 }
 
 void CSceneView::RebuildPane(ViewPane& pane) {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <document/LevelDocument.h>
 #include <gtest/gtest.h>
 #include <platform/DirectInput.h>
 #include <platform/GfxSupport.h>
@@ -56,7 +57,9 @@ protected:
         view->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
         ASSERT_TRUE(view->CreateDeviceContext(false));
-        view->m_pScene = viewtest::MakeWallScene(g_pD3DDevice);
+        // The view draws and edits the document's scene.
+        document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice)));
+        view->SetDocument(&document);
         view->ResetPanes();
         view->SetInteractionHost(&host);
         view->RegisterInteractionCommands();
@@ -84,6 +87,7 @@ protected:
 
     BackendKind previous{};
     platform::ScopedMemoryRegistry registry;
+    CLevelDocument document;
     std::unique_ptr<CSceneView> view;
     RecordingHost host;
     std::int64_t clock = 0;
@@ -163,7 +167,7 @@ TEST_F(InteractionTest, MovingTheSelectionKeepsFractions) {
     Drag(kFront, {{1, 1}, {2, 2}});
     EXPECT_NEAR(wall->m_vPosition[0], x + 2 * (b[0] - a[0]), 1e-3);
     EXPECT_NEAR(wall->m_vPosition[1], y + 2 * (b[1] - a[1]), 1e-3);
-    EXPECT_TRUE(view->m_bModified);
+    EXPECT_TRUE(document.IsModified());
     // The perspective pane does not move anything.
     Drag(kPerspective, {{30, 30}});
     EXPECT_NEAR(wall->m_vPosition[0], x + 2 * (b[0] - a[0]), 1e-3);
@@ -382,7 +386,9 @@ TEST(GameModeGl, FullScreenFrameIsTheVideoModesPicture) {
     view->resize(800, 600);
     view->show();
     ASSERT_TRUE(view->CreateDeviceContext(false));
-    view->m_pScene = viewtest::MakeWallScene(g_pD3DDevice);
+    CLevelDocument document;
+    document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice)));
+    view->SetDocument(&document);
     view->ResetPanes();
     view->RenderAll(true, 0, true);
     SceneProfile().WriteProfileInt("Game mode", "EnableFullscreen", 1);
@@ -448,9 +454,8 @@ TEST_F(InteractionTest, GameModeLeavesNoPointerIntoAClosedScene) {
     EXPECT_EQ(g_RenderContext.pCameraPosition, nullptr);
     EXPECT_EQ(g_RenderContext.pCurrentModule, nullptr);
     // Another level, and game mode again: its setup writes into the new scene only.
-    view->m_pScene->SetDevice(nullptr);
-    delete view->m_pScene;
-    view->m_pScene = viewtest::MakeWallScene(g_pD3DDevice);
+    document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice)));
+    ASSERT_EQ(view->m_pScene, document.GetScene());
     view->OnFullscreenPreview();
     EXPECT_TRUE(view->m_bGameMode);
     EXPECT_EQ(g_RenderContext.pListenerFront, view->m_pScene->m_vListenerFront);

@@ -7,6 +7,7 @@
 // places here and come with their own parts.
 
 #include <QMainWindow>
+#include <document/LevelDocument.h>
 #include <platform/CommandRouter.h>
 #include <platform/CommandTarget.h>
 #include <shell/Accelerators.h>
@@ -23,7 +24,7 @@ class CSelectionItem;
 
 class CMainFrame : public QMainWindow,
                    public platform::ui::CommandTarget,
-                   public CSceneView::DocumentHost,
+                   public CLevelDocument::Listener,
                    public CSceneView::InteractionHost {
 public:
     explicit CMainFrame(CQuillmereApp& app);
@@ -34,7 +35,7 @@ public:
     bool OnCreate();
 
     // Helpers of the view and the scene code.
-    void SetStatusText(const std::string& text) override;
+    void SetStatusText(const std::string& text);
     void SetStatusCoordinates(long x, long y, long z) override;
     void SetStatusSelection(CSelectionItem* head) override;
     // CSceneView::InteractionHost: game mode's full screen, the game keys' filter boxes, the
@@ -43,7 +44,7 @@ public:
     void SetFilterState(int box, int state) override;
     void RunMenuCommand(UINT id) override;
     void UpdateMenuItem(UINT id, bool& enabled, bool& checked) override;
-    void SetSceneBarScene(CZorScene2* scene) override;
+    void SetSceneBarScene(CZorScene2* scene);
     void UpdateSceneBarStatistics();
     void RedrawView();
     void OpenModule(const char* path);
@@ -52,10 +53,17 @@ public:
     void ReleaseViewDevices();
     void LoadSaveAccelerators(bool save);
 
-    // CSceneView::DocumentHost.
-    void SetWindowTitle(const std::string& title) override;
-    void AddToRecentFileList(const std::string& path) override;
-    std::string GetGameFolder() override;
+    void SetWindowTitle(const std::string& title);
+    void AddToRecentFileList(const std::string& path);
+    std::string GetGameFolder();
+
+    // The level being edited: the title, the status bar, the recent-file list and the scene
+    // bar follow it.
+    CLevelDocument& Document() { return m_document; }
+    void OnDocumentSceneChanged(CZorScene2* scene) override;
+    void OnDocumentTitleChanged(const std::string& title) override;
+    void OnDocumentFileUsed(const std::string& path) override;
+    void OnDocumentStatus(const std::string& text) override;
 
     // The selection summary of pane 1 for a selection list (NULL: "No items selected").
     static std::string SelectionSummary(CSelectionItem* head);
@@ -92,6 +100,7 @@ private:
     void RegisterFrameCommands();
 
     CQuillmereApp& m_app;
+    CLevelDocument m_document;
     platform::ui::CommandRouter m_router;
     CSceneView* m_wndView = nullptr;
     QToolBar* m_wndToolBar = nullptr;
