@@ -13,6 +13,7 @@
 //   screenshot FILE.png   report                  log TEXT                quit
 //   dialog-page CAPTION   dialog-set ID VALUE     dialog-screenshot FILE  dialog-ok
 //                         (for the next modal dialog: fill it in and confirm it)
+//   and the steps at the view (clicks, drags, game keys, camera, ...) of ScriptedInputSteps.h
 //
 // Prompt answers at the top of the script (before any other step) are for start-up. "quit" with
 // a modified level meets the question before the program ends like any other step; when the
