@@ -1,4 +1,6 @@
 #include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <cmath>
@@ -18,10 +20,30 @@ CItemDialog::CItemDialog(QWidget* parent, const QString& title) : QDialog(parent
     connect(m_buttons, &QDialogButtonBox::rejected, this, &CItemDialog::reject);
 }
 
+namespace {
+// A label's "&" marks its mnemonic only once the label knows the control it names: the control
+// beside it in its grid row.
+void GiveLabelsTheirBuddies(QWidget* root) {
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->buddy() || !label->text().contains('&') || !label->parentWidget())
+            continue;
+        auto* grid = qobject_cast<QGridLayout*>(label->parentWidget()->layout());
+        const int index = grid ? grid->indexOf(label) : -1;
+        if (index < 0)
+            continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        if (QLayoutItem* next = grid->itemAtPosition(row, column + columns); next && next->widget())
+            label->setBuddy(next->widget());
+    }
+}
+} // namespace
+
 void CItemDialog::EnsureInitialised() {
     if (m_bInitialised)
         return;
     m_bInitialised = true;
+    GiveLabelsTheirBuddies(this);
     OnInitDialog();
 }
 
