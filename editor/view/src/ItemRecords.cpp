@@ -3,12 +3,21 @@
 #include <cstring>
 #include <dialogs/LightPropertiesDlg.h>
 #include <dialogs/ParticleGeneratorSheet.h>
+#include <dialogs/ZorSceneAccousticPage.h>
+#include <dialogs/ZorSceneEnvironmentPage.h>
+#include <dialogs/ZorSceneGeneralPage.h>
+#include <dialogs/ZorSceneGloGenPage.h>
+#include <dialogs/ZorScenePropertySheet.h>
 #include <platform/ByteReader.h>
 #include <platform/GdiDC.h>
 #include <scene/DataBuffer.h>
+#include <scene/items/ItemCodec.h>
+#include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
 #include <scene/items/ZorParticleGenerator.h>
+#include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSpawnPoint2.h>
+#include <scene/level/ZorScene2.h>
 #include <view/ItemRecords.h>
 
 namespace {
@@ -237,4 +246,114 @@ void ApplyParticleGeneratorSheet(const dialogs::CParticleGeneratorSheet& sheet, 
     pg.m_dwSpeed = sheet.m_pDynamics->m_dwSpeed;
     pg.m_dwProbability = sheet.m_pDynamics->m_dwProbability;
     pg.m_dwQuantity = sheet.m_pDynamics->m_dwQuantity;
+}
+
+namespace {
+
+// An orientation whose third column is the direction d, with a right vector across it in the
+// horizontal plane and an up vector completing the frame. False for a direction of length 0.
+bool orientationFromDirection(const double d[3], D3DXMATRIX& m) {
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(length > 0) || !std::isfinite(length))
+        return false;
+    const double dir[3] = {d[0] / length, d[1] / length, d[2] / length};
+    double right[3] = {dir[2], 0, -dir[0]};
+    double rightLength = std::sqrt(right[0] * right[0] + right[2] * right[2]);
+    if (rightLength == 0) { // straight up or down: any horizontal right vector will do
+        right[0] = 1;
+        right[2] = 0;
+        rightLength = 1;
+    }
+    for (double& v : right)
+        v /= rightLength;
+    double up[3] = {right[1] * dir[2] - right[2] * dir[1], right[2] * dir[0] - right[0] * dir[2],
+                    right[0] * dir[1] - right[1] * dir[0]};
+    const double upLength = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    for (double& v : up)
+        v /= upLength;
+    for (int row = 0; row < 3; ++row) {
+        m.m[row][0] = static_cast<float>(right[row]);
+        m.m[row][1] = static_cast<float>(up[row]);
+        m.m[row][2] = static_cast<float>(dir[row]);
+    }
+    return true;
+}
+
+} // namespace
+
+void FillSceneSheet(dialogs::CZorScenePropertySheet& sheet, const CZorScene2& scene) {
+    auto* general = sheet.m_pGeneral;
+    for (int i = 0; i < 3; ++i) {
+        general->m_nPosition[i] = items::TruncateToInt32(scene.m_vPlayerStart[i]);
+        general->m_dLookAt[i] = scene.m_matPlayerStart.m[i][2];
+    }
+    general->m_dScaling = scene.m_dEnvScale;
+    general->m_dwAmbience = scene.m_pLightSet ? scene.m_pLightSet->m_dwAmbience : 0;
+    if (scene.m_pGlobalGenData)
+        for (int i = 0; i < 5; ++i)
+            sheet.m_pGloGen->m_dwValues[i] = platform::loadU32le(scene.m_pGlobalGenData + 4 * i);
+    if (const std::uint8_t* env = scene.m_pEnvironmentData) {
+        const std::uint32_t switches = platform::loadU32le(env + 16);
+        for (int bit = 0; bit < 7; ++bit)
+            sheet.m_pEnvironment->m_bSwitches[bit] = (switches >> bit) & 1;
+        sheet.m_pEnvironment->m_dwSpears = platform::loadU32le(env + 20);
+        sheet.m_pEnvironment->m_crSky =
+            RGB(BYTE(platform::loadU32le(env + 4)), BYTE(platform::loadU32le(env + 8)),
+                BYTE(platform::loadU32le(env + 12)));
+    }
+    if (scene.m_pSoundManager) {
+        sheet.m_pAcoustics->m_nPreset = static_cast<int>(scene.m_pSoundManager->m_dwEnvironment);
+        sheet.m_pAcoustics->m_dReverbMix = scene.m_pSoundManager->m_fReverbMix;
+    }
+    sheet.m_pAcoustics->m_strSoundFolder = QString::fromStdString(scene.m_strSoundDir);
+}
+
+bool ApplySceneSheet(const dialogs::CZorScenePropertySheet& sheet, CZorScene2& scene) {
+    const auto* general = sheet.m_pGeneral;
+    for (int i = 0; i < 3; ++i)
+        // A coordinate left as shown keeps its fraction.
+        if (general->m_nPosition[i] != items::TruncateToInt32(scene.m_vPlayerStart[i]))
+            scene.m_vPlayerStart[i] = static_cast<float>(general->m_nPosition[i]);
+    bool turned = false;
+    for (int i = 0; i < 3; ++i)
+        turned |= static_cast<float>(general->m_dLookAt[i]) != scene.m_matPlayerStart.m[i][2];
+    if (turned)
+        orientationFromDirection(general->m_dLookAt, scene.m_matPlayerStart);
+    if (scene.m_pLightSet)
+        scene.m_pLightSet->m_dwAmbience = general->m_dwAmbience;
+
+    const std::uint32_t* glogen = sheet.m_pGloGen->m_dwValues;
+    if (glogen[0] && glogen[4] && glogen[1]) {
+        std::uint8_t record[kGlobalGenDataBytes] = {};
+        for (int i = 0; i < 5; ++i)
+            platform::storeU32le(record + 4 * i, glogen[i]);
+        scene.SetGlobalGenData(record);
+    } else {
+        scene.SetGlobalGenData(nullptr);
+    }
+
+    const auto* env = sheet.m_pEnvironment;
+    std::uint8_t record[kEnvironmentDataBytes] = {};
+    std::uint32_t switches = 0;
+    for (int bit = 0; bit < 7; ++bit)
+        switches |= env->m_bSwitches[bit] ? 1u << bit : 0u;
+    platform::storeU32le(record + 0, 24);
+    platform::storeU32le(record + 4, env->m_crSky & 0xFF);
+    platform::storeU32le(record + 8, (env->m_crSky >> 8) & 0xFF);
+    platform::storeU32le(record + 12, (env->m_crSky >> 16) & 0xFF);
+    platform::storeU32le(record + 16, switches);
+    platform::storeU32le(record + 20, env->m_dwSpears);
+    scene.SetEnvironmentData(record);
+
+    bool askAboutSounds = false;
+    const std::string folder = sheet.m_pAcoustics->m_strSoundFolder.toStdString();
+    if (scene.m_pSoundManager) {
+        if (sheet.m_pAcoustics->m_nPreset >= 0)
+            scene.m_pSoundManager->m_dwEnvironment =
+                static_cast<std::uint32_t>(sheet.m_pAcoustics->m_nPreset);
+        scene.m_pSoundManager->m_fReverbMix = static_cast<float>(sheet.m_pAcoustics->m_dReverbMix);
+        askAboutSounds = folder != scene.m_strSoundDir && scene.m_pSoundManager->m_pObjects != nullptr;
+    }
+    scene.m_strSoundDir = folder;
+    return askAboutSounds;
 }

@@ -80,6 +80,7 @@ void CSceneView::RegisterItemCommands() {
     onUpdate(ID_START_CURRENT, sceneLoaded);
     onCommand(ID_START_SET, [this] { OnStartPointSet(); });
     onUpdate(ID_START_SET, sceneLoaded);
+    RegisterSceneItemCommands();
 }
 
 bool CSceneView::SelectionHolds(std::uint32_t type) const {

@@ -21,6 +21,11 @@
 #include <dialogs/ModalRunner.h>
 #include <dialogs/ParticleGeneratorSheet.h>
 #include <dialogs/SpinEdit.h>
+#include <dialogs/ZorSceneAccousticPage.h>
+#include <dialogs/ZorSceneEnvironmentPage.h>
+#include <dialogs/ZorSceneGeneralPage.h>
+#include <dialogs/ZorSceneGloGenPage.h>
+#include <dialogs/ZorScenePropertySheet.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -35,6 +40,8 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <uikit/ColorButton.h>
+#include <uikit/CustomSliderCtrl.h>
 #include <unistd.h>
 #include <view/ItemRecords.h>
 #include <view/SceneView.h>
@@ -638,6 +645,107 @@ TEST_F(ItemCommandsTest, DialogPictures) {
         d.show();
         keep(d, "enter-position");
     }
+    {
+        dialogs::CZorScenePropertySheet d;
+        d.show();
+        for (int page = 0; page < 4; ++page) {
+            ASSERT_TRUE(d.SetActivePage(page));
+            keep(d, ("scene-settings-" + std::to_string(page)).c_str());
+        }
+    }
+}
+
+// ---- Scene settings ----------------------------------------------------------------------
+
+using dialogs::CZorScenePropertySheet;
+
+TEST_F(ItemCommandsTest, SceneSettingsSurviveSaveAndReload) {
+    CZorScene2& scene = *view->m_pScene;
+    scene.m_vPlayerStart[0] = 10.75f; // left as shown: the fraction stays in memory
+    DialogScript script([](QDialog& d) {
+        auto& sheet = dynamic_cast<CZorScenePropertySheet&>(d);
+        auto* general = sheet.m_pGeneral;
+        EXPECT_EQ(general->m_positionEdits[0]->text(), "10");
+        general->m_positionEdits[1]->setText("-2500");
+        general->m_positionEdits[2]->setText("64000");
+        general->m_lookAtEdits[0]->setText("1");
+        general->m_lookAtEdits[1]->setText("0");
+        general->m_lookAtEdits[2]->setText("0");
+        general->m_ambienceEdit->setText("65536");
+        general->OnAmbienceEdited();
+        EXPECT_EQ(general->m_slider->value(), general->m_slider->maximum());
+        EXPECT_EQ(general->m_swatch->GetColor(), 0xFFFFFFu); // white, not black
+        EXPECT_TRUE(sheet.SetActivePage(1));
+        const char* glogen[5] = {"30", "12", "4", "1", "90000"};
+        for (int i = 0; i < 5; ++i)
+            sheet.m_pGloGen->m_edits[i]->SetText(glogen[i]);
+        EXPECT_TRUE(sheet.SetActivePage(2));
+        auto* env = sheet.m_pEnvironment;
+        env->m_boxes[1]->setChecked(true);
+        env->m_boxes[6]->setChecked(true);
+        env->m_spearsEdit->SetText("17");
+        env->m_sky->TrackColour(0x302010);
+        EXPECT_TRUE(sheet.SetActivePage(3));
+        sheet.m_pAcoustics->m_folderEdit->setText("sounds\\castle");
+        return true;
+    });
+    view->OnSceneSettings();
+    EXPECT_TRUE(view->m_bModified);
+    EXPECT_FLOAT_EQ(scene.m_vPlayerStart[0], 10.75f);
+    auto reloaded = SaveAndReload();
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_FLOAT_EQ(reloaded->m_vPlayerStart[1], -2500.0f);
+    EXPECT_FLOAT_EQ(reloaded->m_vPlayerStart[2], 64000.0f);
+    // Looking along +x: the third column is the direction, the frame stays right-handed.
+    EXPECT_FLOAT_EQ(reloaded->m_matPlayerStart.m[0][2], 1.0f);
+    EXPECT_FLOAT_EQ(reloaded->m_matPlayerStart.m[2][0], -1.0f);
+    EXPECT_FLOAT_EQ(reloaded->m_matPlayerStart.m[1][1], -1.0f);
+    ASSERT_NE(reloaded->m_pLightSet, nullptr);
+    EXPECT_EQ(reloaded->m_pLightSet->m_dwAmbience, 65536u);
+    CZorScenePropertySheet shown;
+    FillSceneSheet(shown, *reloaded);
+    const std::uint32_t glogen[5] = {30, 12, 4, 1, 90000};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(shown.m_pGloGen->m_dwValues[i], glogen[i]);
+    EXPECT_TRUE(shown.m_pEnvironment->m_bSwitches[1]);
+    EXPECT_TRUE(shown.m_pEnvironment->m_bSwitches[6]);
+    EXPECT_FALSE(shown.m_pEnvironment->m_bSwitches[0]);
+    EXPECT_EQ(shown.m_pEnvironment->m_dwSpears, 17u);
+    EXPECT_EQ(shown.m_pEnvironment->m_crSky, 0x302010u);
+    EXPECT_EQ(reloaded->m_strSoundDir, "sounds\\castle");
+}
+
+TEST_F(ItemCommandsTest, SceneSettingsOkWithoutChangesKeepsATurnedStart) {
+    CZorScene2& scene = *view->m_pScene;
+    scene.m_matPlayerStart.m[0][2] = 0.7f;
+    scene.m_matPlayerStart.m[2][2] = 0.7f;
+    const D3DXMATRIX before = scene.m_matPlayerStart;
+    DialogScript script([](QDialog& d) {
+        auto& sheet = dynamic_cast<CZorScenePropertySheet&>(d);
+        EXPECT_EQ(sheet.m_pGeneral->m_lookAtEdits[0]->text(), "0.699999988");
+        return true;
+    });
+    view->OnSceneSettings();
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(scene.m_matPlayerStart.m[row][col], before.m[row][col]);
+    // Enemy generation values without a count, a limit or a hive time drop the record.
+    EXPECT_EQ(scene.m_pGlobalGenData, nullptr);
+    ASSERT_NE(scene.m_pEnvironmentData, nullptr);
+}
+
+TEST_F(ItemCommandsTest, SceneSheetSlidersFollowTheirValues) {
+    CZorScenePropertySheet sheet;
+    sheet.m_pGeneral->m_dwAmbience = 0x8000;
+    sheet.m_pAcoustics->m_dReverbMix = 0.5;
+    sheet.EnsureInitialised();
+    EXPECT_EQ(sheet.m_pGeneral->m_swatch->GetColor(), 0x808080u);
+    ASSERT_TRUE(sheet.SetActivePage(3));
+    EXPECT_EQ(sheet.m_pAcoustics->m_slider->value(), 5000);
+    sheet.m_pAcoustics->OnSliderMoved(2500);
+    EXPECT_EQ(sheet.m_pAcoustics->m_reverbEdit->text(), "0.25");
+    EXPECT_EQ(sheet.m_pAcoustics->m_presetList->count(), 26);
+    EXPECT_EQ(sheet.m_pAcoustics->m_presetList->itemText(25), "Psychotic");
 }
 
 // ---- Player start -------------------------------------------------------------------------
