@@ -81,6 +81,7 @@ void CSceneView::RegisterItemCommands() {
     onCommand(ID_START_SET, [this] { OnStartPointSet(); });
     onUpdate(ID_START_SET, sceneLoaded);
     RegisterSceneItemCommands();
+    RegisterObjectCommands();
 }
 
 bool CSceneView::SelectionHolds(std::uint32_t type) const {

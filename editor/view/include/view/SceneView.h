@@ -186,6 +186,7 @@ public:
     // settings commands with their enable rules.
     void RegisterItemCommands();
     void RegisterSceneItemCommands();
+    void RegisterObjectCommands();
     // A command that needs an item of `type` (a light, a spawn point, a particle generator)
     // is enabled while the selection holds one.
     bool SelectionHolds(std::uint32_t type) const;
@@ -212,6 +213,8 @@ public:
     void OnRecalculatePivots();
     // Every editor pane (or only the active one) centred on a point.
     void CentrePanesOn(const float position[3], bool allPanes);
+    // The camera and every editor pane moved onto a point.
+    void GotoPoint(const float position[3]);
     std::function<void(CSelectionItem*)> m_statusSelectionHook;
     std::function<void()> m_sceneBarStatisticsHook;
     // --- end of item commands ---
