@@ -391,6 +391,49 @@ TEST_F(ObjectCommandsTest, RecalculatePivotsKeepsEveryObjectWhereItWas) {
     EXPECT_EQ(view->m_pScene->m_bBusy, 0);
 }
 
+// Each dialog drawn as it opens; with QM_DIALOG_PICTURES set, the pictures are kept there.
+TEST_F(ObjectCommandsTest, DialogPictures) {
+    const char* folder = std::getenv("QM_DIALOG_PICTURES");
+    auto keep = [&](QDialog& w, const char* name) {
+        w.show();
+        const QImage image = w.grab().toImage();
+        EXPECT_GT(image.width(), 100) << name;
+        if (folder)
+            image.save(QString(folder) + "/" + name + ".png");
+    };
+    crate->m_pPlacedLights = nullptr;
+    CObjectPropertiesDlg properties(nullptr, crate);
+    keep(properties, "object-properties");
+    CChangeFlagsDlg flags;
+    for (const NAMEDFLAG& f : kObjectFlagNames) {
+        flags.m_Names.push_back(f.pszName);
+        flags.m_Values.push_back(f.dwValue);
+    }
+    flags.m_dwFlags = crate->m_dwFlags;
+    keep(flags, "change-flags");
+    CObjectStrategyDlg strategy;
+    keep(strategy, "object-strategy");
+    CModuleListDlg modules(nullptr, module, CModuleListDlg::AdjacentModules, "Adjacent Modules");
+    keep(modules, "module-list");
+    CLightBrowserDlg lights(nullptr, view->m_pScene);
+    lights.EnsureInitialised();
+    lights.Tree()->expandAll();
+    keep(lights, "light-browser");
+    CBrowseObjectsDlg objects(nullptr, view->m_pScene);
+    objects.EnsureInitialised();
+    objects.Tree()->expandAll();
+    keep(objects, "object-browser");
+    CBrowsePolygonsDlg polygons(nullptr, crate);
+    polygons.EnsureInitialised();
+    polygons.Tree()->expandAll();
+    keep(polygons, "polygon-browser");
+    CBrowseAllItemsDlg all(nullptr, view->m_pScene);
+    keep(all, "item-browser");
+    CMoveCameraDlg camera;
+    camera.m_pScene = view->m_pScene;
+    keep(camera, "move-camera");
+}
+
 TEST_F(ObjectCommandsTest, CommandsNeedAScene) {
     for (UINT id : {32815u, 32810u, 32841u, 32982u, 32902u})
         EXPECT_TRUE(Enabled(id)) << id;
