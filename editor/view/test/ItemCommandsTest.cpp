@@ -31,7 +31,6 @@
 #include <gtest/gtest.h>
 #include <platform/GfxSupport.h>
 #include <platform/ScriptedPrompts.h>
-#include <scene/ModuleSlots.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
@@ -89,7 +88,7 @@ TEST_P(LightRoundTrip, TypedValuesSurviveSaveAndReload) {
     ASSERT_NE(view->m_pScene->m_pSelection, nullptr);
     EXPECT_EQ(view->m_pScene->m_pSelection->GetItem(), light);
     EXPECT_EQ(view->m_pScene->m_pSelection->m_pNext, nullptr);
-    EXPECT_TRUE(view->m_bModified);
+    EXPECT_TRUE(view->IsModified());
     EXPECT_EQ(statusHead, view->m_pScene->m_pSelection);
     EXPECT_EQ(light->m_dwBrightness, c.brightnessWord);
     EXPECT_EQ(light->m_dwRange, c.rangeWord);
@@ -155,7 +154,7 @@ TEST_F(ItemCommandsTest, LightDialogRefusesBadTextAndKeepsTheScene) {
     EXPECT_EQ(prompts->remaining(), 0u);
     EXPECT_TRUE(view->m_pScene->m_pLightSet == nullptr ||
                 view->m_pScene->m_pLightSet->GetFirstLight() == nullptr);
-    EXPECT_FALSE(view->m_bModified);
+    EXPECT_FALSE(view->IsModified());
 }
 
 TEST_F(ItemCommandsTest, DeleteLightRemovesEverySelectedLight) {
@@ -392,7 +391,7 @@ TEST_F(ItemCommandsTest, GeneratorValuesTheLayoutCannotKeepAreRefused) {
         EXPECT_TRUE(refused) << field;
         EXPECT_EQ(prompts->remaining(), 0u) << field;
         EXPECT_EQ(view->m_pScene->m_pSpawnPoints, nullptr);
-        EXPECT_FALSE(view->m_bModified);
+        EXPECT_FALSE(view->IsModified());
     }
 }
 
@@ -420,7 +419,7 @@ TEST_F(ItemCommandsTest, GeneratorPropertiesShowStoredValuesAndKeepAnUnknownSubt
     view->OnGeneratorProperties();
     EXPECT_EQ(subtypeRow, -1);
     EXPECT_EQ(sp->m_bOption25, 7); // kept, not -1
-    EXPECT_TRUE(view->m_bModified);
+    EXPECT_TRUE(view->IsModified());
 }
 
 TEST_F(ItemCommandsTest, CustomRatesSwitchedOnLaterAreSaved) {
@@ -616,7 +615,7 @@ TEST_F(ItemCommandsTest, SceneSettingsSurviveSaveAndReload) {
         return true;
     });
     view->OnSceneSettings();
-    EXPECT_TRUE(view->m_bModified);
+    EXPECT_TRUE(view->IsModified());
     EXPECT_FLOAT_EQ(scene.m_vPlayerStart[0], 10.75f);
     auto reloaded = SaveAndReload();
     ASSERT_NE(reloaded, nullptr);
@@ -741,8 +740,7 @@ TEST_P(EnableRules, CommandsFollowTheSelection) {
     view->m_pScene->m_pSelection = nullptr;
     delete pg;
     // Without a scene nothing is enabled.
-    delete view->m_pScene;
-    view->m_pScene = nullptr;
+    document.DeleteContents();
     for (UINT id : {32931u, 32937u, 32772u, 32915u, 32920u, 32926u, 32929u, 32938u})
         EXPECT_FALSE(Enabled(id)) << id;
 }

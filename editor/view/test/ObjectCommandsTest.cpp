@@ -67,7 +67,7 @@ protected:
         DialogScript lights([](QDialog&) { return true; });
         view->OnAddLight();
         view->OnAddLight();
-        view->m_bModified = false;
+        view->SetModifiedFlag(false);
     }
     CZorShape* shape = nullptr;
     CZorObject2* module = nullptr;
@@ -387,7 +387,7 @@ TEST_F(ObjectCommandsTest, RecalculatePivotsKeepsEveryObjectWhereItWas) {
         EXPECT_TRUE(std::isfinite(o->m_vPosition[0]));
         ++k;
     }
-    EXPECT_TRUE(view->m_bModified);
+    EXPECT_TRUE(view->IsModified());
     EXPECT_EQ(view->m_pScene->m_bBusy, 0);
 }
 
@@ -437,8 +437,7 @@ TEST_F(ObjectCommandsTest, DialogPictures) {
 TEST_F(ObjectCommandsTest, CommandsNeedAScene) {
     for (UINT id : {32815u, 32810u, 32841u, 32982u, 32902u})
         EXPECT_TRUE(Enabled(id)) << id;
-    delete view->m_pScene;
-    view->m_pScene = nullptr;
+    document.DeleteContents();
     for (UINT id : {32815u, 32810u, 32841u, 32982u, 32902u})
         EXPECT_FALSE(Enabled(id)) << id;
 }
