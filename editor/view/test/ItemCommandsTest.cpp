@@ -19,7 +19,10 @@
 #include <dialogs/GeneratorWeightingsPage.h>
 #include <dialogs/LightPropertiesDlg.h>
 #include <dialogs/ModalRunner.h>
+#include <dialogs/ParticleGeneratorDynamicsPage.h>
+#include <dialogs/ParticleGeneratorGeneralPage.h>
 #include <dialogs/ParticleGeneratorSheet.h>
+#include <dialogs/ParticleGeneratorSoundPage.h>
 #include <dialogs/SpinEdit.h>
 #include <dialogs/ZorSceneAccousticPage.h>
 #include <dialogs/ZorSceneEnvironmentPage.h>
