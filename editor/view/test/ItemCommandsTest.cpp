@@ -38,6 +38,8 @@
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
 #include <scene/items/ZorParticleGenerator.h>
+#include <scene/items/ZorSoundManager.h>
+#include <scene/items/ZorSoundObject.h>
 #include <scene/items/ZorSpawnPoint2.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
@@ -425,6 +427,50 @@ TEST_F(ItemCommandsTest, GeneratorPropertiesShowStoredValuesAndKeepAnUnknownSubt
     EXPECT_TRUE(view->IsModified());
 }
 
+TEST_F(ItemCommandsTest, GeneratorPagesFollowTheirRules) {
+    CGeneratorSettings sheet;
+    sheet.m_Data.dwType = 1;
+    sheet.m_Data.bCustomRates = 1;
+    sheet.m_Data.dwWeights[0] = 11;
+    sheet.EnsureInitialised();
+    auto* general = sheet.m_pGeneral;
+    // The texture list only for marines, "start inactive" not for multiplayer starts or guns.
+    for (int type = 0; type < 10; ++type) {
+        general->m_typeList->setCurrentIndex(type);
+        general->OnTypeChosen();
+        EXPECT_EQ(general->m_textureList->isEnabled(), type == 7) << type;
+        EXPECT_EQ(general->m_startInactiveBox->isEnabled(), type != 0 && type != 9) << type;
+    }
+    general->m_typeList->setCurrentIndex(1);
+    general->OnTypeChosen();
+    ASSERT_TRUE(sheet.SetActivePage(2));
+    auto* rates = sheet.m_pRates;
+    EXPECT_TRUE(rates->m_customRatesBox->isChecked());
+    EXPECT_FALSE(rates->m_customLimitsBox->isChecked());
+    EXPECT_TRUE(rates->m_rateEdit->isEnabled());
+    EXPECT_FALSE(rates->m_limitEdit->isEnabled());
+    ASSERT_TRUE(sheet.SetActivePage(3));
+    ASSERT_TRUE(sheet.SetActivePage(2));
+    EXPECT_TRUE(rates->m_customRatesBox->isChecked());
+    EXPECT_FALSE(rates->m_customLimitsBox->isChecked());
+
+    // A weight typed for "Gorvant" stays with it when another entry is chosen.
+    ASSERT_TRUE(sheet.SetActivePage(3));
+    auto* weights = sheet.m_pWeightings;
+    const auto row = [&](const char* name) {
+        return weights->m_list->row(weights->m_list->findItems(name, Qt::MatchExactly).front());
+    };
+    weights->m_list->setCurrentRow(row("Gorvant"));
+    weights->m_weightEdit->SetText("7");
+    weights->m_list->setCurrentRow(row("Vessid"));
+    EXPECT_EQ(weights->m_weightEdit->Text(), "11");
+    sheet.accept();
+    EXPECT_EQ(sheet.m_Data.dwWeights[8], 7u);
+    EXPECT_EQ(sheet.m_Data.dwWeights[0], 11u);
+    EXPECT_EQ(sheet.m_Data.bCustomRates, 1);
+    EXPECT_EQ(sheet.m_Data.bCustomLimits, 0);
+}
+
 TEST_F(ItemCommandsTest, CustomRatesSwitchedOnLaterAreSaved) {
     GENERATORDATA data;
     data.dwType = 3;
@@ -660,6 +706,35 @@ TEST_F(ItemCommandsTest, SceneSettingsOkWithoutChangesKeepsATurnedStart) {
     // Enemy generation values without a count, a limit or a hive time drop the record.
     EXPECT_EQ(scene.m_pGlobalGenData, nullptr);
     ASSERT_NE(scene.m_pEnvironmentData, nullptr);
+}
+
+TEST_F(ItemCommandsTest, ANewSoundFolderWithSoundsInTheSceneAsksFirst) {
+    CZorScene2& scene = *view->m_pScene;
+    delete scene.m_pSoundManager;
+    scene.m_pSoundManager = new CZorSoundManager;
+    scene.m_pSoundManager->AddObject(new CZorSoundObject);
+    scene.m_strSoundDir = "sounds\\old";
+    for (const char* folder : {"sounds\\old", "sounds\\new"}) {
+        const bool changed = std::string(folder) != "sounds\\old";
+        auto prompts = std::make_shared<platform::ui::ScriptedPromptBackend>();
+        if (changed)
+            prompts->answerMessage(IDNO, "still contains sound events from another folder");
+        platform::ui::setPromptBackend(prompts);
+        DialogScript script([&](QDialog& d) {
+            auto& sheet = dynamic_cast<CZorScenePropertySheet&>(d);
+            EXPECT_TRUE(sheet.SetActivePage(3));
+            sheet.m_pAcoustics->m_presetList->setCurrentIndex(8);
+            sheet.m_pAcoustics->m_folderEdit->setText(folder);
+            sheet.m_pAcoustics->OnSliderMoved(2500);
+            return true;
+        });
+        view->OnSceneSettings();
+        platform::ui::setPromptBackend(nullptr);
+        EXPECT_EQ(prompts->remaining(), 0u) << folder;
+        EXPECT_EQ(scene.m_strSoundDir, folder);
+        EXPECT_EQ(scene.m_pSoundManager->m_dwEnvironment, 8u);
+        EXPECT_FLOAT_EQ(scene.m_pSoundManager->m_fReverbMix, 0.25f);
+    }
 }
 
 TEST_F(ItemCommandsTest, SceneSheetSlidersFollowTheirValues) {
