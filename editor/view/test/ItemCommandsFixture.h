@@ -70,6 +70,8 @@ protected:
                    .string();
     }
     void TearDown() override {
+        // The scene's items hold the view's device: they go before it.
+        document.DeleteContents();
         view->SetDocument(nullptr);
         view.reset();
         std::filesystem::remove(path);
