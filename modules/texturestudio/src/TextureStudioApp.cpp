@@ -1,0 +1,130 @@
+#include <QCoreApplication>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <platform/GamePaths.h>
+#include <skinwright/TextureStudioApp.h>
+#include <skinwright/TextureStudioDlg.h>
+#include <vector>
+
+namespace {
+constexpr std::size_t kMaxRimFile = 64u << 20;
+}
+
+CTextureStudioApp::CTextureStudioApp() {
+    std::strcpy(m_Root.szName, "Zor Resources");
+}
+
+CTextureStudioApp::~CTextureStudioApp() {
+    // Widgets may only go while the application object lives; at process exit after it the
+    // dialog's memory goes with the process.
+    if (QCoreApplication::instance())
+        m_pDialog.reset();
+    else
+        (void)m_pDialog.release();
+    FreeResourceChildren(m_Root);
+}
+
+CTextureStudioApp& CTextureStudioApp::Instance() {
+    static CTextureStudioApp app;
+    return app;
+}
+
+void CTextureStudioApp::InitInstance() {
+    if (m_bStarted)
+        return;
+    m_bStarted = true;
+    m_hPackwell = platform::Module("Packwell.dll");
+    m_Packwell.Bind(m_hPackwell.handle());
+    if (m_Packwell.GetZorFolder) {
+        char folder[kResourceNameSize] = {};
+        DWORD size = sizeof folder;
+        if (m_Packwell.GetZorFolder(folder, &size)) {
+            folder[sizeof folder - 1] = '\0';
+            m_strGameFolder = folder;
+        }
+    }
+}
+
+void CTextureStudioApp::UsePackwell(const PackwellBinding& binding, const std::string& gameFolder) {
+    m_bStarted = true;
+    m_Packwell = binding;
+    m_strGameFolder = gameFolder;
+}
+
+void CTextureStudioApp::ResetResourceTree() {
+    FreeResourceChildren(m_Root);
+}
+
+void CTextureStudioApp::Initialize(ModuleStatusCallback status) {
+    InitInstance();
+    m_pfnStatus = status;
+    ResetResourceTree();
+    BuildResourceIndex(m_Root, m_strGameFolder, m_Packwell, [status](const char* text) {
+        if (status)
+            status(text);
+    });
+}
+
+POLYSET* CTextureStudioApp::OpenTextureStudio(QWidget* parent, const POLYSET* set) {
+    InitInstance();
+    // A second open without a close replaces the earlier dialog and its copy.
+    m_pDialog = std::make_unique<CTextureStudioDlg>(parent);
+    return m_pDialog->SetPolySet(set);
+}
+
+bool CTextureStudioApp::DisplayTextureStudio(POLYSET** out) {
+    if (!m_pDialog)
+        return false;
+    if (!m_pDialog->DoModal())
+        return false;
+    if (out)
+        *out = m_pDialog->WorkingCopy();
+    return true;
+}
+
+void CTextureStudioApp::CloseTextureStudio() {
+    m_pDialog.reset();
+}
+
+CDibBitmap* LoadRIMTexture(const std::string& name, std::uint32_t size[2], std::uint32_t* transparentColour,
+                           std::uint8_t* masked) {
+    if (size)
+        size[0] = size[1] = 0;
+    if (transparentColour)
+        *transparentColour = 0;
+    if (masked)
+        *masked = 0;
+    const CTextureStudioApp& app = CTextureStudioApp::Instance();
+    if (app.GameFolder().empty())
+        return nullptr;
+    const platform::ConfinedPath confined = platform::confinePath(app.GameFolder(), name);
+    if (!confined)
+        return nullptr;
+    std::ifstream file(confined.path(), std::ios::binary);
+    if (!file)
+        return nullptr;
+    std::vector<char> data;
+    file.seekg(0, std::ios::end);
+    const std::streamoff length = file.tellg();
+    if (length <= 0 || std::size_t(length) > kMaxRimFile)
+        return nullptr;
+    file.seekg(0);
+    data.resize(std::size_t(length));
+    if (!file.read(data.data(), length))
+        return nullptr;
+    ArchiveTextureInfo info;
+    CDibBitmap* bitmap = DecodeRimImage(data.data(), data.size(), app.Packwell(), &info, transparentColour);
+    if (!bitmap) {
+        if (transparentColour)
+            *transparentColour = 0;
+        return nullptr;
+    }
+    if (size) {
+        size[0] = bitmap->Width();
+        size[1] = bitmap->Height();
+    }
+    if (masked)
+        *masked = info.masked;
+    return bitmap;
+}
