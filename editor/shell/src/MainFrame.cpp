@@ -67,6 +67,7 @@ bool CMainFrame::OnCreate() {
     m_wndView->setObjectName("SceneView");
     m_wndView->SetDocumentHost(this);
     m_wndView->RegisterDocumentCommands();
+    m_wndView->RegisterStudioCommands();
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.
     auto toStatus = [](void* context, const char* text) {

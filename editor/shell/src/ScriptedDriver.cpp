@@ -7,6 +7,10 @@
 #include <dialogs/SplashWnd.h>
 #include <iostream>
 #include <platform/ScriptedPrompts.h>
+#include <scene/ZorPolygon2.h>
+#include <scene/ZorShape.h>
+#include <scene/level/SelectionItem.h>
+#include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <shell/MainFrame.h>
 #include <shell/MenuLayout.h>
@@ -28,6 +32,50 @@ void splitStep(const std::string& line, std::string& verb, std::string& rest) {
     const auto space = line.find(' ');
     verb = line.substr(0, space);
     rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+}
+
+// Selects polygons of the object or module named first, by their position in its shape's
+// chain, as a click in a pane would: flag and selection node.
+bool SelectPolygons(CZorScene2* scene, const std::string& rest, std::string* error) {
+    std::istringstream in(rest);
+    std::string name;
+    in >> name;
+    CZorObject2* owner = nullptr;
+    for (CZorObject2* first : {scene ? scene->m_pObjects : nullptr, scene ? scene->m_pModules : nullptr})
+        for (CZorObject2* o = first; o && !owner; o = o->m_pNext)
+            if (o->GetName() && name == o->GetName() && o->m_pShape)
+                owner = o;
+    if (!owner) {
+        *error = "no object or module \"" + name + "\" with polygons";
+        return false;
+    }
+    std::vector<CZorPolygon2*> chain;
+    for (CZorPolygon2* p = owner->m_pShape->m_pPolygons; p; p = p->m_pNext)
+        chain.push_back(p);
+    long index = 0;
+    bool any = false;
+    while (in >> index) {
+        if (index < 0 || std::size_t(index) >= chain.size()) {
+            *error = name + " has no polygon " + std::to_string(index);
+            return false;
+        }
+        CZorPolygon2* polygon = chain[std::size_t(index)];
+        if (polygon->m_bSelected)
+            continue;
+        auto* node = new CSelectionItem;
+        node->SetPolygon(polygon, owner);
+        polygon->m_bSelected = 1;
+        if (scene->m_pSelection)
+            scene->m_pSelection->Append(node);
+        else
+            scene->m_pSelection = node;
+        any = true;
+    }
+    if (!any && !in.eof()) {
+        *error = "select-polygons needs polygon numbers";
+        return false;
+    }
+    return true;
 }
 
 std::string flattened(std::string text) {
@@ -77,7 +125,8 @@ long ResidentKilobytes() {
 
 ScriptedDriver::ScriptedDriver(std::string scriptPath, std::string logPath,
                                std::chrono::steady_clock::time_point started)
-    : m_scriptPath(std::move(scriptPath)), m_logPath(std::move(logPath)), m_started(started) {}
+    : m_scriptPath(std::move(scriptPath)), m_logPath(std::move(logPath)), m_started(started),
+      m_dialogSteps([this](const std::string& kind, const std::string& text) { Log(kind, text); }) {}
 
 ScriptedDriver::~ScriptedDriver() {
     dialogs::SetModalRunner(nullptr);
@@ -152,12 +201,20 @@ bool ScriptedDriver::Prepare() {
     platform::ui::setPromptBackend(m_prompts);
     SetSplashStatusObserver([this](const std::string& text) { Log("splash", text); });
     dialogs::SetModalRunner([this](QDialog& dialog) {
-        // A dialog is shown, recorded and closed: nothing in a scripted run waits for a click.
+        // A dialog is shown, recorded, worked through the queued dialog steps and closed:
+        // nothing in a scripted run waits for a click.
         dialog.show();
         QApplication::processEvents();
         Log("dialog", dialog.windowTitle().toStdString());
-        dialog.reject();
-        return IDCANCEL;
+        bool failed = false;
+        const int result = m_dialogSteps.Run(dialog, &failed);
+        if (result == IDOK)
+            dialog.accept();
+        else
+            dialog.reject();
+        if (failed)
+            QTimer::singleShot(0, [this] { Fail("a dialog step could not be done"); });
+        return result;
     });
     Log("script", m_scriptPath);
     return true;
@@ -312,6 +369,22 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         // Stands in for an edit: the document questions only come up for a changed scene.
         if (frame->View())
             frame->View()->m_bModified = rest == "1";
+        return true;
+    }
+    if (verb == "dialog") {
+        std::string error;
+        if (!m_dialogSteps.Queue(rest, &error)) {
+            Fail(error);
+            return false;
+        }
+        return true;
+    }
+    if (verb == "select-polygons") {
+        std::string error;
+        if (!SelectPolygons(frame->View() ? frame->View()->m_pScene : nullptr, rest, &error)) {
+            Fail(error);
+            return false;
+        }
         return true;
     }
     if (verb == "log") {

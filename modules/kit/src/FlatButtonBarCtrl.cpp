@@ -12,6 +12,7 @@ bool CFlatButtonBarCtrl::CreateFromItem(QWidget* placeholder, std::vector<QImage
     setParent(placeholder->parentWidget());
     setGeometry(placeholder->geometry());
     setObjectName(placeholder->objectName());
+    placeholder->setObjectName(QString());
     placeholder->hide();
     m_images = std::move(images);
     m_nButtonSize = buttonSize;

@@ -12,6 +12,7 @@ bool CImagePreviewCtrl::CreateFromItem(QWidget* placeholder) {
     setParent(placeholder->parentWidget());
     setGeometry(placeholder->geometry());
     setObjectName(placeholder->objectName());
+    placeholder->setObjectName(QString());
     placeholder->hide();
     show();
     return true;

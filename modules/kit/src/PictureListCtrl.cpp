@@ -46,6 +46,7 @@ bool CPictureListCtrl::CreateFromItem(QWidget* placeholder) {
     setParent(placeholder->parentWidget());
     setGeometry(placeholder->geometry());
     setObjectName(placeholder->objectName());
+    placeholder->setObjectName(QString());
     placeholder->hide();
     show();
     return true;

@@ -95,6 +95,7 @@ bool C3DSceneViewCtrl::CreateFromItem(QWidget* placeholder) {
     setParent(placeholder->parentWidget());
     setGeometry(placeholder->geometry());
     setObjectName(placeholder->objectName());
+    placeholder->setObjectName(QString());
     placeholder->hide();
     show();
     SetupDirect3D();
@@ -443,7 +444,11 @@ std::vector<std::uint32_t> C3DSceneViewCtrl::PainterOrder(const POLYGROUP& group
             D3DXVECTOR3 normal;
             const D3DXVECTOR3 ab = b - a, ac = c - a, toCorner = a - camera;
             D3DXVec3Cross(&normal, &ab, &ac);
-            if (D3DXVec3Dot(&toCorner, &normal) > 0)
+            // Front faces are the ones clockwise culling keeps: wound counter-clockwise on the
+            // screen, their (b - a) x (c - a) points away from the camera. A polygon whose
+            // normal points towards the camera is a back face and is left out, so that this
+            // test and the culling of the draw agree.
+            if (D3DXVec3Dot(&toCorner, &normal) < 0)
                 continue;
         }
         float key = -FLT_MAX;

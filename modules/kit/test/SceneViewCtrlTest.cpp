@@ -103,3 +103,57 @@ TEST(SceneViewCtrl, DefaultsMouseAndRendering) {
     EXPECT_EQ(gallery.GetBackColor(), 0x80u);
     EXPECT_EQ(gallery.GetCameraPosition()[2], -100.0f);
 }
+
+namespace {
+
+// A closed cube of side 20 around (0, 0, z) with consistently wound faces.
+std::vector<PolygonSpec> Cube(float z) {
+    const float c[8][3] = {{-10, -10, z - 10}, {10, -10, z - 10}, {10, 10, z - 10}, {-10, 10, z - 10},
+                           {-10, -10, z + 10}, {10, -10, z + 10}, {10, 10, z + 10}, {-10, 10, z + 10}};
+    const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7},
+                             {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+    std::vector<PolygonSpec> cube;
+    for (const auto& face : faces) {
+        PolygonSpec quad;
+        for (int k : face)
+            quad.positions.insert(quad.positions.end(), {c[k][0], c[k][1], c[k][2]});
+        quad.uvs = {0, 0, 1, 0, 1, 1, 0, 1};
+        quad.image = 0;
+        cube.push_back(quad);
+    }
+    return cube;
+}
+
+int PixelsOtherThan(const QImage& picture, QRgb background) {
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += (picture.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF);
+    return count;
+}
+
+} // namespace
+
+TEST(SceneViewCtrl, BothVariantsShowAClosedObjectInBothPaths) {
+    OwnedSet set = MakeSet({{16, 16}}, {{"Cube", Cube(0)}}, 0xC0C0C0);
+    for (Variant variant : {Variant::TextureStudio, Variant::ObjectGallery}) {
+        for (bool sorted : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (variant == Variant::TextureStudio ? "studio" : "gallery")
+                                            << (sorted ? " sorted" : " depth-buffered"));
+            C3DSceneViewCtrl view(variant);
+            view.resize(120, 120);
+            view.SetupDirect3D();
+            view.SetPolyGroup(&set.set->pGroups[0]);
+            view.m_bZSort = sorted;
+            // Turned a little so that three faces show.
+            QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(50, 50));
+            QMouseEvent move(QEvent::MouseMove, QPointF(60, 60), QPointF(60, 60), Qt::NoButton,
+                             Qt::LeftButton, {});
+            QApplication::sendEvent(&view, &move);
+            view.Render();
+            const QImage picture = view.Picture();
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_GT(PixelsOtherThan(picture, view.GetBackColor()), 120 * 120 / 10);
+        }
+    }
+}

@@ -10,6 +10,8 @@
 //   expect-title TEXT     expect-status TEXT      expect-selection TEXT   expect-modified 0|1
 //   expect-scene NAME|none  set-modified 0|1 (stands in for an edit)
 //   screenshot FILE.png   report                  log TEXT                quit
+//   select-polygons OBJECT INDEX...  (selects polygons of an object or module by chain position)
+//   dialog STEP           (queued for the next modal dialog; see ScriptedDialogSteps.h)
 //
 // Prompt answers at the top of the script (before any other step) are for start-up. A script
 // without "quit" hands the program to the user when it ends. A first line "prompts interactive"
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <shell/ScriptedDialogSteps.h>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,7 @@ private:
     int m_exitCode = kOk;
     bool m_quitting = false;
     bool m_interactive = false;
+    ScriptedDialogSteps m_dialogSteps;
 };
 
 // Resident memory of this process in kB (VmRSS), 0 when unknown.

@@ -169,6 +169,14 @@ public:
     DocumentHost* m_pDocumentHost = nullptr;
     // --- end of document commands ---
 
+    // ---- Texture studio and object gallery (SceneViewStudio.cpp) ---
+    // Adds "Edit in Texture Studio..." (and the double click), "Add Object to Gallery" and
+    // "Gallery..." to the view's command table.
+    void RegisterStudioCommands();
+    void OnEditInTextureStudio();
+    void OnAddObjectToGallery();
+    void OnGallery();
+
     // Members, in the order of the design.
     int m_nMouseMode = 2;
     int m_nSelectKind = 4;
