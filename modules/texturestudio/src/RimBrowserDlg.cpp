@@ -179,6 +179,15 @@ void CRimBrowserDlg::GoToParent() {
         SetFolder(m_pFolder->pParent);
 }
 
+bool CRimBrowserDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_files && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
+        GoToParent();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void CRimBrowserDlg::OnSelect(int row) {
     RESOURCENODE* node = NodeAt(row);
     if (!node || !node->bFile || IsSound(*node)) {

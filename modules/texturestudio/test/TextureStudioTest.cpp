@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
@@ -221,4 +222,78 @@ TEST(TextureStudioDlg, LooksRight) {
     EXPECT_EQ(shot.size(), QSize(790, 700));
     if (const char* folder = std::getenv("QM_SCREENSHOT_DIR"))
         shot.save(QDir(folder).filePath("texture-studio.png"));
+}
+
+TEST(TextureStudioDlg, PreviewAndTextureButtons) {
+    StudioRig rig;
+    CTexture3DViewPanel& view = *rig.dialog.ViewPanel();
+    view.findChild<QToolButton*>("zsort")->click();
+    EXPECT_TRUE(view.View()->m_bZSort);
+    view.findChild<QToolButton*>("zsort")->click();
+    EXPECT_FALSE(view.View()->m_bZSort);
+    view.findChild<QSlider*>("alpha")->setValue(90);
+    EXPECT_EQ(view.View()->GetTextureAlpha(), 90u);
+
+    // Zoom runs from 1 to 16; the outline follows it.
+    CTexturePolygonPanel& polygon = *rig.dialog.PolygonPanel();
+    CPolyTexCtrl& ctrl = *polygon.Control();
+    const QPoint corner = ctrl.m_Outline.m_Corners[2];
+    struct Step {
+        int button; // 0 in, 1 out
+        float zoom;
+        bool inEnabled, outEnabled;
+    };
+    const Step steps[] = {{0, 4, true, true}, {0, 8, true, true}, {0, 16, false, true}, {1, 8, true, true},
+                          {1, 4, true, true}, {1, 2, true, true}, {1, 1, true, false}};
+    for (const Step& step : steps) {
+        polygon.Button(step.button)->click();
+        EXPECT_EQ(ctrl.m_fZoomX, step.zoom);
+        EXPECT_EQ(polygon.Button(0)->isEnabled(), step.inEnabled) << step.zoom;
+        EXPECT_EQ(polygon.Button(1)->isEnabled(), step.outEnabled) << step.zoom;
+        EXPECT_EQ(ctrl.m_Outline.m_Corners[2],
+                  QPoint(int(corner.x() * step.zoom / 2), int(corner.y() * step.zoom / 2)));
+    }
+    polygon.Button(3)->click(); // pan right
+    polygon.Button(2)->click();
+    polygon.Button(2)->click(); // never below 0
+    EXPECT_EQ(ctrl.m_nScrollX, 0);
+    polygon.Button(5)->click();
+    EXPECT_EQ(ctrl.m_nScrollY, 10);
+    polygon.Button(6)->click();
+    EXPECT_TRUE(ctrl.m_bTile);
+}
+
+TEST(TextureStudioDlg, EmptySetsAndEmptyGroupsStartQuietly) {
+    OwnedSet empty = MakeSet({}, {});
+    OwnedSet hollow = MakeSet({}, {{"Nothing", {}}});
+    for (POLYSET* set : {empty.set, hollow.set}) {
+        CTextureStudioDlg dialog;
+        dialog.SetPolySet(set);
+        dialog.OnInitDialog();
+        EXPECT_EQ(dialog.PropertiesPanel()->Pictures()->GetCount(), 0);
+        EXPECT_EQ(dialog.UVPanel()->Current(), nullptr);
+        // A picture click and a drag with nothing chosen change nothing and reach nothing.
+        dialog.PropertiesPanel()->OnPictureClicked(0);
+        dialog.PolygonPanel()->OnZoomIn();
+        EXPECT_EQ(dialog.PolygonPanel()->m_pPolygon, nullptr);
+    }
+    CTextureStudioDlg none;
+    none.OnInitDialog(); // without a copy only the buttons show
+    EXPECT_EQ(none.UVPanel(), nullptr);
+}
+
+TEST(TextureStudioDlg, DraggingAFreeSpotMovesTheDialog) {
+    StudioRig rig;
+    rig.dialog.move(100, 100);
+    rig.dialog.show();
+    const QPoint before = rig.dialog.pos();
+    const QPoint spot(20, 680); // below the panels, left of the buttons
+    ASSERT_EQ(rig.dialog.childAt(spot), nullptr);
+    QTest::mousePress(&rig.dialog, Qt::LeftButton, {}, spot);
+    QMouseEvent move(QEvent::MouseMove, QPointF(spot + QPoint(30, 20)),
+                     rig.dialog.mapToGlobal(QPointF(spot + QPoint(30, 20))), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(&rig.dialog, &move);
+    QTest::mouseRelease(&rig.dialog, Qt::LeftButton, {}, spot + QPoint(30, 20));
+    EXPECT_EQ(rig.dialog.pos(), before + QPoint(30, 20));
 }

@@ -36,6 +36,10 @@ public:
     QLineEdit* NameField() const { return m_name; }
     CImagePreviewCtrl* Preview() const { return m_preview; }
 
+protected:
+    // Backspace in the file list goes to the parent folder.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Refill();
     RESOURCENODE* NodeAt(int row) const;
