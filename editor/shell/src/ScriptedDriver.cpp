@@ -279,6 +279,8 @@ void ScriptedDriver::RunNext() {
     if (m_next >= m_steps.size()) {
         if (m_prompts->remaining() != 0)
             Fail("answers left over at the end of the script");
+        else if (!m_dialogSteps.Empty())
+            Fail("dialog steps left over at the end of the script: no dialog took them");
         else
             HandOver();
         return;
@@ -392,6 +394,10 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         return true;
     }
     if (verb == "quit") {
+        if (!m_dialogSteps.Empty()) {
+            Fail("dialog steps left over: no dialog took them");
+            return false;
+        }
         m_quitting = true;
         frame->close();
         return true;

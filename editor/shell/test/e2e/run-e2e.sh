@@ -250,6 +250,10 @@ S
   has "dialog: Texture Polygons"
   has "dialog: Halvorn Object Gallery"
   [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 14 ]] || fail "not every value was checked"
+  # Steps for a dialog that never comes fail the run.
+  printf 'dialog end IDOK\nquit\n' >"$work/left.txt"
+  run "$QM_PROGRAM" "$work/left.txt"
+  [[ $rc == 2 ]] || fail "left-over dialog steps gave exit code $rc instead of 2"
   for shot in studio-IDOK studio-IDCANCEL gallery after; do
     [[ -s "$work/$shot.png" ]] || fail "no screenshot $shot"
     [[ -z "${QM_E2E_SHOTS:-}" ]] || cp "$work/$shot.png" "$QM_E2E_SHOTS/"
