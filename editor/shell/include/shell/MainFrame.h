@@ -12,6 +12,7 @@
 #include <shell/Accelerators.h>
 #include <shell/MenuLayout.h>
 #include <string>
+#include <uikit/OwnerDrawMenu.h>
 #include <view/SceneView.h>
 
 class QLabel;
@@ -85,6 +86,7 @@ private:
     CSceneView* m_wndView = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     QToolBar* m_wndModeBar = nullptr;
+    uikit::COwnerDrawMenu m_wndMenu;
     QMenu* m_toolsMenu = nullptr;
     QMenu* m_fileMenu = nullptr;
     QLabel* m_panes[5] = {};
