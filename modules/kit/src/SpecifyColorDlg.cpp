@@ -1,14 +1,14 @@
 #include <QDialogButtonBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSlider>
 #include <algorithm>
 #include <cmath>
 #include <modulekit/ModuleProfile.h>
 #include <modulekit/SpecifyColorDlg.h>
 #include <platform/WinUser.h>
+#include <uikit/ColorButton.h>
+#include <uikit/CustomSliderCtrl.h>
 
 namespace {
 constexpr int kSliderRange = 10000;
@@ -27,15 +27,13 @@ std::uint32_t ByteOfComponent(float value) {
 CSpecifyColorDlg::CSpecifyColorDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Specify Color");
     auto* grid = new QGridLayout(this);
-    m_swatch = new QFrame(this);
+    m_swatch = new uikit::CColorButton(this);
     m_swatch->setObjectName("swatch");
-    m_swatch->setFrameShape(QFrame::Box);
     m_swatch->setMinimumSize(48, 72);
-    m_swatch->setAutoFillBackground(true);
     grid->addWidget(m_swatch, 0, 0, 3, 1);
     for (int c = 0; c < 3; ++c) {
         auto* label = new QLabel(kLabels[c], this);
-        m_sliders[c] = new QSlider(Qt::Horizontal, this);
+        m_sliders[c] = new uikit::CCustomSliderCtrl(Qt::Horizontal, this);
         m_sliders[c]->setObjectName(QString(kNames[c]) + "Slider");
         m_sliders[c]->setRange(0, kSliderRange);
         m_sliders[c]->setMinimumWidth(160);
@@ -104,7 +102,5 @@ void CSpecifyColorDlg::UpdateColour() {
     const std::uint32_t g = ByteOfComponent(m_components[1]);
     const std::uint32_t b = ByteOfComponent(m_components[2]);
     m_dwColor = 0xFF000000u | r << 16 | g << 8 | b;
-    QPalette palette = m_swatch->palette();
-    palette.setColor(QPalette::Window, QColor(int(r), int(g), int(b)));
-    m_swatch->setPalette(palette);
+    m_swatch->SetColor(COLORREF(r | g << 8 | b << 16));
 }

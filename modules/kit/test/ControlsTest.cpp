@@ -1,5 +1,7 @@
 #include "PolySetFixture.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
@@ -7,6 +9,8 @@
 #include <modulekit/FlatButtonBarCtrl.h>
 #include <modulekit/PictureListCtrl.h>
 #include <modulekit/SpecifyColorDlg.h>
+#include <uikit/ColorButton.h>
+#include <uikit/CustomSliderCtrl.h>
 
 namespace {
 
@@ -84,10 +88,15 @@ TEST(SpecifyColorDlg, ShowsAndReturnsTheColour) {
     EXPECT_EQ(dialog.Edit(2)->text(), "0");
     EXPECT_EQ(dialog.m_dwColor, 0xFFFF8000u);
     EXPECT_EQ(dialog.Slider(1)->value(), 5019);
+    EXPECT_EQ(dialog.Swatch()->GetColor(), COLORREF(0x0080FF)) << "red in the low byte";
     dialog.Slider(0)->setValue(5000);
     EXPECT_EQ(dialog.Edit(0)->text(), "0.5");
     EXPECT_EQ((dialog.m_dwColor >> 16) & 0xFF, 127u);
     EXPECT_FLOAT_EQ(dialog.GetRed(), 127.0f / 255.0f);
+    dialog.show();
+    QApplication::processEvents();
+    if (const char* folder = std::getenv("QM_SCREENSHOT_DIR"))
+        dialog.grab().toImage().save(QDir(folder).filePath("specify-color.png"));
 }
 
 TEST(SpecifyColorDlg, TypedValuesOutsideTheRangeAreClampedPerComponent) {

@@ -9,6 +9,7 @@
 #include <modulekit/SceneViewCtrl.h>
 #include <skinwright/PolyTexCtrl.h>
 #include <skinwright/StudioPanels.h>
+#include <uikit/CustomSliderCtrl.h>
 
 namespace {
 
@@ -83,7 +84,7 @@ CTexture3DViewPanel::CTexture3DViewPanel(StudioRouter& router, QWidget* parent)
         this, "zsort", DrawnIcon([](QPainter& p) { p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, "Z"); }),
         QRect(416, 48, 28, 24));
     m_zsort->setToolTip("Z-Sort");
-    m_alpha = new QSlider(Qt::Vertical, this);
+    m_alpha = new uikit::CCustomSliderCtrl(Qt::Vertical, this);
     m_alpha->setObjectName("alpha");
     m_alpha->setGeometry(420, 80, 20, 240);
     m_alpha->setTickPosition(QSlider::NoTicks);

@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 
-class QFrame;
 class QLineEdit;
-class QSlider;
+namespace uikit {
+class CColorButton;
+class CCustomSliderCtrl;
+} // namespace uikit
 
 class CSpecifyColorDlg : public QDialog {
 public:
@@ -25,8 +27,8 @@ public:
     float GetBlue() const { return ByteOf(0) / 255.0f; }
 
     QLineEdit* Edit(int component) const { return m_edits[std::size_t(component)]; }
-    QSlider* Slider(int component) const { return m_sliders[std::size_t(component)]; }
-    QFrame* Swatch() const { return m_swatch; }
+    uikit::CCustomSliderCtrl* Slider(int component) const { return m_sliders[std::size_t(component)]; }
+    uikit::CColorButton* Swatch() const { return m_swatch; }
     float Component(int component) const { return m_components[std::size_t(component)]; }
 
     std::uint32_t m_dwColor = 0;
@@ -40,7 +42,7 @@ private:
 
     std::array<float, 3> m_components{0, 0, 0};
     std::array<QLineEdit*, 3> m_edits{};
-    std::array<QSlider*, 3> m_sliders{};
-    QFrame* m_swatch = nullptr;
+    std::array<uikit::CCustomSliderCtrl*, 3> m_sliders{};
+    uikit::CColorButton* m_swatch = nullptr;
     bool m_bUpdating = false;
 };
