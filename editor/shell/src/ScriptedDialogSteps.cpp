@@ -47,7 +47,7 @@ bool ScriptedDialogSteps::Queue(const std::string& step, std::string* error) {
         ok = words.size() == 2;
     else if (verb == "set-text" || verb == "expect-text")
         ok = words.size() >= 2;
-    else if (verb == "select")
+    else if (verb == "select" || verb == "expect-rows")
         ok = words.size() == 3 && IsNumber(words[2]);
     else if (verb == "expect-checked")
         ok = words.size() == 3 && (words[2] == "0" || words[2] == "1");
@@ -133,6 +133,19 @@ bool ScriptedDialogSteps::RunStep(QDialog& dialog, const std::vector<std::string
             return false;
         }
         m_log("dialog-expect", words[1] + " " + words[2]);
+        return true;
+    }
+    if (verb == "expect-rows") {
+        int rows = -1;
+        if (auto* combo = qobject_cast<QComboBox*>(target))
+            rows = combo->count();
+        else if (auto* view = qobject_cast<QAbstractItemView*>(target); view && view->model())
+            rows = view->model()->rowCount();
+        if (std::to_string(rows) != words[2]) {
+            m_log("FAIL", words[1] + " has " + std::to_string(rows) + " rows, expected " + words[2]);
+            return false;
+        }
+        m_log("dialog-expect", words[1] + " rows " + words[2]);
         return true;
     }
     if (verb == "select") {

@@ -8,6 +8,7 @@
 //   dialog drag NAME X1 Y1 X2 Y2      dialog screenshot FILE.png
 //   dialog expect-text NAME TEXT      dialog expect-checked NAME 0|1
 //   dialog select NAME ROW            (a list's or drop-down list's row, from 0)
+//   dialog expect-rows NAME COUNT     (the rows of a list or drop-down list)
 //   dialog end IDOK|IDCANCEL
 
 #include <functional>

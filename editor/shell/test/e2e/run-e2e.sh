@@ -229,10 +229,14 @@ $(studio IDOK)
 expect-modified 1
 file $work/edited.rif
 command FileSaveas
+dialog expect-rows objects 1
 dialog select objects 0
 dialog screenshot $work/gallery.png
 dialog end IDOK
 command 32901
+dialog expect-rows objects 0
+dialog end IDCANCEL
+command 32821
 open $work/edited.rif
 $(check 1 0.25 1)
 open $level
@@ -248,8 +252,8 @@ S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
   has "dialog: Texture Polygons"
-  has "dialog: Halvorn Object Gallery"
-  [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 14 ]] || fail "not every value was checked"
+  [[ $(grep -c '^dialog: Halvorn Object Gallery$' "$work/log.txt") == 2 ]] || fail "the gallery was not shown twice"
+  [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 16 ]] || fail "not every value was checked"
   # Steps for a dialog that never comes fail the run.
   printf 'dialog end IDOK\nquit\n' >"$work/left.txt"
   run "$QM_PROGRAM" "$work/left.txt"
