@@ -3,6 +3,7 @@
 #include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <modulekit/ModuleProfile.h>
 #include <modulekit/SceneViewCtrl.h>
 
 using namespace fixture;
@@ -156,4 +157,35 @@ TEST(SceneViewCtrl, BothVariantsShowAClosedObjectInBothPaths) {
             EXPECT_GT(PixelsOtherThan(picture, view.GetBackColor()), 120 * 120 / 10);
         }
     }
+}
+
+TEST(SceneViewCtrl, ColoursAreKeptPerVariantInTheModulesProfile) {
+    const platform::Profile& profile = modulekit::ModuleProfile();
+    profile.WriteProfileInt("ObjectGallery", "BackColor", 0x00123456);
+    const float light[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    profile.WriteProfileBinary("ObjectGallery", "LightColor", reinterpret_cast<const BYTE*>(light),
+                               sizeof light);
+    {
+        C3DSceneViewCtrl gallery(Variant::ObjectGallery);
+        EXPECT_EQ(gallery.GetBackColor(), 0x00123456u);
+        EXPECT_EQ(gallery.GetLightColor()[2], 0.75f);
+    }
+    // A stored light that is no colour is ignored rather than lighting the view with NaNs.
+    const float broken[4] = {std::nanf(""), 0, 0, 0};
+    profile.WriteProfileBinary("TextureStudio", "LightColor", reinterpret_cast<const BYTE*>(broken),
+                               sizeof broken);
+    {
+        C3DSceneViewCtrl studio(Variant::TextureStudio);
+        EXPECT_EQ(studio.GetLightColor()[0], 0.5f);
+    }
+    // Each control writes its own colours back when it goes.
+    std::vector<BYTE> stored;
+    ASSERT_TRUE(profile.GetProfileBinary("TextureStudio", "LightColor", stored));
+    ASSERT_EQ(stored.size(), 16u);
+    float written[4];
+    std::memcpy(written, stored.data(), sizeof written);
+    EXPECT_EQ(written[0], 0.5f);
+    EXPECT_EQ(profile.GetProfileInt("ObjectGallery", "BackColor", 0), 0x00123456u);
+    profile.WriteProfileString("ObjectGallery", nullptr, nullptr);
+    profile.WriteProfileString("TextureStudio", nullptr, nullptr);
 }
