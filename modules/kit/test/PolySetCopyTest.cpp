@@ -7,10 +7,10 @@ using namespace fixture;
 namespace {
 
 OwnedSet SampleSet() {
-    PolygonSpec flagged = Quad(5, 2);
+    PolygonDesc flagged = Quad(5, 2);
     flagged.transparent = 1;
     flagged.invisible = 1;
-    PolygonSpec bare = Triangle(-3, -1);
+    PolygonDesc bare = Triangle(-3, -1);
     bare.doubleSided = 1;
     return MakeSet({{64, 64}, {32, 16}, {128, 128}},
                    {{"Wall", {Quad(0, 0), flagged}}, {"Door", {bare, Triangle(1, 1)}}});

@@ -14,7 +14,7 @@ float* Floats(const std::vector<float>& values, std::size_t count) {
 } // namespace
 
 OwnedSet MakeSet(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& imageSizes,
-                 const std::vector<GroupSpec>& groups, std::uint32_t colour) {
+                 const std::vector<GroupDesc>& groups, std::uint32_t colour) {
     OwnedSet owned;
     owned.set = static_cast<POLYSET*>(std::calloc(1, sizeof(POLYSET)));
     POLYSET& set = *owned.set;
@@ -44,36 +44,36 @@ OwnedSet MakeSet(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ima
         group.dwPolygonCount = std::uint32_t(groups[g].polygons.size());
         group.pPolygons = static_cast<POLYREC*>(std::calloc(groups[g].polygons.size() + 1, sizeof(POLYREC)));
         for (std::size_t p = 0; p < groups[g].polygons.size(); ++p) {
-            const PolygonSpec& spec = groups[g].polygons[p];
+            const PolygonDesc& desc = groups[g].polygons[p];
             POLYREC& record = group.pPolygons[p];
-            const std::uint32_t n = std::uint32_t(spec.positions.size() / 3);
+            const std::uint32_t n = std::uint32_t(desc.positions.size() / 3);
             record.dwVertexCount = n;
-            record.bTransparent = spec.transparent;
-            record.bDoubleSided = spec.doubleSided;
-            record.bFlag1 = spec.invisible;
-            record.pPositions = Floats(spec.positions, n * 3);
+            record.bTransparent = desc.transparent;
+            record.bDoubleSided = desc.doubleSided;
+            record.bFlag1 = desc.invisible;
+            record.pPositions = Floats(desc.positions, n * 3);
             std::vector<float> normals;
             for (std::uint32_t k = 0; k < n; ++k)
                 normals.insert(normals.end(), {0, 0, -1});
             record.pNormals = Floats(normals, n * 3);
-            record.pTexCoords = Floats(spec.uvs, n * 2);
+            record.pTexCoords = Floats(desc.uvs, n * 2);
             record.vNormal[2] = -1;
-            record.pImage = spec.image >= 0 ? &set.pImages[spec.image] : nullptr;
+            record.pImage = desc.image >= 0 ? &set.pImages[desc.image] : nullptr;
         }
     }
     return owned;
 }
 
-PolygonSpec Quad(float z, int image, float size) {
-    PolygonSpec quad;
+PolygonDesc Quad(float z, int image, float size) {
+    PolygonDesc quad;
     quad.positions = {-size, -size, z, -size, size, z, size, size, z, size, -size, z};
     quad.uvs = {0, 1, 0, 0, 1, 0, 1, 1};
     quad.image = image;
     return quad;
 }
 
-PolygonSpec Triangle(float z, int image) {
-    PolygonSpec triangle;
+PolygonDesc Triangle(float z, int image) {
+    PolygonDesc triangle;
     triangle.positions = {0, 0, z, 0, 10, z, 10, 0, z};
     triangle.uvs = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
     triangle.image = image;

@@ -10,9 +10,9 @@ using namespace fixture;
 using Variant = C3DSceneViewCtrl::Variant;
 
 TEST(SceneViewCtrl, CameraDistanceForGroups) {
-    PolygonSpec far = Quad(0, -1, 10);
+    PolygonDesc far = Quad(0, -1, 10);
     far.positions[2] = -50;
-    PolygonSpec origin;
+    PolygonDesc origin;
     origin.positions = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     origin.uvs = {0, 0, 0, 0, 0, 0};
     OwnedSet set = MakeSet({}, {{"A", {far}}, {"Origin", {origin}}});
@@ -29,7 +29,7 @@ TEST(SceneViewCtrl, CameraDistanceForGroups) {
 
 TEST(SceneViewCtrl, PainterOrderDrawsFarToNearOnBothSides) {
     // Double-sided quads at several depths, some below zero, given in a shuffled order.
-    std::vector<PolygonSpec> quads;
+    std::vector<PolygonDesc> quads;
     for (float z : {5.0f, -20.0f, 30.0f, -3.0f}) {
         quads.push_back(Quad(z));
         quads.back().doubleSided = 1;
@@ -73,7 +73,7 @@ TEST(SceneViewCtrl, CopiesBitmapsAtTheirOwnPitchAndNeverPastTheSurface) {
 }
 
 TEST(SceneViewCtrl, DefaultsMouseAndRendering) {
-    PolygonSpec quad = Quad(0, 0, 10);
+    PolygonDesc quad = Quad(0, 0, 10);
     quad.doubleSided = 1;
     OwnedSet set = MakeSet({{16, 16}}, {{"Red", {quad}}}, 0xFF0000);
     C3DSceneViewCtrl view(Variant::TextureStudio);
@@ -108,14 +108,14 @@ TEST(SceneViewCtrl, DefaultsMouseAndRendering) {
 namespace {
 
 // A closed cube of side 20 around (0, 0, z) with consistently wound faces.
-std::vector<PolygonSpec> Cube(float z) {
+std::vector<PolygonDesc> Cube(float z) {
     const float c[8][3] = {{-10, -10, z - 10}, {10, -10, z - 10}, {10, 10, z - 10}, {-10, 10, z - 10},
                            {-10, -10, z + 10}, {10, -10, z + 10}, {10, 10, z + 10}, {-10, 10, z + 10}};
     const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7},
                              {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
-    std::vector<PolygonSpec> cube;
+    std::vector<PolygonDesc> cube;
     for (const auto& face : faces) {
-        PolygonSpec quad;
+        PolygonDesc quad;
         for (int k : face)
             quad.positions.insert(quad.positions.end(), {c[k][0], c[k][1], c[k][2]});
         quad.uvs = {0, 0, 1, 0, 1, 1, 0, 1};

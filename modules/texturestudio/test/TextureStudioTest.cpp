@@ -24,7 +24,7 @@ using namespace fixture;
 namespace {
 
 OwnedSet StudioSet() {
-    PolygonSpec blank = Quad(2, -1);
+    PolygonDesc blank = Quad(2, -1);
     blank.uvs = {0.25f, 0.5f, 0.75f, 0.5f, 0.75f, 1, 0.25f, 1};
     return MakeSet({{64, 64}, {32, 32}},
                    {{"Wall", {Quad(0, 0), Triangle(1, 1), blank}}, {"Door", {Quad(5, 1)}}});
