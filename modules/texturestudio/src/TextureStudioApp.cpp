@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <platform/GamePaths.h>
@@ -8,8 +9,24 @@
 #include <vector>
 
 namespace {
+
 constexpr std::size_t kMaxRimFile = 64u << 20;
+
+// Without a game folder the editor works on the demo game built beside it (or installed with
+// it); the studio lists and loads textures from the same folder.
+std::string BundledDemoFolder() {
+    const std::filesystem::path program = platform::executableFolder();
+    for (const auto& candidate :
+         {program / ".." / "demo-game", program / "../../share/quillmere/demo-game"}) {
+        std::error_code ec;
+        const auto demo = std::filesystem::weakly_canonical(candidate, ec);
+        if (!ec && std::filesystem::is_directory(demo, ec))
+            return demo.string();
+    }
+    return {};
 }
+
+} // namespace
 
 CTextureStudioApp::CTextureStudioApp() {
     std::strcpy(m_Root.szName, "Zor Resources");
@@ -44,6 +61,8 @@ void CTextureStudioApp::InitInstance() {
             m_strGameFolder = folder;
         }
     }
+    if (m_strGameFolder.empty())
+        m_strGameFolder = BundledDemoFolder();
 }
 
 void CTextureStudioApp::UsePackwell(const PackwellBinding& binding, const std::string& gameFolder) {

@@ -103,6 +103,11 @@ PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set) {
                 const std::uint32_t before = scene.m_pTextures->Count();
                 polygon.SetTexture(scene.m_pTextures->Add(name, TEXTURE_NEXT_ID));
                 result.texturesAdded += scene.m_pTextures->Count() - before;
+                // The level stores coordinates in texels of the polygon's texture: the new
+                // texture's size must be the one they are written with.
+                if (const CZorTexture* texture = scene.m_pTextures->FindById(polygon.m_nTextureId))
+                    polygon.LinkTextureSize(std::int32_t(texture->m_nWidth),
+                                            std::int32_t(texture->m_nHeight));
                 changed = true;
             }
         }

@@ -32,6 +32,9 @@ struct WriteBackRig {
         scene.m_pTextures = new CZorTextureList();
         scene.m_pTextures->Add("walls\\brick.rim", 1);
         scene.m_pTextures->Add("walls\\concrete.rim", 2);
+        CZorTexture* concrete = scene.m_pTextures->FindById(2);
+        concrete->m_nWidth = 64;
+        concrete->m_nHeight = 32;
     }
     std::vector<CZorPolygon2*> polygons() {
         return {crateShape->m_pPolygons, crateShape->m_pPolygons->m_pNext, hallShape->m_pPolygons->m_pNext};
@@ -100,6 +103,9 @@ TEST(PolySetWriteBack, EditsComeBackLosslessly) {
     EXPECT_EQ(rig.scene.m_pTextures->FindById(3)->m_strName, "FLOORS\\PLANKS.RIM");
     EXPECT_EQ(polygons[2]->m_nTextureId, 2u);
     EXPECT_EQ(polygons[2]->m_TexCoords[5], -2.5f);
+    // Saved in texels of the new texture, not of the one the polygon had.
+    EXPECT_EQ(polygons[2]->m_nTexWidth, 64);
+    EXPECT_EQ(polygons[2]->m_nTexHeight, 32);
 
     // Collected again, the scene gives back exactly what was written.
     POLYSET* again = rig.scene.CollectSelectedPolygons();

@@ -10,7 +10,7 @@ if [[ -z "${QM_XVFB_RUN:-}" || ! -x "${QM_XVFB_RUN}" ]]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qm-e2e-$case_name.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap '[[ -n "${QM_E2E_KEEP:-}" ]] || rm -rf "$work"' EXIT
 mkdir -p "$work/registry" "$work/runtime"
 chmod 700 "$work/runtime"
 export QUILLMERE_REGISTRY_DIR="$work/registry" XDG_RUNTIME_DIR="$work/runtime" ALSOFT_DRIVERS=null
@@ -194,8 +194,9 @@ S
   grep -q '^message: Zor could not be started: .*wine is not installed' "$work/log.txt" || fail "the failure is not shown"
   ;;
 texture-studio)
-  # Two polygons of the crate go to the studio: a corner dragged and a flag switched, then OK;
-  # the level is saved and opened again, and the studio shows the edit. The same edit ended
+  # Two polygons of the crate go to the studio: a corner dragged, a flag switched and a texture
+  # of the game folder added and given to the polygon, then OK; the level is saved and opened
+  # again, and the studio shows the edit. The same edit ended
   # with Cancel leaves the level as it was.
   studio() { # studio END: the edit, ended with END
     cat <<S
@@ -206,17 +207,23 @@ dialog drag texture 200 0 256 64
 dialog click translucent
 dialog expect-text u2 1
 dialog expect-text v2 0.25
+dialog click add
+dialog expect-rows names 2
+dialog select names 1
+dialog expect-text width 256
 dialog screenshot $work/studio-$1.png
 dialog end $1
+file $QM_DEMO_GAME/graphics/floors/planks.rim
 command 32894
 S
   }
-  check() { # check U2 V2 TRANSLUCENT: what the reopened level shows in the studio
+  check() { # check U2 V2 TRANSLUCENT WIDTH: what the reopened level shows in the studio
     cat <<S
 select-polygons Crate 0 1
 dialog expect-text u2 $1
 dialog expect-text v2 $2
 dialog expect-checked translucent $3
+dialog expect-text width $4
 dialog end IDCANCEL
 command 32894
 expect-modified 0
@@ -238,14 +245,14 @@ dialog expect-rows objects 0
 dialog end IDCANCEL
 command 32821
 open $work/edited.rif
-$(check 1 0.25 1)
+$(check 1 0.25 1 256)
 open $level
 $(studio IDCANCEL)
 expect-modified 0
 file $work/cancelled.rif
 command FileSaveas
 open $work/cancelled.rif
-$(check 0.78125 0 0)
+$(check 0.78125 0 0 128)
 screenshot $work/after.png
 quit
 S
@@ -253,7 +260,7 @@ S
   [[ $rc == 0 ]] || fail "exit code $rc"
   has "dialog: Texture Polygons"
   [[ $(grep -c '^dialog: Halvorn Object Gallery$' "$work/log.txt") == 2 ]] || fail "the gallery was not shown twice"
-  [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 16 ]] || fail "not every value was checked"
+  [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 22 ]] || fail "not every value was checked"
   # Steps for a dialog that never comes fail the run.
   printf 'dialog end IDOK\nquit\n' >"$work/left.txt"
   run "$QM_PROGRAM" "$work/left.txt"
