@@ -1,9 +1,11 @@
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <platform/GamePaths.h>
+#include <skinwright/RimBrowserDlg.h>
 #include <skinwright/TextureStudioApp.h>
 #include <skinwright/TextureStudioDlg.h>
 #include <vector>
@@ -24,6 +26,14 @@ std::string BundledDemoFolder() {
             return demo.string();
     }
     return {};
+}
+
+void CopyBounded(char* out, const std::string& text, std::size_t capacity) {
+    if (!out)
+        return;
+    const std::size_t length = std::min(text.size(), capacity - 1);
+    std::memcpy(out, text.data(), length);
+    out[length] = '\0';
 }
 
 } // namespace
@@ -104,6 +114,29 @@ bool CTextureStudioApp::DisplayTextureStudio(POLYSET** out) {
 
 void CTextureStudioApp::CloseTextureStudio() {
     m_pDialog.reset();
+}
+
+DWORD CTextureStudioApp::OpenRIMTexturePath(char* name, char* path, DWORD size[2], void** bitmap) {
+    InitInstance();
+    CRimBrowserDlg dialog(m_Root, nullptr);
+    if (!dialog.DoModal())
+        return 0;
+    const RESOURCENODE* node = dialog.GetCurrentNode();
+    ArchiveTextureInfo info;
+    CDibBitmap* picture = LoadArchiveTexture(node, m_strGameFolder, m_Packwell, &info);
+    if (!picture)
+        return 0;
+    CopyBounded(name, node->szName, kCallerTextBuffer);
+    CopyBounded(path, BuildNodePath(node), kCallerTextBuffer);
+    if (size) {
+        size[0] = info.width;
+        size[1] = info.height;
+    }
+    if (bitmap)
+        *bitmap = picture;
+    else
+        delete picture;
+    return 1;
 }
 
 CDibBitmap* LoadRIMTexture(const std::string& name, std::uint32_t size[2], std::uint32_t* transparentColour,

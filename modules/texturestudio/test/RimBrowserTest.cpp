@@ -136,3 +136,58 @@ TEST(RimBrowserExport, OpenRIMTexturePathHandsBackTheChosenTexture) {
     EXPECT_EQ(bitmap, nullptr);
     platform::ui::setDialogRunner(nullptr);
 }
+
+TEST(RimBrowserExport, NamesAndPathsAreCutToTheCallersBuffers) {
+    // A folder path longer than the editor's buffers: its own line in the index and an archive
+    // whose one entry is a real texture.
+    const std::string folderA(150, 'A'), folderB(150, 'B'), file = std::string(120, 'C') + ".rim";
+    const std::string folder = "graphics\\" + folderA + "\\" + folderB;
+    platform::Module packwellModule("Packwell.dll");
+    auto create = packwellModule.function<PFN_CreateFFLFile>("CreateFFLFile");
+    auto add = packwellModule.function<PFN_AddData>("AddData");
+    auto close = packwellModule.function<PFN_CloseFFLFile>("CloseFFLFile");
+    ASSERT_TRUE(create && add && close);
+    std::ifstream brick(TestGameFolder() + "/graphics/walls/brick.rim", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(brick)), std::istreambuf_iterator<char>());
+    HFFL archive = create((TestGameFolder() + "/fastfile/long.ffl").c_str(), FALSE);
+    ASSERT_TRUE(archive && archive != INVALID_HFFL);
+    ASSERT_EQ(add(archive, (folder + "\\" + file).c_str(), bytes.data(), DWORD(bytes.size())), 1u);
+    ASSERT_EQ(close(archive), 1u);
+    // The demo folder is shared by the run's tests: the index gets its old text back at the end.
+    const std::string indexPath = TestGameFolder() + "/fastfile/ffinfo.txt";
+    std::ifstream oldIndex(indexPath, std::ios::binary);
+    const std::string oldText((std::istreambuf_iterator<char>(oldIndex)), std::istreambuf_iterator<char>());
+    struct Restore {
+        std::string path, text;
+        ~Restore() { std::ofstream(path, std::ios::binary | std::ios::trunc) << text; }
+    } restore{indexPath, oldText};
+    std::ofstream(indexPath, std::ios::app) << folder << ";long.ffl\n";
+    BrowserRig rig;
+    platform::ui::setDialogRunner([&](QDialog& dialog) {
+        auto* files = dialog.findChild<QListWidget*>("files");
+        for (const std::string& step : {std::string("graphics"), folderA, folderB, file})
+            for (int i = 0; i < files->count(); ++i)
+                if (files->item(i)->text().toStdString() == step) {
+                    emit files->itemDoubleClicked(files->item(i));
+                    break;
+                }
+        return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    });
+    struct Guarded {
+        char text[CTextureStudioApp::kCallerTextBuffer];
+        char guard[16];
+    } name{}, path{};
+    std::memset(name.guard, 0x5A, sizeof name.guard);
+    std::memset(path.guard, 0x5A, sizeof path.guard);
+    DWORD size[2] = {0, 0};
+    void* bitmap = nullptr;
+    ASSERT_EQ(rig.app.OpenRIMTexturePath(name.text, path.text, size, &bitmap), 1u);
+    platform::ui::setDialogRunner(nullptr);
+    EXPECT_EQ(std::string(name.text), file);
+    const std::string full = folder + "\\" + file;
+    EXPECT_EQ(std::string(path.text), full.substr(0, sizeof path.text - 1));
+    for (char c : path.guard)
+        EXPECT_EQ(c, 0x5A) << "written past the caller's path buffer";
+    EXPECT_EQ(size[0], 128u);
+    delete static_cast<CDibBitmap*>(bitmap);
+}

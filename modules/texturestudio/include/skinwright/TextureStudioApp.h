@@ -32,6 +32,12 @@ public:
     POLYSET* OpenTextureStudio(QWidget* parent, const POLYSET* set);
     bool DisplayTextureStudio(POLYSET** out);
     void CloseTextureStudio();
+    // Runs the "Open RIM File" browser. After OK with a texture that reads: 1, the file's name
+    // and its path in the index (each cut to the caller's buffers of kCallerTextBuffer bytes,
+    // terminator included), its size, and in *bitmap a CDibBitmap of it that the caller
+    // deletes. 0 otherwise, with nothing handed out.
+    static constexpr std::size_t kCallerTextBuffer = 260;
+    DWORD OpenRIMTexturePath(char* name, char* path, DWORD size[2], void** bitmap);
     CTextureStudioDlg* Dialog() const { return m_pDialog.get(); }
 
     const PackwellBinding& Packwell() const { return m_Packwell; }
