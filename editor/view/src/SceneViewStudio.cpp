@@ -5,8 +5,8 @@
 
 #include <QEvent>
 #include <QObject>
+#include <bindings/ModuleSlots.h>
 #include <platform/WindowMessages.h>
-#include <scene/ModuleSlots.h>
 #include <scene/ZorTextureList.h>
 #include <scene/level/PolySetWriteBack.h>
 #include <scene/level/ZorScene2.h>
@@ -71,7 +71,7 @@ void CSceneView::OnEditInTextureStudio() {
         }
         m_pScene->m_bBusy = 0;
         if (written.polygonsChanged)
-            m_bModified = true;
+            SetModifiedFlag(true);
     }
     g_pfnCloseTextureStudio();
     RenderAll(true, 0, true);

@@ -5,11 +5,12 @@
 
 #include <QMouseEvent>
 #include <QTest>
+#include <bindings/ModuleSlots.h>
+#include <document/LevelDocument.h>
 #include <gtest/gtest.h>
 #include <platform/CmdUI.h>
 #include <platform/GfxSupport.h>
 #include <platform/RegistryStore.h>
-#include <scene/ModuleSlots.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/items/ItemGlobals.h>
@@ -62,7 +63,8 @@ protected:
         view.show();
         ASSERT_TRUE(view.CreateDeviceContext(false));
         view.RegisterStudioCommands();
-        view.m_pScene = viewtest::MakeWallScene(g_pD3DDevice);
+        document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice)));
+        view.SetDocument(&document);
         g_pfnOpenTextureStudio = [](HWND parent, POLYSET* set) {
             POLYSET* result = FakeStudio::Open(parent, set);
             FakeStudio::copy = s_view->m_pScene->CollectSelectedPolygons();
@@ -96,6 +98,7 @@ protected:
     static inline CSceneView* s_view = nullptr;
     platform::gfx::BackendKind previous{};
     platform::ScopedMemoryRegistry registry;
+    CLevelDocument document;
     CSceneView view;
 };
 
@@ -111,7 +114,7 @@ TEST_F(SceneViewStudioTest, OkBringsTheStudiosEditsIntoTheLevel) {
     EXPECT_EQ(FakeStudio::closes, 1);
     EXPECT_EQ(FirstPolygon().m_TexCoords[0], 0.625f);
     EXPECT_EQ(FirstPolygon().m_dwFlags & 0x10, 0x10u);
-    EXPECT_TRUE(view.m_bModified);
+    EXPECT_TRUE(view.IsModified());
     EXPECT_EQ(view.m_pScene->m_bBusy, 0);
 }
 
@@ -124,7 +127,7 @@ TEST_F(SceneViewStudioTest, CancelLeavesTheLevelAlone) {
     EXPECT_EQ(FakeStudio::closes, 1);
     EXPECT_EQ(FirstPolygon().m_TexCoords[0], before);
     EXPECT_EQ(FirstPolygon().m_dwFlags, flags);
-    EXPECT_FALSE(view.m_bModified);
+    EXPECT_FALSE(view.IsModified());
 }
 
 TEST_F(SceneViewStudioTest, ADoubleClickOpensTheStudio) {
@@ -133,7 +136,7 @@ TEST_F(SceneViewStudioTest, ADoubleClickOpensTheStudio) {
     QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(200, 150));
     QApplication::processEvents();
     EXPECT_EQ(FakeStudio::opens, 1);
-    EXPECT_TRUE(view.m_bModified);
+    EXPECT_TRUE(view.IsModified());
 }
 
 TEST_F(SceneViewStudioTest, GalleryCommandsNeedTheGalleryModule) {
@@ -147,5 +150,5 @@ TEST_F(SceneViewStudioTest, GalleryCommandsNeedTheGalleryModule) {
     // Without the studio's entry points the command does nothing.
     g_pfnOpenTextureStudio = nullptr;
     view.OnEditInTextureStudio();
-    EXPECT_FALSE(view.m_bModified);
+    EXPECT_FALSE(view.IsModified());
 }

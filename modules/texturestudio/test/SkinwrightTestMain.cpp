@@ -6,9 +6,9 @@
 #include <DemoGame.h>
 #include <QApplication>
 #include <QTemporaryDir>
+#include <bindings/ModuleBinder.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <scene/GameLibraries.h>
 
 namespace {
 std::string g_gameFolder;
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     demo::Options options;
     options.registerFolder = true;
     demo::writeDemoGame(g_gameFolder, options);
-    if (!scene::BindGameLibraries()) {
+    if (!bindings::BindGameLibraries()) {
         std::fprintf(stderr, "Treeloom and Packwell must lie beside the tests\n");
         return 1;
     }

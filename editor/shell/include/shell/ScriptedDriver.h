@@ -13,7 +13,9 @@
 //   select-polygons OBJECT INDEX...  (selects polygons of an object or module by chain position)
 //   dialog STEP           (queued for the next modal dialog; see ScriptedDialogSteps.h)
 //
-// Prompt answers at the top of the script (before any other step) are for start-up. A script
+// Prompt answers at the top of the script (before any other step) are for start-up. "quit" with
+// a modified level meets the question before the program ends like any other step; when the
+// editor stays open (its save was cancelled or failed) the script goes on. A script
 // without "quit" hands the program to the user when it ends. A first line "prompts interactive"
 // leaves every question to the person at the screen (the run command opens a level that way).
 
