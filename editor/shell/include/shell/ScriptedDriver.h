@@ -12,6 +12,7 @@
 //   screenshot FILE.png   report                  log TEXT                quit
 //   select-polygons OBJECT INDEX...  (selects polygons of an object or module by chain position)
 //   dialog STEP           (queued for the next modal dialog; see ScriptedDialogSteps.h)
+//   and the steps at the view (clicks, drags, game keys, camera, ...) of ScriptedInputSteps.h
 //
 // Prompt answers at the top of the script (before any other step) are for start-up. "quit" with
 // a modified level meets the question before the program ends like any other step; when the
