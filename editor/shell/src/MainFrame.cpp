@@ -64,6 +64,9 @@ bool CMainFrame::OnCreate() {
     // toggle them.
     m_wndView->SetFilterStateSource(
         [this](int box) { return box >= 0 && box < CSceneView::FILTER_COUNT ? m_filterStates[box] : 0; });
+    m_wndView->RegisterItemCommands();
+    m_wndView->SetItemRefreshHooks([this](CSelectionItem* head) { SetStatusSelection(head); },
+                                   [this] { UpdateSceneBarStatistics(); });
     m_wndView->RegisterStudioCommands();
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.

@@ -12,6 +12,7 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <shell/DialogFiller.h>
 #include <shell/MainFrame.h>
 #include <shell/MenuLayout.h>
 #include <shell/QuillmereApp.h>
@@ -207,15 +208,45 @@ bool ScriptedDriver::Prepare() {
         dialog.show();
         QApplication::processEvents();
         Log("dialog", dialog.windowTitle().toStdString());
-        bool failed = false;
-        const int result = m_dialogSteps.Run(dialog, &failed);
-        if (result == IDOK)
-            dialog.accept();
-        else
-            dialog.reject();
-        if (failed)
-            QTimer::singleShot(0, [this] { Fail("a dialog step could not be done"); });
-        return result;
+        ForEachTreeLine(dialog, [this](const std::string& line) { Log("dialog-item", line); });
+        if (!m_dialogSteps.Empty()) {
+            // "dialog" steps: the dialog is worked through them and ends as they say.
+            bool failed = false;
+            const int result = m_dialogSteps.Run(dialog, &failed);
+            if (result == IDOK)
+                dialog.accept();
+            else
+                dialog.reject();
+            if (failed)
+                QTimer::singleShot(0, [this] { Fail("a dialog step could not be done"); });
+            return result;
+        }
+        if (!m_dialogChecks.empty()) {
+            // "expect-dialog": the values the dialog shows, checked; then it is cancelled.
+            std::string error;
+            if (!FillDialog(dialog, m_dialogChecks.front(), &error, true)) {
+                Log("FAIL", "the dialog shows other values: " + error);
+                m_exitCode = kScriptError;
+            } else
+                Log("dialog-checked", dialog.windowTitle().toStdString());
+            m_dialogChecks.erase(m_dialogChecks.begin());
+        } else if (!m_dialogFills.empty()) {
+            // "fill-dialog": the script's values typed in, then OK.
+            const std::string spec = m_dialogFills.front();
+            m_dialogFills.erase(m_dialogFills.begin());
+            std::string error;
+            if (!FillDialog(dialog, spec, &error)) {
+                Log("FAIL", "cannot fill the dialog: " + error);
+                m_exitCode = kScriptError;
+            } else {
+                dialog.accept();
+                if (dialog.result() == QDialog::Accepted && !dialog.isVisible())
+                    return IDOK;
+                Log("dialog-refused", dialog.windowTitle().toStdString());
+            }
+        }
+        dialog.reject();
+        return IDCANCEL;
     });
     Log("script", m_scriptPath);
     return true;
@@ -328,6 +359,14 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - m_started);
         Log("opened-ms", std::to_string(ms.count()));
+        return true;
+    }
+    if (verb == "fill-dialog") {
+        m_dialogFills.push_back(rest);
+        return true;
+    }
+    if (verb == "expect-dialog") {
+        m_dialogChecks.push_back(rest);
         return true;
     }
     if (verb == "wait-idle") {
