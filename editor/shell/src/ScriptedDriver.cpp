@@ -14,6 +14,10 @@
 #include <iostream>
 #include <platform/DialogTemplate.h>
 #include <platform/ScriptedPrompts.h>
+#include <scene/ZorPolygon2.h>
+#include <scene/ZorShape.h>
+#include <scene/level/SelectionItem.h>
+#include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <shell/DialogFiller.h>
 #include <shell/MainFrame.h>
@@ -40,6 +44,50 @@ void splitStep(const std::string& line, std::string& verb, std::string& rest) {
     const auto space = line.find(' ');
     verb = line.substr(0, space);
     rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+}
+
+// Selects polygons of the object or module named first, by their position in its shape's
+// chain, as a click in a pane would: flag and selection node.
+bool SelectPolygons(CZorScene2* scene, const std::string& rest, std::string* error) {
+    std::istringstream in(rest);
+    std::string name;
+    in >> name;
+    CZorObject2* owner = nullptr;
+    for (CZorObject2* first : {scene ? scene->m_pObjects : nullptr, scene ? scene->m_pModules : nullptr})
+        for (CZorObject2* o = first; o && !owner; o = o->m_pNext)
+            if (o->GetName() && name == o->GetName() && o->m_pShape)
+                owner = o;
+    if (!owner) {
+        *error = "no object or module \"" + name + "\" with polygons";
+        return false;
+    }
+    std::vector<CZorPolygon2*> chain;
+    for (CZorPolygon2* p = owner->m_pShape->m_pPolygons; p; p = p->m_pNext)
+        chain.push_back(p);
+    long index = 0;
+    bool any = false;
+    while (in >> index) {
+        if (index < 0 || std::size_t(index) >= chain.size()) {
+            *error = name + " has no polygon " + std::to_string(index);
+            return false;
+        }
+        CZorPolygon2* polygon = chain[std::size_t(index)];
+        if (polygon->m_bSelected)
+            continue;
+        auto* node = new CSelectionItem;
+        node->SetPolygon(polygon, owner);
+        polygon->m_bSelected = 1;
+        if (scene->m_pSelection)
+            scene->m_pSelection->Append(node);
+        else
+            scene->m_pSelection = node;
+        any = true;
+    }
+    if (!any && !in.eof()) {
+        *error = "select-polygons needs polygon numbers";
+        return false;
+    }
+    return true;
 }
 
 std::string flattened(std::string text) {
@@ -89,7 +137,8 @@ long ResidentKilobytes() {
 
 ScriptedDriver::ScriptedDriver(std::string scriptPath, std::string logPath,
                                std::chrono::steady_clock::time_point started)
-    : m_scriptPath(std::move(scriptPath)), m_logPath(std::move(logPath)), m_started(started) {}
+    : m_scriptPath(std::move(scriptPath)), m_logPath(std::move(logPath)), m_started(started),
+      m_dialogSteps([this](const std::string& kind, const std::string& text) { Log(kind, text); }) {}
 
 ScriptedDriver::~ScriptedDriver() {
     dialogs::SetModalRunner(nullptr);
@@ -164,13 +213,25 @@ bool ScriptedDriver::Prepare() {
     platform::ui::setPromptBackend(m_prompts);
     SetSplashStatusObserver([this](const std::string& text) { Log("splash", text); });
     dialogs::SetModalRunner([this](QDialog& dialog) {
-        // A dialog is shown, recorded and closed: nothing in a scripted run waits for a click.
-        // The dialog steps queued before it fill it in and may confirm it.
+        // A dialog is shown, recorded, worked through the queued dialog steps and closed:
+        // nothing in a scripted run waits for a click.
         dialog.show();
         QApplication::processEvents();
         Log("dialog", dialog.windowTitle().toStdString());
         ForEachTreeLine(dialog, [this](const std::string& line) { Log("dialog-item", line); });
-        if (!m_dialogSteps.empty()) {
+        if (!m_dialogSteps.Empty()) {
+            // "dialog" steps: the dialog is worked through them and ends as they say.
+            bool failed = false;
+            const int result = m_dialogSteps.Run(dialog, &failed);
+            if (result == IDOK)
+                dialog.accept();
+            else
+                dialog.reject();
+            if (failed)
+                QTimer::singleShot(0, [this] { Fail("a dialog step could not be done"); });
+            return result;
+        }
+        if (!m_pageSteps.empty()) {
             // "dialog-page", "dialog-set", "dialog-ok": the queued steps fill it in.
             if (RunDialogSteps(dialog))
                 return IDOK;
@@ -266,6 +327,8 @@ void ScriptedDriver::RunNext() {
     if (m_next >= m_steps.size()) {
         if (m_prompts->remaining() != 0)
             Fail("answers left over at the end of the script");
+        else if (!m_dialogSteps.Empty())
+            Fail("dialog steps left over at the end of the script: no dialog took them");
         else
             HandOver();
         return;
@@ -291,7 +354,7 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         return false;
     }
     if (verb == "dialog-page" || verb == "dialog-set" || verb == "dialog-ok" || verb == "dialog-screenshot") {
-        m_dialogSteps.emplace_back(verb, rest);
+        m_pageSteps.emplace_back(verb, rest);
         return true;
     }
     if (verb == "command") {
@@ -382,11 +445,31 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         frame->Document().SetModifiedFlag(rest == "1");
         return true;
     }
+    if (verb == "dialog") {
+        std::string error;
+        if (!m_dialogSteps.Queue(rest, &error)) {
+            Fail(error);
+            return false;
+        }
+        return true;
+    }
+    if (verb == "select-polygons") {
+        std::string error;
+        if (!SelectPolygons(frame->View() ? frame->View()->m_pScene : nullptr, rest, &error)) {
+            Fail(error);
+            return false;
+        }
+        return true;
+    }
     if (verb == "log") {
         Log("note", rest);
         return true;
     }
     if (verb == "quit") {
+        if (!m_dialogSteps.Empty()) {
+            Fail("dialog steps left over: no dialog took them");
+            return false;
+        }
         m_quitting = true;
         // The frame may stay open (a modified level whose save was cancelled or failed): the
         // script then goes on with its next step.
@@ -432,7 +515,7 @@ namespace shell {
 bool ScriptedDriver::RunDialogSteps(QDialog& dialog) {
     QWidget* scope = &dialog;
     bool confirm = false;
-    for (const auto& [verb, rest] : std::exchange(m_dialogSteps, {})) {
+    for (const auto& [verb, rest] : std::exchange(m_pageSteps, {})) {
         if (verb == "dialog-page") {
             if (auto* server = dynamic_cast<uikit::CQxMultiDlgServer*>(&dialog))
                 for (int i = 0; i < server->GetPageCount(); ++i)

@@ -15,6 +15,8 @@
 //   screenshot FILE.png   report                  log TEXT                quit
 //   dialog-page CAPTION   dialog-set ID VALUE     dialog-screenshot FILE  dialog-ok
 //                         (for the next modal dialog: fill it in and confirm it)
+//   select-polygons OBJECT INDEX...  (selects polygons of an object or module by chain position)
+//   dialog STEP           (queued for the next modal dialog; see ScriptedDialogSteps.h)
 //   and the steps at the view (clicks, drags, game keys, camera, ...) of ScriptedInputSteps.h
 //
 // Prompt answers at the top of the script (before any other step) are for start-up. "quit" with
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <shell/ScriptedDialogSteps.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,13 +74,14 @@ private:
     std::chrono::steady_clock::time_point m_started;
     std::ofstream m_log;
     std::vector<std::string> m_steps;
-    std::vector<std::pair<std::string, std::string>> m_dialogSteps;
+    std::vector<std::pair<std::string, std::string>> m_pageSteps; // dialog-page, dialog-set, ...
     std::size_t m_next = 0;
     std::shared_ptr<platform::ui::ScriptedPromptBackend> m_prompts;
     CQuillmereApp* m_app = nullptr;
     int m_exitCode = kOk;
     bool m_quitting = false;
     bool m_interactive = false;
+    ScriptedDialogSteps m_dialogSteps;
     std::vector<std::string> m_dialogFills;  // for the next dialogs, in order
     std::vector<std::string> m_dialogChecks; // checked on the next dialogs before any fill
 };

@@ -191,6 +191,15 @@ public:
     // The grid font and its turned copy from the profile.
     void ReadGridFonts();
     // --- end of settings and gamma ---
+
+    // ---- Texture studio and object gallery (SceneViewStudio.cpp) ---
+    // Adds "Edit in Texture Studio..." (and the double click), "Add Object to Gallery" and
+    // "Gallery..." to the view's command table.
+    void RegisterStudioCommands();
+    void OnEditInTextureStudio();
+    void OnAddObjectToGallery();
+    void OnGallery();
+
     // ---- Item commands (SceneViewItems.cpp, SceneViewSceneItems.cpp) ---
     // What the item commands refresh in the frame above the view: the selection's status
     // pane and the scene bar's statistics.
