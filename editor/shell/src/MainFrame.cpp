@@ -28,6 +28,7 @@
 #include <shell/MainFrame.h>
 #include <shell/QuillmereApp.h>
 #include <uikit/IconLibrary.h>
+#include <view/SavedGamma.h>
 
 namespace {
 
@@ -67,6 +68,13 @@ bool CMainFrame::OnCreate() {
         [](CSceneView& view, bool modeless) { CGammaDlg::OpenForView(view, modeless); });
     m_wndView->SetInteractionHost(this);
     m_wndView->RegisterInteractionCommands();
+    // The gamma dialog over game mode says here that it closed: the view takes its input back.
+    platform::ui::setMessageHandler(this, [this](UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message != WM_USER_GAMMACLOSED || !m_wndView)
+            return 0;
+        m_wndView->ReacquireInput();
+        return 1;
+    });
     // The scene bar's filter boxes live here until the bar itself comes; the game keys
     // toggle them.
     m_wndView->SetFilterStateSource(
