@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bindings/ModuleSlots.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +10,6 @@
 #include <platform/GamePaths.h>
 #include <platform/RegularFile.h>
 #include <scene/DibBitmap.h>
-#include <scene/ModuleSlots.h>
 #include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>
 #include <vector>

@@ -1,3 +1,4 @@
+#include <bindings/ModuleSlots.h>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -7,7 +8,6 @@
 #include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
 #include <scene/DataBuffer.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <scene/UvSetChain.h>
 #include <scene/ZorPolygon2.h>

@@ -3,6 +3,7 @@
 
 #include "SceneTestSupport.h"
 
+#include <bindings/ModuleSlots.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,7 +13,6 @@
 #include <platform/DebugOutput.h>
 #include <platform/RegistryStore.h>
 #include <scene/DibBitmap.h>
-#include <scene/ModuleSlots.h>
 #include <scene/SceneMessage.h>
 #include <scene/SceneProfile.h>
 #include <scene/TextureImages.h>

@@ -1,5 +1,6 @@
 #include "SceneTestSupport.h"
 
+#include <bindings/ModuleSlots.h>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -10,7 +11,6 @@
 #include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
 #include <random>
-#include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>

@@ -1,11 +1,11 @@
 #include "SceneTestSupport.h"
 
+#include <bindings/ModuleSlots.h>
 #include <gtest/gtest.h>
 #include <platform/ByteReader.h>
 #include <platform/ByteWriter.h>
 #include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RenderContext.h>
 #include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>

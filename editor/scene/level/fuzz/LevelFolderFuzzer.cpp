@@ -8,6 +8,7 @@
 #include "SceneTestSupport.h"
 
 #include <algorithm>
+#include <bindings/ModuleSlots.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,6 @@
 #include <packwell/Packwell.h>
 #include <platform/DebugOutput.h>
 #include <platform/SoundSystem.h>
-#include <scene/ModuleSlots.h>
 #include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>
 #include <scene/level/ZorScene2.h>

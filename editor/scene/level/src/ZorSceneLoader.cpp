@@ -1,10 +1,10 @@
 #include <algorithm>
+#include <bindings/ModuleSlots.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <platform/Direct3D.h>
 #include <platform/DirectSound.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
 #include <scene/ZorPolygon2.h>
@@ -323,6 +323,8 @@ void CZorSceneLoader::LinkLoadedItems() {
 
 CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t length) {
     Discard();
+    m_unsaved.clear();
+    m_lastFailure = Failure::Unparsable;
     ShowSceneStatus("Loading rif file...");
     TreeOwner tree;
     tree.root = buffer ? scene::ParseRifBuffer(buffer, length) : nullptr;
@@ -335,9 +337,11 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     ShowSceneStatus("Loading lights...");
     RIFITEM* env = scene::FindChild(tree.root, "REBENVDT");
     if (!env) {
+        m_lastFailure = Failure::NoEnvironment;
         ShowSceneStatus("Failed to load RIF file !");
         return nullptr;
     }
+    m_lastFailure = Failure::None;
 
     if (scene::GetChildPayload(env, "RIFNAME", r))
         m_strModuleName = PayloadText(r);
@@ -435,6 +439,7 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     scene->m_dEnvScale = m_dEnvScale;
     scene->m_strSoundDir = m_strSoundDir;
     scene->m_bHasModules = scene->m_pModules ? 1 : 0;
+    m_unsaved = scene::FindUnsavedChunks(tree.root, *scene);
     return scene;
 }
 
