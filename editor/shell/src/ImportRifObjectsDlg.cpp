@@ -9,7 +9,7 @@
 #include <platform/ByteReader.h>
 #include <platform/DialogTemplate.h>
 #include <platform/WinUser.h>
-#include <scene/ModuleSlots.h>
+#include <bindings/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <shell/ImportRifObjectsDlg.h>
 

@@ -99,7 +99,7 @@ void CSceneView::SelectOnly(CSelectionItem* node) {
 }
 
 void CSceneView::ItemsChanged() {
-    m_bModified = true;
+    SetModifiedFlag();
 }
 
 void CSceneView::RefreshItemBars() {

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <platform/CmdUI.h>
 #include <platform/GfxSupport.h>
-#include <scene/ModuleSlots.h>
+#include <bindings/ModuleSlots.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>

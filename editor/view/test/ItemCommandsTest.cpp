@@ -31,7 +31,7 @@
 #include <gtest/gtest.h>
 #include <platform/GfxSupport.h>
 #include <platform/ScriptedPrompts.h>
-#include <scene/ModuleSlots.h>
+#include <bindings/ModuleSlots.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
@@ -89,7 +89,7 @@ TEST_P(LightRoundTrip, TypedValuesSurviveSaveAndReload) {
     ASSERT_NE(view->m_pScene->m_pSelection, nullptr);
     EXPECT_EQ(view->m_pScene->m_pSelection->GetItem(), light);
     EXPECT_EQ(view->m_pScene->m_pSelection->m_pNext, nullptr);
-    EXPECT_TRUE(view->m_bModified);
+    EXPECT_TRUE(view->IsModified());
     EXPECT_EQ(statusHead, view->m_pScene->m_pSelection);
     EXPECT_EQ(light->m_dwBrightness, c.brightnessWord);
     EXPECT_EQ(light->m_dwRange, c.rangeWord);
@@ -155,7 +155,7 @@ TEST_F(ItemCommandsTest, LightDialogRefusesBadTextAndKeepsTheScene) {
     EXPECT_EQ(prompts->remaining(), 0u);
     EXPECT_TRUE(view->m_pScene->m_pLightSet == nullptr ||
                 view->m_pScene->m_pLightSet->GetFirstLight() == nullptr);
-    EXPECT_FALSE(view->m_bModified);
+    EXPECT_FALSE(view->IsModified());
 }
 
 TEST_F(ItemCommandsTest, DeleteLightRemovesEverySelectedLight) {
@@ -392,7 +392,7 @@ TEST_F(ItemCommandsTest, GeneratorValuesTheLayoutCannotKeepAreRefused) {
         EXPECT_TRUE(refused) << field;
         EXPECT_EQ(prompts->remaining(), 0u) << field;
         EXPECT_EQ(view->m_pScene->m_pSpawnPoints, nullptr);
-        EXPECT_FALSE(view->m_bModified);
+        EXPECT_FALSE(view->IsModified());
     }
 }
 
@@ -420,7 +420,7 @@ TEST_F(ItemCommandsTest, GeneratorPropertiesShowStoredValuesAndKeepAnUnknownSubt
     view->OnGeneratorProperties();
     EXPECT_EQ(subtypeRow, -1);
     EXPECT_EQ(sp->m_bOption25, 7); // kept, not -1
-    EXPECT_TRUE(view->m_bModified);
+    EXPECT_TRUE(view->IsModified());
 }
 
 TEST_F(ItemCommandsTest, CustomRatesSwitchedOnLaterAreSaved) {
@@ -616,7 +616,7 @@ TEST_F(ItemCommandsTest, SceneSettingsSurviveSaveAndReload) {
         return true;
     });
     view->OnSceneSettings();
-    EXPECT_TRUE(view->m_bModified);
+    EXPECT_TRUE(view->IsModified());
     EXPECT_FLOAT_EQ(scene.m_vPlayerStart[0], 10.75f);
     auto reloaded = SaveAndReload();
     ASSERT_NE(reloaded, nullptr);

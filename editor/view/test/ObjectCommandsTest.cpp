@@ -67,7 +67,7 @@ protected:
         DialogScript lights([](QDialog&) { return true; });
         view->OnAddLight();
         view->OnAddLight();
-        view->m_bModified = false;
+        view->SetModifiedFlag(false);
     }
     CZorShape* shape = nullptr;
     CZorObject2* module = nullptr;
@@ -387,7 +387,7 @@ TEST_F(ObjectCommandsTest, RecalculatePivotsKeepsEveryObjectWhereItWas) {
         EXPECT_TRUE(std::isfinite(o->m_vPosition[0]));
         ++k;
     }
-    EXPECT_TRUE(view->m_bModified);
+    EXPECT_TRUE(view->IsModified());
     EXPECT_EQ(view->m_pScene->m_bBusy, 0);
 }
 

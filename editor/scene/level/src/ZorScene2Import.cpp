@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <meshport/ImportRecords.h>
 #include <platform/ByteReader.h>
-#include <scene/ModuleSlots.h>
+#include <bindings/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -15,6 +13,7 @@
 #include <scene/ZorTextureList.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorPlacedObjectLight2.h>
+#include <scene/level/LevelFile.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <unordered_map>
@@ -40,27 +39,6 @@ std::vector<RIFITEM*> Children(RIFITEM* folder, const char* name) {
     for (RIFITEM* item = g_pfnFindFirstRifItem(folder, name); item; item = g_pfnFindNextRifItem(item))
         items.push_back(item);
     return items;
-}
-
-// The level file's bytes: decompressed by Packwell, or read as they are when Packwell finds no
-// compressed file (a plain chunk file).
-std::vector<std::uint8_t> ReadLevelBytes(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (g_pfnDecompressRIFFile) {
-        DWORD size = 0;
-        if (void* data = g_pfnDecompressRIFFile(path.c_str(), &size)) {
-            const auto* begin = static_cast<const std::uint8_t*>(data);
-            bytes.assign(begin, begin + size);
-            if (g_pfnReleaseMemory)
-                g_pfnReleaseMemory(data);
-            if (size)
-                return bytes;
-        }
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (in)
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return bytes;
 }
 
 std::uint32_t ShapeIdOf(RIFITEM* rebshape) {
@@ -135,7 +113,7 @@ void RenumberEntries(Entry*& entries, std::uint32_t& count, std::uint32_t offset
 bool CZorScene2::MergeRIF(const std::string& path, const RifObjectChooser& choose) {
     TreeOwner tree;
     {
-        const std::vector<std::uint8_t> bytes = ReadLevelBytes(path);
+        const std::vector<std::uint8_t> bytes = scene::ReadLevelBytes(path).bytes;
         if (!bytes.empty())
             tree.root = scene::ParseRifBuffer(bytes.data(), bytes.size());
     }

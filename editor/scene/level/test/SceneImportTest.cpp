@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <meshport/ImportRecords.h>
-#include <scene/ModuleSlots.h>
+#include <bindings/ModuleSlots.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>
