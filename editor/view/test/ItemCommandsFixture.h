@@ -14,6 +14,7 @@
 #include <platform/CmdUI.h>
 #include <platform/GfxSupport.h>
 #include <bindings/ModuleSlots.h>
+#include <document/LevelDocument.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
@@ -55,7 +56,10 @@ protected:
         view->show();
         ASSERT_TRUE(view->CreateDeviceContext(false));
         CZorSceneLoader loader(nullptr, nullptr);
-        view->m_pScene = loader.CreateEmptyScene();
+        // The level document owns the scene and tells the view about it.
+        document = std::make_unique<CLevelDocument>();
+        view->SetDocument(document.get());
+        document->SetScene(std::unique_ptr<CZorScene2>(loader.CreateEmptyScene()));
         view->m_pScene->m_vCameraPos[0] = 100;
         view->m_pScene->m_vCameraPos[1] = -200;
         view->m_pScene->m_vCameraPos[2] = 300;
@@ -68,7 +72,9 @@ protected:
                    .string();
     }
     void TearDown() override {
+        view->SetDocument(nullptr);
         view.reset();
+        document.reset();
         std::filesystem::remove(path);
         platform::gfx::setDefaultBackend(previous);
     }
@@ -91,6 +97,7 @@ protected:
         return ui.enabled().value_or(false);
     }
 
+    std::unique_ptr<CLevelDocument> document;
     std::unique_ptr<CSceneView> view;
     std::string path;
     platform::gfx::BackendKind previous{};

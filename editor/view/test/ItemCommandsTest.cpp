@@ -741,8 +741,7 @@ TEST_P(EnableRules, CommandsFollowTheSelection) {
     view->m_pScene->m_pSelection = nullptr;
     delete pg;
     // Without a scene nothing is enabled.
-    delete view->m_pScene;
-    view->m_pScene = nullptr;
+    document->SetScene(nullptr);
     for (UINT id : {32931u, 32937u, 32772u, 32915u, 32920u, 32926u, 32929u, 32938u})
         EXPECT_FALSE(Enabled(id)) << id;
 }

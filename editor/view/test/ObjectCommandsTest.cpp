@@ -437,8 +437,7 @@ TEST_F(ObjectCommandsTest, DialogPictures) {
 TEST_F(ObjectCommandsTest, CommandsNeedAScene) {
     for (UINT id : {32815u, 32810u, 32841u, 32982u, 32902u})
         EXPECT_TRUE(Enabled(id)) << id;
-    delete view->m_pScene;
-    view->m_pScene = nullptr;
+    document->SetScene(nullptr);
     for (UINT id : {32815u, 32810u, 32841u, 32982u, 32902u})
         EXPECT_FALSE(Enabled(id)) << id;
 }
