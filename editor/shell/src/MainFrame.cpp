@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <dialogs/DialogArt.h>
+#include <dialogs/ModalRunner.h>
 #include <dialogs/SplashWnd.h>
 #include <filesystem>
 #include <map>
@@ -20,7 +21,9 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <shell/ExportObjectDialog.h>
 #include <shell/GameLauncher.h>
+#include <shell/LoadableFilterObjects.h>
 #include <shell/MainFrame.h>
 #include <shell/QuillmereApp.h>
 #include <uikit/IconLibrary.h>
@@ -57,6 +60,17 @@ bool CMainFrame::OnCreate() {
     m_wndView->RegisterItemCommands();
     m_wndView->SetItemRefreshHooks([this](CSelectionItem* head) { SetStatusSelection(head); },
                                    [this] { UpdateSceneBarStatistics(); });
+    m_wndView->RegisterTexturingCommands();
+    m_wndView->SetTexturingHooks([this] { return GetGameFolder(); },
+                                 [this](CZorScene2* scene) {
+                                     CLoadableFilterObjects* filters = m_app.GetFilterObjects();
+                                     return filters && filters->ImportScene(scene, this);
+                                 },
+                                 [this](const std::vector<std::string>& names) {
+                                     CExportObjectDialog dialog(m_app.GetFilterObjects(), m_wndView);
+                                     dialog.m_pNames = &names;
+                                     dialogs::RunModal(dialog);
+                                 });
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.
     auto toStatus = [](void* context, const char* text) {
