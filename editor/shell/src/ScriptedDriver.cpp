@@ -2,11 +2,18 @@
 #include <QDialog>
 #include <QImage>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <dialogs/ModalRunner.h>
 #include <dialogs/SplashWnd.h>
 #include <iostream>
 #include <platform/ScriptedPrompts.h>
+#include <scene/ZorPolygon2.h>
+#include <scene/ZorShape.h>
+#include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
+#include <scene/level/SelectionItem.h>
+#include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <shell/MainFrame.h>
 #include <shell/MenuLayout.h>
@@ -14,6 +21,7 @@
 #include <shell/ScriptedDriver.h>
 #include <sstream>
 #include <unistd.h>
+#include <view/SceneView.h>
 
 namespace shell {
 
@@ -155,7 +163,13 @@ bool ScriptedDriver::Prepare() {
         // A dialog is shown, recorded and closed: nothing in a scripted run waits for a click.
         dialog.show();
         QApplication::processEvents();
-        Log("dialog", dialog.windowTitle().toStdString());
+        const std::string title = dialog.windowTitle().toStdString();
+        Log("dialog", title);
+        if (!m_acceptDialogs.empty() && m_acceptDialogs.front() == title) {
+            m_acceptDialogs.erase(m_acceptDialogs.begin());
+            dialog.accept();
+            return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+        }
         dialog.reject();
         return IDCANCEL;
     });
@@ -242,6 +256,72 @@ void ScriptedDriver::RunNext() {
         QTimer::singleShot(0, [this] { RunNext(); });
 }
 
+namespace {
+
+CZorObject2* FindObjectNamed(CZorScene2& scene, const std::string& name) {
+    for (CZorObject2* chain : {scene.m_pModules, scene.m_pObjects})
+        for (CZorObject2* o = chain; o; o = o->m_pNext)
+            if (o->GetName() && name == o->GetName())
+                return o;
+    return nullptr;
+}
+
+} // namespace
+
+bool ScriptedDriver::RunLevelStep(CMainFrame* frame, const std::string& verb, const std::string& rest) {
+    CZorScene2* scene = frame->View() ? frame->View()->m_pScene : nullptr;
+    if (!scene) {
+        Fail(verb + ": no level");
+        return false;
+    }
+    if (verb == "current-texture") {
+        CZorTexture* texture = scene->m_pTextures ? scene->m_pTextures->FindByName(rest) : nullptr;
+        if (!texture) {
+            Fail("no texture " + rest);
+            return false;
+        }
+        scene->m_pTextures->m_pCurrent = texture;
+        return true;
+    }
+    CZorObject2* object = FindObjectNamed(*scene, rest);
+    if (!object || !object->m_pShape) {
+        Fail("no object " + rest);
+        return false;
+    }
+    if (verb == "select-polygons") {
+        for (CZorPolygon2* p = object->m_pShape->m_pPolygons; p; p = p->m_pNext) {
+            auto* node = new CSelectionItem();
+            node->SetPolygon(p, object);
+            if (scene->m_pSelection)
+                scene->m_pSelection->Append(node);
+            else
+                scene->m_pSelection = node;
+        }
+        return true;
+    }
+    // texture-report: the textures of the polygons and the range of their coordinates.
+    std::vector<std::string> names;
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (CZorPolygon2* p = object->m_pShape->m_pPolygons; p; p = p->m_pNext) {
+        const CZorTexture* t = scene->m_pTextures ? scene->m_pTextures->FindById(p->m_nTextureId) : nullptr;
+        const std::string name = t ? t->m_strName : "none";
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+        for (std::size_t i = 0; i + 1 < p->m_TexCoords.size(); i += 2)
+            for (int a = 0; a < 2; ++a) {
+                lo[a] = std::min(lo[a], p->m_TexCoords[i + a]);
+                hi[a] = std::max(hi[a], p->m_TexCoords[i + a]);
+            }
+    }
+    std::ostringstream text;
+    text << rest;
+    for (const std::string& name : names)
+        text << ' ' << name;
+    text << " u " << lo[0] << ".." << hi[0] << " v " << lo[1] << ".." << hi[1];
+    Log("texture-report", text.str());
+    return true;
+}
+
 bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
     CMainFrame* frame = m_app ? m_app->MainFrame() : nullptr;
     if (!frame) {
@@ -310,6 +390,12 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         Log("vmrss-kb", std::to_string(ResidentKilobytes()));
         return true;
     }
+    if (verb == "accept-dialog") {
+        m_acceptDialogs.push_back(rest);
+        return true;
+    }
+    if (verb == "current-texture" || verb == "select-polygons" || verb == "texture-report")
+        return RunLevelStep(frame, verb, rest);
     if (verb == "set-modified") {
         // Stands in for an edit: the document questions only come up for a changed scene.
         frame->Document().SetModifiedFlag(rest == "1");

@@ -10,6 +10,9 @@
 //   expect-title TEXT     expect-status TEXT      expect-selection TEXT   expect-modified 0|1
 //   expect-scene NAME|none  set-modified 0|1 (stands in for an edit)
 //   screenshot FILE.png   report                  log TEXT                quit
+//   accept-dialog TITLE (the next dialog of that title is confirmed with its values, not closed)
+//   current-texture NAME (stands in for the scene bar's texture strip)
+//   select-polygons OBJECT   texture-report OBJECT (logs its polygons' textures and UV range)
 //
 // Prompt answers at the top of the script (before any other step) are for start-up. "quit" with
 // a modified level meets the question before the program ends like any other step; when the
@@ -23,6 +26,7 @@
 #include <string>
 #include <vector>
 
+class CMainFrame;
 class CQuillmereApp;
 
 namespace platform::ui {
@@ -53,6 +57,7 @@ public:
 
 private:
     void RunNext();
+    bool RunLevelStep(CMainFrame* frame, const std::string& verb, const std::string& rest);
     bool RunStep(const std::string& verb, const std::string& rest);
     void Fail(const std::string& why);
     void HandOver();
@@ -67,6 +72,7 @@ private:
     int m_exitCode = kOk;
     bool m_quitting = false;
     bool m_interactive = false;
+    std::vector<std::string> m_acceptDialogs; // titles, in the order they are expected
 };
 
 // Resident memory of this process in kB (VmRSS), 0 when unknown.

@@ -43,6 +43,25 @@ has() { grep -qxF -- "$1" "$work/log.txt" || fail "the log lacks: $1"; }
 lacks() { ! grep -q -- "$1" "$work/log.txt" || fail "the log has: $1"; }
 skinwright="message IDOK Unable to load Skinwright DLL"
 
+# A small 3D Studio file of one mesh: a chunk is its id, its length (six bytes of header
+# included) and its body, all little-endian; the floats are written as their bit patterns.
+le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+chunk() { # chunk ID BODYFILE OUTFILE
+  { le16 "$1"; le32 $(($(stat -c %s "$2") + 6)); cat "$2"; } >"$3"
+}
+write_3ds() { # write_3ds NAME OUT
+  local d; d=$(mktemp -d "$work/3ds.XXXXXX")
+  # Four corners of a pillar face, 0 or 1 (0x3F800000) or 2 (0x40000000) units.
+  { le16 4
+    for v in 0 0 0  0x3F800000 0 0  0 0 0x3F800000  0 0x40000000 0; do le32 $((v)); done; } >"$d/v"
+  { le16 2; le16 0; le16 1; le16 2; le16 7; le16 0; le16 1; le16 3; le16 7; } >"$d/f"
+  chunk 0x4110 "$d/v" "$d/vc"; chunk 0x4120 "$d/f" "$d/fc"
+  cat "$d/vc" "$d/fc" >"$d/mesh"; chunk 0x4100 "$d/mesh" "$d/meshc"
+  { printf '%s\0' "$1"; cat "$d/meshc"; } >"$d/obj"; chunk 0x4000 "$d/obj" "$d/objc"
+  chunk 0x3D3D "$d/objc" "$d/edit"; chunk 0x4D4D "$d/edit" "$2"
+}
+
 case "$case_name" in
 startup)
   cat >"$work/s.txt" <<S
@@ -235,6 +254,36 @@ S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
   grep -q '^message: Zor could not be started: .*wine is not installed' "$work/log.txt" || fail "the failure is not shown"
+  ;;
+import-texture-save)
+  write_3ds pillar "$work/pillar.3ds"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+accept-dialog Import Object options
+file $work/pillar.3ds
+command 32814
+expect-modified 1
+current-texture walls\brick.rim
+select-polygons pillar
+command 32954
+texture-report pillar
+screenshot $work/imported.png
+file $work/textured.rif
+command FileSaveas
+expect-modified 0
+open $work/textured.rif
+texture-report pillar
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Import Object options"
+  [[ $(grep -c '^texture-report: pillar walls.brick.rim u 0..1 v 0..1$' "$work/log.txt") == 2 ]] ||
+    fail "the imported mesh is not textured before and after the reload"
+  "$QM_BIN_DIR/rif" info "$work/textured.rif" >"$work/info.txt"
+  before=$("$QM_BIN_DIR/rif" info "$level" | sed -n 's/^modules //p')
+  grep -qx "modules $((before + 1))" "$work/info.txt" || fail "the imported module is not saved"
   ;;
 unexpected-prompt)
   printf '%s\ncommand FileOpen\nquit\n' "$skinwright" >"$work/s.txt"
