@@ -2,10 +2,10 @@
 // textures they use, and the meshes and lights of an import plug-in.
 
 #include <algorithm>
+#include <bindings/ModuleSlots.h>
 #include <cstring>
 #include <meshport/ImportRecords.h>
 #include <platform/ByteReader.h>
-#include <bindings/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -87,14 +87,16 @@ void ScaleFloats(float* values, std::size_t count, float factor) {
         values[i] *= factor;
 }
 
-// Drops the module-list entries that name no merged object and renumbers the others.
+// Drops the module-list entries that name no merged module (an object of the other file that
+// was not chosen, or any object when they were merged as placed objects, which are no modules
+// of this level) and renumbers the others.
 template <class Entry>
 void RenumberEntries(Entry*& entries, std::uint32_t& count, std::uint32_t offset,
-                     const std::unordered_map<std::uint32_t, CZorObject2*>& merged) {
+                     const std::unordered_map<std::uint32_t, CZorObject2*>& merged, bool asModules) {
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const auto it = merged.find(entries[i].dwId);
-        if (it == merged.end())
+        if (!asModules || it == merged.end())
             continue;
         Entry entry = entries[i];
         entry.dwId += offset;
@@ -216,8 +218,9 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         object->m_pTextureList = m_pTextures;
         // The module lists name objects of the other file: they follow their objects' new
         // identifiers, and entries for objects that were not merged would name strangers.
-        RenumberEntries(object->m_pVisualModules, object->m_nVisualCount, objectOffset, byOldId);
-        RenumberEntries(object->m_pAdjacentModules, object->m_nAdjacentCount, objectOffset, byOldId);
+        RenumberEntries(object->m_pVisualModules, object->m_nVisualCount, objectOffset, byOldId, mode == 0);
+        RenumberEntries(object->m_pAdjacentModules, object->m_nAdjacentCount, objectOffset, byOldId,
+                        mode == 0);
         if (!object->IsModule())
             for (int a = 0; a < 3; ++a)
                 object->m_vPosition[a] = m_vCameraPos[a] + 1000.0f * m_vViewDir[a];

@@ -7,11 +7,11 @@
 
 #include <ImportSession.h>
 #include <ThreeDsWriter.h>
+#include <bindings/ModuleSlots.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <meshport/ImportRecords.h>
-#include <bindings/ModuleSlots.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>
@@ -299,6 +299,8 @@ TEST_F(SceneMergeTest, PlacedObjectsLandBeforeTheCameraAndCancelChangesNothing) 
     EXPECT_EQ(ids.at("cellar"), 3u + 12u); // the crate is 11
     for (const CZorObject2* o = target->m_pObjects->m_pNext; o; o = o->m_pNext) {
         EXPECT_EQ(o->m_dwFlags, 0xBC00u);
+        EXPECT_EQ(o->m_nVisualCount, 0u); // placed objects are no modules of this level
+        EXPECT_EQ(o->m_nAdjacentCount, 0u);
         EXPECT_FLOAT_EQ(o->m_vPosition[0], 5);
         EXPECT_FLOAT_EQ(o->m_vPosition[1], target->m_vCameraPos[1] + 1000);
     }
