@@ -1,9 +1,11 @@
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -44,8 +46,10 @@ CMainFrame::CMainFrame(CQuillmereApp& app) : m_app(app) {
 CMainFrame::~CMainFrame() {
     SetSceneStatusHook(nullptr);
     ReleaseViewDevices();
-    if (m_wndView)
+    if (m_wndView) {
         m_wndView->SetDocument(nullptr);
+        m_wndView->SetInteractionHost(nullptr);
+    }
     m_document.RemoveListener(this);
 }
 
@@ -71,6 +75,12 @@ bool CMainFrame::OnCreate() {
                                      dialog.m_pNames = &names;
                                      dialogs::RunModal(dialog);
                                  });
+    m_wndView->SetInteractionHost(this);
+    m_wndView->RegisterInteractionCommands();
+    // The scene bar's filter boxes live here until the bar itself comes; the game keys
+    // toggle them.
+    m_wndView->SetFilterStateSource(
+        [this](int box) { return box >= 0 && box < CSceneView::FILTER_COUNT ? m_filterStates[box] : 0; });
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.
     auto toStatus = [](void* context, const char* text) {
@@ -290,8 +300,11 @@ void CMainFrame::SetStatusSelection(CSelectionItem* head) {
         m_textObserver("selection", text);
 }
 
-// The scene bar comes with its own part; until then there is nothing to hand the scene to.
-void CMainFrame::SetSceneBarScene(CZorScene2*) {}
+// The scene bar comes with its own part; until then the new scene only resets the selection
+// summary (a new scene comes with its own, usually empty, selection).
+void CMainFrame::SetSceneBarScene(CZorScene2* scene) {
+    SetStatusSelection(scene ? scene->m_pSelection : nullptr);
+}
 void CMainFrame::UpdateSceneBarStatistics() {}
 
 void CMainFrame::RedrawView() {
@@ -306,7 +319,51 @@ void CMainFrame::OpenModule(const char* path) {
 
 bool CMainFrame::OnIdleView() {
     // Only game mode and navigation mode draw on idle ticks; otherwise the loop may sleep.
-    return m_wndView && (m_wndView->m_bGameMode || m_wndView->m_bNavigationMode);
+    if (!m_wndView || !(m_wndView->m_bGameMode || m_wndView->m_bNavigationMode))
+        return false;
+    m_wndView->OnIdleFrame();
+    return m_wndView->m_bGameMode || m_wndView->m_bNavigationMode;
+}
+
+void CMainFrame::ShowViewFullScreen(bool on) {
+    if (on) {
+        m_savedWindowState = windowState();
+        m_hiddenForFullScreen.clear();
+        for (QWidget* part : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(statusBar()),
+                              static_cast<QWidget*>(m_wndToolBar), static_cast<QWidget*>(m_wndModeBar)})
+            if (part && part->isVisible()) {
+                part->hide();
+                m_hiddenForFullScreen.push_back(part);
+            }
+        // A full-screen window on the screen the frame is on; the display mode stays as it is.
+        // The geometry is set as well, for a desktop without a window manager to do it.
+        showFullScreen();
+        if (QScreen* current = screen())
+            setGeometry(current->geometry());
+    } else {
+        for (QWidget* part : m_hiddenForFullScreen)
+            part->show();
+        m_hiddenForFullScreen.clear();
+        setWindowState(m_savedWindowState & ~Qt::WindowFullScreen);
+        show();
+    }
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CMainFrame::SetFilterState(int box, int state) {
+    if (box >= 0 && box < CSceneView::FILTER_COUNT)
+        m_filterStates[box] = state;
+}
+
+void CMainFrame::RunMenuCommand(UINT id) {
+    ExecuteCommand(id);
+}
+
+void CMainFrame::UpdateMenuItem(UINT id, bool& enabled, bool& checked) {
+    platform::ui::CCmdUI ui(id);
+    m_router.update(ui);
+    enabled = ui.enabled().value_or(m_router.hasHandler(id));
+    checked = ui.checked().value_or(0) != 0;
 }
 
 void CMainFrame::ReleaseViewDevices() {
@@ -372,6 +429,17 @@ void CMainFrame::ApplyAccelerators() {
         };
     for (const shell::MenuEntry& top : shell::MainMenuLayout())
         walk(top.items);
+    // Commands with keys but no place in the main menu (the mouse modes, game mode) take
+    // their keys on actions of their own.
+    for (const auto& [id, keys] : shortcuts) {
+        QAction* action = m_router.action(id);
+        if (actions().contains(action) && !action->shortcuts().isEmpty())
+            continue;
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        if (!actions().contains(action))
+            addAction(action);
+    }
 }
 
 void CMainFrame::LoadSaveAccelerators(bool save) {

@@ -40,6 +40,8 @@ constexpr UINT ID_FLIP_LIGHTFX = 32965;
 constexpr UINT ID_ADD_TEXTURES = 32966;
 constexpr UINT ID_REPLACE_TEXTURE = 32932;
 constexpr UINT ID_DELETE_UNUSED_TEXTURES = 32968;
+constexpr UINT ID_FIND_UNTEXTURED = 32979;
+constexpr UINT ID_SELECT_SIMILAR = 32981;
 constexpr UINT ID_SAVE_SCREENSHOT = 32822;
 constexpr UINT ID_OBJECT_IMPORT = 32814;
 constexpr UINT ID_OBJECT_EXPORT = 32785;
@@ -101,6 +103,13 @@ void CSceneView::RegisterTexturingCommands() {
         ui->Enable(m_pScene && m_pScene->m_pTextures && m_pScene->m_pTextures->Count() > 0);
     });
     onCommand(ID_DELETE_UNUSED_TEXTURES, [this] { OnDeleteUnusedTextures(); });
+    onCommand(ID_FIND_UNTEXTURED, [this] { OnFindUntexturedPolygons(); });
+    onCommand(ID_SELECT_SIMILAR, [this] { OnSelectSimilar(); });
+    onUpdate(ID_SELECT_SIMILAR, [this](platform::ui::CCmdUI* ui) {
+        const CSelectionItem* head = m_pScene ? m_pScene->m_pSelection : nullptr;
+        ui->Enable(head && head->CountOfType(SELITEM_POLYGON) && head->CountOfType(SELITEM_OBJECT) &&
+                   m_pScene->m_pTextures && m_pScene->m_pTextures->m_pCurrent);
+    });
     onCommand(ID_SAVE_SCREENSHOT, [this] { OnSaveScreenshot(); });
     onCommand(ID_OBJECT_IMPORT, [this] { OnImportObjects(); });
     onCommand(ID_OBJECT_EXPORT, [this] { OnObjectExport(); });
@@ -242,6 +251,39 @@ void CSceneView::OnDeleteUnusedTextures() {
                 MB_OK);
     SetModifiedFlag();
     RefreshItemBars();
+}
+
+void CSceneView::OnFindUntexturedPolygons() {
+    if (!m_pScene)
+        return;
+    const std::uint32_t found = m_pScene->FindUntexturedPolygons();
+    char text[64];
+    std::snprintf(text, sizeof text, "%u untextured polys in scene !", found);
+    MessageBoxA(GetSafeHwnd(), found ? text : "All polygons are textured !", "Find untextured polys", MB_OK);
+    RefreshItemBars();
+}
+
+void CSceneView::OnSelectSimilar() {
+    if (!m_pScene)
+        return;
+    m_pScene->m_bBusy = 1;
+    CZorPolygon2* polygon = nullptr;
+    CZorObject2* owner = nullptr;
+    std::vector<CZorObject2*> objects;
+    for (CSelectionItem* node = m_pScene->m_pSelection; node; node = node->m_pNext) {
+        if (node->GetType() == SELITEM_POLYGON && !polygon) {
+            polygon = static_cast<CZorPolygon2*>(node->m_pItem);
+            owner = node->GetOwner();
+        } else if (node->GetType() == SELITEM_OBJECT) {
+            objects.push_back(static_cast<CZorObject2*>(node->m_pItem));
+        }
+    }
+    m_pScene->DeleteSelection();
+    m_pScene->SelectSimilarPolygons(polygon, owner, objects.data(), std::uint32_t(objects.size()));
+    m_pScene->m_bBusy = 0;
+    SetModifiedFlag();
+    RefreshItemBars();
+    update();
 }
 
 // ---- Object import and export ---------------------------------------------------------------

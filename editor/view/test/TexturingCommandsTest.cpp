@@ -214,3 +214,36 @@ TEST_F(TexturingCommandsTest, ScreenshotIsSavedAsABitmapOfTheChosenSize) {
     std::filesystem::remove(shot);
     EXPECT_EQ(prompts->remaining(), 0u);
 }
+
+TEST_F(TexturingCommandsTest, UntexturedPolygonsAreFoundAndSimilarOnesSelected) {
+    // A polygon is untextured when the level lists no texture of its identifier.
+    view->m_pScene->m_pTextures = new CZorTextureList();
+    view->m_pScene->m_pTextures->Add("a.rim", TEXTURE_NEXT_ID);
+    view->m_pScene->m_pTextures->Add("b.rim", TEXTURE_NEXT_ID);
+    prompts->answerMessage(IDOK, "All polygons are textured !");
+    view->OnFindUntexturedPolygons();
+    triangle->m_nTextureId = 7;
+    prompts->answerMessage(IDOK, "1 untextured polys in scene !");
+    view->OnFindUntexturedPolygons();
+    ASSERT_TRUE(view->m_pScene->m_pSelection);
+    EXPECT_EQ(view->m_pScene->m_pSelection->m_pItem, triangle);
+    EXPECT_EQ(prompts->remaining(), 0u);
+
+    view->m_pScene->DeleteSelection();
+    constexpr UINT kSelectSimilar = 32981;
+    SelectQuad();
+    SelectObject();
+    EXPECT_FALSE(Enabled(kSelectSimilar)); // no current texture
+    view->m_pScene->m_pTextures->m_pCurrent = view->m_pScene->m_pTextures->First();
+    EXPECT_TRUE(Enabled(kSelectSimilar));
+    view->OnSelectSimilar();
+    // The quad's own normal matches: it is selected again, now as the only kind of node.
+    bool quadSelected = false;
+    for (CSelectionItem* node = view->m_pScene->m_pSelection; node; node = node->m_pNext) {
+        EXPECT_EQ(node->GetType(), SELITEM_POLYGON);
+        quadSelected |= node->m_pItem == quad;
+    }
+    EXPECT_TRUE(quadSelected);
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_EQ(view->m_pScene->m_bBusy, 0);
+}

@@ -14,6 +14,7 @@
 #include <shell/MenuLayout.h>
 #include <string>
 #include <uikit/OwnerDrawMenu.h>
+#include <vector>
 #include <view/SceneView.h>
 
 class QLabel;
@@ -21,7 +22,10 @@ class QToolBar;
 class CQuillmereApp;
 class CSelectionItem;
 
-class CMainFrame : public QMainWindow, public platform::ui::CommandTarget, public CLevelDocument::Listener {
+class CMainFrame : public QMainWindow,
+                   public platform::ui::CommandTarget,
+                   public CLevelDocument::Listener,
+                   public CSceneView::InteractionHost {
 public:
     explicit CMainFrame(CQuillmereApp& app);
     ~CMainFrame() override;
@@ -32,8 +36,14 @@ public:
 
     // Helpers of the view and the scene code.
     void SetStatusText(const std::string& text);
-    void SetStatusCoordinates(long x, long y, long z);
-    void SetStatusSelection(CSelectionItem* head);
+    void SetStatusCoordinates(long x, long y, long z) override;
+    void SetStatusSelection(CSelectionItem* head) override;
+    // CSceneView::InteractionHost: game mode's full screen, the game keys' filter boxes, the
+    // view's context menu.
+    void ShowViewFullScreen(bool on) override;
+    void SetFilterState(int box, int state) override;
+    void RunMenuCommand(UINT id) override;
+    void UpdateMenuItem(UINT id, bool& enabled, bool& checked) override;
     void SetSceneBarScene(CZorScene2* scene);
     void UpdateSceneBarStatistics();
     void RedrawView();
@@ -102,4 +112,8 @@ private:
     shell::AcceleratorTable m_accelerators;
     std::function<void(const std::string&, const std::string&)> m_textObserver;
     bool m_bDevicesReleased = false;
+    // What full screen hid and the window state it replaced.
+    Qt::WindowStates m_savedWindowState;
+    std::vector<QWidget*> m_hiddenForFullScreen;
+    int m_filterStates[CSceneView::FILTER_COUNT] = {};
 };

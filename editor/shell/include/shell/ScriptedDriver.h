@@ -13,6 +13,7 @@
 //   accept-dialog TITLE (the next dialog of that title is confirmed with its values, not closed)
 //   current-texture NAME (stands in for the scene bar's texture strip)
 //   select-polygons OBJECT   texture-report OBJECT (logs its polygons' textures and UV range)
+//   and the steps at the view (clicks, drags, game keys, camera, ...) of ScriptedInputSteps.h
 //
 // Prompt answers at the top of the script (before any other step) are for start-up. "quit" with
 // a modified level meets the question before the program ends like any other step; when the
