@@ -202,7 +202,18 @@ TEST_F(TexturingCommandsTest, ScreenshotIsSavedAsABitmapOfTheChosenSize) {
         return true;
     });
     prompts->answerFile(shot);
+    IDirect3DDevice7* device = view->m_pContext->GetDevice();
+    ASSERT_TRUE(device);
+    device->SetRenderState(D3DRENDERSTATE_CULLMODE, 1);
+    device->SetRenderState(D3DRENDERSTATE_ALPHAREF, 99);
     view->OnSaveScreenshot();
+    // The states the shot set are the panes' again afterwards.
+    DWORD cull = 0, alphaRef = 0;
+    device->GetRenderState(D3DRENDERSTATE_CULLMODE, &cull);
+    device->GetRenderState(D3DRENDERSTATE_ALPHAREF, &alphaRef);
+    device->Release();
+    EXPECT_EQ(cull, 1u);
+    EXPECT_EQ(alphaRef, 99u);
     ASSERT_TRUE(std::filesystem::exists(shot));
     EXPECT_EQ(std::filesystem::file_size(shot), 54u + 64u * 48u * 4u);
     std::ifstream in(shot, std::ios::binary);

@@ -12,11 +12,14 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <meshport/ImportRecords.h>
+#include <platform/ByteReader.h>
+#include <scene/RifAccess.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
+#include <scene/items/ZorPlacedObjectLight2.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
@@ -312,4 +315,56 @@ TEST_F(SceneMergeTest, PlacedObjectsLandBeforeTheCameraAndCancelChangesNothing) 
     EXPECT_TRUE(target->MergeRIF(Path("missing.rif"), all));
     EXPECT_EQ(before->m_nModules, modules);
     EXPECT_EQ(before->m_nObjects, objects);
+}
+
+TEST_F(SceneMergeTest, IdentifierZeroStillOffsetsAndPlacedLightsMoveWithTheirObjects) {
+    // Target: module and shape 0. Other level: module 0 and a placed object 0 with a lamp.
+    CZorScene2 target(nullptr);
+    target.m_pTextures = new CZorTextureList();
+    target.m_pTextures->Add("base.rim", TEXTURE_NEXT_ID);
+    AddItem(target, 0, true, "origin");
+    ASSERT_TRUE(target.SaveRIF(Path("zero.rif")));
+    CZorScene2 other(nullptr);
+    other.m_pTextures = new CZorTextureList();
+    other.m_pTextures->Add("wall.rim", TEXTURE_NEXT_ID);
+    other.m_pLightSet = new CLightSet(nullptr);
+    AddItem(other, 0, true, "gate");
+    AddItem(other, 0, false, "lamp post");
+    auto* lamp = new CZorPlacedObjectLight2(other.m_pObjects);
+    other.m_pObjects->SetPlacedLight(lamp);
+    ASSERT_TRUE(other.SaveRIF(Path("other0.rif")));
+
+    auto level = Load(Path("zero.rif"));
+    ASSERT_TRUE(level);
+    level->m_pLightSet = level->m_pLightSet ? level->m_pLightSet : new CLightSet(nullptr);
+    const auto chooseNamed = [](const char* name, int chosenMode) {
+        return [name, chosenMode](RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
+            for (RIFITEM* item = g_pfnFindFirstRifItem(root, "RBOBJECT"); item;
+                 item = g_pfnFindNextRifItem(item)) {
+                platform::ByteReader header;
+                if (scene::GetChildPayload(item, "OBJHEAD1", header) && header.size() > 60 &&
+                    std::string(reinterpret_cast<const char*>(header.data()) + 60) == name)
+                    items.push_back(item);
+            }
+            mode = chosenMode;
+            return true;
+        };
+    };
+    ASSERT_TRUE(level->MergeRIF(Path("other0.rif"), chooseNamed("gate", 0)));
+    const auto modules = IdsByName(level->m_pModules);
+    EXPECT_EQ(modules.at("origin"), 0u);
+    EXPECT_EQ(modules.at("gate"), 1u); // largest 0 still lifts by one
+    std::map<std::uint32_t, int> shapeIds;
+    for (CZorShape* s = level->m_pShapes; s; s = s->m_pNext)
+        ++shapeIds[s->m_dwShapeId];
+    EXPECT_EQ(shapeIds, (std::map<std::uint32_t, int>{{0, 1}, {1, 1}}));
+
+    level->m_vCameraPos[0] = 300;
+    ASSERT_TRUE(level->MergeRIF(Path("other0.rif"), chooseNamed("lamp post", 1)));
+    const CZorObject2* post = level->m_pObjects;
+    ASSERT_TRUE(post);
+    ASSERT_TRUE(post->m_pPlacedLights);
+    EXPECT_FLOAT_EQ(post->m_vPosition[0], 300);
+    for (int a = 0; a < 3; ++a)
+        EXPECT_FLOAT_EQ(post->m_pPlacedLights->m_vLightPosition[a], post->m_vPosition[a]);
 }
