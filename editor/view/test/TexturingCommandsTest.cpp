@@ -5,6 +5,7 @@
 #include "ItemCommandsFixture.h"
 #include "SelectionTestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <dialogs/RotateUVDlg.h>
@@ -114,6 +115,13 @@ TEST_F(TexturingCommandsTest, UvDialogsApplyTheirValuesAndCancelChangesNothing) 
             if (!op)
                 return false;
             captions.push_back(d.windowTitle().toStdString());
+            // A look at the dialog as the command sets it up (QM_DIALOG_PNG_DIR names a folder).
+            if (const char* folder = std::getenv("QM_DIALOG_PNG_DIR")) {
+                QApplication::processEvents();
+                d.adjustSize();
+                d.grab().save(QString::fromStdString(std::string(folder) + "/" +
+                                                     d.windowTitle().toStdString() + ".png"));
+            }
             op->m_uEdit->setText(u);
             op->m_vEdit->setText(v);
             return true;
