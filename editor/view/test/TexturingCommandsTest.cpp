@@ -63,6 +63,12 @@ protected:
         else
             view->m_pScene->m_pSelection = node;
     }
+    // The level's texture list (an empty level has one already).
+    CZorTextureList* Textures() {
+        if (!view->m_pScene->m_pTextures)
+            view->m_pScene->m_pTextures = new CZorTextureList();
+        return view->m_pScene->m_pTextures;
+    }
     std::vector<float> QuadCoords() const { return {quad->m_TexCoords.begin(), quad->m_TexCoords.end()}; }
 
     std::shared_ptr<platform::ui::ScriptedPromptBackend> prompts;
@@ -87,7 +93,7 @@ TEST_F(TexturingCommandsTest, EnableRulesFollowTheSelection) {
     EXPECT_TRUE(Enabled(kShift));
     EXPECT_TRUE(Enabled(kFlipTransparency));
     EXPECT_FALSE(Enabled(kAssign)); // no current texture
-    view->m_pScene->m_pTextures = new CZorTextureList();
+    Textures();
     view->m_pScene->m_pTextures->Add("wall.rim", TEXTURE_NEXT_ID);
     view->m_pScene->m_pTextures->m_pCurrent = view->m_pScene->m_pTextures->First();
     EXPECT_TRUE(Enabled(kAssign));
@@ -168,7 +174,7 @@ TEST_F(TexturingCommandsTest, FlipsMarkTheLevelAndUnusedTexturesAreCounted) {
     EXPECT_EQ(quad->m_vNormal[2], -1);
 
     // Textures 1 and 2 are used by the shape; 3 is not.
-    view->m_pScene->m_pTextures = new CZorTextureList();
+    Textures();
     for (const char* name : {"a.rim", "b.rim", "c.rim"})
         view->m_pScene->m_pTextures->Add(name, TEXTURE_NEXT_ID);
     prompts->answerMessage(IDOK, "1 Textures removed.");
@@ -236,7 +242,7 @@ TEST_F(TexturingCommandsTest, ScreenshotIsSavedAsABitmapOfTheChosenSize) {
 
 TEST_F(TexturingCommandsTest, UntexturedPolygonsAreFoundAndSimilarOnesSelected) {
     // A polygon is untextured when the level lists no texture of its identifier.
-    view->m_pScene->m_pTextures = new CZorTextureList();
+    Textures();
     view->m_pScene->m_pTextures->Add("a.rim", TEXTURE_NEXT_ID);
     view->m_pScene->m_pTextures->Add("b.rim", TEXTURE_NEXT_ID);
     prompts->answerMessage(IDOK, "All polygons are textured !");
