@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <dialogs/BrowseItemsDlg.h>
+#include <uikit/IconLibrary.h>
 
 namespace dialogs {
 
@@ -46,9 +47,18 @@ void CBrowseItemsDlg::OnInitDialog() {
     m_nAction = ActionNone;
 }
 
-QTreeWidgetItem* CBrowseItemsDlg::AddItem(QTreeWidgetItem* parent, const QString& text, void* data) {
+QTreeWidgetItem* CBrowseItemsDlg::AddItem(QTreeWidgetItem* parent, const QString& text, void* data,
+                                          const char* icon) {
     auto* item = new QTreeWidgetItem(parent, QStringList{text});
     item->setData(0, kDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+    if (icon)
+        item->setIcon(0, uikit::IconLibrary::Icon(icon));
+    return item;
+}
+
+QTreeWidgetItem* CBrowseItemsDlg::AddRoot(QTreeWidget* tree, const QString& text, const char* icon) {
+    auto* item = new QTreeWidgetItem(tree, QStringList{text});
+    item->setIcon(0, uikit::IconLibrary::Icon(icon));
     return item;
 }
 

@@ -11,8 +11,13 @@ namespace dialogs {
 namespace {
 constexpr std::uint32_t kEnabledModuleFlag = 0x8000;
 
-void addObject(QTreeWidgetItem* root, CZorObject2* object) {
-    auto* item = CBrowseItemsDlg::AddItem(root, object->GetName() ? object->GetName() : "", object);
+constexpr std::uint32_t kStartModuleFlag = 0x100;
+
+void addObject(QTreeWidgetItem* root, CZorObject2* object, bool placed) {
+    const char* icon = placed                                   ? "object"
+                       : (object->m_dwFlags & kStartModuleFlag) ? "startgame"
+                                                                : "browseobjects";
+    auto* item = CBrowseItemsDlg::AddItem(root, object->GetName() ? object->GetName() : "", object, icon);
     const float* p = object->m_vPosition;
     CBrowseItemsDlg::AddItem(
         item, QString::asprintf("Position : (%ld, %ld, %ld)", long(items::TruncateToInt32(p[0])),
@@ -26,7 +31,7 @@ void addObject(QTreeWidgetItem* root, CZorObject2* object) {
     CBrowseItemsDlg::AddItem(item,
                              QString::asprintf("Number of vertices : %ld", long(object->m_nVertexCount)));
     if (object->m_pPlacedLights) {
-        auto* lights = CBrowseItemsDlg::AddItem(item, "Placed Object Lights");
+        auto* lights = CBrowseItemsDlg::AddItem(item, "Placed Object Lights", nullptr, "newlight");
         CBrowseItemsDlg::AddItem(
             lights, QString::asprintf("Index : %d", int(object->m_pPlacedLights->m_dwLightNumber) - 1));
     }
@@ -40,14 +45,14 @@ CBrowseObjectsDlg::CBrowseObjectsDlg(QWidget* parent, CZorScene2* scene)
 
 void CBrowseObjectsDlg::OnInitDialog() {
     CBrowseItemsDlg::OnInitDialog();
-    m_pModuleRoot = new QTreeWidgetItem(Tree(), QStringList{"Module Objects"});
-    m_pPlacedRoot = new QTreeWidgetItem(Tree(), QStringList{"Placed Objects"});
+    m_pModuleRoot = AddRoot(Tree(), "Module Objects", "browseobjects");
+    m_pPlacedRoot = AddRoot(Tree(), "Placed Objects", "object");
     if (!m_pScene)
         return;
     for (CZorObject2* module = m_pScene->m_pModules; module; module = module->m_pNext)
-        addObject(m_pModuleRoot, module);
+        addObject(m_pModuleRoot, module, false);
     for (CZorObject2* object = m_pScene->m_pObjects; object; object = object->m_pNext)
-        addObject(m_pPlacedRoot, object);
+        addObject(m_pPlacedRoot, object, true);
     m_pModuleRoot->sortChildren(0, Qt::AscendingOrder);
     m_pPlacedRoot->sortChildren(0, Qt::AscendingOrder);
 }

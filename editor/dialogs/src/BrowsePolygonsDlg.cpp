@@ -59,7 +59,7 @@ void CBrowsePolygonsDlg::OnInitDialog() {
     CBrowseItemsDlg::OnInitDialog();
     if (!m_pObject)
         return;
-    auto* root = new QTreeWidgetItem(Tree(), QStringList{"Polygons in Object"});
+    auto* root = AddRoot(Tree(), "Polygons in Object", m_pObject->IsModule() ? "browseobjects" : "object");
     AddItem(root, QString("Assoc. Object : <%1>").arg(m_pObject->GetName() ? m_pObject->GetName() : ""));
     CZorShape* shape = m_pObject->m_pShape;
     AddItem(root, QString::asprintf("Assoc. Shape : <%d>", shape ? int(shape->m_dwShapeId) : 0));
@@ -67,7 +67,7 @@ void CBrowsePolygonsDlg::OnInitDialog() {
         return;
     int index = 0;
     for (CZorPolygon2* polygon = shape->m_pPolygons; polygon; polygon = polygon->m_pNext, ++index) {
-        auto* item = AddItem(root, QString::asprintf("Polygon %d", index));
+        auto* item = AddItem(root, QString::asprintf("Polygon %d", index), nullptr, "polygon");
         AddItem(item, "Used Texture : " + textureName(m_pObject, polygon->m_nTextureId));
         const std::uint32_t flags = polygon->m_dwFlags;
         AddItem(item, (flags & POLYFLAG_INVISIBLE) ? "Polygon is invisible" : "Polygon is visible");
@@ -79,7 +79,7 @@ void CBrowsePolygonsDlg::OnInitDialog() {
         auto* vertices = AddItem(item, QString::asprintf("%d Vertices", int(polygon->m_nVertexCount)));
         for (std::uint32_t v = 0; v < polygon->m_nVertexCount && v < polygon->m_Indices.size(); ++v) {
             const std::uint32_t at = polygon->m_Indices[v];
-            auto* vertex = AddItem(vertices, QString::asprintf("Vertex %d", int(v)));
+            auto* vertex = AddItem(vertices, QString::asprintf("Vertex %d", int(v)), nullptr, "point");
             float world[3] = {0, 0, 0}, normal[3] = {0, 0, 0};
             if (3 * at + 2 < shape->m_Vertices.size())
                 transform(m_pObject->m_mWorld, &shape->m_Vertices[3 * at], 1.0f, world);

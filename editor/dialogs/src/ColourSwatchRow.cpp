@@ -31,6 +31,8 @@ CColourSwatchRow::CColourSwatchRow(QWidget* parent) : QWidget(parent) {
     m_picker->setGeometry(0, 0, 200, 150);
     m_picker->hide();
     m_picker->SetTrackCallback(onTrack, reinterpret_cast<std::uintptr_t>(this));
+    // A click without a drag picks a colour too; it is taken like a tracked one.
+    m_picker->SetPickCallback(onTrack, reinterpret_cast<std::uintptr_t>(this));
     connect(m_popupButton, &QToolButton::clicked, this, [this] { OpenPopup(); });
     connect(m_swatch, &QAbstractButton::clicked, this, [this] { OpenPopup(); });
 }

@@ -66,8 +66,8 @@ CLightBrowserDlg::CLightBrowserDlg(QWidget* parent, CZorScene2* scene)
 void CLightBrowserDlg::OnInitDialog() {
     CBrowseItemsDlg::OnInitDialog();
     QTreeWidget* tree = Tree();
-    m_pStaticRoot = new QTreeWidgetItem(tree, QStringList{"Static Lights"});
-    m_pPlacedRoot = new QTreeWidgetItem(tree, QStringList{"Placed Object Lights (dynamic)"});
+    m_pStaticRoot = AddRoot(tree, "Static Lights", "browselights");
+    m_pPlacedRoot = AddRoot(tree, "Placed Object Lights (dynamic)", "object");
     CLightSet* set = m_pScene ? m_pScene->m_pLightSet : nullptr;
     if (!set)
         return;

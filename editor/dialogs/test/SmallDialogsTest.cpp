@@ -1,13 +1,17 @@
 // The small editing dialogs: the screenshot parameters, the resource file paths, the texture
 // replacement, the two texture-coordinate dialogs and the position entry.
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QRadioButton>
+#include <QTest>
+#include <dialogs/ColourSwatchRow.h>
 #include <dialogs/EnterPositionDlg.h>
 #include <dialogs/ModalRunner.h>
 #include <dialogs/ReplaceTexturesDlg.h>
@@ -20,6 +24,8 @@
 #include <platform/ScriptedPrompts.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
+#include <uikit/ColorPickerCtrl.h>
+#include <uikit/QxPopupFrame.h>
 
 namespace {
 
@@ -184,6 +190,36 @@ TEST(RotateUVDlgTest, NeedsADirection) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FLOAT_EQ(dialog.m_fAngle, 90.0f);
     EXPECT_EQ(dialog.m_nDirection, CRotateUVDlg::CounterClockwise);
+}
+
+TEST(ColourSwatchRowTest, ThePopupPickerTracksIntoTheSwatch) {
+    QWidget dialog;
+    dialog.resize(300, 200);
+    auto* row = new CColourSwatchRow(&dialog);
+    row->setGeometry(10, 10, 120, 24);
+    COLORREF told = 1;
+    row->SetChangedHandler([&](COLORREF colour) { told = colour; });
+    row->SetColor(0x646464);
+    dialog.show();
+    EXPECT_FALSE(row->Picker()->isVisible());
+    row->OpenPopup();
+    ASSERT_TRUE(row->Picker()->isVisible());
+    EXPECT_EQ(row->Picker()->GetColor(), 0x646464u);
+    row->Picker()->grab();
+    // A click takes the colour under it, and so does each step of a drag.
+    QTest::mousePress(row->Picker(), Qt::LeftButton, {}, QPoint(60, 40));
+    EXPECT_EQ(row->GetColor(), row->Picker()->GetColor());
+    EXPECT_EQ(told, row->GetColor());
+    EXPECT_NE(row->GetColor(), 0x646464u);
+    const COLORREF clicked = row->GetColor();
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 90), row->Picker()->mapToGlobal(QPointF(20, 90)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row->Picker(), &move);
+    EXPECT_NE(row->GetColor(), clicked);
+    EXPECT_EQ(row->GetColor(), row->Picker()->GetColor());
+    QTest::mouseRelease(row->Picker(), Qt::LeftButton, {}, QPoint(20, 90));
+    if (auto* frame = dynamic_cast<uikit::CQxPopupFrame*>(row->Picker()->window()))
+        frame->ClosePopup(TRUE);
 }
 
 TEST(SmallDialogsTest, Pictures) {

@@ -61,6 +61,12 @@ bool CMainFrame::OnCreate() {
     m_document.SetGameFolderSource([this] { return GetGameFolder(); });
     m_document.AddListener(this);
     m_wndView->RegisterDocumentCommands();
+    m_wndView->SetInteractionHost(this);
+    m_wndView->RegisterInteractionCommands();
+    // The scene bar's filter boxes live here until the bar itself comes; the game keys
+    // toggle them.
+    m_wndView->SetFilterStateSource(
+        [this](int box) { return box >= 0 && box < CSceneView::FILTER_COUNT ? m_filterStates[box] : 0; });
     m_wndView->RegisterItemCommands();
     m_wndView->SetItemRefreshHooks([this](CSelectionItem* head) { SetStatusSelection(head); },
                                    [this] { UpdateSceneBarStatistics(); });
@@ -75,12 +81,6 @@ bool CMainFrame::OnCreate() {
                                      dialog.m_pNames = &names;
                                      dialogs::RunModal(dialog);
                                  });
-    m_wndView->SetInteractionHost(this);
-    m_wndView->RegisterInteractionCommands();
-    // The scene bar's filter boxes live here until the bar itself comes; the game keys
-    // toggle them.
-    m_wndView->SetFilterStateSource(
-        [this](int box) { return box >= 0 && box < CSceneView::FILTER_COUNT ? m_filterStates[box] : 0; });
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.
     auto toStatus = [](void* context, const char* text) {

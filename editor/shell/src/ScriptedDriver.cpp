@@ -15,6 +15,7 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <shell/DialogFiller.h>
 #include <shell/MainFrame.h>
 #include <shell/MenuLayout.h>
 #include <shell/QuillmereApp.h>
@@ -166,10 +167,36 @@ bool ScriptedDriver::Prepare() {
         QApplication::processEvents();
         const std::string title = dialog.windowTitle().toStdString();
         Log("dialog", title);
-        if (!m_acceptDialogs.empty() && m_acceptDialogs.front() == title) {
+        ForEachTreeLine(dialog, [this](const std::string& line) { Log("dialog-item", line); });
+        if (!m_dialogChecks.empty()) {
+            // "expect-dialog": the values the dialog shows, checked; then it is cancelled.
+            std::string error;
+            if (!FillDialog(dialog, m_dialogChecks.front(), &error, true)) {
+                Log("FAIL", "the dialog shows other values: " + error);
+                m_exitCode = kScriptError;
+            } else
+                Log("dialog-checked", dialog.windowTitle().toStdString());
+            m_dialogChecks.erase(m_dialogChecks.begin());
+        } else if (!m_dialogFills.empty()) {
+            // "fill-dialog": the script's values typed in, then OK.
+            const std::string spec = m_dialogFills.front();
+            m_dialogFills.erase(m_dialogFills.begin());
+            std::string error;
+            if (!FillDialog(dialog, spec, &error)) {
+                Log("FAIL", "cannot fill the dialog: " + error);
+                m_exitCode = kScriptError;
+            } else {
+                dialog.accept();
+                if (dialog.result() == QDialog::Accepted && !dialog.isVisible())
+                    return IDOK;
+                Log("dialog-refused", dialog.windowTitle().toStdString());
+            }
+        } else if (!m_acceptDialogs.empty() && m_acceptDialogs.front() == title) {
+            // "accept-dialog": confirmed with the values it opened with.
             m_acceptDialogs.erase(m_acceptDialogs.begin());
             dialog.accept();
-            return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+            if (dialog.result() == QDialog::Accepted && !dialog.isVisible())
+                return IDOK;
         }
         dialog.reject();
         return IDCANCEL;
@@ -349,6 +376,14 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - m_started);
         Log("opened-ms", std::to_string(ms.count()));
+        return true;
+    }
+    if (verb == "fill-dialog") {
+        m_dialogFills.push_back(rest);
+        return true;
+    }
+    if (verb == "expect-dialog") {
+        m_dialogChecks.push_back(rest);
         return true;
     }
     if (verb == "wait-idle") {

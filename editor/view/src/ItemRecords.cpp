@@ -2,7 +2,10 @@
 #include <cmath>
 #include <cstring>
 #include <dialogs/LightPropertiesDlg.h>
+#include <dialogs/ParticleGeneratorDynamicsPage.h>
+#include <dialogs/ParticleGeneratorGeneralPage.h>
 #include <dialogs/ParticleGeneratorSheet.h>
+#include <dialogs/ParticleGeneratorSoundPage.h>
 #include <dialogs/ZorSceneAccousticPage.h>
 #include <dialogs/ZorSceneEnvironmentPage.h>
 #include <dialogs/ZorSceneGeneralPage.h>

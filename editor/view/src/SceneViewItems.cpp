@@ -99,7 +99,7 @@ void CSceneView::SelectOnly(CSelectionItem* node) {
 }
 
 void CSceneView::ItemsChanged() {
-    SetModifiedFlag();
+    SetModifiedFlag(true);
 }
 
 void CSceneView::RefreshItemBars() {
@@ -114,7 +114,9 @@ void CSceneView::InvalidateAll() {
 }
 
 IDirect3DDevice7* CSceneView::ItemDevice() const {
-    return m_pContext ? m_pContext->GetDevice() : g_pD3DDevice;
+    // Borrowed: the view's context keeps the device (the context's GetDevice hands out a new
+    // reference, which the items would never give back).
+    return g_pD3DDevice;
 }
 
 // ---- Lights -------------------------------------------------------------------------------

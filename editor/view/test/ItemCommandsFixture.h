@@ -8,13 +8,13 @@
 
 #include <QDialog>
 #include <dialogs/ModalRunner.h>
+#include <document/LevelDocument.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <platform/CmdUI.h>
 #include <platform/GfxSupport.h>
-#include <bindings/ModuleSlots.h>
-#include <document/LevelDocument.h>
+#include <scene/level/LevelFile.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
@@ -56,10 +56,8 @@ protected:
         view->show();
         ASSERT_TRUE(view->CreateDeviceContext(false));
         CZorSceneLoader loader(nullptr, nullptr);
-        // The level document owns the scene and tells the view about it.
-        document = std::make_unique<CLevelDocument>();
-        view->SetDocument(document.get());
-        document->SetScene(std::unique_ptr<CZorScene2>(loader.CreateEmptyScene()));
+        document.SetScene(std::unique_ptr<CZorScene2>(loader.CreateEmptyScene()));
+        view->SetDocument(&document);
         view->m_pScene->m_vCameraPos[0] = 100;
         view->m_pScene->m_vCameraPos[1] = -200;
         view->m_pScene->m_vCameraPos[2] = 300;
@@ -72,24 +70,19 @@ protected:
                    .string();
     }
     void TearDown() override {
+        // The scene's items hold the view's device: they go before it.
+        document.DeleteContents();
         view->SetDocument(nullptr);
         view.reset();
-        document.reset();
         std::filesystem::remove(path);
         platform::gfx::setDefaultBackend(previous);
     }
     // Saves the view's scene and loads it again.
     std::unique_ptr<CZorScene2> SaveAndReload() {
         EXPECT_TRUE(view->m_pScene->SaveRIF(path));
-        DWORD size = 0;
-        void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
-        EXPECT_NE(data, nullptr);
-        if (!data)
-            return nullptr;
-        CZorSceneLoader loader(nullptr, nullptr);
-        std::unique_ptr<CZorScene2> scene(loader.LoadRIF(static_cast<std::uint8_t*>(data), size));
-        g_pfnReleaseMemory(data);
-        return scene;
+        scene::LevelRead read = scene::ReadLevelFile(path);
+        EXPECT_TRUE(read) << read.reason;
+        return std::move(read.scene);
     }
     bool Enabled(UINT id) {
         platform::ui::CCmdUI ui(id);
@@ -97,7 +90,8 @@ protected:
         return ui.enabled().value_or(false);
     }
 
-    std::unique_ptr<CLevelDocument> document;
+    // The level being edited; it outlives the view.
+    CLevelDocument document;
     std::unique_ptr<CSceneView> view;
     std::string path;
     platform::gfx::BackendKind previous{};

@@ -19,7 +19,10 @@
 #include <dialogs/GeneratorWeightingsPage.h>
 #include <dialogs/LightPropertiesDlg.h>
 #include <dialogs/ModalRunner.h>
+#include <dialogs/ParticleGeneratorDynamicsPage.h>
+#include <dialogs/ParticleGeneratorGeneralPage.h>
 #include <dialogs/ParticleGeneratorSheet.h>
+#include <dialogs/ParticleGeneratorSoundPage.h>
 #include <dialogs/SpinEdit.h>
 #include <dialogs/ZorSceneAccousticPage.h>
 #include <dialogs/ZorSceneEnvironmentPage.h>
@@ -31,11 +34,12 @@
 #include <gtest/gtest.h>
 #include <platform/GfxSupport.h>
 #include <platform/ScriptedPrompts.h>
-#include <bindings/ModuleSlots.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
 #include <scene/items/ZorParticleGenerator.h>
+#include <scene/items/ZorSoundManager.h>
+#include <scene/items/ZorSoundObject.h>
 #include <scene/items/ZorSpawnPoint2.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
@@ -423,6 +427,50 @@ TEST_F(ItemCommandsTest, GeneratorPropertiesShowStoredValuesAndKeepAnUnknownSubt
     EXPECT_TRUE(view->IsModified());
 }
 
+TEST_F(ItemCommandsTest, GeneratorPagesFollowTheirRules) {
+    CGeneratorSettings sheet;
+    sheet.m_Data.dwType = 1;
+    sheet.m_Data.bCustomRates = 1;
+    sheet.m_Data.dwWeights[0] = 11;
+    sheet.EnsureInitialised();
+    auto* general = sheet.m_pGeneral;
+    // The texture list only for marines, "start inactive" not for multiplayer starts or guns.
+    for (int type = 0; type < 10; ++type) {
+        general->m_typeList->setCurrentIndex(type);
+        general->OnTypeChosen();
+        EXPECT_EQ(general->m_textureList->isEnabled(), type == 7) << type;
+        EXPECT_EQ(general->m_startInactiveBox->isEnabled(), type != 0 && type != 9) << type;
+    }
+    general->m_typeList->setCurrentIndex(1);
+    general->OnTypeChosen();
+    ASSERT_TRUE(sheet.SetActivePage(2));
+    auto* rates = sheet.m_pRates;
+    EXPECT_TRUE(rates->m_customRatesBox->isChecked());
+    EXPECT_FALSE(rates->m_customLimitsBox->isChecked());
+    EXPECT_TRUE(rates->m_rateEdit->isEnabled());
+    EXPECT_FALSE(rates->m_limitEdit->isEnabled());
+    ASSERT_TRUE(sheet.SetActivePage(3));
+    ASSERT_TRUE(sheet.SetActivePage(2));
+    EXPECT_TRUE(rates->m_customRatesBox->isChecked());
+    EXPECT_FALSE(rates->m_customLimitsBox->isChecked());
+
+    // A weight typed for "Gorvant" stays with it when another entry is chosen.
+    ASSERT_TRUE(sheet.SetActivePage(3));
+    auto* weights = sheet.m_pWeightings;
+    const auto row = [&](const char* name) {
+        return weights->m_list->row(weights->m_list->findItems(name, Qt::MatchExactly).front());
+    };
+    weights->m_list->setCurrentRow(row("Gorvant"));
+    weights->m_weightEdit->SetText("7");
+    weights->m_list->setCurrentRow(row("Vessid"));
+    EXPECT_EQ(weights->m_weightEdit->Text(), "11");
+    sheet.accept();
+    EXPECT_EQ(sheet.m_Data.dwWeights[8], 7u);
+    EXPECT_EQ(sheet.m_Data.dwWeights[0], 11u);
+    EXPECT_EQ(sheet.m_Data.bCustomRates, 1);
+    EXPECT_EQ(sheet.m_Data.bCustomLimits, 0);
+}
+
 TEST_F(ItemCommandsTest, CustomRatesSwitchedOnLaterAreSaved) {
     GENERATORDATA data;
     data.dwType = 3;
@@ -477,201 +525,6 @@ TEST_F(ItemCommandsTest, ShowAndHideAllGenerators) {
     view->OnShowAllGenerators(true);
     for (CZorSpawnPoint2* sp = view->m_pScene->m_pSpawnPoints; sp; sp = sp->m_pNext)
         EXPECT_TRUE(sp->IsVisible());
-}
-
-// ---- Particle generators -----------------------------------------------------------------
-
-TEST_F(ItemCommandsTest, ParticleGeneratorSheetValuesSurviveSaveAndReload) {
-    DialogScript script([](QDialog& d) {
-        auto& sheet = dynamic_cast<dialogs::CParticleGeneratorSheet&>(d);
-        sheet.m_pGeneral->m_nameEdit->setText("Steam vent");
-        sheet.m_pGeneral->m_kindList->setCurrentIndex(1);
-        EXPECT_EQ(sheet.m_pGeneral->m_idEdits[0]->text(), "0x00000000");
-        EXPECT_TRUE(sheet.SetActivePage(1));
-        EXPECT_EQ(sheet.m_pDynamics->m_probabilityEdit->text(), "50");
-        sheet.m_pDynamics->m_timeEdit->setText("65535");
-        sheet.m_pDynamics->m_probabilityEdit->setText("100");
-        sheet.m_pDynamics->m_speedEdit->setText("120");
-        sheet.m_pDynamics->m_quantityEdit->setText("9");
-        EXPECT_TRUE(sheet.SetActivePage(2));
-        // No sound: every control but the box is off, and nothing there can be typed into.
-        EXPECT_FALSE(sheet.m_pSound->m_fileEdit->isEnabled());
-        EXPECT_TRUE(sheet.m_pSound->m_fileEdit->isReadOnly());
-        return true;
-    });
-    view->OnAddParticleGenerator();
-    CZorParticleGenerator* pg = view->m_pScene->m_pParticleGenerators;
-    ASSERT_NE(pg, nullptr);
-    EXPECT_EQ(view->m_pScene->m_pSelection->GetItem(), pg);
-    auto reloaded = SaveAndReload();
-    ASSERT_NE(reloaded->m_pParticleGenerators, nullptr);
-    CZorParticleGenerator* back = reloaded->m_pParticleGenerators;
-    EXPECT_STREQ(back->GetName(), "Steam vent");
-    EXPECT_EQ(back->m_dwParticleType, 1u);
-    EXPECT_EQ(back->m_dwTime, 65535u);
-    EXPECT_EQ(back->m_dwProbability, 100u);
-    EXPECT_EQ(back->m_dwSpeed, 120u);
-    EXPECT_EQ(back->m_dwQuantity, 9u);
-    EXPECT_FLOAT_EQ(back->m_vGeneratorPosition[2], 1300.0f);
-}
-
-TEST_F(ItemCommandsTest, ParticleGeneratorRefusesWhatSixteenBitsOrAPercentCannotHold) {
-    CZorParticleGenerator pg;
-    pg.m_ObjectId[0] = 42;
-    for (const char* typed : {"101", "-1", "many"}) {
-        auto prompts = std::make_shared<platform::ui::ScriptedPromptBackend>();
-        prompts->answerMessage(IDOK);
-        platform::ui::setPromptBackend(prompts);
-        dialogs::CParticleGeneratorSheet sheet;
-        FillParticleGeneratorSheet(sheet, pg);
-        sheet.EnsureInitialised();
-        EXPECT_EQ(sheet.m_pGeneral->m_idEdits[0]->text(), "0x0000002a");
-        ASSERT_TRUE(sheet.SetActivePage(1));
-        sheet.m_pDynamics->m_probabilityEdit->setText(typed);
-        EXPECT_FALSE(sheet.SetActivePage(0)) << typed;
-        platform::ui::setPromptBackend(nullptr);
-        EXPECT_EQ(prompts->remaining(), 0u);
-    }
-}
-
-// Each dialog drawn as it opens; with QM_DIALOG_PICTURES set, the pictures are kept there.
-TEST_F(ItemCommandsTest, DialogPictures) {
-    const char* folder = std::getenv("QM_DIALOG_PICTURES");
-    auto keep = [&](QWidget& w, const char* name) {
-        const QImage image = w.grab().toImage();
-        EXPECT_FALSE(image.isNull()) << name;
-        EXPECT_GT(image.width(), 100) << name;
-        if (folder)
-            image.save(QString(folder) + "/" + name + ".png");
-    };
-    {
-        CLightPropertiesDlg d;
-        d.show();
-        keep(d, "light-properties");
-    }
-    {
-        CGeneratorSettings d;
-        d.m_Data.dwType = 4;
-        d.show();
-        for (int page = 0; page < 4; ++page) {
-            ASSERT_TRUE(d.SetActivePage(page));
-            keep(d, ("generator-" + std::to_string(page)).c_str());
-        }
-    }
-    {
-        dialogs::CParticleGeneratorSheet d;
-        d.show();
-        for (int page = 0; page < 3; ++page) {
-            ASSERT_TRUE(d.SetActivePage(page));
-            keep(d, ("particle-generator-" + std::to_string(page)).c_str());
-        }
-    }
-    {
-        dialogs::CEnterPositionDlg d;
-        d.show();
-        keep(d, "enter-position");
-    }
-    {
-        dialogs::CZorScenePropertySheet d;
-        d.show();
-        for (int page = 0; page < 4; ++page) {
-            ASSERT_TRUE(d.SetActivePage(page));
-            keep(d, ("scene-settings-" + std::to_string(page)).c_str());
-        }
-    }
-}
-
-// ---- Scene settings ----------------------------------------------------------------------
-
-using dialogs::CZorScenePropertySheet;
-
-TEST_F(ItemCommandsTest, SceneSettingsSurviveSaveAndReload) {
-    CZorScene2& scene = *view->m_pScene;
-    scene.m_vPlayerStart[0] = 10.75f; // left as shown: the fraction stays in memory
-    DialogScript script([](QDialog& d) {
-        auto& sheet = dynamic_cast<CZorScenePropertySheet&>(d);
-        auto* general = sheet.m_pGeneral;
-        EXPECT_EQ(general->m_positionEdits[0]->text(), "10");
-        general->m_positionEdits[1]->setText("-2500");
-        general->m_positionEdits[2]->setText("64000");
-        general->m_lookAtEdits[0]->setText("1");
-        general->m_lookAtEdits[1]->setText("0");
-        general->m_lookAtEdits[2]->setText("0");
-        general->m_ambienceEdit->setText("65536");
-        general->OnAmbienceEdited();
-        EXPECT_EQ(general->m_slider->value(), general->m_slider->maximum());
-        EXPECT_EQ(general->m_swatch->GetColor(), 0xFFFFFFu); // white, not black
-        EXPECT_TRUE(sheet.SetActivePage(1));
-        const char* glogen[5] = {"30", "12", "4", "1", "90000"};
-        for (int i = 0; i < 5; ++i)
-            sheet.m_pGloGen->m_edits[i]->SetText(glogen[i]);
-        EXPECT_TRUE(sheet.SetActivePage(2));
-        auto* env = sheet.m_pEnvironment;
-        env->m_boxes[1]->setChecked(true);
-        env->m_boxes[6]->setChecked(true);
-        env->m_spearsEdit->SetText("17");
-        env->m_sky->TrackColour(0x302010);
-        EXPECT_TRUE(sheet.SetActivePage(3));
-        sheet.m_pAcoustics->m_folderEdit->setText("sounds\\castle");
-        return true;
-    });
-    view->OnSceneSettings();
-    EXPECT_TRUE(view->IsModified());
-    EXPECT_FLOAT_EQ(scene.m_vPlayerStart[0], 10.75f);
-    auto reloaded = SaveAndReload();
-    ASSERT_NE(reloaded, nullptr);
-    EXPECT_FLOAT_EQ(reloaded->m_vPlayerStart[1], -2500.0f);
-    EXPECT_FLOAT_EQ(reloaded->m_vPlayerStart[2], 64000.0f);
-    // Looking along +x: the third column is the direction, the frame stays right-handed.
-    EXPECT_FLOAT_EQ(reloaded->m_matPlayerStart.m[0][2], 1.0f);
-    EXPECT_FLOAT_EQ(reloaded->m_matPlayerStart.m[2][0], -1.0f);
-    EXPECT_FLOAT_EQ(reloaded->m_matPlayerStart.m[1][1], -1.0f);
-    ASSERT_NE(reloaded->m_pLightSet, nullptr);
-    EXPECT_EQ(reloaded->m_pLightSet->m_dwAmbience, 65536u);
-    CZorScenePropertySheet shown;
-    FillSceneSheet(shown, *reloaded);
-    const std::uint32_t glogen[5] = {30, 12, 4, 1, 90000};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(shown.m_pGloGen->m_dwValues[i], glogen[i]);
-    EXPECT_TRUE(shown.m_pEnvironment->m_bSwitches[1]);
-    EXPECT_TRUE(shown.m_pEnvironment->m_bSwitches[6]);
-    EXPECT_FALSE(shown.m_pEnvironment->m_bSwitches[0]);
-    EXPECT_EQ(shown.m_pEnvironment->m_dwSpears, 17u);
-    EXPECT_EQ(shown.m_pEnvironment->m_crSky, 0x302010u);
-    EXPECT_EQ(reloaded->m_strSoundDir, "sounds\\castle");
-}
-
-TEST_F(ItemCommandsTest, SceneSettingsOkWithoutChangesKeepsATurnedStart) {
-    CZorScene2& scene = *view->m_pScene;
-    scene.m_matPlayerStart.m[0][2] = 0.7f;
-    scene.m_matPlayerStart.m[2][2] = 0.7f;
-    const D3DXMATRIX before = scene.m_matPlayerStart;
-    DialogScript script([](QDialog& d) {
-        auto& sheet = dynamic_cast<CZorScenePropertySheet&>(d);
-        EXPECT_EQ(sheet.m_pGeneral->m_lookAtEdits[0]->text(), "0.699999988");
-        return true;
-    });
-    view->OnSceneSettings();
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col)
-            EXPECT_EQ(scene.m_matPlayerStart.m[row][col], before.m[row][col]);
-    // Enemy generation values without a count, a limit or a hive time drop the record.
-    EXPECT_EQ(scene.m_pGlobalGenData, nullptr);
-    ASSERT_NE(scene.m_pEnvironmentData, nullptr);
-}
-
-TEST_F(ItemCommandsTest, SceneSheetSlidersFollowTheirValues) {
-    CZorScenePropertySheet sheet;
-    sheet.m_pGeneral->m_dwAmbience = 0x8000;
-    sheet.m_pAcoustics->m_dReverbMix = 0.5;
-    sheet.EnsureInitialised();
-    EXPECT_EQ(sheet.m_pGeneral->m_swatch->GetColor(), 0x808080u);
-    ASSERT_TRUE(sheet.SetActivePage(3));
-    EXPECT_EQ(sheet.m_pAcoustics->m_slider->value(), 5000);
-    sheet.m_pAcoustics->OnSliderMoved(2500);
-    EXPECT_EQ(sheet.m_pAcoustics->m_reverbEdit->text(), "0.25");
-    EXPECT_EQ(sheet.m_pAcoustics->m_presetList->count(), 26);
-    EXPECT_EQ(sheet.m_pAcoustics->m_presetList->itemText(25), "Psychotic");
 }
 
 // ---- Player start -------------------------------------------------------------------------
@@ -741,7 +594,7 @@ TEST_P(EnableRules, CommandsFollowTheSelection) {
     view->m_pScene->m_pSelection = nullptr;
     delete pg;
     // Without a scene nothing is enabled.
-    document->SetScene(nullptr);
+    document.DeleteContents();
     for (UINT id : {32931u, 32937u, 32772u, 32915u, 32920u, 32926u, 32929u, 32938u})
         EXPECT_FALSE(Enabled(id)) << id;
 }

@@ -437,7 +437,7 @@ TEST_F(ObjectCommandsTest, DialogPictures) {
 TEST_F(ObjectCommandsTest, CommandsNeedAScene) {
     for (UINT id : {32815u, 32810u, 32841u, 32982u, 32902u})
         EXPECT_TRUE(Enabled(id)) << id;
-    document->SetScene(nullptr);
+    document.DeleteContents();
     for (UINT id : {32815u, 32810u, 32841u, 32982u, 32902u})
         EXPECT_FALSE(Enabled(id)) << id;
 }

@@ -33,8 +33,12 @@ public:
     void OnItemChosen(QTreeWidgetItem* item);
     void OnAction(int action);
 
-    // A tree item with the given text and data (null: a heading or a detail line).
-    static QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const QString& text, void* data = nullptr);
+    // A tree item with the given text and data (null: a heading or a detail line), shown with
+    // the named icon of the editor's set (a detail line's page when none is named).
+    static QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const QString& text, void* data = nullptr,
+                                    const char* icon = "page");
+    // A top-level heading of the tree.
+    static QTreeWidgetItem* AddRoot(QTreeWidget* tree, const QString& text, const char* icon = "folder");
     static void* DataOf(const QTreeWidgetItem* item);
 
 protected:

@@ -7,6 +7,8 @@
 //
 //   message IDYES [text]  file PATH  cancel-file  folder PATH  cancel-folder   (prompt answers)
 //   command ID|NAME       open PATH               wait-idle
+//   fill-dialog NAME=VALUE|NAME=VALUE... (the next dialog gets these values, then OK)
+//   expect-dialog NAME=VALUE|...  (the next dialog must show these values; it is cancelled)
 //   expect-title TEXT     expect-status TEXT      expect-selection TEXT   expect-modified 0|1
 //   expect-scene NAME|none  set-modified 0|1 (stands in for an edit)
 //   screenshot FILE.png   report                  log TEXT                quit
@@ -73,6 +75,8 @@ private:
     int m_exitCode = kOk;
     bool m_quitting = false;
     bool m_interactive = false;
+    std::vector<std::string> m_dialogFills;   // for the next dialogs, in order
+    std::vector<std::string> m_dialogChecks;  // checked on the next dialogs before any fill
     std::vector<std::string> m_acceptDialogs; // titles, in the order they are expected
 };
 
