@@ -270,13 +270,13 @@ bool CZorScene2::ImportMeshes(IMPORTSCENE* scene, IMPORTMESH* reference, bool as
         std::uint32_t id = count + 1;
         while (taken.count(id))
             ++id;
-        taken.insert(id);
-        ++count;
         auto* shape = new CZorShape(m_pDevice);
         if (!shape->CreateFromMesh(mesh, id)) {
-            delete shape;
+            delete shape; // a mesh whose faces name missing vertices gives no item
             continue;
         }
+        taken.insert(id);
+        ++count;
         shape->m_pNext = m_pShapes;
         if (m_pShapes)
             m_pShapes->m_pPrev = shape;

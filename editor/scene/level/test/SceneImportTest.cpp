@@ -368,3 +368,27 @@ TEST_F(SceneMergeTest, IdentifierZeroStillOffsetsAndPlacedLightsMoveWithTheirObj
     for (int a = 0; a < 3; ++a)
         EXPECT_FLOAT_EQ(post->m_pPlacedLights->m_vLightPosition[a], post->m_vPosition[a]);
 }
+
+TEST(SceneImport, AMeshWithFacesOutsideItsVerticesGivesNoItemAndKeepsTheCount) {
+    float vertices[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    IMPORTFACE faces[1] = {};
+    faces[0].vertex[0] = 0;
+    faces[0].vertex[1] = 1;
+    faces[0].vertex[2] = 7; // no such vertex
+    char name[] = "broken";
+    IMPORTMESH mesh{};
+    mesh.faceCount = 1;
+    mesh.vertexCount = 3;
+    mesh.name = name;
+    mesh.vertices = vertices;
+    mesh.faces = faces;
+    mesh.scale = 1;
+    IMPORTSCENE scene{};
+    scene.meshCount = 1;
+    scene.meshes = &mesh;
+    CZorScene2 level(nullptr);
+    EXPECT_TRUE(level.ImportMeshes(&scene, nullptr, true, false));
+    EXPECT_EQ(level.m_pModules, nullptr);
+    EXPECT_EQ(level.m_pShapes, nullptr);
+    EXPECT_EQ(level.m_nModules, 0u);
+}
