@@ -10,6 +10,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <dialogs/DialogArt.h>
+#include <dialogs/GammaDlg.h>
+#include <dialogs/HalvSettingsSheet.h>
 #include <dialogs/ModalRunner.h>
 #include <dialogs/SplashWnd.h>
 #include <filesystem>
@@ -61,6 +63,11 @@ bool CMainFrame::OnCreate() {
     m_document.SetGameFolderSource([this] { return GetGameFolder(); });
     m_document.AddListener(this);
     m_wndView->RegisterDocumentCommands();
+    m_wndView->RegisterSettingsCommands();
+    CSceneView::SetSettingsDialogHook(
+        [](CSceneView& view, int start) { CHalvSettingsSheet::EditViewSettings(view, start); });
+    CSceneView::SetGammaDialogHook(
+        [](CSceneView& view, bool modeless) { CGammaDlg::OpenForView(view, modeless); });
     m_wndView->SetInteractionHost(this);
     m_wndView->RegisterInteractionCommands();
     // The scene bar's filter boxes live here until the bar itself comes; the game keys
@@ -81,6 +88,7 @@ bool CMainFrame::OnCreate() {
                                      dialog.m_pNames = &names;
                                      dialogs::RunModal(dialog);
                                  });
+    m_wndView->RegisterStudioCommands();
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.
     auto toStatus = [](void* context, const char* text) {

@@ -11,10 +11,14 @@
 //   expect-dialog NAME=VALUE|...  (the next dialog must show these values; it is cancelled)
 //   expect-title TEXT     expect-status TEXT      expect-selection TEXT   expect-modified 0|1
 //   expect-scene NAME|none  set-modified 0|1 (stands in for an edit)
+//   count-pixels 0xRRGGBB (logs how many pixels of the window show the colour)
 //   screenshot FILE.png   report                  log TEXT                quit
-//   accept-dialog TITLE (the next dialog of that title is confirmed with its values, not closed)
-//   current-texture NAME (stands in for the scene bar's texture strip)
-//   select-polygons OBJECT   texture-report OBJECT (logs its polygons' textures and UV range)
+//   dialog-page CAPTION   dialog-set ID VALUE     dialog-screenshot FILE  dialog-ok
+//                         (for the next modal dialog: fill it in and confirm it)
+//   select-polygons OBJECT INDEX...  (selects polygons of an object or module by chain position)
+//   current-texture NAME  (stands in for the scene bar's texture strip)
+//   texture-report OBJECT (logs the textures of its polygons and the range of their coordinates)
+//   dialog STEP           (queued for the next modal dialog; see ScriptedDialogSteps.h)
 //   and the steps at the view (clicks, drags, game keys, camera, ...) of ScriptedInputSteps.h
 //
 // Prompt answers at the top of the script (before any other step) are for start-up. "quit" with
@@ -26,11 +30,14 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <shell/ScriptedDialogSteps.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CMainFrame;
 class CQuillmereApp;
+class QDialog;
 
 namespace platform::ui {
 class ScriptedPromptBackend;
@@ -60,24 +67,27 @@ public:
 
 private:
     void RunNext();
-    bool RunLevelStep(CMainFrame* frame, const std::string& verb, const std::string& rest);
     bool RunStep(const std::string& verb, const std::string& rest);
+    bool RunTextureStep(CMainFrame& frame, const std::string& verb, const std::string& rest);
     void Fail(const std::string& why);
     void HandOver();
+    // The queued dialog steps on the modal dialog being shown; true when they confirmed it.
+    bool RunDialogSteps(QDialog& dialog);
 
     std::string m_scriptPath, m_logPath;
     std::chrono::steady_clock::time_point m_started;
     std::ofstream m_log;
     std::vector<std::string> m_steps;
+    std::vector<std::pair<std::string, std::string>> m_pageSteps; // dialog-page, dialog-set, ...
     std::size_t m_next = 0;
     std::shared_ptr<platform::ui::ScriptedPromptBackend> m_prompts;
     CQuillmereApp* m_app = nullptr;
     int m_exitCode = kOk;
     bool m_quitting = false;
     bool m_interactive = false;
-    std::vector<std::string> m_dialogFills;   // for the next dialogs, in order
-    std::vector<std::string> m_dialogChecks;  // checked on the next dialogs before any fill
-    std::vector<std::string> m_acceptDialogs; // titles, in the order they are expected
+    ScriptedDialogSteps m_dialogSteps;
+    std::vector<std::string> m_dialogFills;  // for the next dialogs, in order
+    std::vector<std::string> m_dialogChecks; // checked on the next dialogs before any fill
 };
 
 // Resident memory of this process in kB (VmRSS), 0 when unknown.
