@@ -9,7 +9,9 @@
 #include <QToolButton>
 #include <cstring>
 #include <dialogs/DialogArt.h>
+#include <dialogs/ModalRunner.h>
 #include <dialogs/SplashWnd.h>
+#include <dialogs/ToolArgumentsDlg.h>
 #include <filesystem>
 #include <map>
 #include <platform/DebugOutput.h>
@@ -24,6 +26,7 @@
 #include <shell/GameLauncher.h>
 #include <shell/MainFrame.h>
 #include <shell/QuillmereApp.h>
+#include <shell/ToolLauncher.h>
 
 namespace {
 
@@ -91,9 +94,11 @@ bool CMainFrame::OnCreate() {
 }
 
 void CMainFrame::RegisterFrameCommands() {
-    onCommandRange(shell::ID_TOOL_FIRST, shell::ID_TOOL_LAST, [](UINT) {});
-    onUpdateRange(shell::ID_TOOL_FIRST, shell::ID_TOOL_LAST,
-                  [](platform::ui::CCmdUI* ui) { ui->Enable(FALSE); });
+    onCommandRange(shell::ID_TOOL_FIRST, shell::ID_TOOL_LAST, [this](UINT id) { OnToolCommand(id); });
+    // A tool item is enabled while it runs a tool; the "<Tools>" placeholder is not.
+    onUpdateRange(shell::ID_TOOL_FIRST, shell::ID_TOOL_LAST, [this](platform::ui::CCmdUI* ui) {
+        ui->Enable(shell::ToolIndexForCommand(CurrentToolSlots(), ui->m_nID).has_value());
+    });
     onCommand(shell::ID_START_ZOR, [this] { OnStartGame(); });
     onUpdate(shell::ID_START_ZOR, [this](platform::ui::CCmdUI* ui) {
         ui->Enable(m_wndView && m_wndView->m_pScene && m_wndView->m_pScene->m_nModules != 0);
@@ -355,44 +360,89 @@ void CMainFrame::LoadSaveAccelerators(bool save) {
 void CMainFrame::RebuildToolsMenu() {
     if (!m_toolsMenu)
         return;
-    // Remove the tool items (32862 upwards) and put the stored tools in their place.
+    // The tool items sit above the menu's first separator; take out what the last rebuild put
+    // there (and the layout's own first tool item).
     QAction* before = nullptr;
     for (QAction* action : m_toolsMenu->actions()) {
-        const UINT id = action->data().toUInt();
-        if (id >= shell::ID_TOOL_FIRST && id <= shell::ID_TOOL_LAST) {
-            if (!before) {
-                const auto list = m_toolsMenu->actions();
-                const int at = list.indexOf(action);
-                for (int i = at + 1; i < list.size(); ++i) {
-                    const UINT next = list[i]->data().toUInt();
-                    if (next < shell::ID_TOOL_FIRST || next > shell::ID_TOOL_LAST) {
-                        before = list[i];
-                        break;
-                    }
-                }
-            }
-            m_toolsMenu->removeAction(action);
+        if (action->isSeparator()) {
+            before = action;
+            break;
         }
     }
-    const platform::Profile& profile = SceneProfile();
-    const int count = static_cast<int>(profile.GetProfileInt("UI", "NumTools", 0));
-    UINT nextId = shell::ID_TOOL_FIRST;
-    if (count <= 0) {
+    for (QAction* action : m_toolsMenu->actions()) {
+        if (action == before)
+            break;
+        m_toolsMenu->removeAction(action);
+    }
+    m_toolSlots = shell::ToolMenuSlots(shell::LoadTools(SceneProfile()));
+    m_bToolSlotsRead = true;
+    if (m_toolSlots.empty()) {
+        // No tool with a command: the one disabled "<Tools>" item.
         QAction* placeholder = m_router.action(shell::ID_TOOL_FIRST);
         placeholder->setText("<Tools>");
-        m_toolsMenu->insertAction(before, placeholder);
         placeholder->setEnabled(false);
+        m_toolsMenu->insertAction(before, placeholder);
         return;
     }
-    for (int i = 0; i < count && nextId <= shell::ID_TOOL_LAST; ++i) {
-        char nameKey[32], cmdKey[32];
-        std::snprintf(nameKey, sizeof nameKey, "Tool_Name%02d", i);
-        std::snprintf(cmdKey, sizeof cmdKey, "Tool_Cmd%02d", i);
-        if (profile.GetProfileString("UI", cmdKey, "").empty())
-            continue;
-        QAction* action = m_router.action(nextId++);
-        action->setText(QString::fromStdString(profile.GetProfileString("UI", nameKey, "")));
+    for (const shell::ToolMenuSlot& slot : m_toolSlots) {
+        QAction* action = m_router.action(slot.id);
+        action->setText(
+            QString::fromStdString(shell::MenuTextWithShortcut(slot.name, slot.id, m_accelerators)));
+        action->setEnabled(true);
         m_toolsMenu->insertAction(before, action);
+    }
+}
+
+shell::ToolVariables CMainFrame::CurrentToolVariables() {
+    shell::ToolVariables values;
+    values.gameFolder = m_app.GetGameFolder();
+    if (m_wndView && m_wndView->m_pScene) {
+        values.hasScene = true;
+        values.moduleName = m_wndView->m_pScene->GetModuleName();
+    }
+    const platform::Profile& profile = SceneProfile();
+    values.texturesFolder = profile.GetProfileString("Paths", "Textures", "Textures");
+    values.soundFolder = profile.GetProfileString("Paths", "SoundInput", "sounds");
+    values.imagesFolder = profile.GetProfileString("Paths", "ImagesOutput", "Images");
+    return values;
+}
+
+const std::vector<shell::ToolMenuSlot>& CMainFrame::CurrentToolSlots() {
+    // The ids mean what the Tools menu showed; before it was ever opened (a shortcut) they
+    // mean what it would show.
+    if (!m_bToolSlotsRead) {
+        m_toolSlots = shell::ToolMenuSlots(shell::LoadTools(SceneProfile()));
+        m_bToolSlotsRead = true;
+    }
+    return m_toolSlots;
+}
+
+void CMainFrame::OnToolCommand(UINT id) {
+    const auto index = shell::ToolIndexForCommand(CurrentToolSlots(), id);
+    if (!index)
+        return;
+    const shell::ToolRecord tool = shell::LoadTool(SceneProfile(), *index);
+    std::string arguments = tool.arguments;
+    if (tool.prompt) {
+        CToolArgumentsDlg dialog(this);
+        dialog.m_strArguments = arguments;
+        if (dialogs::RunModal(dialog) != IDOK)
+            return;
+        arguments = dialog.m_strArguments;
+    }
+    // Prompted arguments have their variables filled in; stored ones are used as they stand.
+    const std::vector<std::string> argv =
+        shell::BuildToolArgv(arguments, tool.prompt, CurrentToolVariables());
+    if (tool.minimize)
+        showMinimized();
+    const platform::ShellResult result = shell::StartTool(tool, argv);
+    if (m_textObserver)
+        m_textObserver("tool", tool.name + (result.ok ? " started" : " failed"));
+    if (!result.ok) {
+        if (tool.minimize)
+            showNormal();
+        AfxMessageBox("The tool \"" + tool.name + "\" could not be started: " + result.message,
+                      MB_OK | MB_ICONEXCLAMATION);
     }
 }
 

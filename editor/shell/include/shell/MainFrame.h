@@ -11,6 +11,8 @@
 #include <platform/CommandTarget.h>
 #include <shell/Accelerators.h>
 #include <shell/MenuLayout.h>
+#include <shell/ToolArguments.h>
+#include <shell/ToolStore.h>
 #include <string>
 #include <view/SceneView.h>
 
@@ -50,6 +52,14 @@ public:
     static std::string SelectionSummary(CSelectionItem* head);
 
     void OnStartGame();
+    // Runs the tool that the Tools menu shows under this command id.
+    void OnToolCommand(UINT id);
+    // The path variables' values now: the game folder, the scene's module name, the folders of
+    // the settings' paths.
+    shell::ToolVariables CurrentToolVariables();
+    // The Tools menu's items as the last rebuild made them.
+    const std::vector<shell::ToolMenuSlot>& CurrentToolSlots();
+    QMenu* ToolsMenu() const { return m_toolsMenu; }
 
     // Inspection.
     CSceneView* View() const { return m_wndView; }
@@ -91,4 +101,6 @@ private:
     shell::AcceleratorTable m_accelerators;
     std::function<void(const std::string&, const std::string&)> m_textObserver;
     bool m_bDevicesReleased = false;
+    std::vector<shell::ToolMenuSlot> m_toolSlots;
+    bool m_bToolSlotsRead = false;
 };
