@@ -26,6 +26,7 @@
 #include <shell/GameLauncher.h>
 #include <shell/MainFrame.h>
 #include <shell/QuillmereApp.h>
+#include <shell/SceneBar.h>
 #include <shell/ToolLauncher.h>
 
 namespace {
@@ -60,8 +61,10 @@ CMainFrame::CMainFrame(CQuillmereApp& app) : m_app(app) {
 CMainFrame::~CMainFrame() {
     SetSceneStatusHook(nullptr);
     ReleaseViewDevices();
-    if (m_wndView)
+    if (m_wndView) {
         m_wndView->SetDocumentHost(nullptr);
+        m_wndView->SetFilterStateSource(nullptr);
+    }
 }
 
 bool CMainFrame::OnCreate() {
@@ -85,6 +88,7 @@ bool CMainFrame::OnCreate() {
     if (!m_wndToolBar || !m_wndModeBar)
         return false;
     BuildStatusBar();
+    BuildSceneBar();
     m_accelerators = shell::DefaultAccelerators();
     ApplyAccelerators();
     // The view's device: a frame without one still shows its menus and can open files.
@@ -113,9 +117,20 @@ void CMainFrame::RegisterFrameCommands() {
         ui->Enable(TRUE);
         ui->SetCheck(statusBar()->isVisible() ? 1 : 0);
     });
-    // No bar carries these two ids: the items are there and change nothing.
-    onCommand(shell::ID_VIEW_MODEBAR, [] {});
-    onCommand(shell::ID_VIEW_SCENEBAR, [] {});
+    // The mode bar and the scene bar are shown and hidden like the toolbar.
+    onCommand(shell::ID_VIEW_MODEBAR, [this] { m_wndModeBar->setVisible(!m_wndModeBar->isVisible()); });
+    onUpdate(shell::ID_VIEW_MODEBAR, [this](platform::ui::CCmdUI* ui) {
+        ui->Enable(TRUE);
+        ui->SetCheck(m_wndModeBar && m_wndModeBar->isVisible() ? 1 : 0);
+    });
+    onCommand(shell::ID_VIEW_SCENEBAR, [this] {
+        if (m_wndSceneBar)
+            m_wndSceneBar->setVisible(!m_wndSceneBar->isVisible());
+    });
+    onUpdate(shell::ID_VIEW_SCENEBAR, [this](platform::ui::CCmdUI* ui) {
+        ui->Enable(TRUE);
+        ui->SetCheck(m_wndSceneBar && m_wndSceneBar->isVisible() ? 1 : 0);
+    });
     onUpdate(shell::ID_SELECT_MODE_DROPDOWN, [](platform::ui::CCmdUI* ui) { ui->Enable(FALSE); });
     onCommand(shell::ID_HELP_FINDER, [] {
         // The help is a folder of HTML pages beside the program when it is installed.
@@ -280,9 +295,47 @@ void CMainFrame::SetStatusSelection(CSelectionItem* head) {
         m_textObserver("selection", text);
 }
 
-// The scene bar comes with its own part; until then there is nothing to hand the scene to.
-void CMainFrame::SetSceneBarScene(CZorScene2*) {}
-void CMainFrame::UpdateSceneBarStatistics() {}
+void CMainFrame::BuildSceneBar() {
+    m_wndSceneBar = new CSceneBar(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_wndSceneBar);
+    m_wndSceneBar->SetRedrawHook([this] { RedrawView(); });
+    m_wndSceneBar->SetCommandHooks([this](UINT id) { return ExecuteCommand(id); },
+                                   [this](UINT id) {
+                                       platform::ui::CCmdUI ui(id);
+                                       m_router.update(ui);
+                                       return ui.enabled().value_or(false);
+                                   });
+    // The renderer reads the filter boxes each time it draws; a box in state 1 hides its kind.
+    m_wndView->SetFilterStateSource([this](int box) {
+        const CSceneBar* bar = m_wndSceneBar;
+        switch (box) {
+        case CSceneView::FILTER_MODULES:
+            return bar->m_bFilterModules;
+        case CSceneView::FILTER_OBJECTS:
+            return bar->m_bFilterObjects;
+        case CSceneView::FILTER_STATICLIGHTS:
+            return bar->m_bFilterStaticLights;
+        case CSceneView::FILTER_DYNAMICLIGHTS:
+            return bar->m_bFilterDynamicLights;
+        case CSceneView::FILTER_GENERATORS:
+            return bar->m_bFilterGenerators;
+        case CSceneView::FILTER_SOUNDS:
+            return bar->m_bFilterSounds;
+        default:
+            return 0;
+        }
+    });
+}
+
+void CMainFrame::SetSceneBarScene(CZorScene2* scene) {
+    if (m_wndSceneBar)
+        m_wndSceneBar->SetScene(scene);
+}
+
+void CMainFrame::UpdateSceneBarStatistics() {
+    if (m_wndSceneBar)
+        m_wndSceneBar->UpdateStatistics();
+}
 
 void CMainFrame::RedrawView() {
     if (m_wndView)

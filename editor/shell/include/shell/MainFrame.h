@@ -20,6 +20,7 @@ class QLabel;
 class QToolBar;
 class CQuillmereApp;
 class CSelectionItem;
+class CSceneBar;
 
 class CMainFrame : public QMainWindow, public platform::ui::CommandTarget, public CSceneView::DocumentHost {
 public:
@@ -68,6 +69,7 @@ public:
     const shell::AcceleratorTable& Accelerators() const { return m_accelerators; }
     QToolBar* MainToolBar() const { return m_wndToolBar; }
     QToolBar* ModeBar() const { return m_wndModeBar; }
+    CSceneBar* SceneBar() const { return m_wndSceneBar; }
     // Runs a command through the routing chain as a menu would: false when nothing handled
     // it or it is disabled.
     bool ExecuteCommand(UINT id);
@@ -85,6 +87,7 @@ private:
     void AddMenuEntries(QMenu* menu, const std::vector<shell::MenuEntry>& entries);
     QToolBar* BuildToolBar(const char* name, const std::vector<shell::ToolbarButton>& buttons);
     void BuildStatusBar();
+    void BuildSceneBar();
     void ApplyAccelerators();
     void RebuildToolsMenu();
     void RebuildRecentFiles();
@@ -95,6 +98,7 @@ private:
     CSceneView* m_wndView = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     QToolBar* m_wndModeBar = nullptr;
+    CSceneBar* m_wndSceneBar = nullptr;
     QMenu* m_toolsMenu = nullptr;
     QMenu* m_fileMenu = nullptr;
     QLabel* m_panes[5] = {};
