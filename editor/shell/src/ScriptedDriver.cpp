@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <cstdlib>
 #include <dialogs/ModalRunner.h>
@@ -63,6 +65,32 @@ public:
 private:
     ScriptedDriver& m_driver;
 };
+
+QString withoutAmpersands(QString text) {
+    return text.remove('&').section('\t', 0, 0);
+}
+
+// Opens a top-level menu as a click does (its contents are brought up to date as it opens),
+// chooses the item and closes the menu again.
+bool ChooseMenuItem(CMainFrame& frame, const std::string& top, const std::string& item) {
+    for (QAction* topAction : frame.menuBar()->actions()) {
+        QMenu* menu = topAction->menu();
+        if (!menu || withoutAmpersands(topAction->text()) != QString::fromStdString(top))
+            continue;
+        menu->popup(frame.mapToGlobal(QPoint(0, 0)));
+        QApplication::processEvents();
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && withoutAmpersands(a->text()) == QString::fromStdString(item))
+                chosen = a;
+        const bool ok = chosen && chosen->isEnabled();
+        menu->hide();
+        if (ok)
+            chosen->trigger();
+        return ok;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -155,7 +183,19 @@ bool ScriptedDriver::Prepare() {
         // A dialog is shown, recorded and closed: nothing in a scripted run waits for a click.
         dialog.show();
         QApplication::processEvents();
-        Log("dialog", dialog.windowTitle().toStdString());
+        const std::string title = dialog.windowTitle().toStdString();
+        Log("dialog", title);
+        if (!m_dialogAnswers.empty()) {
+            const DialogAnswer answer = m_dialogAnswers.front();
+            m_dialogAnswers.erase(m_dialogAnswers.begin());
+            if (answer.title != title) {
+                Fail("the dialog \"" + title + "\" came where \"" + answer.title + "\" was expected");
+            } else if (answer.answer == IDOK) {
+                dialog.accept();
+                Log("answer", "IDOK");
+                return IDOK;
+            }
+        }
         dialog.reject();
         return IDCANCEL;
     });
@@ -206,6 +246,17 @@ void ScriptedDriver::RunNext() {
     while (m_next < m_steps.size()) {
         std::string verb, rest;
         splitStep(m_steps[m_next], verb, rest);
+        if (verb == "dialog") {
+            std::string answer, title;
+            splitStep(rest, answer, title);
+            if (answer != "IDOK" && answer != "IDCANCEL") {
+                Fail("bad script line: " + m_steps[m_next]);
+                return;
+            }
+            m_dialogAnswers.push_back({answer == "IDOK" ? IDOK : IDCANCEL, title});
+            ++m_next;
+            continue;
+        }
         if (!isPromptLine(verb))
             break;
         std::string error;
@@ -220,7 +271,7 @@ void ScriptedDriver::RunNext() {
         ++m_next;
     }
     if (m_next >= m_steps.size()) {
-        if (m_prompts->remaining() != 0)
+        if (m_prompts->remaining() != 0 || !m_dialogAnswers.empty())
             Fail("answers left over at the end of the script");
         else
             HandOver();
@@ -232,7 +283,7 @@ void ScriptedDriver::RunNext() {
     Log("step", line);
     if (!RunStep(verb, rest))
         return;
-    if (m_prompts->remaining() != 0) {
+    if (m_prompts->remaining() != 0 || !m_dialogAnswers.empty()) {
         Fail("the step \"" + line + "\" did not ask every question the script answers");
         return;
     }
@@ -257,6 +308,18 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         }
         if (!frame->ExecuteCommand(id)) {
             Fail("command " + rest + " is disabled or has no handler");
+            return false;
+        }
+        return true;
+    }
+    if (verb == "menu") {
+        const auto bar = rest.find('|');
+        if (bar == std::string::npos) {
+            Fail("menu needs TOP|ITEM: " + rest);
+            return false;
+        }
+        if (!ChooseMenuItem(*frame, rest.substr(0, bar), rest.substr(bar + 1))) {
+            Fail("no enabled menu item " + rest);
             return false;
         }
         return true;

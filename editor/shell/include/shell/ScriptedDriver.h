@@ -6,7 +6,11 @@
 // screenshots and quits. One step per line:
 //
 //   message IDYES [text]  file PATH  cancel-file  folder PATH  cancel-folder   (prompt answers)
+//   dialog IDOK|IDCANCEL TITLE  (the answer to the next modal dialog, which must have that title;
+//                                a dialog without an answer is cancelled)
 //   command ID|NAME       open PATH               wait-idle
+//   menu TOP|ITEM         (opens a menu of the menu bar as a click does and chooses the item;
+//                          texts without "&")
 //   expect-title TEXT     expect-status TEXT      expect-selection TEXT   expect-modified 0|1
 //   expect-scene NAME|none  set-modified 0|1 (stands in for an edit)
 //   screenshot FILE.png   report                  log TEXT                quit
@@ -65,6 +69,11 @@ private:
     int m_exitCode = kOk;
     bool m_quitting = false;
     bool m_interactive = false;
+    struct DialogAnswer {
+        int answer;
+        std::string title;
+    };
+    std::vector<DialogAnswer> m_dialogAnswers;
 };
 
 // Resident memory of this process in kB (VmRSS), 0 when unknown.
