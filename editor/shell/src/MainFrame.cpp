@@ -28,6 +28,9 @@
 #include <shell/QuillmereApp.h>
 #include <shell/SceneBar.h>
 #include <shell/ToolLauncher.h>
+#include <shell/UICustomizeKeyboardPage.h>
+#include <shell/UICustomizeSheet.h>
+#include <shell/UICustomizeToolBarsPage.h>
 
 namespace {
 
@@ -104,6 +107,7 @@ void CMainFrame::RegisterFrameCommands() {
         ui->Enable(shell::ToolIndexForCommand(CurrentToolSlots(), ui->m_nID).has_value());
     });
     onCommand(shell::ID_START_ZOR, [this] { OnStartGame(); });
+    onCommand(shell::ID_CUSTOMIZE, [this] { OnCustomize(); });
     onUpdate(shell::ID_START_ZOR, [this](platform::ui::CCmdUI* ui) {
         ui->Enable(m_wndView && m_wndView->m_pScene && m_wndView->m_pScene->m_nModules != 0);
     });
@@ -399,6 +403,16 @@ void CMainFrame::ApplyAccelerators() {
         };
     for (const shell::MenuEntry& top : shell::MainMenuLayout())
         walk(top.items);
+    // The tools after the first have no place in the layout: their keys are set here.
+    for (UINT id = shell::ID_TOOL_FIRST + 1; id <= shell::ID_TOOL_LAST; ++id) {
+        if (!shortcuts.count(id) && !m_router.hasAction(id))
+            continue;
+        QAction* action = m_router.action(id);
+        action->setShortcuts(shortcuts.count(id) ? shortcuts[id] : QList<QKeySequence>{});
+        action->setShortcutContext(Qt::WindowShortcut);
+        if (!actions().contains(action))
+            addAction(action);
+    }
 }
 
 void CMainFrame::LoadSaveAccelerators(bool save) {
@@ -497,6 +511,32 @@ void CMainFrame::OnToolCommand(UINT id) {
         AfxMessageBox("The tool \"" + tool.name + "\" could not be started: " + result.message,
                       MB_OK | MB_ICONEXCLAMATION);
     }
+}
+
+void CMainFrame::OnCustomize() {
+    RebuildToolsMenu(); // the keyboard page lists the tools as the menu shows them
+    CUICustomizeSheet sheet(SceneProfile(), this);
+    CUICustomizeKeyboardPage& keyboard = sheet.KeyboardPage();
+    keyboard.m_frameTable = m_accelerators;
+    keyboard.m_menu = shell::MenuSnapshot::FromMenuBar(menuBar());
+    keyboard.m_describe = [this](UINT id) { return m_router.action(id)->statusTip().toStdString(); };
+    // Each bar starts checked as it is now, so OK never shows a bar the designer had hidden.
+    QWidget* bars[] = {m_wndModeBar, m_wndSceneBar, statusBar()};
+    const char* names[] = {"ModeBar", "SceneBar", "StatusBar"};
+    for (int i = 0; i < 3; ++i)
+        sheet.ToolBarsPage().AddToolBar(bars[i], bars[i] && !bars[i]->isHidden(), names[i]);
+    if (dialogs::RunModal(sheet) != IDOK)
+        return;
+    for (QWidget* bar : bars)
+        if (bar)
+            bar->setVisible(sheet.ToolBarsPage().GetToolBarVisible(bar));
+    if (keyboard.m_bModified && keyboard.m_newTable) {
+        m_accelerators = *keyboard.m_newTable;
+        ApplyAccelerators();
+        LoadSaveAccelerators(true);
+    }
+    // The tools page stored its tools; the Tools menu reads them when it next opens.
+    m_bToolSlotsRead = false;
 }
 
 void CMainFrame::RebuildRecentFiles() {

@@ -55,6 +55,8 @@ public:
     void OnStartGame();
     // Runs the tool that the Tools menu shows under this command id.
     void OnToolCommand(UINT id);
+    // Runs the customize sheet and applies what it changed.
+    void OnCustomize();
     // The path variables' values now: the game folder, the scene's module name, the folders of
     // the settings' paths.
     shell::ToolVariables CurrentToolVariables();
