@@ -193,6 +193,17 @@ TEST_F(SceneBarTest, RowsOfDeletedItemsChangeNothing) {
     EXPECT_EQ(bar->TextureStrip()->GetItemCount(), 0);
 }
 
+TEST_F(SceneBarTest, TheBarLetsGoOfASceneBeforeItIsDeleted) {
+    openStation();
+    ASSERT_GT(bar->Tree(CSceneBar::TAB_OBJECTS)->topLevelItemCount(), 0);
+    // Releasing the view's devices deletes its scene (as closing the window does); the bar
+    // must not keep the scene or its rows.
+    frame->ReleaseViewDevices();
+    EXPECT_EQ(bar->GetScene(), nullptr);
+    EXPECT_EQ(bar->Tree(CSceneBar::TAB_OBJECTS)->topLevelItemCount(), 0);
+    EXPECT_EQ(bar->StatisticText(CSceneBar::IDC_OBJECTCOUNT), "no scene");
+}
+
 TEST_F(SceneBarTest, ChoosingATextureMakesItTheCurrentOne) {
     CZorScene2* scene = openStation();
     bar->SelectTab(CSceneBar::TAB_TEXTURES);

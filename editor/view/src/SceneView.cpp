@@ -414,6 +414,9 @@ void CSceneView::ReleaseDeviceObjects() {
 void CSceneView::DeleteScene() {
     if (!m_pScene)
         return;
+    // The scene bar lets go of the scene and its items before they go.
+    if (m_pDocumentHost)
+        m_pDocumentHost->SetSceneBarScene(nullptr);
     delete m_pScene->m_pSelection;
     m_pScene->m_pSelection = nullptr;
     delete m_pScene;
