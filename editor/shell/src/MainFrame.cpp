@@ -122,18 +122,18 @@ void CMainFrame::RegisterFrameCommands() {
         ui->SetCheck(statusBar()->isVisible() ? 1 : 0);
     });
     // The mode bar and the scene bar are shown and hidden like the toolbar.
-    onCommand(shell::ID_VIEW_MODEBAR, [this] { m_wndModeBar->setVisible(!m_wndModeBar->isVisible()); });
+    onCommand(shell::ID_VIEW_MODEBAR, [this] { m_wndModeBar->setVisible(m_wndModeBar->isHidden()); });
     onUpdate(shell::ID_VIEW_MODEBAR, [this](platform::ui::CCmdUI* ui) {
         ui->Enable(TRUE);
-        ui->SetCheck(m_wndModeBar && m_wndModeBar->isVisible() ? 1 : 0);
+        ui->SetCheck(m_wndModeBar && !m_wndModeBar->isHidden() ? 1 : 0);
     });
     onCommand(shell::ID_VIEW_SCENEBAR, [this] {
         if (m_wndSceneBar)
-            m_wndSceneBar->setVisible(!m_wndSceneBar->isVisible());
+            m_wndSceneBar->setVisible(m_wndSceneBar->isHidden());
     });
     onUpdate(shell::ID_VIEW_SCENEBAR, [this](platform::ui::CCmdUI* ui) {
         ui->Enable(TRUE);
-        ui->SetCheck(m_wndSceneBar && m_wndSceneBar->isVisible() ? 1 : 0);
+        ui->SetCheck(m_wndSceneBar && !m_wndSceneBar->isHidden() ? 1 : 0);
     });
     onUpdate(shell::ID_SELECT_MODE_DROPDOWN, [](platform::ui::CCmdUI* ui) { ui->Enable(FALSE); });
     onCommand(shell::ID_HELP_FINDER, [] {

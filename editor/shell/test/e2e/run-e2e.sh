@@ -230,6 +230,7 @@ dialog IDOK Tool Arguments
 menu Tools|Asked
 menu Tools|Stored
 wait-idle
+command ToolsCustomize
 quit
 S
   run "$QM_PROGRAM" "$work/s.txt"
@@ -241,6 +242,7 @@ S
   diff -u "$work/stored.expected" "$work/stored.sh.out" || fail "the stored tool got other arguments"
   [[ ! -e "$work/pwned" && ! -e "$work/pwned2" && ! -e pwned && ! -e pwned2 ]] || fail "a module name ran a command"
   has "dialog: Tool Arguments"
+  has "dialog: Customize User Interface"
   ;;
 *)
   echo "unknown case $case_name"
