@@ -7,7 +7,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <cstring>
 #include <dialogs/DialogArt.h>
 #include <dialogs/ModalRunner.h>
 #include <dialogs/SplashWnd.h>
@@ -31,27 +30,12 @@
 #include <shell/UICustomizeKeyboardPage.h>
 #include <shell/UICustomizeSheet.h>
 #include <shell/UICustomizeToolBarsPage.h>
+#include <uikit/IconLibrary.h>
 
 namespace {
 
 constexpr int kSelectionPaneWidth = 250;
 constexpr int kCoordinatePaneWidth = 75;
-
-QIcon buttonIcon(const char* glyph) {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(40, 60, 110));
-    p.setBrush(QColor(225, 232, 245));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    QFont font("DejaVu Sans");
-    font.setPixelSize(std::strlen(glyph) > 1 ? 8 : 11);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, glyph);
-    return QIcon(QPixmap::fromImage(image));
-}
 
 } // namespace
 
@@ -189,6 +173,16 @@ void CMainFrame::BuildMenu() {
             connect(menu, &QMenu::aboutToShow, this, [this] { RebuildRecentFiles(); });
         }
     }
+    // The popups are drawn with the command images beside their items.
+    std::vector<UINT> ids;
+    std::vector<std::string> icons;
+    for (const shell::MenuImage& image : shell::MenuImages()) {
+        ids.push_back(image.id);
+        icons.push_back(image.icon);
+    }
+    const QImage strip = uikit::IconLibrary::Strip(icons);
+    m_wndMenu.LoadImages(strip, strip, 16, 16, ids.data(), static_cast<int>(ids.size()));
+    m_wndMenu.ConvertToOwnerDraw(menuBar());
 }
 
 QToolBar* CMainFrame::BuildToolBar(const char* name, const std::vector<shell::ToolbarButton>& buttons) {
@@ -205,7 +199,8 @@ QToolBar* CMainFrame::BuildToolBar(const char* name, const std::vector<shell::To
         }
         // Toolbar buttons keep the state they were made with; a click still goes through
         // the routing, which runs only what is enabled.
-        QAction* action = bar->addAction(buttonIcon(button.glyph), QString::fromUtf8(button.tip));
+        QAction* action =
+            bar->addAction(uikit::IconLibrary::Icon(button.icon), QString::fromUtf8(button.tip));
         action->setData(button.id);
         const UINT id = button.id;
         if (button.dropDown) {
@@ -458,6 +453,8 @@ void CMainFrame::RebuildToolsMenu() {
         action->setEnabled(true);
         m_toolsMenu->insertAction(before, action);
     }
+    // Tool commands made just now are drawn like the rest of the menu.
+    m_wndMenu.ConvertToOwnerDraw(menuBar());
 }
 
 shell::ToolVariables CMainFrame::CurrentToolVariables() {

@@ -546,12 +546,17 @@ std::string CQuillmereApp::GetGameFolder() {
     }
     if (folder.empty()) {
         // No game folder set and no game installed: the demo game folder built beside the
-        // program.
-        std::error_code ec;
-        const auto demo = std::filesystem::weakly_canonical(
-            std::filesystem::path(platform::executableFolder()) / ".." / "demo-game", ec);
-        if (!ec && std::filesystem::is_directory(demo, ec))
-            folder = demo.string();
+        // program, or installed with it (PREFIX/lib/quillmere/Quillmere, PREFIX/share/quillmere).
+        const std::filesystem::path program = platform::executableFolder();
+        for (const auto& candidate :
+             {program / ".." / "demo-game", program / "../../share/quillmere/demo-game"}) {
+            std::error_code ec;
+            const auto demo = std::filesystem::weakly_canonical(candidate, ec);
+            if (!ec && std::filesystem::is_directory(demo, ec)) {
+                folder = demo.string();
+                break;
+            }
+        }
     }
     return folder;
 }

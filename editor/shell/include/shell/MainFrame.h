@@ -14,6 +14,7 @@
 #include <shell/ToolArguments.h>
 #include <shell/ToolStore.h>
 #include <string>
+#include <uikit/OwnerDrawMenu.h>
 #include <view/SceneView.h>
 
 class QLabel;
@@ -101,6 +102,7 @@ private:
     QToolBar* m_wndToolBar = nullptr;
     QToolBar* m_wndModeBar = nullptr;
     CSceneBar* m_wndSceneBar = nullptr;
+    uikit::COwnerDrawMenu m_wndMenu;
     QMenu* m_toolsMenu = nullptr;
     QMenu* m_fileMenu = nullptr;
     QLabel* m_panes[5] = {};
