@@ -47,6 +47,7 @@ constexpr int kDataRole = Qt::UserRole;
 
 CUICustomizeKeyboardPage::CUICustomizeKeyboardPage(QWidget* parent) : QWidget(parent) {
     platform::ui::buildDialog(this, keyboardTemplate());
+    setMinimumSize(size()); // the template's size, inside the sheet's tabs too
     auto control = [this](int id) { return platform::ui::controlById(this, id); };
     m_categories = qobject_cast<QComboBox*>(control(IDC_CATEGORY));
     m_commands = qobject_cast<QListWidget*>(control(IDC_COMMANDS));

@@ -19,6 +19,7 @@ platform::ui::DialogTemplate toolBarsTemplate() {
 
 CUICustomizeToolBarsPage::CUICustomizeToolBarsPage(QWidget* parent) : QWidget(parent) {
     platform::ui::buildDialog(this, toolBarsTemplate());
+    setMinimumSize(size()); // the template's size, inside the sheet's tabs too
     m_list = qobject_cast<QListWidget*>(platform::ui::controlById(this, IDC_TOOLBARS));
     m_list->setMouseTracking(true);
 }

@@ -1,20 +1,18 @@
-#include <QCheckBox>
-#include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QToolButton>
+#include <QMetaObject>
+#include <QPalette>
 #include <platform/DialogTemplate.h>
-#include <platform/FileDialog.h>
-#include <platform/Prompts.h>
+#include <platform/WindowMessages.h>
 #include <shell/UICustomizeToolsPags.h>
+#include <uikit/InPlaceEdit.h>
+#include <uikit/ListBoxButtonBar.h>
+#include <uikit/PropertyListCtrl.h>
+#include <uikit/ToolListBox.h>
 
 namespace {
 
 using platform::ui::ControlKind;
 using Page = CUICustomizeToolsPags;
-constexpr int kKeyRole = Qt::UserRole;
 
 platform::ui::DialogTemplate toolsTemplate() {
     platform::ui::DialogTemplate t;
@@ -22,113 +20,122 @@ platform::ui::DialogTemplate toolsTemplate() {
     t.cx = 252;
     t.cy = 186;
     t.items = {
-        {ControlKind::LeftText, -1, "Tools Names :", 7, 7, 80, 8},
-        {ControlKind::Frame, Page::IDC_BUTTONBAR, "", 150, 4, 95, 13},
+        {ControlKind::Frame, Page::IDC_BUTTONBAR, "Tools Names :", 7, 4, 238, 13},
         {ControlKind::ListBox, Page::IDC_TOOLLIST, "", 7, 18, 238, 62},
         {ControlKind::LeftText, Page::IDC_REACH, "", 7, 82, 238, 8},
-        {ControlKind::Frame, Page::IDC_PROPERTIES, "", 7, 94, 238, 86},
+        {ControlKind::Frame, Page::IDC_PROPERTIES, "", 7, 93, 238, 86},
     };
     return t;
 }
 
 const char* kRowNames[] = {"Command",          "Arguments",       "Initial Directory", "Prompt for arguments",
                            "Minimize Halvorn", "Tool Description"};
+const UINT kRowKinds[] = {uikit::PROPKIND_FILE,  uikit::PROPKIND_TEXT,  uikit::PROPKIND_FOLDER,
+                          uikit::PROPKIND_CHECK, uikit::PROPKIND_CHECK, uikit::PROPKIND_TEXT};
+constexpr const char* kCommandFilter =
+    "Executable Files (*.exe)|*.exe|Batch Files (*.bat)|*.bat|All Files (*.*)|*|";
 
 } // namespace
 
 CUICustomizeToolsPags::CUICustomizeToolsPags(const platform::Profile& profile, QWidget* parent)
     : QWidget(parent), m_profile(profile) {
     platform::ui::buildDialog(this, toolsTemplate());
-    m_list = qobject_cast<QListWidget*>(platform::ui::controlById(this, IDC_TOOLLIST));
+    setMinimumSize(size()); // the template's size, inside the sheet's tabs too
     m_reach = qobject_cast<QLabel*>(platform::ui::controlById(this, IDC_REACH));
-    m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+
+    m_list = new uikit::CToolListBox();
+    m_list->m_dwEditStyle = 0; // a name has no "..." button
+    m_list->SubclassDlgItem(IDC_TOOLLIST, this);
+    m_buttons = new uikit::CListBoxButtonBar();
+    m_buttons->SubclassDlgItem(IDC_BUTTONBAR, this);
+    m_buttons->SetWindowText("Tools Names :");
+    m_buttons->SetListBox(m_list);
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { OnSelectionChanged(); });
-    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        // An edited entry's text becomes its tool's name.
-        if (auto it = m_records.find(KeyOf(item)); it != m_records.end())
-            it->second.name = item->text().toStdString();
-        UpdateReachability();
-    });
 
-    // The list's button bar: new, delete, move up, move down.
-    QWidget* barPlace = platform::ui::controlById(this, IDC_BUTTONBAR);
-    auto* bar = new QWidget(this);
-    bar->setGeometry(barPlace->geometry());
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(2);
-    barLayout->addStretch();
-    const struct {
-        const char* glyph;
-        const char* tip;
-        std::function<void()> run;
-    } buttons[] = {{"+", "New", [this] { m_list->editItem(AppendTool("New Tool")); }},
-                   {"\u2715", "Delete", [this] { RemoveCurrentTool(); }},
-                   {"\u2191", "Move Up", [this] { MoveCurrentTool(-1); }},
-                   {"\u2193", "Move Down", [this] { MoveCurrentTool(1); }}};
-    for (const auto& b : buttons) {
-        auto* button = new QToolButton(bar);
-        button->setText(QString::fromUtf8(b.glyph));
-        button->setToolTip(b.tip);
-        button->setAutoRaise(true);
-        connect(button, &QToolButton::clicked, this, b.run);
-        barLayout->addWidget(button);
-    }
-
-    // The property rows: a name, then the value with its browse button where it has one.
     QWidget* place = platform::ui::controlById(this, IDC_PROPERTIES);
-    auto* rows = new QWidget(this);
-    rows->setGeometry(place->geometry());
-    rows->setAutoFillBackground(true);
-    rows->setBackgroundRole(QPalette::Button);
-    auto* grid = new QGridLayout(rows);
-    grid->setContentsMargins(4, 4, 4, 4);
-    grid->setVerticalSpacing(2);
+    m_properties = new uikit::CPropertyListCtrl();
+    m_properties->Create(0, place->geometry(), this, IDC_PROPERTIES);
+    place->hide();
+    const QColor face = palette().color(QPalette::Button);
+    m_properties->SetBkColor(makeColorRef(static_cast<BYTE>(face.red()), static_cast<BYTE>(face.green()),
+                                          static_cast<BYTE>(face.blue())));
     for (int r = ROW_COMMAND; r <= ROW_DESCRIPTION; ++r) {
-        grid->addWidget(new QLabel(kRowNames[r], rows), r, 0);
-        if (r == ROW_PROMPT || r == ROW_MINIMIZE) {
-            m_checks[r] = new QCheckBox(rows);
-            grid->addWidget(m_checks[r], r, 1, 1, 2);
-            continue;
-        }
-        m_texts[r] = new QLineEdit(rows);
-        grid->addWidget(m_texts[r], r, 1, 1, (r == ROW_COMMAND || r == ROW_FOLDER) ? 1 : 2);
-        if (r == ROW_COMMAND || r == ROW_FOLDER) {
-            auto* browse = new QToolButton(rows);
-            browse->setText("...");
-            connect(browse, &QToolButton::clicked, this,
-                    [this, r] { r == ROW_COMMAND ? BrowseCommand() : BrowseFolder(); });
-            grid->addWidget(browse, r, 2);
-        }
+        uikit::PROPERTYITEMINFO info;
+        info.label = kRowNames[r];
+        info.kind = kRowKinds[r];
+        if (r == ROW_COMMAND)
+            info.filter = kCommandFilter;
+        m_rowIds[r] = m_properties->AddItem(info);
     }
-    grid->setColumnStretch(1, 1);
-    // Changing the command decides whether the tool has a menu item.
-    connect(m_texts[ROW_COMMAND], &QLineEdit::textEdited, this, [this] {
-        SaveRows();
-        UpdateReachability();
+    // The list's notices and the property list's change notices come here.
+    platform::ui::setMessageHandler(this, [this](UINT message, WPARAM wParam, LPARAM lParam) {
+        return OnMessage(message, wParam, lParam);
     });
 }
 
 CUICustomizeToolsPags::~CUICustomizeToolsPags() = default;
 
-QLineEdit* CUICustomizeToolsPags::TextRow(Row row) const {
-    return m_texts[row];
+LRESULT CUICustomizeToolsPags::OnMessage(UINT message, WPARAM, LPARAM lParam) {
+    const int index = static_cast<int>(lParam);
+    switch (message) {
+    case uikit::WM_USER_ITEMAPPENDED:
+        OnItemAppended(index);
+        return 0;
+    case uikit::WM_USER_ITEMREMOVED:
+        OnItemRemoved(index);
+        return 0;
+    case uikit::WM_USER_ITEMEDITBEGIN:
+        return 0;
+    case uikit::WM_USER_ITEMEDITED:
+        OnItemEdited(index);
+        return 0;
+    case uikit::WM_USER_PROPERTYCHANGED:
+        OnPropertyChanged();
+        return 0;
+    default:
+        return 0;
+    }
 }
 
-QCheckBox* CUICustomizeToolsPags::CheckRow(Row row) const {
-    return m_checks[row];
+std::string CUICustomizeToolsPags::RowText(Row row) const {
+    std::string text;
+    m_properties->GetItemText(m_rowIds[row], text);
+    return text;
+}
+
+bool CUICustomizeToolsPags::RowCheck(Row row) const {
+    BYTE check = 0;
+    m_properties->GetItemCheck(m_rowIds[row], &check);
+    return check != 0;
+}
+
+void CUICustomizeToolsPags::SetRowText(Row row, const std::string& text) {
+    m_properties->SetItemText(m_rowIds[row], text.c_str());
+    OnPropertyChanged();
+}
+
+void CUICustomizeToolsPags::SetRowCheck(Row row, bool check) {
+    m_properties->SetItemCheck(m_rowIds[row], check ? TRUE : FALSE);
+    OnPropertyChanged();
 }
 
 std::string CUICustomizeToolsPags::ReachText() const {
     return m_reach->text().toStdString();
 }
 
-int CUICustomizeToolsPags::KeyOf(const QListWidgetItem* item) const {
-    return item ? item->data(kKeyRole).toInt() : 0;
+int CUICustomizeToolsPags::KeyAt(int index) const {
+    return index >= 0 && index < m_list->GetCount() ? static_cast<int>(m_list->GetItemData(index)) : 0;
+}
+
+int CUICustomizeToolsPags::IndexOfKey(int key) const {
+    for (int i = 0; key && i < m_list->GetCount(); ++i)
+        if (KeyAt(i) == key)
+            return i;
+    return -1;
 }
 
 int CUICustomizeToolsPags::CurrentRow() const {
-    return m_list->currentRow();
+    return m_list->GetCurSel();
 }
 
 void CUICustomizeToolsPags::showEvent(QShowEvent* event) {
@@ -143,9 +150,7 @@ void CUICustomizeToolsPags::OnInitDialog() {
     m_list->clear();
     m_records.clear();
     for (shell::ToolRecord& tool : shell::LoadTools(m_profile)) {
-        auto* item = new QListWidgetItem(QString::fromStdString(tool.name), m_list);
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-        item->setData(kKeyRole, m_nextKey);
+        m_list->AddString(tool.name, static_cast<DWORD>(m_nextKey));
         m_records[m_nextKey++] = std::move(tool);
     }
     // No entry is chosen and the rows stay empty until a tool is.
@@ -157,123 +162,105 @@ void CUICustomizeToolsPags::OnInitDialog() {
 
 void CUICustomizeToolsPags::SaveRows() {
     auto it = m_records.find(m_currentKey);
-    if (it == m_records.end() || m_bShowing)
+    if (it == m_records.end())
         return;
     shell::ToolRecord& tool = it->second;
-    for (int r = 0; r < m_list->count(); ++r)
-        if (KeyOf(m_list->item(r)) == m_currentKey)
-            tool.name = m_list->item(r)->text().toStdString();
-    tool.command = m_texts[ROW_COMMAND]->text().toStdString();
-    tool.arguments = m_texts[ROW_ARGUMENTS]->text().toStdString();
-    tool.folder = m_texts[ROW_FOLDER]->text().toStdString();
-    tool.prompt = m_checks[ROW_PROMPT]->isChecked();
-    tool.minimize = m_checks[ROW_MINIMIZE]->isChecked();
-    tool.description = m_texts[ROW_DESCRIPTION]->text().toStdString();
+    if (const int index = IndexOfKey(m_currentKey); index >= 0)
+        tool.name = m_list->GetText(index);
+    tool.command = RowText(ROW_COMMAND);
+    tool.arguments = RowText(ROW_ARGUMENTS);
+    tool.folder = RowText(ROW_FOLDER);
+    tool.prompt = RowCheck(ROW_PROMPT);
+    tool.minimize = RowCheck(ROW_MINIMIZE);
+    tool.description = RowText(ROW_DESCRIPTION);
 }
 
 void CUICustomizeToolsPags::ShowRows() {
-    m_bShowing = true;
     const auto it = m_records.find(m_currentKey);
     const shell::ToolRecord empty;
     const shell::ToolRecord& tool = it != m_records.end() ? it->second : empty;
-    m_texts[ROW_COMMAND]->setText(QString::fromStdString(tool.command));
-    m_texts[ROW_ARGUMENTS]->setText(QString::fromStdString(tool.arguments));
-    m_texts[ROW_FOLDER]->setText(QString::fromStdString(tool.folder));
-    m_texts[ROW_DESCRIPTION]->setText(QString::fromStdString(tool.description));
-    m_checks[ROW_PROMPT]->setChecked(tool.prompt);
-    m_checks[ROW_MINIMIZE]->setChecked(tool.minimize);
-    for (QLineEdit* e : m_texts)
-        if (e)
-            e->setEnabled(it != m_records.end());
-    for (QCheckBox* c : m_checks)
-        if (c)
-            c->setEnabled(it != m_records.end());
-    m_bShowing = false;
+    m_properties->SetItemText(m_rowIds[ROW_COMMAND], tool.command.c_str());
+    m_properties->SetItemText(m_rowIds[ROW_ARGUMENTS], tool.arguments.c_str());
+    m_properties->SetItemText(m_rowIds[ROW_FOLDER], tool.folder.c_str());
+    m_properties->SetItemText(m_rowIds[ROW_DESCRIPTION], tool.description.c_str());
+    m_properties->SetItemCheck(m_rowIds[ROW_PROMPT], tool.prompt ? TRUE : FALSE);
+    m_properties->SetItemCheck(m_rowIds[ROW_MINIMIZE], tool.minimize ? TRUE : FALSE);
+    m_properties->setEnabled(it != m_records.end());
+    m_properties->update();
 }
 
 void CUICustomizeToolsPags::OnSelectionChanged() {
+    m_properties->EndEdit();
     SaveRows();
-    m_currentKey = KeyOf(m_list->currentItem());
+    m_currentKey = KeyAt(m_list->GetCurSel());
     ShowRows();
     UpdateReachability();
 }
 
-QListWidgetItem* CUICustomizeToolsPags::AppendTool(const std::string& name) {
+void CUICustomizeToolsPags::OnItemAppended(int index) {
+    m_properties->EndEdit();
     SaveRows();
-    auto* item = new QListWidgetItem(QString::fromStdString(name));
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
-    item->setData(kKeyRole, m_nextKey);
-    shell::ToolRecord tool;
-    tool.name = name;
-    m_records[m_nextKey++] = tool;
-    {
-        const QSignalBlocker block(m_list);
-        m_list->addItem(item);
-        m_list->setCurrentItem(item);
-    }
-    m_currentKey = KeyOf(item);
+    // A new entry gets a new empty tool and becomes the current one at once.
+    const int key = m_nextKey++;
+    m_records[key] = shell::ToolRecord{};
+    if (QListWidgetItem* item = m_list->item(index))
+        item->setData(Qt::UserRole, static_cast<uint>(key));
+    m_currentKey = key;
     ShowRows();
     UpdateReachability();
-    return item;
 }
 
-void CUICustomizeToolsPags::RemoveCurrentTool() {
-    QListWidgetItem* item = m_list->currentItem();
-    if (!item)
-        return;
-    m_records.erase(KeyOf(item));
+void CUICustomizeToolsPags::OnItemRemoved(int index) {
+    // The entry is still there: its tool goes, and there is no current tool any more.
+    m_records.erase(KeyAt(index));
     m_currentKey = 0;
-    {
-        const QSignalBlocker block(m_list);
-        delete item;
-        m_list->setCurrentRow(-1);
-    }
     ShowRows();
+    QMetaObject::invokeMethod(
+        this, [this] { UpdateReachability(); }, Qt::QueuedConnection);
+}
+
+void CUICustomizeToolsPags::OnItemEdited(int index) {
+    if (auto it = m_records.find(KeyAt(index)); it != m_records.end())
+        it->second.name = m_list->GetText(index);
     UpdateReachability();
 }
 
-void CUICustomizeToolsPags::MoveCurrentTool(int delta) {
-    const int row = m_list->currentRow();
-    const int target = row + delta;
-    if (row < 0 || target < 0 || target >= m_list->count())
-        return;
+void CUICustomizeToolsPags::OnPropertyChanged() {
     SaveRows();
-    // The row takes its tool along: the current tool stays the one being moved.
-    const QSignalBlocker block(m_list);
-    QListWidgetItem* item = m_list->takeItem(row);
-    m_list->insertItem(target, item);
-    m_list->setCurrentItem(item);
     UpdateReachability();
+}
+
+void CUICustomizeToolsPags::AppendTool(const std::string& name) {
+    m_list->BeginEdit(m_list->GetCount());
+    if (uikit::CInPlaceEdit* edit = m_list->GetEdit())
+        edit->setText(QString::fromStdString(name));
+    m_list->EndEdit(FALSE);
 }
 
 std::vector<shell::ToolRecord> CUICustomizeToolsPags::Tools() {
+    m_properties->EndEdit();
     SaveRows();
     std::vector<shell::ToolRecord> tools;
-    for (int r = 0; r < m_list->count(); ++r) {
-        auto it = m_records.find(KeyOf(m_list->item(r)));
+    for (int i = 0; i < m_list->GetCount(); ++i) {
+        auto it = m_records.find(KeyAt(i));
         if (it == m_records.end())
             continue;
-        it->second.name = m_list->item(r)->text().toStdString();
+        it->second.name = m_list->GetText(i);
         tools.push_back(it->second);
     }
     return tools;
 }
 
 void CUICustomizeToolsPags::UpdateReachability() {
-    const std::vector<shell::ToolRecord> tools = [this] {
-        std::vector<shell::ToolRecord> list;
-        for (int r = 0; r < m_list->count(); ++r) {
-            auto it = m_records.find(KeyOf(m_list->item(r)));
-            list.push_back(it != m_records.end() ? it->second : shell::ToolRecord{});
-        }
-        return list;
-    }();
-    const QSignalBlocker block(m_list);
-    for (int r = 0; r < m_list->count(); ++r) {
-        const bool reachable = shell::ToolReachableFromMenu(tools, r);
-        m_list->item(r)->setForeground(reachable ? palette().text() : palette().placeholderText());
+    std::vector<shell::ToolRecord> tools;
+    for (int i = 0; i < m_list->GetCount(); ++i) {
+        auto it = m_records.find(KeyAt(i));
+        tools.push_back(it != m_records.end() ? it->second : shell::ToolRecord{});
     }
-    const int row = m_list->currentRow();
+    for (int i = 0; i < m_list->GetCount(); ++i)
+        m_list->item(i)->setForeground(shell::ToolReachableFromMenu(tools, i) ? palette().text()
+                                                                              : palette().placeholderText());
+    const int row = IndexOfKey(m_currentKey);
     std::string text;
     if (row >= 0 && !shell::ToolReachableFromMenu(tools, row))
         text = tools[static_cast<std::size_t>(row)].command.empty()
@@ -281,28 +268,6 @@ void CUICustomizeToolsPags::UpdateReachability() {
                    : "The Tools menu shows the first " + std::to_string(shell::kToolCommandCount) +
                          " tools with a command: this one is not among them.";
     m_reach->setText(QString::fromStdString(text));
-}
-
-void CUICustomizeToolsPags::BrowseCommand() {
-    platform::ui::CFileDialog dialog(
-        TRUE, nullptr, m_texts[ROW_COMMAND]->text().toStdString().c_str(), 0,
-        "Executable Files (*.exe)|*.exe|Batch Files (*.bat)|*.bat|All Files (*.*)|*|", this);
-    if (dialog.DoModal() == IDOK) {
-        m_texts[ROW_COMMAND]->setText(QString::fromStdString(dialog.GetPathName()));
-        SaveRows();
-        UpdateReachability();
-    }
-}
-
-void CUICustomizeToolsPags::BrowseFolder() {
-    platform::ui::FolderRequest request;
-    request.title = "Initial Directory";
-    request.initialFolder = m_texts[ROW_FOLDER]->text().toStdString();
-    std::string folder;
-    if (platform::ui::promptBackend().browseFolder(this, request, folder)) {
-        m_texts[ROW_FOLDER]->setText(QString::fromStdString(folder));
-        SaveRows();
-    }
 }
 
 void CUICustomizeToolsPags::OnOK() {

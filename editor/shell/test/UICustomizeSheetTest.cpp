@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -23,6 +24,8 @@
 #include <shell/UICustomizeSheet.h>
 #include <shell/UICustomizeToolBarsPage.h>
 #include <shell/UICustomizeToolsPags.h>
+#include <uikit/ListBoxButtonBar.h>
+#include <uikit/ToolListBox.h>
 
 namespace {
 
@@ -176,19 +179,25 @@ TEST_F(CustomizeTest, ToolsPageStoresItsListAndRowsKeepTheirTools) {
         CUICustomizeToolsPags& page = sheet.ToolsPage();
         EXPECT_EQ(page.List()->count(), 0);
         page.AppendTool("Viewer");
-        page.TextRow(CUICustomizeToolsPags::ROW_COMMAND)->setText("/usr/bin/viewer");
-        page.TextRow(CUICustomizeToolsPags::ROW_ARGUMENTS)->setText("${TARGETFILE}");
-        page.CheckRow(CUICustomizeToolsPags::ROW_PROMPT)->setChecked(true);
+        page.SetRowText(CUICustomizeToolsPags::ROW_COMMAND, "/usr/bin/viewer");
+        page.SetRowText(CUICustomizeToolsPags::ROW_ARGUMENTS, "${TARGETFILE}");
+        page.SetRowCheck(CUICustomizeToolsPags::ROW_PROMPT, true);
         page.AppendTool("Packer");
-        page.TextRow(CUICustomizeToolsPags::ROW_COMMAND)->setText("/usr/bin/packer");
-        // Moving the packer up keeps its values with it, and the viewer's with the viewer.
-        page.MoveCurrentTool(-1);
+        EXPECT_EQ(page.RowText(CUICustomizeToolsPags::ROW_COMMAND), "") << "a new tool starts empty";
+        page.SetRowText(CUICustomizeToolsPags::ROW_COMMAND, "/usr/bin/packer");
+        QCoreApplication::processEvents(); // the list posts its edit notices
+        // Moving the packer up (the button bar's Move Up) keeps its values with it, and the
+        // viewer's with the viewer.
+        page.List()->item(1)->setSelected(true);
+        page.ButtonBar()->RunButton(uikit::CListBoxButtonBar::MoveUp);
+        EXPECT_EQ(page.List()->GetText(0), "Packer");
+        EXPECT_EQ(page.RowText(CUICustomizeToolsPags::ROW_COMMAND), "/usr/bin/packer");
         page.List()->setCurrentRow(1);
-        EXPECT_EQ(page.TextRow(CUICustomizeToolsPags::ROW_COMMAND)->text().toStdString(), "/usr/bin/viewer");
-        EXPECT_TRUE(page.CheckRow(CUICustomizeToolsPags::ROW_PROMPT)->isChecked());
+        EXPECT_EQ(page.RowText(CUICustomizeToolsPags::ROW_COMMAND), "/usr/bin/viewer");
+        EXPECT_TRUE(page.RowCheck(CUICustomizeToolsPags::ROW_PROMPT));
         page.List()->setCurrentRow(0);
-        EXPECT_EQ(page.TextRow(CUICustomizeToolsPags::ROW_COMMAND)->text().toStdString(), "/usr/bin/packer");
-        EXPECT_FALSE(page.CheckRow(CUICustomizeToolsPags::ROW_PROMPT)->isChecked());
+        EXPECT_EQ(page.RowText(CUICustomizeToolsPags::ROW_COMMAND), "/usr/bin/packer");
+        EXPECT_FALSE(page.RowCheck(CUICustomizeToolsPags::ROW_PROMPT));
         return true;
     });
     const platform::Profile& p = SceneProfile();
@@ -206,9 +215,10 @@ TEST_F(CustomizeTest, ToolsPageStoresItsListAndRowsKeepTheirTools) {
     customize([&](CUICustomizeSheet& sheet) {
         CUICustomizeToolsPags& page = sheet.ToolsPage();
         EXPECT_EQ(page.CurrentRow(), -1) << "no tool is chosen at first";
-        EXPECT_FALSE(page.TextRow(CUICustomizeToolsPags::ROW_COMMAND)->isEnabled());
+        EXPECT_EQ(page.RowText(CUICustomizeToolsPags::ROW_COMMAND), "");
         page.List()->setCurrentRow(0);
-        page.RemoveCurrentTool();
+        page.List()->item(0)->setSelected(true);
+        page.ButtonBar()->RunButton(uikit::CListBoxButtonBar::Delete);
         return true;
     });
     EXPECT_EQ(p.GetProfileInt("UI", "NumTools", 0), 2u);

@@ -1,24 +1,27 @@
 #pragma once
 
-// The customize sheet's "Tools" page: the list of the designer's tools and, for the chosen
-// one, its command, arguments, initial folder, the two choices and its description. OK stores
-// the list in the profile; the Tools menu shows it the next time it opens.
+// The customize sheet's "Tools" page: the list of the designer's tools with its button bar
+// and, in a property list, the chosen tool's command, arguments, initial folder, the two
+// choices and its description. OK stores the list in the profile; the Tools menu shows it the
+// next time it opens.
 //
-// Each row of the list carries its own tool, so renaming, moving and deleting rows never
-// hands one tool's values to another. Tools the Tools menu has no item for (no command, or
-// beyond the menu's nineteen) are shown greyed, with the reason under the list.
+// Each entry of the list carries its own tool (a key in its item data), so renaming, moving
+// and deleting entries never hands one tool's values to another. Tools the Tools menu has no
+// item for (no command, or beyond the menu's nineteen) are shown greyed, with the reason under
+// the list.
 
 #include <QWidget>
 #include <map>
 #include <platform/Profile.h>
+#include <platform/WinUser.h>
 #include <shell/ToolStore.h>
 
-class QCheckBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
-class QPushButton;
+namespace uikit {
+class CListBoxButtonBar;
+class CPropertyListCtrl;
+class CToolListBox;
+} // namespace uikit
 
 class CUICustomizeToolsPags : public QWidget {
 public:
@@ -38,38 +41,46 @@ public:
     bool IsInitialised() const { return m_bInitialised; }
     // The list's notices and the page's steps.
     void OnSelectionChanged();
-    QListWidgetItem* AppendTool(const std::string& name);
-    void RemoveCurrentTool();
-    void MoveCurrentTool(int delta);
+    void OnItemAppended(int index);
+    void OnItemRemoved(int index);
+    void OnItemEdited(int index);
+    void OnPropertyChanged();
     void OnOK();
+
+    // What the list's "New" button and an edit do: a new entry named `name`, chosen.
+    void AppendTool(const std::string& name);
 
     // The tools in list order, the rows saved into the current one first.
     std::vector<shell::ToolRecord> Tools();
     int CurrentRow() const;
-    QListWidget* List() const { return m_list; }
-    QLineEdit* TextRow(Row row) const;
-    QCheckBox* CheckRow(Row row) const;
+    uikit::CToolListBox* List() const { return m_list; }
+    uikit::CListBoxButtonBar* ButtonBar() const { return m_buttons; }
+    uikit::CPropertyListCtrl* Properties() const { return m_properties; }
+    std::string RowText(Row row) const;
+    bool RowCheck(Row row) const;
+    void SetRowText(Row row, const std::string& text);
+    void SetRowCheck(Row row, bool check);
     std::string ReachText() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void SaveRows();
     void ShowRows();
     void UpdateReachability();
-    void BrowseCommand();
-    void BrowseFolder();
-    int KeyOf(const QListWidgetItem* item) const;
+    int KeyAt(int index) const;
+    int IndexOfKey(int key) const;
 
     const platform::Profile& m_profile;
-    std::map<int, shell::ToolRecord> m_records; // by the key each row carries
+    std::map<int, shell::ToolRecord> m_records; // by the key each entry carries
     int m_nextKey = 1;
     int m_currentKey = 0; // 0: no current tool
     bool m_bInitialised = false;
-    bool m_bShowing = false;
-    QListWidget* m_list = nullptr;
-    QLineEdit* m_texts[6] = {};
-    QCheckBox* m_checks[6] = {};
+    uikit::CToolListBox* m_list = nullptr;
+    uikit::CListBoxButtonBar* m_buttons = nullptr;
+    uikit::CPropertyListCtrl* m_properties = nullptr;
+    UINT m_rowIds[6] = {};
     QLabel* m_reach = nullptr;
 };
