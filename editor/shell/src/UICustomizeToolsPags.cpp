@@ -1,6 +1,8 @@
 #include <QLabel>
 #include <QMetaObject>
+#include <QPainter>
 #include <QPalette>
+#include <QStyledItemDelegate>
 #include <platform/DialogTemplate.h>
 #include <platform/WindowMessages.h>
 #include <shell/UICustomizeToolsPags.h>
@@ -32,6 +34,24 @@ const char* kRowNames[] = {"Command",          "Arguments",       "Initial Direc
                            "Minimize Halvorn", "Tool Description"};
 const UINT kRowKinds[] = {uikit::PROPKIND_FILE,  uikit::PROPKIND_TEXT,  uikit::PROPKIND_FOLDER,
                           uikit::PROPKIND_CHECK, uikit::PROPKIND_CHECK, uikit::PROPKIND_TEXT};
+// The list's own drawing, with the tools the Tools menu cannot reach washed out.
+constexpr int kUnreachableRole = Qt::UserRole + 7;
+class ReachDelegate : public QStyledItemDelegate {
+public:
+    ReachDelegate(QAbstractItemDelegate* base, QObject* parent) : QStyledItemDelegate(parent), m_base(base) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        m_base->paint(p, option, index);
+        if (index.data(kUnreachableRole).toBool() && !(option.state & QStyle::State_Selected))
+            p->fillRect(option.rect, QColor(255, 255, 255, 150));
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return m_base->sizeHint(option, index);
+    }
+
+private:
+    QAbstractItemDelegate* m_base;
+};
+
 constexpr const char* kCommandFilter =
     "Executable Files (*.exe)|*.exe|Batch Files (*.bat)|*.bat|All Files (*.*)|*|";
 
@@ -46,6 +66,7 @@ CUICustomizeToolsPags::CUICustomizeToolsPags(const platform::Profile& profile, Q
     m_list = new uikit::CToolListBox();
     m_list->m_dwEditStyle = 0; // a name has no "..." button
     m_list->SubclassDlgItem(IDC_TOOLLIST, this);
+    m_list->setItemDelegate(new ReachDelegate(m_list->itemDelegate(), m_list));
     m_buttons = new uikit::CListBoxButtonBar();
     m_buttons->SubclassDlgItem(IDC_BUTTONBAR, this);
     m_buttons->SetWindowText("Tools Names :");
@@ -258,8 +279,7 @@ void CUICustomizeToolsPags::UpdateReachability() {
         tools.push_back(it != m_records.end() ? it->second : shell::ToolRecord{});
     }
     for (int i = 0; i < m_list->GetCount(); ++i)
-        m_list->item(i)->setForeground(shell::ToolReachableFromMenu(tools, i) ? palette().text()
-                                                                              : palette().placeholderText());
+        m_list->item(i)->setData(kUnreachableRole, !shell::ToolReachableFromMenu(tools, i));
     const int row = IndexOfKey(m_currentKey);
     std::string text;
     if (row >= 0 && !shell::ToolReachableFromMenu(tools, row))
