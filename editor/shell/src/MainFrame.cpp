@@ -516,7 +516,18 @@ void CMainFrame::OnCustomize() {
     CUICustomizeKeyboardPage& keyboard = sheet.KeyboardPage();
     keyboard.m_frameTable = m_accelerators;
     keyboard.m_menu = shell::MenuSnapshot::FromMenuBar(menuBar());
-    keyboard.m_describe = [this](UINT id) { return m_router.action(id)->statusTip().toStdString(); };
+    // A command's description is its prompt; a command without one is described by its place
+    // in the menu.
+    keyboard.m_describe = [this, menu = keyboard.m_menu](UINT id) {
+        std::string text = m_router.action(id)->statusTip().toStdString();
+        if (text.empty()) {
+            text = shell::CommandMenuPath(menu, id);
+            std::erase(text, '&');
+            if (const auto bar = text.find('|'); bar != std::string::npos)
+                text.replace(bar, 1, " > ");
+        }
+        return text;
+    };
     // Each bar starts checked as it is now, so OK never shows a bar the designer had hidden.
     QWidget* bars[] = {m_wndModeBar, m_wndSceneBar, statusBar()};
     const char* names[] = {"ModeBar", "SceneBar", "StatusBar"};

@@ -88,7 +88,7 @@ TEST_F(CustomizeTest, KeyboardPageListsCommandsAndNamesKeys) {
             << "the sub-popup has no command of its own";
         chooseCommand(page, "File", "FileNewScene");
         EXPECT_EQ(texts(page.Shortcuts()), std::vector<std::string>{"Ctrl+N"});
-        EXPECT_EQ(page.Description().rfind("Description: ", 0), 0u);
+        EXPECT_EQ(page.Description(), "Description: File > New Scene");
         EXPECT_TRUE(page.AddButton()->isEnabled());
         return false;
     });
