@@ -49,16 +49,19 @@ CMainFrame::~CMainFrame() {
     SetSceneStatusHook(nullptr);
     ReleaseViewDevices();
     if (m_wndView) {
-        m_wndView->SetDocumentHost(nullptr);
+        m_wndView->SetDocument(nullptr);
         m_wndView->SetFilterStateSource(nullptr);
     }
+    m_document.RemoveListener(this);
 }
 
 bool CMainFrame::OnCreate() {
     BuildMenu();
     m_wndView = new CSceneView(this);
     m_wndView->setObjectName("SceneView");
-    m_wndView->SetDocumentHost(this);
+    m_wndView->SetDocument(&m_document);
+    m_document.SetGameFolderSource([this] { return GetGameFolder(); });
+    m_document.AddListener(this);
     m_wndView->RegisterDocumentCommands();
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.
@@ -372,6 +375,22 @@ std::string CMainFrame::GetGameFolder() {
     return m_app.GetGameFolder();
 }
 
+void CMainFrame::OnDocumentSceneChanged(CZorScene2* scene) {
+    SetSceneBarScene(scene);
+}
+
+void CMainFrame::OnDocumentTitleChanged(const std::string& title) {
+    SetWindowTitle(title);
+}
+
+void CMainFrame::OnDocumentFileUsed(const std::string& path) {
+    AddToRecentFileList(path);
+}
+
+void CMainFrame::OnDocumentStatus(const std::string& text) {
+    SetStatusText(text);
+}
+
 void CMainFrame::ApplyAccelerators() {
     std::map<UINT, QList<QKeySequence>> shortcuts;
     for (const ACCEL& a : m_accelerators) {
@@ -460,9 +479,9 @@ void CMainFrame::RebuildToolsMenu() {
 shell::ToolVariables CMainFrame::CurrentToolVariables() {
     shell::ToolVariables values;
     values.gameFolder = m_app.GetGameFolder();
-    if (m_wndView && m_wndView->m_pScene) {
+    if (const CZorScene2* scene = m_document.GetScene()) {
         values.hasScene = true;
-        values.moduleName = m_wndView->m_pScene->GetModuleName();
+        values.moduleName = scene->GetModuleName();
     }
     const platform::Profile& profile = SceneProfile();
     values.texturesFolder = profile.GetProfileString("Paths", "Textures", "Textures");
@@ -583,6 +602,12 @@ void CMainFrame::OnStartGame() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    // A modified level is offered for saving; a save that is cancelled or fails keeps the
+    // editor open with the work in it.
+    if (!m_bDevicesReleased && !m_document.SaveModified()) {
+        event->ignore();
+        return;
+    }
     ReleaseViewDevices();
     event->accept();
     PostQuitMessage(0);

@@ -224,9 +224,11 @@ void ScriptedDriver::Fail(const std::string& why) {
     std::cerr << "Quillmere: scripted run failed: " << why << '\n';
     m_exitCode = kScriptError;
     m_quitting = true;
-    if (m_app && m_app->MainFrame())
+    if (m_app && m_app->MainFrame()) {
+        // A failed script ends without asking about the level it worked on.
+        m_app->MainFrame()->Document().SetModifiedFlag(false);
         m_app->MainFrame()->close();
-    else
+    } else
         QApplication::quit();
 }
 
@@ -349,7 +351,7 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
     if (verb == "expect-selection")
         return expect("selection", frame->StatusPaneText(1));
     if (verb == "expect-modified")
-        return expect("modified flag", frame->View() && frame->View()->m_bModified ? "1" : "0");
+        return expect("modified flag", frame->Document().IsModified() ? "1" : "0");
     if (verb == "expect-scene")
         return expect("scene", frame->View() && frame->View()->m_pScene
                                    ? frame->View()->m_pScene->GetModuleName()
@@ -373,8 +375,7 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
     }
     if (verb == "set-modified") {
         // Stands in for an edit: the document questions only come up for a changed scene.
-        if (frame->View())
-            frame->View()->m_bModified = rest == "1";
+        frame->Document().SetModifiedFlag(rest == "1");
         return true;
     }
     if (verb == "log") {
@@ -383,7 +384,12 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
     }
     if (verb == "quit") {
         m_quitting = true;
-        frame->close();
+        // The frame may stay open (a modified level whose save was cancelled or failed): the
+        // script then goes on with its next step.
+        if (!frame->close()) {
+            m_quitting = false;
+            Log("quit", "the editor stays open");
+        }
         return true;
     }
     Fail("unknown step " + verb);

@@ -9,9 +9,8 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <platform/ModuleLoader.h>
+#include <bindings/ModuleBinder.h>
 #include <platform/WindowMessages.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RenderFlags.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
@@ -29,25 +28,13 @@ namespace {
 struct SceneBarTest : ::testing::Test {
     void SetUp() override {
         platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
-        ASSERT_TRUE(treeloom && packwell);
-        TREELOOMEXPORT t{};
-        t.dwSize = sizeof t;
-        treeloom.function<PFN_TreeloomInit>("TreeloomInit")(&t);
-        BindTreeloomSlots(&t);
-        PACKWELLEXPORT p{};
-        p.dwSize = sizeof p;
-        packwell.function<BOOL (*)(void*)>("InitHelperDLL")(&p);
-        BindPackwellSlots(&p);
+        ASSERT_TRUE(bindings::BindGameLibraries());
         frame = std::make_unique<CMainFrame>(app);
         ASSERT_TRUE(frame->OnCreate());
         bar = frame->SceneBar();
         ASSERT_NE(bar, nullptr);
     }
-    void TearDown() override {
-        frame.reset();
-        ClearTreeloomSlots();
-        ClearPackwellSlots();
-    }
+    void TearDown() override { frame.reset(); }
     CZorScene2* openStation() {
         frame->OpenModule(QM_DEMO_GAME_DIR "/levels/station.rif");
         return frame->View()->m_pScene;
@@ -68,8 +55,6 @@ struct SceneBarTest : ::testing::Test {
     }
 
     ShellFixtureState state;
-    platform::Module treeloom{"Treeloom.dll"};
-    platform::Module packwell{"Packwell.dll"};
     CQuillmereApp app;
     std::unique_ptr<CMainFrame> frame;
     CSceneBar* bar = nullptr;

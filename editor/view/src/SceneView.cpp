@@ -107,6 +107,7 @@ CSceneView::~CSceneView() {
     if (m_pScene)
         m_pScene->SetDevice(nullptr);
     DeleteScene();
+    SetDocument(nullptr);
     if (m_pDDCaps) {
         m_pDDCaps->Detach();
         delete m_pDDCaps;
@@ -409,18 +410,6 @@ void CSceneView::ReleaseDeviceObjects() {
         m_pDirectInput->Release();
         m_pDirectInput = nullptr;
     }
-}
-
-void CSceneView::DeleteScene() {
-    if (!m_pScene)
-        return;
-    // The scene bar lets go of the scene and its items before they go.
-    if (m_pDocumentHost)
-        m_pDocumentHost->SetSceneBarScene(nullptr);
-    delete m_pScene->m_pSelection;
-    m_pScene->m_pSelection = nullptr;
-    delete m_pScene;
-    m_pScene = nullptr;
 }
 
 void CSceneView::DeleteGdiObjects() {

@@ -7,10 +7,10 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <bindings/ModuleBinder.h>
 #include <cstdlib>
 #include <memory>
 #include <platform/RegistryStore.h>
-#include <scene/GameLibraries.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
 #include <scene/level/ZorScene2.h>
@@ -48,8 +48,9 @@ void Run(benchmark::State& state, int width, int height, bool game, int side, in
         state.SkipWithError(error.c_str());
         return;
     }
-    CZorScene2* scene =
-        side == 0 ? viewtest::MakeWallScene(g_pD3DDevice) : MakeField(g_pD3DDevice, side, polygons);
+    std::unique_ptr<CZorScene2> owned(side == 0 ? viewtest::MakeWallScene(g_pD3DDevice)
+                                                : MakeField(g_pD3DDevice, side, polygons));
+    CZorScene2* scene = owned.get();
     renderpanes::Render(*view, scene, game, 0); // set up, first frame
     if (game) {
         view->m_bGameMode = true;
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     platform::RegistryStore::useMemory();
     QApplication app(argc, argv);
-    if (!scene::BindGameLibraries())
+    if (!bindings::BindGameLibraries())
         return 1;
     renderpanes::InstallHighlightMaterial();
     benchmark::Initialize(&argc, argv);

@@ -7,6 +7,7 @@
 // places here and come with their own parts.
 
 #include <QMainWindow>
+#include <document/LevelDocument.h>
 #include <platform/CommandRouter.h>
 #include <platform/CommandTarget.h>
 #include <shell/Accelerators.h>
@@ -23,7 +24,7 @@ class CQuillmereApp;
 class CSelectionItem;
 class CSceneBar;
 
-class CMainFrame : public QMainWindow, public platform::ui::CommandTarget, public CSceneView::DocumentHost {
+class CMainFrame : public QMainWindow, public platform::ui::CommandTarget, public CLevelDocument::Listener {
 public:
     explicit CMainFrame(CQuillmereApp& app);
     ~CMainFrame() override;
@@ -33,10 +34,10 @@ public:
     bool OnCreate();
 
     // Helpers of the view and the scene code.
-    void SetStatusText(const std::string& text) override;
+    void SetStatusText(const std::string& text);
     void SetStatusCoordinates(long x, long y, long z);
     void SetStatusSelection(CSelectionItem* head);
-    void SetSceneBarScene(CZorScene2* scene) override;
+    void SetSceneBarScene(CZorScene2* scene);
     void UpdateSceneBarStatistics();
     void RedrawView();
     void OpenModule(const char* path);
@@ -45,10 +46,17 @@ public:
     void ReleaseViewDevices();
     void LoadSaveAccelerators(bool save);
 
-    // CSceneView::DocumentHost.
-    void SetWindowTitle(const std::string& title) override;
-    void AddToRecentFileList(const std::string& path) override;
-    std::string GetGameFolder() override;
+    void SetWindowTitle(const std::string& title);
+    void AddToRecentFileList(const std::string& path);
+    std::string GetGameFolder();
+
+    // The level being edited: the title, the status bar, the recent-file list and the scene
+    // bar follow it.
+    CLevelDocument& Document() { return m_document; }
+    void OnDocumentSceneChanged(CZorScene2* scene) override;
+    void OnDocumentTitleChanged(const std::string& title) override;
+    void OnDocumentFileUsed(const std::string& path) override;
+    void OnDocumentStatus(const std::string& text) override;
 
     // The selection summary of pane 1 for a selection list (NULL: "No items selected").
     static std::string SelectionSummary(CSelectionItem* head);
@@ -97,6 +105,7 @@ private:
     void RegisterFrameCommands();
 
     CQuillmereApp& m_app;
+    CLevelDocument m_document;
     platform::ui::CommandRouter m_router;
     CSceneView* m_wndView = nullptr;
     QToolBar* m_wndToolBar = nullptr;

@@ -15,7 +15,9 @@
 //   expect-scene NAME|none  set-modified 0|1 (stands in for an edit)
 //   screenshot FILE.png   report                  log TEXT                quit
 //
-// Prompt answers at the top of the script (before any other step) are for start-up. A script
+// Prompt answers at the top of the script (before any other step) are for start-up. "quit" with
+// a modified level meets the question before the program ends like any other step; when the
+// editor stays open (its save was cancelled or failed) the script goes on. A script
 // without "quit" hands the program to the user when it ends. A first line "prompts interactive"
 // leaves every question to the person at the screen (the run command opens a level that way).
 

@@ -113,6 +113,7 @@ cancel-file
 command FileNewScene
 expect-title Quillmere - untitled
 expect-modified 1
+message IDNO is not yet saved. Save now ?
 quit
 S
   run "$QM_PROGRAM" "$work/s.txt"
@@ -121,6 +122,51 @@ S
   # The first New was answered No: the level was not written then; the Yes wrote it.
   [[ $(date -r "$level" +%Y) != 2001 ]] || fail "answering Yes did not save the level"
   "$QM_BIN_DIR/rif" info "$level" >/dev/null 2>&1 || fail "the saved level does not read back"
+  ;;
+exit-question)
+  # Ending with a modified level asks first. No ends without writing; Yes saves; a Save As that
+  # is cancelled keeps the editor open with the work in it.
+  touch -d '2001-01-01 00:00:00' "$level"
+  cat >"$work/no.txt" <<S
+$skinwright
+open $level
+set-modified 1
+message IDNO is not yet saved. Save now ?
+quit
+S
+  run "$QM_PROGRAM" "$work/no.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "answer: IDNO"
+  [[ $(date -r "$level" +%Y) == 2001 ]] || fail "answering No wrote the level"
+  cat >"$work/yes.txt" <<S
+$skinwright
+open $level
+set-modified 1
+message IDYES is not yet saved. Save now ?
+quit
+S
+  run "$QM_PROGRAM" "$work/yes.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ $(date -r "$level" +%Y) != 2001 ]] || fail "answering Yes did not save the level"
+  "$QM_BIN_DIR/rif" info "$level" >/dev/null 2>&1 || fail "the saved level does not read back"
+  cat >"$work/cancel.txt" <<S
+$skinwright
+command FileNewScene
+set-modified 1
+message IDYES is not yet saved. Save now ?
+cancel-file
+quit
+expect-title Quillmere - untitled
+expect-modified 1
+message IDYES is not yet saved. Save now ?
+file $work/kept.rif
+quit
+S
+  run "$QM_PROGRAM" "$work/cancel.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "quit: the editor stays open"
+  [[ $(grep -c '^title: Quillmere - untitled$' "$work/log.txt") -ge 1 ]] || fail "no new scene"
+  "$QM_BIN_DIR/rif" info "$work/kept.rif" >/dev/null 2>&1 || fail "the second answer did not save the new level"
   ;;
 second-instance)
   # Another instance holds the guard for as long as this case runs.

@@ -1,10 +1,9 @@
 #pragma once
 
-// CSceneView: the one editing window. It owns the current scene and the path it came from,
-// draws it in four panes (2x2, or one enlarged) and, in game mode, in a fifth pane covering
-// the screen. It owns the Direct3D context, the DirectInput keyboard and mouse, the
-// DirectSound object handed to scene loaders, the world matrix stack, and the pens, brushes
-// and fonts of the grid and rulers.
+// CSceneView: the one editing window. It draws the level document's scene in four panes
+// (2x2, or one enlarged) and, in game mode, in a fifth pane covering the screen. It owns the
+// Direct3D context, the DirectInput keyboard and mouse, the DirectSound object handed to scene
+// loaders, the world matrix stack, and the pens, brushes and fonts of the grid and rulers.
 //
 // Frames reach the screen through the context's present callback: the presented image is
 // kept as the window's contents and painted by paintEvent; drawing "on the window" (frames,
@@ -24,6 +23,8 @@
 #include <platform/GdiDC.h>
 #include <string>
 
+class CLevelDocument;
+class SceneViewDocumentListener;
 class CZorScene2;
 struct IDirectSound;
 
@@ -140,33 +141,24 @@ public:
                    std::function<std::uint32_t()> ticks);
 
     // ---- Document commands (SceneViewDocument.cpp) ---
-    // What the document commands need of the frame and the application above the view.
-    class DocumentHost {
-    public:
-        virtual ~DocumentHost() = default;
-        virtual void SetStatusText(const std::string& text) = 0;
-        virtual void SetWindowTitle(const std::string& title) = 0;
-        virtual void AddToRecentFileList(const std::string& path) = 0;
-        virtual std::string GetGameFolder() = 0;
-        virtual void SetSceneBarScene(CZorScene2* scene) = 0;
-    };
-    void SetDocumentHost(DocumentHost* host) { m_pDocumentHost = host; }
+    // The level document whose scene the view draws and edits (NULL: none; m_pScene is then
+    // whatever a caller put there and stays the caller's). The document is not the view's: its
+    // owner detaches it (SetDocument(nullptr)) before it goes.
+    void SetDocument(CLevelDocument* document);
+    CLevelDocument* GetDocument() const { return m_pDocument; }
     // Adds the File menu's handlers (open, new, save, save as, import/export scene) to the
-    // view's command table.
+    // view's command table. Each delegates to the document.
     void RegisterDocumentCommands();
-    // Loads a level file into a new current scene; the old one stays when the designer
-    // cancels its save or the new file does not load. True when the new scene came in.
     bool OpenModule(const char* path);
     void OnFileOpen();
     void OnFileNew();
     void OnFileSave();
     void OnFileSaveAs();
-    // Save As with its outcome: false when cancelled or when writing failed (the path, the
-    // title and the scene's name are then unchanged).
     bool DoFileSaveAs();
-    // Save with its outcome (an untitled scene goes through Save As).
     bool DoFileSave();
-    DocumentHost* m_pDocumentHost = nullptr;
+    // Every command that changes the scene marks the document modified through this.
+    void SetModifiedFlag(bool modified = true);
+    bool IsModified() const;
     // --- end of document commands ---
 
     // Members, in the order of the design.
@@ -178,7 +170,7 @@ public:
     ViewRuler m_rulers[4];
     int m_nRulerSize = 25;
     bool m_bRulers = true;
-    CZorScene2* m_pScene = nullptr;
+    CZorScene2* m_pScene = nullptr; // the document's scene (see SetDocument)
     POINT m_ptDown{0, 0};
     RECT m_rcRubber{0, 0, 0, 0};
     POINT m_ptLast{0, 0};
@@ -203,11 +195,9 @@ public:
     bool m_bMouseDown = false;
     bool m_bCompleteScene = false;
     bool m_bWireframe = false;
-    bool m_bModified = false;
     int m_nActivePane = 0;
     bool m_bFullLighting = true;
     bool m_bGameMode = false;
-    std::string m_strPath;
     CDirectDrawCaps* m_pDDCaps = nullptr;
     ID3DXMatrixStack* m_pMatrixStack = nullptr;
     ID3DUDirect3DContext* m_pContext = nullptr;
@@ -255,4 +245,6 @@ private:
     std::function<int(int)> m_filterState;
     std::function<std::int64_t()> m_counter;
     std::function<std::uint32_t()> m_ticks;
+    CLevelDocument* m_pDocument = nullptr;
+    std::shared_ptr<SceneViewDocumentListener> m_documentListener; // defined beside the commands
 };

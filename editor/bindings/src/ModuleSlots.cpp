@@ -1,5 +1,5 @@
+#include <bindings/ModuleSlots.h>
 #include <cstddef>
-#include <scene/ModuleSlots.h>
 
 PFN_AnimateWindow g_pfnAnimateWindow = nullptr;
 PFN_QxTransparentBlt g_pfnQxTransparentBlt = nullptr;
@@ -36,6 +36,9 @@ PFN_GetRifItemData g_pfnGetRifItemData = nullptr;
 PFN_FindFirstRifItem g_pfnFindFirstRifItem = nullptr;
 PFN_FindNextRifItem g_pfnFindNextRifItem = nullptr;
 PFN_GetRebShapeData g_pfnGetRebShapeData = nullptr;
+PFN_GetRifItemName g_pfnGetRifItemName = nullptr;
+PFN_GetRifItem g_pfnGetChildRifItem = nullptr;
+PFN_GetRifItem g_pfnGetNextRifItem = nullptr;
 
 PFN_ModuleInitialize g_pfnSkinwrightInitialize = nullptr;
 PFN_ModuleRegisterControls g_pfnSkinwrightRegisterControls = nullptr;
@@ -75,6 +78,9 @@ void ClearTreeloomSlots() {
     g_pfnFindFirstRifItem = nullptr;
     g_pfnFindNextRifItem = nullptr;
     g_pfnGetRebShapeData = nullptr;
+    g_pfnGetRifItemName = nullptr;
+    g_pfnGetChildRifItem = nullptr;
+    g_pfnGetNextRifItem = nullptr;
 }
 
 void BindTreeloomSlots(const TREELOOMEXPORT* table) {
@@ -94,6 +100,9 @@ void BindTreeloomSlots(const TREELOOMEXPORT* table) {
         g_pfnFindFirstRifItem = table->pfnFindFirstRifItem;
         g_pfnFindNextRifItem = table->pfnFindNextRifItem;
         g_pfnGetRebShapeData = table->pfnGetRebShapeData;
+        g_pfnGetRifItemName = table->pfnGetRifItemName;
+        g_pfnGetChildRifItem = table->pfnGetChildRifItem;
+        g_pfnGetNextRifItem = table->pfnGetNextRifItem;
     }
     if (holds(size, offsetof(TREELOOMEXPORT, pfnParseRifBuffer)))
         g_pfnParseRifBuffer = table->pfnParseRifBuffer;

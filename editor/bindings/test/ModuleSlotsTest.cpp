@@ -1,8 +1,7 @@
-#include "SceneTestSupport.h"
-
+#include <bindings/ModuleBinder.h>
+#include <bindings/ModuleSlots.h>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <scene/ModuleSlots.h>
 
 namespace {
 
@@ -45,7 +44,7 @@ TEST(ModuleSlotsTest, TreeloomSlotsComeFromTheTableAndAShortTableLeavesTheBounde
     BindTreeloomSlots(&t);
     EXPECT_EQ(g_pfnParseRif, nullptr);
     ClearTreeloomSlots();
-    scenetest::BindLibraries();
+    bindings::BindGameLibraries();
 }
 
 TEST(ModuleSlotsTest, PackwellVariantsBySize) {
@@ -84,14 +83,5 @@ TEST(ModuleSlotsTest, PackwellVariantsBySize) {
     EXPECT_EQ(g_pfnGetFirstFFLFileInfoPosition, nullptr);
     EXPECT_EQ(g_pfnGetZorFolder, nullptr);
     ClearPackwellSlots();
-    scenetest::BindLibraries();
-}
-
-TEST(ModuleSlotsTest, TheRealLibrariesBindThroughTheModuleLoader) {
-    ASSERT_TRUE(scenetest::BindLibraries());
-    EXPECT_NE(g_pfnParseRifBuffer, nullptr);
-    EXPECT_NE(g_pfnCreateRifItem, nullptr);
-    EXPECT_NE(g_pfnCompressRIFFile, nullptr);
-    EXPECT_NE(g_pfnDecompressRIM, nullptr);
-    EXPECT_NE(g_pfnGetFFLArchiveName, nullptr);
+    bindings::BindGameLibraries();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The application's global entry-point slots: one function pointer per entry point of the
-// system's libraries and the outside modules the editor binds at start-up. Only the start-up
-// code writes them; every user tests its slot, and an empty slot makes the operation do
-// nothing and report failure.
+// system's libraries and the outside modules the editor binds at start-up. Only the binder
+// (bindings/ModuleBinder.h) writes them, for the program at start-up and for the tools and
+// tests; every user tests its slot, and an empty slot makes the operation do nothing and
+// report failure.
 //
 // The Treeloom and Packwell slots are filled from the libraries' function tables by
 // BindTreeloomSlots and BindPackwellSlots; the rest come from plain look-ups by name.
@@ -82,6 +83,10 @@ extern PFN_GetRifItemData g_pfnGetRifItemData;
 extern PFN_FindFirstRifItem g_pfnFindFirstRifItem;
 extern PFN_FindNextRifItem g_pfnFindNextRifItem;
 extern PFN_GetRebShapeData g_pfnGetRebShapeData;
+// The walk over a whole tree that tells which chunks of a level the model does not keep.
+extern PFN_GetRifItemName g_pfnGetRifItemName;
+extern PFN_GetRifItem g_pfnGetChildRifItem;
+extern PFN_GetRifItem g_pfnGetNextRifItem;
 
 // Skinwright.
 extern PFN_ModuleInitialize g_pfnSkinwrightInitialize;
