@@ -1,9 +1,11 @@
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -51,6 +53,7 @@ CMainFrame::~CMainFrame() {
     if (m_wndView) {
         m_wndView->SetDocument(nullptr);
         m_wndView->SetFilterStateSource(nullptr);
+        m_wndView->SetInteractionHost(nullptr);
     }
     m_document.RemoveListener(this);
 }
@@ -63,6 +66,8 @@ bool CMainFrame::OnCreate() {
     m_document.SetGameFolderSource([this] { return GetGameFolder(); });
     m_document.AddListener(this);
     m_wndView->RegisterDocumentCommands();
+    m_wndView->SetInteractionHost(this);
+    m_wndView->RegisterInteractionCommands();
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.
     auto toStatus = [](void* context, const char* text) {
@@ -309,27 +314,36 @@ void CMainFrame::BuildSceneBar() {
                                    });
     // The renderer reads the filter boxes each time it draws; a box in state 1 hides its kind.
     m_wndView->SetFilterStateSource([this](int box) {
-        const CSceneBar* bar = m_wndSceneBar;
-        switch (box) {
-        case CSceneView::FILTER_MODULES:
-            return bar->m_bFilterModules;
-        case CSceneView::FILTER_OBJECTS:
-            return bar->m_bFilterObjects;
-        case CSceneView::FILTER_STATICLIGHTS:
-            return bar->m_bFilterStaticLights;
-        case CSceneView::FILTER_DYNAMICLIGHTS:
-            return bar->m_bFilterDynamicLights;
-        case CSceneView::FILTER_GENERATORS:
-            return bar->m_bFilterGenerators;
-        case CSceneView::FILTER_SOUNDS:
-            return bar->m_bFilterSounds;
-        default:
-            return 0;
-        }
+        const int* state = SceneBarFilter(box);
+        return state ? *state : 0;
     });
 }
 
+int* CMainFrame::SceneBarFilter(int box) {
+    CSceneBar* bar = m_wndSceneBar;
+    if (!bar)
+        return nullptr;
+    switch (box) {
+    case CSceneView::FILTER_MODULES:
+        return &bar->m_bFilterModules;
+    case CSceneView::FILTER_OBJECTS:
+        return &bar->m_bFilterObjects;
+    case CSceneView::FILTER_STATICLIGHTS:
+        return &bar->m_bFilterStaticLights;
+    case CSceneView::FILTER_DYNAMICLIGHTS:
+        return &bar->m_bFilterDynamicLights;
+    case CSceneView::FILTER_GENERATORS:
+        return &bar->m_bFilterGenerators;
+    case CSceneView::FILTER_SOUNDS:
+        return &bar->m_bFilterSounds;
+    default:
+        return nullptr;
+    }
+}
+
 void CMainFrame::SetSceneBarScene(CZorScene2* scene) {
+    // A new scene comes with its own, usually empty, selection.
+    SetStatusSelection(scene ? scene->m_pSelection : nullptr);
     if (m_wndSceneBar)
         m_wndSceneBar->SetScene(scene);
 }
@@ -351,7 +365,54 @@ void CMainFrame::OpenModule(const char* path) {
 
 bool CMainFrame::OnIdleView() {
     // Only game mode and navigation mode draw on idle ticks; otherwise the loop may sleep.
-    return m_wndView && (m_wndView->m_bGameMode || m_wndView->m_bNavigationMode);
+    if (!m_wndView || !(m_wndView->m_bGameMode || m_wndView->m_bNavigationMode))
+        return false;
+    m_wndView->OnIdleFrame();
+    return m_wndView->m_bGameMode || m_wndView->m_bNavigationMode;
+}
+
+void CMainFrame::ShowViewFullScreen(bool on) {
+    if (on) {
+        m_savedWindowState = windowState();
+        m_hiddenForFullScreen.clear();
+        for (QWidget* part : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(statusBar()),
+                              static_cast<QWidget*>(m_wndToolBar), static_cast<QWidget*>(m_wndModeBar)})
+            if (part && part->isVisible()) {
+                part->hide();
+                m_hiddenForFullScreen.push_back(part);
+            }
+        // A full-screen window on the screen the frame is on; the display mode stays as it is.
+        // The geometry is set as well, for a desktop without a window manager to do it.
+        showFullScreen();
+        if (QScreen* current = screen())
+            setGeometry(current->geometry());
+    } else {
+        for (QWidget* part : m_hiddenForFullScreen)
+            part->show();
+        m_hiddenForFullScreen.clear();
+        setWindowState(m_savedWindowState & ~Qt::WindowFullScreen);
+        show();
+    }
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CMainFrame::SetFilterState(int box, int state) {
+    // The game keys toggle the scene bar's boxes: the value, then the boxes show it.
+    if (int* filter = SceneBarFilter(box)) {
+        *filter = state;
+        m_wndSceneBar->UpdateData(false);
+    }
+}
+
+void CMainFrame::RunMenuCommand(UINT id) {
+    ExecuteCommand(id);
+}
+
+void CMainFrame::UpdateMenuItem(UINT id, bool& enabled, bool& checked) {
+    platform::ui::CCmdUI ui(id);
+    m_router.update(ui);
+    enabled = ui.enabled().value_or(m_router.hasHandler(id));
+    checked = ui.checked().value_or(0) != 0;
 }
 
 void CMainFrame::ReleaseViewDevices() {
@@ -417,16 +478,21 @@ void CMainFrame::ApplyAccelerators() {
         };
     for (const shell::MenuEntry& top : shell::MainMenuLayout())
         walk(top.items);
-    // The tools after the first have no place in the layout: their keys are set here.
-    for (UINT id = shell::ID_TOOL_FIRST + 1; id <= shell::ID_TOOL_LAST; ++id) {
-        if (!shortcuts.count(id) && !m_router.hasAction(id))
-            continue;
+    // Commands with keys but no place in the main menu (the mouse modes, game mode) take
+    // their keys on actions of their own.
+    for (const auto& [id, keys] : shortcuts) {
         QAction* action = m_router.action(id);
-        action->setShortcuts(shortcuts.count(id) ? shortcuts[id] : QList<QKeySequence>{});
+        if (actions().contains(action) && !action->shortcuts().isEmpty())
+            continue;
+        action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         if (!actions().contains(action))
             addAction(action);
     }
+    // A tool whose key the keyboard page took away loses it at once.
+    for (UINT id = shell::ID_TOOL_FIRST; id <= shell::ID_TOOL_LAST; ++id)
+        if (!shortcuts.count(id) && m_router.hasAction(id))
+            m_router.action(id)->setShortcuts({});
 }
 
 void CMainFrame::LoadSaveAccelerators(bool save) {

@@ -14,6 +14,7 @@
 #include <shell/MenuLayout.h>
 #include <shell/QuillmereApp.h>
 #include <shell/ScriptedDriver.h>
+#include <shell/ScriptedInputSteps.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -392,6 +393,12 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         }
         return true;
     }
+    ScriptContext context{*frame,
+                          [this](const std::string& kind, const std::string& text) { Log(kind, text); },
+                          [this](const std::string& why) { Fail(why); }};
+    bool ok = false;
+    if (RunInputStep(context, verb, rest, ok))
+        return ok;
     Fail("unknown step " + verb);
     return false;
 }

@@ -143,7 +143,9 @@ std::uint32_t CSceneView::TickCount() const {
 }
 
 int CSceneView::GetFilterState(int box) const {
-    return m_filterState ? m_filterState(box) : 0;
+    if (m_filterState)
+        return m_filterState(box);
+    return box >= 0 && box < FILTER_COUNT ? m_localFilters[box] : 0;
 }
 
 // ---- Devices ------------------------------------------------------------------------------
@@ -491,6 +493,8 @@ void CSceneView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (m_windowImage.isNull())
         painter.fillRect(rect(), palette().window());
+    else if (m_bGameMode && m_windowImage.size() != size())
+        painter.drawImage(rect(), m_windowImage); // a video mode's picture, scaled to the screen
     else
         painter.drawImage(0, 0, m_windowImage);
 }

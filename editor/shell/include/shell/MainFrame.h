@@ -16,6 +16,7 @@
 #include <shell/ToolStore.h>
 #include <string>
 #include <uikit/OwnerDrawMenu.h>
+#include <vector>
 #include <view/SceneView.h>
 
 class QLabel;
@@ -24,7 +25,10 @@ class CQuillmereApp;
 class CSelectionItem;
 class CSceneBar;
 
-class CMainFrame : public QMainWindow, public platform::ui::CommandTarget, public CLevelDocument::Listener {
+class CMainFrame : public QMainWindow,
+                   public platform::ui::CommandTarget,
+                   public CLevelDocument::Listener,
+                   public CSceneView::InteractionHost {
 public:
     explicit CMainFrame(CQuillmereApp& app);
     ~CMainFrame() override;
@@ -35,8 +39,14 @@ public:
 
     // Helpers of the view and the scene code.
     void SetStatusText(const std::string& text);
-    void SetStatusCoordinates(long x, long y, long z);
-    void SetStatusSelection(CSelectionItem* head);
+    void SetStatusCoordinates(long x, long y, long z) override;
+    void SetStatusSelection(CSelectionItem* head) override;
+    // CSceneView::InteractionHost: game mode's full screen, the game keys' filter boxes, the
+    // view's context menu.
+    void ShowViewFullScreen(bool on) override;
+    void SetFilterState(int box, int state) override;
+    void RunMenuCommand(UINT id) override;
+    void UpdateMenuItem(UINT id, bool& enabled, bool& checked) override;
     void SetSceneBarScene(CZorScene2* scene);
     void UpdateSceneBarStatistics();
     void RedrawView();
@@ -99,6 +109,8 @@ private:
     QToolBar* BuildToolBar(const char* name, const std::vector<shell::ToolbarButton>& buttons);
     void BuildStatusBar();
     void BuildSceneBar();
+    // The scene bar's state of one of the view's filter boxes (NULL without the bar).
+    int* SceneBarFilter(int box);
     void ApplyAccelerators();
     void RebuildToolsMenu();
     void RebuildRecentFiles();
@@ -120,4 +132,7 @@ private:
     bool m_bDevicesReleased = false;
     std::vector<shell::ToolMenuSlot> m_toolSlots;
     bool m_bToolSlotsRead = false;
+    // What full screen hid and the window state it replaced.
+    Qt::WindowStates m_savedWindowState;
+    std::vector<QWidget*> m_hiddenForFullScreen;
 };

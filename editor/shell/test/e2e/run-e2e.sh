@@ -10,7 +10,8 @@ if [[ -z "${QM_XVFB_RUN:-}" || ! -x "${QM_XVFB_RUN}" ]]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qm-e2e-$case_name.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# QM_E2E_SHOTS names a folder that keeps the screenshots of the run for a person to look at.
+trap '[[ -n "${QM_E2E_SHOTS:-}" ]] && { cp "$work"/*.png "$QM_E2E_SHOTS"/ 2>/dev/null || true; }; rm -rf "$work"' EXIT
 mkdir -p "$work/registry" "$work/runtime"
 chmod 700 "$work/runtime"
 export QUILLMERE_REGISTRY_DIR="$work/registry" XDG_RUNTIME_DIR="$work/runtime" ALSOFT_DRIVERS=null
@@ -241,6 +242,119 @@ unexpected-prompt)
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 3 ]] || fail "an unexpected file dialog gave exit code $rc instead of 3"
   grep -q '^FAIL: unexpected prompt' "$work/log.txt" || fail "the failure is not logged"
+  ;;
+pick-status)
+  # The picks are made with the scene bar hidden, in panes as wide as the window allows: with
+  # the narrower perspective pane beside the bar, clicks on drawn polygons find nothing.
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+command ViewSceneBar
+command 32794
+command 32799
+click perspective 0.5 0.5
+expect-selection Selected 1 Polys
+command 32798
+click perspective 0.5 0.5
+expect-selection Selected 1 Objects
+click perspective 0.5 0.5 shift
+expect-selection Selected 1 Objects
+click front 0.02 0.98 ctrl
+expect-selection No items selected
+move front 0.5 0.5
+expect-pane 2 X=*
+expect-pane 4 Z=*
+screenshot $work/pick.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ -s "$work/pick.png" ]] || fail "no screenshot"
+  ;;
+band-move-save)
+  # The station level, whose objects the script names.
+  [[ -f "$QM_DEMO_GAME/levels/station.rif" ]] || { echo "no station level: skipping"; exit 77; }
+  cp "$QM_DEMO_GAME/levels/station.rif" "$work/station.rif"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $work/station.rif
+command 32798
+drag top 0.02 0.02 0.98 0.98
+selection
+command 32895
+drag top 0.5 0.5 0.6 0.55
+selection
+file $work/moved.rif
+command FileSaveas
+open $work/moved.rif
+expect-selection No items selected
+object Crate 3
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  before=$(grep '^selected: object Crate 3 at ' "$work/log.txt" | sed -n 1p | sed 's/.* at //')
+  after=$(grep '^selected: object Crate 3 at ' "$work/log.txt" | sed -n 2p | sed 's/.* at //')
+  reloaded=$(grep '^object: Crate 3 at ' "$work/log.txt" | sed 's/.* at //')
+  [[ -n "$before" && -n "$after" ]] || fail "the band did not select the crate"
+  [[ "$before" != "$after" ]] || fail "the drag did not move the selection"
+  # The file keeps whole units: the reloaded crate is where the move left it, to the unit.
+  python3 - "$after" "$reloaded" <<'PY' || fail "the moved crate is elsewhere after reloading: $after / $reloaded"
+import sys
+a = [float(v) for v in sys.argv[1].split()]
+b = [float(v) for v in sys.argv[2].split()]
+sys.exit(0 if all(abs(x - y) <= 1.0 for x, y in zip(a, b)) else 1)
+PY
+  ;;
+game-mode)
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+command 32788
+expect-game-mode 1
+camera
+hold W 30
+camera
+screenshot $work/game.png
+press ESCAPE
+expect-game-mode 0
+screenshot $work/panes.png
+profile Game mode|EnableFullscreen|1
+command 32788
+expect-game-mode 1
+hold W 5
+screenshot-screen $work/fullscreen.png
+press ESCAPE
+expect-game-mode 0
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  z0=$(grep '^camera: ' "$work/log.txt" | sed -n 1p | awk '{print $4}')
+  z1=$(grep '^camera: ' "$work/log.txt" | sed -n 2p | awk '{print $4}')
+  python3 -c "import sys; sys.exit(0 if float('$z1') > float('$z0') + 100 else 1)" ||
+    fail "holding W did not fly forward: $z0 -> $z1"
+  for f in game panes fullscreen; do [[ -s "$work/$f.png" ]] || fail "no $f screenshot"; done
+  ;;
+context-menu)
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+rclick front 0.5 0.5
+screenshot-screen $work/menu.png
+menu-key Escape
+expect-game-mode 0
+rclick perspective 0.5 0.5
+menu-key f
+wait-idle
+expect-game-mode 1
+press ESCAPE
+expect-game-mode 0
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ -s "$work/menu.png" ]] || fail "no screenshot"
   ;;
 tools)
   # Three stored tools: one without a command, one that asks for its arguments and one that

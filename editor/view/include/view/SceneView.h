@@ -22,8 +22,10 @@
 #include <platform/DirectInput.h>
 #include <platform/GdiDC.h>
 #include <string>
+#include <vector>
 
 class CLevelDocument;
+class CSelectionItem;
 class SceneViewDocumentListener;
 class CZorScene2;
 struct IDirectSound;
@@ -161,6 +163,63 @@ public:
     bool IsModified() const;
     // --- end of document commands ---
 
+    // ---- Interaction (SceneViewMouse.cpp, SceneViewInput.cpp, SceneViewGameMode.cpp) ---
+    // What the mouse, the keys and game mode need of the frame above the view.
+    class InteractionHost {
+    public:
+        virtual ~InteractionHost() = default;
+        virtual void SetStatusCoordinates(long x, long y, long z) = 0;
+        virtual void SetStatusSelection(CSelectionItem* head) = 0;
+        // Game mode's full screen: the frame shows the view alone over its screen, or restores.
+        virtual void ShowViewFullScreen(bool on) = 0;
+        // A game key toggled a scene-bar filter box (1: the kind is hidden).
+        virtual void SetFilterState(int box, int state) = 0;
+        // The chosen command of the view's context menu, and the states of its items.
+        virtual void RunMenuCommand(UINT id) = 0;
+        virtual void UpdateMenuItem(UINT id, bool& enabled, bool& checked) = 0;
+    };
+    void SetInteractionHost(InteractionHost* host) { m_pInteractionHost = host; }
+    // Adds the mouse-mode, selection-kind, game-mode and navigation commands.
+    void RegisterInteractionCommands();
+    void SetMouseMode(int mode);
+    void SetSelectKind(int kind);
+    // The picking flag of the selection kind (SEL_LIGHTS ... SEL_OBJECTS).
+    std::uint32_t SelectKindFlag() const;
+    // The RF_HIDE* bits of the kinds the scene bar filters out.
+    std::uint32_t HiddenKindFlags() const;
+    // The first enabled editor pane whose frame holds the point, or -1.
+    int PaneAt(POINT point) const;
+    // Window messages: key state in MK_* bits, points in client coordinates (the context
+    // menu's in screen coordinates, (-1, -1) from the keyboard).
+    void OnLButtonDown(UINT keys, POINT point);
+    void OnMouseMove(UINT keys, POINT point);
+    void OnLButtonUp(UINT keys, POINT point);
+    void OnRButtonUp(UINT keys, POINT point);
+    void OnMouseWheel(UINT keys, int delta, POINT point);
+    void OnContextMenu(POINT screen);
+    void OnKeyDown(UINT key);
+    void OnKeyUp(UINT key);
+    // The context menu for the active pane and the selection, as OnContextMenu shows it.
+    struct ContextMenuItem {
+        UINT id = 0; // 0: a separator, or a sub-menu when it has items
+        std::string text;
+        std::vector<ContextMenuItem> items;
+    };
+    std::vector<ContextMenuItem> BuildContextMenu() const;
+    // Shows the menu at a screen point; tests replace it to see what would be shown.
+    void SetContextMenuRunner(std::function<void(const std::vector<ContextMenuItem>&, POINT)> runner) {
+        m_contextMenuRunner = std::move(runner);
+    }
+    // Game mode and navigation mode.
+    void OnFullscreenPreview();
+    void OnGameNavigation();
+    void OnIdleFrame();
+    void ProcessGameInput();
+    bool AcquireInput(bool acquire);
+    void ReacquireInput();
+    platform::input::InputSource* InputSource() const { return m_inputSource.get(); }
+    // --- end of interaction ---
+
     // Members, in the order of the design.
     int m_nMouseMode = 2;
     int m_nSelectKind = 4;
@@ -217,6 +276,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void OnPaint();
@@ -234,6 +300,27 @@ private:
     void RenderGameFrame(IDirect3DDevice7* device, std::uint32_t flags, bool clear, bool present);
     std::int64_t PerformanceCounter() const;
     std::uint32_t TickCount() const;
+    // Interaction helpers (SceneViewMouse.cpp, SceneViewGameMode.cpp).
+    void DragPane(UINT keys, int dx, int dy);
+    void DrawRubberBand();
+    void UpdateMouseCursor(UINT keys, POINT point);
+    void ShowCursorPosition(POINT point);
+    void MarkModified();
+    void EnterGameMode();
+    void LeaveGameMode();
+    void EndNavigation();
+    void LeaveModeOnFocusLoss();
+    void ReleaseGameDevices();
+    void GiveMouseBack();
+    void ShowContextMenu(const std::vector<ContextMenuItem>& menu, POINT screen);
+    void ApplyGameToggle(int action);
+    void SetFilterStateLocal(int box, int state);
+    void RebuildPane(ViewPane& pane);
+
+    InteractionHost* m_pInteractionHost = nullptr;
+    std::function<void(const std::vector<ContextMenuItem>&, POINT)> m_contextMenuRunner;
+    int m_localFilters[FILTER_COUNT] = {};
+    std::unique_ptr<QObject> m_shortcutBlocker;
 
     HWND m_hWnd = nullptr;
     bool m_bGdiObjectsDeleted = false;
