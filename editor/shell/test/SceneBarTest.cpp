@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 #include <bindings/ModuleBinder.h>
+#include <gtest/gtest.h>
 #include <platform/WindowMessages.h>
 #include <scene/RenderFlags.h>
 #include <scene/ZorTexture.h>
@@ -129,6 +129,16 @@ TEST_F(SceneBarTest, FilterBoxesBecomeTheViewsHideFlags) {
         bar->FilterBox(c.box)->click();
         EXPECT_EQ(frame->View()->BuildViewFlags(false) & hideBits, 0u);
     }
+}
+
+TEST_F(SceneBarTest, TheGameKeysToggleTheBarsBoxes) {
+    openStation();
+    frame->SetFilterState(CSceneView::FILTER_DYNAMICLIGHTS, 1);
+    EXPECT_TRUE(bar->FilterBox(CSceneBar::IDC_DYNAMICLIGHTS)->isChecked());
+    EXPECT_EQ(bar->m_bFilterDynamicLights, 1);
+    EXPECT_EQ(frame->View()->BuildViewFlags(false) & 0x7E00000u, RF_HIDEDYNAMICLIGHTS);
+    frame->SetFilterState(CSceneView::FILTER_DYNAMICLIGHTS, 0);
+    EXPECT_FALSE(bar->FilterBox(CSceneBar::IDC_DYNAMICLIGHTS)->isChecked());
 }
 
 TEST_F(SceneBarTest, CheckBoxesShowAndHideTheirItems) {
