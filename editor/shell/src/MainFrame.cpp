@@ -68,6 +68,9 @@ bool CMainFrame::OnCreate() {
     m_wndView->RegisterDocumentCommands();
     m_wndView->SetInteractionHost(this);
     m_wndView->RegisterInteractionCommands();
+    m_wndView->RegisterItemCommands();
+    m_wndView->SetItemRefreshHooks([this](CSelectionItem* head) { SetStatusSelection(head); },
+                                   [this] { UpdateSceneBarStatistics(); });
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.
     auto toStatus = [](void* context, const char* text) {

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <platform/ScriptedPrompts.h>
 #include <scene/level/ZorScene2.h>
+#include <shell/DialogFiller.h>
 #include <shell/MainFrame.h>
 #include <shell/MenuLayout.h>
 #include <shell/QuillmereApp.h>
@@ -184,11 +185,36 @@ bool ScriptedDriver::Prepare() {
         // A dialog is shown, recorded and closed: nothing in a scripted run waits for a click.
         dialog.show();
         QApplication::processEvents();
-        const std::string title = dialog.windowTitle().toStdString();
-        Log("dialog", title);
-        if (!m_dialogAnswers.empty()) {
+        Log("dialog", dialog.windowTitle().toStdString());
+        ForEachTreeLine(dialog, [this](const std::string& line) { Log("dialog-item", line); });
+        if (!m_dialogChecks.empty()) {
+            // "expect-dialog": the values the dialog shows, checked; then it is cancelled.
+            std::string error;
+            if (!FillDialog(dialog, m_dialogChecks.front(), &error, true)) {
+                Log("FAIL", "the dialog shows other values: " + error);
+                m_exitCode = kScriptError;
+            } else
+                Log("dialog-checked", dialog.windowTitle().toStdString());
+            m_dialogChecks.erase(m_dialogChecks.begin());
+        } else if (!m_dialogFills.empty()) {
+            // "fill-dialog": the script's values typed in, then OK.
+            const std::string spec = m_dialogFills.front();
+            m_dialogFills.erase(m_dialogFills.begin());
+            std::string error;
+            if (!FillDialog(dialog, spec, &error)) {
+                Log("FAIL", "cannot fill the dialog: " + error);
+                m_exitCode = kScriptError;
+            } else {
+                dialog.accept();
+                if (dialog.result() == QDialog::Accepted && !dialog.isVisible())
+                    return IDOK;
+                Log("dialog-refused", dialog.windowTitle().toStdString());
+            }
+        } else if (!m_dialogAnswers.empty()) {
+            // "dialog": the dialog closed with the script's answer, when it is the one named.
             const DialogAnswer answer = m_dialogAnswers.front();
             m_dialogAnswers.erase(m_dialogAnswers.begin());
+            const std::string title = dialog.windowTitle().toStdString();
             if (answer.title != title) {
                 Fail("the dialog \"" + title + "\" came where \"" + answer.title + "\" was expected");
             } else if (answer.answer == IDOK) {
@@ -332,6 +358,14 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - m_started);
         Log("opened-ms", std::to_string(ms.count()));
+        return true;
+    }
+    if (verb == "fill-dialog") {
+        m_dialogFills.push_back(rest);
+        return true;
+    }
+    if (verb == "expect-dialog") {
+        m_dialogChecks.push_back(rest);
         return true;
     }
     if (verb == "wait-idle") {

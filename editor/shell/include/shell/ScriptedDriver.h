@@ -11,6 +11,8 @@
 //   command ID|NAME       open PATH               wait-idle
 //   menu TOP|ITEM         (opens a menu of the menu bar as a click does and chooses the item;
 //                          texts without "&")
+//   fill-dialog NAME=VALUE|NAME=VALUE... (the next dialog gets these values, then OK)
+//   expect-dialog NAME=VALUE|...  (the next dialog must show these values; it is cancelled)
 //   expect-title TEXT     expect-status TEXT      expect-selection TEXT   expect-modified 0|1
 //   expect-scene NAME|none  set-modified 0|1 (stands in for an edit)
 //   screenshot FILE.png   report                  log TEXT                quit
@@ -77,6 +79,8 @@ private:
         std::string title;
     };
     std::vector<DialogAnswer> m_dialogAnswers;
+    std::vector<std::string> m_dialogFills;  // for the next dialogs, in order
+    std::vector<std::string> m_dialogChecks; // checked on the next dialogs before any fill
 };
 
 // Resident memory of this process in kB (VmRSS), 0 when unknown.

@@ -90,6 +90,58 @@ S
   "$QM_BIN_DIR/rif" info "$work/copy.rif" 2>/dev/null | grep -qx 'rif name copy' || fail "the copy is not named after its file"
   grep -E '^(elapsed-ms|vmrss-kb|opened-ms|started-ms):' "$work/log.txt"
   ;;
+item-commands)
+  # Items added and edited through their dialogs, saved, and read back from the saved file.
+  "$QM_BIN_DIR/rif" info "$level" 2>/dev/null >"$work/before.txt"
+  count() { grep "^$1 " "$2" | awk '{print $NF}'; }
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+fill-dialog brightness=100|range=5 m
+command 32931
+expect-modified 1
+expect-selection Selected 1 Lights
+fill-dialog brightness=50|range=12.5 m|colour=0x00FF80|prelighting=1
+command 32772
+fill-dialog generatorType=Sentry Gun|name=Gate gun|ammo=750|easy=0
+command 32915
+fill-dialog pgName=Sparks box|pgType=Fire|pgTime=30|pgProbability=75
+command 32926
+fill-dialog x=1500|y=-250|z=4000
+command 32939
+file $work/items.rif
+command FileSaveas
+open $work/items.rif
+command 32815
+command 32810
+expect-dialog positionX=1500|positionY=-250|positionZ=4000
+command 32902
+screenshot $work/items.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  lacks "dialog-refused"
+  has "dialog: Light Properties"
+  has "dialog: Generator Properties"
+  has "dialog: Particle Generator Properties"
+  has "dialog: Enter Position"
+  has "dialog-checked: Scene Settings"
+  "$QM_BIN_DIR/rif" info "$work/items.rif" 2>/dev/null >"$work/after.txt"
+  for kind in lights "spawn points" "particle generators"; do
+    [[ $(count "$kind" "$work/after.txt") == $(( $(count "$kind" "$work/before.txt") + 1 )) ]] ||
+      fail "rif info does not count one more of: $kind"
+  done
+  # The light browser of the reloaded level shows the edited light as it was typed.
+  grep -q '^dialog-item: Static Lights/Index [0-9]*/Range \[in mm\] : 12500.000000$' "$work/log.txt" ||
+    fail "the light browser lacks the edited range"
+  grep -q '^dialog-item: Static Lights/Index [0-9]*/RGBColor : <0.251,0.500,0.000>$' "$work/log.txt" ||
+    fail "the light browser lacks the edited colour"
+  grep -q '^dialog-item: Static Lights/Index [0-9]*/Brightness : 0.500000$' "$work/log.txt" ||
+    fail "the light browser lacks the edited brightness"
+  grep -q '^dialog-item: Module Objects/[^/]*/Number of polygons : [0-9]*$' "$work/log.txt" ||
+    fail "the object browser lists no module"
+  ;;
 new-modified)
   # An old time stamp shows whether the level was written again (its bytes come back the same).
   touch -d '2001-01-01 00:00:00' "$level"

@@ -28,6 +28,11 @@ class CLevelDocument;
 class CSelectionItem;
 class SceneViewDocumentListener;
 class CZorScene2;
+class CSelectionItem;
+class CZorLight2;
+class CZorSpawnPoint2;
+class CZorParticleGenerator;
+struct GENERATORDATA;
 struct IDirectSound;
 
 namespace platform::input {
@@ -162,6 +167,51 @@ public:
     void SetModifiedFlag(bool modified = true);
     bool IsModified() const;
     // --- end of document commands ---
+
+    // ---- Item commands (SceneViewItems.cpp, SceneViewSceneItems.cpp) ---
+    // What the item commands refresh in the frame above the view: the selection's status
+    // pane and the scene bar's statistics.
+    void SetItemRefreshHooks(std::function<void(CSelectionItem*)> statusSelection,
+                             std::function<void()> sceneBarStatistics) {
+        m_statusSelectionHook = std::move(statusSelection);
+        m_sceneBarStatisticsHook = std::move(sceneBarStatistics);
+    }
+    // Adds the light, generator, particle generator, start point, object, camera and scene
+    // settings commands with their enable rules.
+    void RegisterItemCommands();
+    void RegisterSceneItemCommands();
+    void RegisterObjectCommands();
+    // A command that needs an item of `type` (a light, a spawn point, a particle generator)
+    // is enabled while the selection holds one.
+    bool SelectionHolds(std::uint32_t type) const;
+    void OnAddLight();
+    void OnDeleteLight();
+    void OnLightProperties();
+    void EditLightProperties(CZorLight2* light);
+    void OnAddGenerator();
+    // The add command after its sheet: a new spawn point from the record, selected alone.
+    CZorSpawnPoint2* AddGenerator(const GENERATORDATA& data);
+    void OnDeleteGenerator();
+    void OnGotoGenerator();
+    void OnGeneratorProperties();
+    void OnShowAllGenerators(bool show);
+    void OnAddParticleGenerator();
+    void OnParticleGeneratorProperties();
+    bool EditParticleGenerator(CZorParticleGenerator* generator);
+    void OnStartPointCurrent();
+    void OnStartPointSet();
+    void OnGotoPosition();
+    void OnSceneSettings();
+    void OnLightsBrowse();
+    void OnObjectsBrowse();
+    void OnRecalculatePivots();
+    // Every editor pane (or only the active one) centred on a point.
+    void CentrePanesOn(const float position[3], bool allPanes);
+    // The camera and every editor pane moved onto a point.
+    void GotoPoint(const float position[3]);
+    std::function<void(CSelectionItem*)> m_statusSelectionHook;
+    std::function<void()> m_sceneBarStatisticsHook;
+    // --- end of item commands ---
 
     // ---- Interaction (SceneViewMouse.cpp, SceneViewInput.cpp, SceneViewGameMode.cpp) ---
     // What the mouse, the keys and game mode need of the frame above the view.
@@ -299,6 +349,14 @@ private:
     void DrawPaneTexts(HDC dc, int pane, bool fovAtActiveOnly, int fovOffsetX);
     void RenderGameFrame(IDirect3DDevice7* device, std::uint32_t flags, bool clear, bool present);
     std::int64_t PerformanceCounter() const;
+    // Item command helpers.
+    void PointAhead(float out[3]) const;
+    void SelectOnly(CSelectionItem* node);
+    void ItemsChanged();
+    void RefreshItemBars();
+    void InvalidateAll();
+    void MovePlayerStart(const float position[3]);
+    IDirect3DDevice7* ItemDevice() const;
     std::uint32_t TickCount() const;
     // Interaction helpers (SceneViewMouse.cpp, SceneViewGameMode.cpp).
     void DragPane(UINT keys, int dx, int dy);
