@@ -11,6 +11,7 @@
 #include <platform/WindowMessages.h>
 #include <shell/SceneBar.h>
 #include <uikit/ImageStripCtrl.h>
+#include <uikit/QxBitmapMenu2.h>
 
 namespace {
 
@@ -310,6 +311,23 @@ void CSceneBar::ShowContextMenu(const QPoint& globalPos, bool keyboard) {
     const QPoint at = keyboard ? m_content->mapToGlobal(QPoint(5, 5)) : globalPos;
     if (m_menuPresenter) {
         m_menuPresenter(menu, at);
+        return;
+    }
+    if (CurrentTab() == TAB_GENERATORS) {
+        // The generators' menu is the kit's bitmap menu with its band, like the view's own.
+        uikit::CQxBitmapMenu2 bitmapMenu(16, 0, uikit::CQxBitmapMenu2::DefaultSidebar(), FALSE);
+        uikit::BitmapMenu items;
+        for (const shell::MenuEntry& entry : menu)
+            items.push_back({entry.id, entry.separator() ? std::string() : entry.text, true, false, {}});
+        bitmapMenu.Attach(std::move(items));
+        uikit::BitmapMenuOwner owner;
+        owner.initMenuPopup = [this](uikit::BitmapMenu& level) {
+            for (uikit::BitmapMenuItem& item : level)
+                if (item.id != 0)
+                    item.enabled = !m_commandEnabled || m_commandEnabled(item.id);
+        };
+        owner.command = [this](UINT id) { RunMenuCommand(id); };
+        bitmapMenu.TrackPopupMenu(0, at.x(), at.y(), window(), owner);
         return;
     }
     QMenu popup(this);
