@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <dialogs/DialogArt.h>
 #include <dialogs/ModalRunner.h>
+#include <dialogs/GammaDlg.h>
+#include <dialogs/HalvSettingsSheet.h>
 #include <dialogs/SplashWnd.h>
 #include <dialogs/ToolArgumentsDlg.h>
 #include <filesystem>
@@ -66,11 +68,17 @@ bool CMainFrame::OnCreate() {
     m_document.SetGameFolderSource([this] { return GetGameFolder(); });
     m_document.AddListener(this);
     m_wndView->RegisterDocumentCommands();
+    m_wndView->RegisterSettingsCommands();
+    CSceneView::SetSettingsDialogHook(
+        [](CSceneView& view, int start) { CHalvSettingsSheet::EditViewSettings(view, start); });
+    CSceneView::SetGammaDialogHook(
+        [](CSceneView& view, bool modeless) { CGammaDlg::OpenForView(view, modeless); });
     m_wndView->SetInteractionHost(this);
     m_wndView->RegisterInteractionCommands();
     m_wndView->RegisterItemCommands();
     m_wndView->SetItemRefreshHooks([this](CSelectionItem* head) { SetStatusSelection(head); },
                                    [this] { UpdateSceneBarStatistics(); });
+    m_wndView->RegisterStudioCommands();
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.
     auto toStatus = [](void* context, const char* text) {

@@ -6,8 +6,6 @@
 // screenshots and quits. One step per line:
 //
 //   message IDYES [text]  file PATH  cancel-file  folder PATH  cancel-folder   (prompt answers)
-//   dialog IDOK|IDCANCEL TITLE  (the answer to the next modal dialog, which must have that title;
-//                                a dialog without an answer is cancelled)
 //   command ID|NAME       open PATH               wait-idle
 //   menu TOP|ITEM         (opens a menu of the menu bar as a click does and chooses the item;
 //                          texts without "&")
@@ -15,7 +13,12 @@
 //   expect-dialog NAME=VALUE|...  (the next dialog must show these values; it is cancelled)
 //   expect-title TEXT     expect-status TEXT      expect-selection TEXT   expect-modified 0|1
 //   expect-scene NAME|none  set-modified 0|1 (stands in for an edit)
+//   count-pixels 0xRRGGBB (logs how many pixels of the window show the colour)
 //   screenshot FILE.png   report                  log TEXT                quit
+//   dialog-page CAPTION   dialog-set ID VALUE     dialog-screenshot FILE  dialog-ok
+//                         (for the next modal dialog: fill it in and confirm it)
+//   select-polygons OBJECT INDEX...  (selects polygons of an object or module by chain position)
+//   dialog STEP           (queued for the next modal dialog; see ScriptedDialogSteps.h)
 //   and the steps at the view (clicks, drags, game keys, camera, ...) of ScriptedInputSteps.h
 //
 // Prompt answers at the top of the script (before any other step) are for start-up. "quit" with
@@ -27,10 +30,13 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <shell/ScriptedDialogSteps.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CQuillmereApp;
+class QDialog;
 
 namespace platform::ui {
 class ScriptedPromptBackend;
@@ -63,22 +69,21 @@ private:
     bool RunStep(const std::string& verb, const std::string& rest);
     void Fail(const std::string& why);
     void HandOver();
+    // The queued dialog steps on the modal dialog being shown; true when they confirmed it.
+    bool RunDialogSteps(QDialog& dialog);
 
     std::string m_scriptPath, m_logPath;
     std::chrono::steady_clock::time_point m_started;
     std::ofstream m_log;
     std::vector<std::string> m_steps;
+    std::vector<std::pair<std::string, std::string>> m_pageSteps; // dialog-page, dialog-set, ...
     std::size_t m_next = 0;
     std::shared_ptr<platform::ui::ScriptedPromptBackend> m_prompts;
     CQuillmereApp* m_app = nullptr;
     int m_exitCode = kOk;
     bool m_quitting = false;
     bool m_interactive = false;
-    struct DialogAnswer {
-        int answer;
-        std::string title;
-    };
-    std::vector<DialogAnswer> m_dialogAnswers;
+    ScriptedDialogSteps m_dialogSteps;
     std::vector<std::string> m_dialogFills;  // for the next dialogs, in order
     std::vector<std::string> m_dialogChecks; // checked on the next dialogs before any fill
 };

@@ -42,7 +42,8 @@ run() {
 }
 has() { grep -qxF -- "$1" "$work/log.txt" || fail "the log lacks: $1"; }
 lacks() { ! grep -q -- "$1" "$work/log.txt" || fail "the log has: $1"; }
-skinwright="message IDOK Unable to load Skinwright DLL"
+# Skinwright and Vitrine load beside the program: start-up asks nothing about them.
+skinwright="# no question about the modules"
 
 case "$case_name" in
 startup)
@@ -58,7 +59,9 @@ S
   [[ $rc == 0 ]] || fail "exit code $rc"
   has "splash: Loading Packwell DLL..."
   has "splash: Loading Quillmere resources................"
-  has "message: Unable to load Skinwright DLL !!!  You will not be able to change textures !"
+  lacks "Unable to load Skinwright"
+  has "splash: Loading Skinwright."
+  has "splash: Initializing Object Gallery..."
   has "dialog: Tip of the Day"
   [[ -s "$work/start.png" ]] || fail "no screenshot"
   ;;
@@ -289,6 +292,134 @@ S
   [[ $rc == 0 ]] || fail "exit code $rc"
   grep -q '^message: Zor could not be started: .*wine is not installed' "$work/log.txt" || fail "the failure is not shown"
   ;;
+settings)
+  # The grid spacing and the pane background changed in the settings dialog show at once and
+  # are kept for the next start.
+  # The colour dialog answers a COLORREF (blue in the high byte); the window shows 0x996633.
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+count-pixels 0x996633
+screenshot $work/before.png
+dialog-page Grid & Rulers
+dialog-set 1010 click
+dialog-ok
+colour 0x336699
+command 32842
+count-pixels 0x996633
+count-pixels 0x808080
+dialog-page Grid & Rulers
+dialog-set 1002 3000
+dialog-set 1003 3000
+dialog-set 1004 3000
+dialog-screenshot $work/dialog.png
+dialog-ok
+command 32842
+count-pixels 0x808080
+screenshot $work/after.png
+dialog-screenshot $work/gamma.png
+command 32898
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Settings"
+  has "dialog: Set Gamma"
+  mapfile -t back < <(sed -n 's/^pixels: 0x996633 //p' "$work/log.txt")
+  mapfile -t grid < <(sed -n 's/^pixels: 0x808080 //p' "$work/log.txt")
+  [[ ${back[0]} == 0 && ${back[1]} -gt 20000 ]] || fail "the panes did not take the background: ${back[*]}"
+  [[ ${grid[0]} != "${grid[1]}" ]] || fail "the grid did not change: ${grid[*]}"
+  cat >"$work/s2.txt" <<S
+$skinwright
+open $level
+count-pixels 0x808080
+count-pixels 0x996633
+screenshot $work/restart.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s2.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc (restart)"
+  [[ $(sed -n 's/^pixels: 0x996633 //p' "$work/log.txt") -gt 20000 ]] || fail "the background was not kept"
+  [[ $(sed -n 's/^pixels: 0x808080 //p' "$work/log.txt") == "${grid[1]}" ]] || fail "the grid was not kept"
+  if [[ -n "${QM_E2E_KEEP:-}" ]]; then cp "$work"/*.png "$QM_E2E_KEEP"/; fi
+  ;;
+texture-studio)
+  # Two polygons of the crate go to the studio: a corner dragged, a flag switched and a texture
+  # of the game folder added and given to the polygon, then OK; the level is saved and opened
+  # again, and the studio shows the edit. The same edit ended
+  # with Cancel leaves the level as it was.
+  studio() { # studio END: the edit, ended with END
+    cat <<S
+select-polygons Crate 0 1
+dialog expect-text u2 0.78125
+dialog expect-checked translucent 0
+dialog drag texture 200 0 256 64
+dialog click translucent
+dialog expect-text u2 1
+dialog expect-text v2 0.25
+dialog click add
+dialog expect-rows names 2
+dialog select names 1
+dialog expect-text width 256
+dialog screenshot $work/studio-$1.png
+dialog end $1
+file $QM_DEMO_GAME/graphics/floors/planks.rim
+command 32894
+S
+  }
+  check() { # check U2 V2 TRANSLUCENT WIDTH: what the reopened level shows in the studio
+    cat <<S
+select-polygons Crate 0 1
+dialog expect-text u2 $1
+dialog expect-text v2 $2
+dialog expect-checked translucent $3
+dialog expect-text width $4
+dialog end IDCANCEL
+command 32894
+expect-modified 0
+S
+  }
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+$(studio IDOK)
+expect-modified 1
+file $work/edited.rif
+command FileSaveas
+dialog expect-rows objects 1
+dialog select objects 0
+dialog screenshot $work/gallery.png
+dialog end IDOK
+command 32901
+dialog expect-rows objects 0
+dialog end IDCANCEL
+command 32821
+open $work/edited.rif
+$(check 1 0.25 1 256)
+open $level
+$(studio IDCANCEL)
+expect-modified 0
+file $work/cancelled.rif
+command FileSaveas
+open $work/cancelled.rif
+$(check 0.78125 0 0 128)
+screenshot $work/after.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Texture Polygons"
+  [[ $(grep -c '^dialog: Halvorn Object Gallery$' "$work/log.txt") == 2 ]] || fail "the gallery was not shown twice"
+  [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 22 ]] || fail "not every value was checked"
+  # Steps for a dialog that never comes fail the run.
+  printf 'dialog end IDOK\nquit\n' >"$work/left.txt"
+  run "$QM_PROGRAM" "$work/left.txt"
+  [[ $rc == 2 ]] || fail "left-over dialog steps gave exit code $rc instead of 2"
+  for shot in studio-IDOK studio-IDCANCEL gallery after; do
+    [[ -s "$work/$shot.png" ]] || fail "no screenshot $shot"
+    [[ -z "${QM_E2E_SHOTS:-}" ]] || cp "$work/$shot.png" "$QM_E2E_SHOTS/"
+  done
+  ;;
 unexpected-prompt)
   printf '%s\ncommand FileOpen\nquit\n' "$skinwright" >"$work/s.txt"
   run "$QM_PROGRAM" "$work/s.txt"
@@ -438,7 +569,7 @@ file $odd
 command FileSaveas
 open $odd
 expect-scene $module
-dialog IDOK Tool Arguments
+dialog end IDOK
 menu Tools|Asked
 menu Tools|Stored
 wait-idle

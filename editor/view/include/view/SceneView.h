@@ -28,6 +28,7 @@ class CLevelDocument;
 class CSelectionItem;
 class SceneViewDocumentListener;
 class CZorScene2;
+class ViewSettingsResults;
 class CSelectionItem;
 class CZorLight2;
 class CZorSpawnPoint2;
@@ -167,6 +168,37 @@ public:
     void SetModifiedFlag(bool modified = true);
     bool IsModified() const;
     // --- end of document commands ---
+
+    // ---- Settings and gamma (SceneViewSettings.cpp) ---
+    static constexpr UINT kIdEditSettings = 32842;
+    static constexpr UINT kIdAdjustGamma = 32898;
+    // The dialogs are above the view: the program installs what runs them. The settings
+    // hook runs the dialog from a start page and hands what changed to ApplySettings; the
+    // gamma hook shows the gamma dialog, modal (the menu) or modeless over game mode.
+    using SettingsDialogHook = std::function<void(CSceneView&, int nStartPage)>;
+    using GammaDialogHook = std::function<void(CSceneView&, bool bModeless)>;
+    static void SetSettingsDialogHook(SettingsDialogHook hook);
+    static void SetGammaDialogHook(GammaDialogHook hook);
+    // Adds "Settings..." and "Adjust Gamma..." to the view's command table.
+    void RegisterSettingsCommands();
+    void OnEditSettings();
+    void EditSettings(int nStartPage);
+    // Re-applies the results of a confirmed settings dialog and redraws every pane.
+    void ApplySettings(ViewSettingsResults& results);
+    void OnAdjustGamma();
+    // Game mode's gamma key opens the modeless form; while it is up m_bGammaDialogOpen is set.
+    void OpenGammaDialog(bool bModeless);
+    // The grid font and its turned copy from the profile.
+    void ReadGridFonts();
+    // --- end of settings and gamma ---
+
+    // ---- Texture studio and object gallery (SceneViewStudio.cpp) ---
+    // Adds "Edit in Texture Studio..." (and the double click), "Add Object to Gallery" and
+    // "Gallery..." to the view's command table.
+    void RegisterStudioCommands();
+    void OnEditInTextureStudio();
+    void OnAddObjectToGallery();
+    void OnGallery();
 
     // ---- Item commands (SceneViewItems.cpp, SceneViewSceneItems.cpp) ---
     // What the item commands refresh in the frame above the view: the selection's status
