@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTimer>
@@ -125,6 +127,32 @@ public:
 private:
     ScriptedDriver& m_driver;
 };
+
+QString withoutAmpersands(QString text) {
+    return text.remove('&').section('\t', 0, 0);
+}
+
+// Opens a top-level menu as a click does (its contents are brought up to date as it opens),
+// chooses the item and closes the menu again.
+bool ChooseMenuItem(CMainFrame& frame, const std::string& top, const std::string& item) {
+    for (QAction* topAction : frame.menuBar()->actions()) {
+        QMenu* menu = topAction->menu();
+        if (!menu || withoutAmpersands(topAction->text()) != QString::fromStdString(top))
+            continue;
+        menu->popup(frame.mapToGlobal(QPoint(0, 0)));
+        QApplication::processEvents();
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && withoutAmpersands(a->text()) == QString::fromStdString(item))
+                chosen = a;
+        const bool ok = chosen && chosen->isEnabled();
+        menu->hide();
+        if (ok)
+            chosen->trigger();
+        return ok;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -416,6 +444,18 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         }
         if (!frame->ExecuteCommand(id)) {
             Fail("command " + rest + " is disabled or has no handler");
+            return false;
+        }
+        return true;
+    }
+    if (verb == "menu") {
+        const auto bar = rest.find('|');
+        if (bar == std::string::npos) {
+            Fail("menu needs TOP|ITEM: " + rest);
+            return false;
+        }
+        if (!ChooseMenuItem(*frame, rest.substr(0, bar), rest.substr(bar + 1))) {
+            Fail("no enabled menu item " + rest);
             return false;
         }
         return true;

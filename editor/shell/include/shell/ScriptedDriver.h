@@ -7,6 +7,8 @@
 //
 //   message IDYES [text]  file PATH  cancel-file  folder PATH  cancel-folder   (prompt answers)
 //   command ID|NAME       open PATH               wait-idle
+//   menu TOP|ITEM         (opens a menu of the menu bar as a click does and chooses the item;
+//                          texts without "&")
 //   fill-dialog NAME=VALUE|NAME=VALUE... (the next dialog gets these values, then OK)
 //   expect-dialog NAME=VALUE|...  (the next dialog must show these values; it is cancelled)
 //   expect-title TEXT     expect-status TEXT      expect-selection TEXT   expect-modified 0|1

@@ -478,9 +478,12 @@ unexpected-prompt)
   grep -q '^FAIL: unexpected prompt' "$work/log.txt" || fail "the failure is not logged"
   ;;
 pick-status)
+  # The picks are made with the scene bar hidden, in panes as wide as the window allows: with
+  # the narrower perspective pane beside the bar, clicks on drawn polygons find nothing.
   cat >"$work/s.txt" <<S
 $skinwright
 open $level
+command ViewSceneBar
 command 32794
 command 32799
 click perspective 0.5 0.5
@@ -586,6 +589,54 @@ S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
   [[ -s "$work/menu.png" ]] || fail "no screenshot"
+  ;;
+tools)
+  # Three stored tools: one without a command, one that asks for its arguments and one that
+  # does not. Each tool writes its argv, one argument a line, beside itself. The level's name
+  # (and so its module name) is full of shell characters: they must reach the tool as text.
+  demo_dir=$(realpath "$QM_DEMO_GAME")
+  for t in asked stored; do
+    printf '#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a"; done >"$0.out"\n' >"$work/$t.sh"
+    chmod +x "$work/$t.sh"
+  done
+  module='lvl; rm -rf $HOME $(touch pwned) `touch pwned2` '"'q'"' "d" ${ZORDIR}'
+  odd="$work/$module.rif"
+  {
+    printf 'Quillmere Registry Hive 1\n\n[Software]\n\n[Software\\Brannock Software Development]\n\n'
+    printf '[Software\\Brannock Software Development\\Quillmere]\n\n'
+    printf '[Software\\Brannock Software Development\\Quillmere\\UI]\n'
+    printf '"NumTools"=dword:00000003\n'
+    printf '"Tool_Name00"="Nothing"\n"Tool_Cmd00"=""\n'
+    printf '"Tool_Name01"="Asked"\n"Tool_Cmd01"="%s"\n"Tool_Dir01"="%s"\n' "$work/asked.sh" "$work"
+    printf '"Tool_Arg01"="${TARGETFILE}.${TARGETEXT} \\"${TARGETDIR}\\" ; ${ZORDIR}"\n"Tool_Prompt01"=dword:00000001\n'
+    printf '"Tool_Name02"="Stored"\n"Tool_Cmd02"="%s"\n"Tool_Dir02"="%s"\n' "$work/stored.sh" "$work"
+    printf '"Tool_Arg02"="${TARGETFILE} \\"two words\\""\n'
+    printf '\nEND\n'
+  } >"$work/registry/HKEY_CURRENT_USER.reg"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+file $odd
+command FileSaveas
+open $odd
+expect-scene $module
+dialog end IDOK
+menu Tools|Asked
+menu Tools|Stored
+wait-idle
+command ToolsCustomize
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  for i in $(seq 50); do [[ -s "$work/asked.sh.out" && -s "$work/stored.sh.out" ]] && break; sleep 0.1; done
+  printf '%s\n' "$module.rif" "$demo_dir/Zor_Rifs/$module" ";" "$demo_dir" >"$work/asked.expected"
+  printf '%s\n' '${TARGETFILE}' 'two words' >"$work/stored.expected"
+  diff -u "$work/asked.expected" "$work/asked.sh.out" || fail "the prompted tool got other arguments"
+  diff -u "$work/stored.expected" "$work/stored.sh.out" || fail "the stored tool got other arguments"
+  [[ ! -e "$work/pwned" && ! -e "$work/pwned2" && ! -e pwned && ! -e pwned2 ]] || fail "a module name ran a command"
+  has "dialog: Tool Arguments"
+  has "dialog: Customize User Interface"
   ;;
 *)
   echo "unknown case $case_name"
