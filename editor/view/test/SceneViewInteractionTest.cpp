@@ -640,3 +640,24 @@ TEST_F(InteractionTest, TheGammaKeyWithoutADialogKeepsTheGameInput) {
     directDraw->Release();
     view->OnFullscreenPreview();
 }
+
+// Windowed game mode draws on the whole view: the device's viewport is the back buffer's,
+// whatever pane the editor drew last.
+TEST_F(InteractionTest, WindowedGameFrameCoversTheWholeView) {
+    view->RenderAll(true, 0, true);
+    view->OnFullscreenPreview();
+    ASSERT_TRUE(view->m_bGameMode);
+    view->OnIdleFrame();
+    IDirect3DDevice7* device = view->m_pContext->GetDevice();
+    ASSERT_NE(device, nullptr);
+    DWORD width = 0, height = 0;
+    view->m_pContext->GetSize(&width, &height);
+    D3DVIEWPORT7 viewport{};
+    device->GetViewport(&viewport);
+    device->Release();
+    EXPECT_EQ(viewport.dwX, 0u);
+    EXPECT_EQ(viewport.dwY, 0u);
+    EXPECT_EQ(viewport.dwWidth, width);
+    EXPECT_EQ(viewport.dwHeight, height);
+    view->OnFullscreenPreview();
+}

@@ -167,6 +167,43 @@ TEST(RenderPanesArguments, Parsing) {
     }
 }
 
+// The demo levels start the game camera inside a room: the game frame shows the level in each
+// quarter of the picture, not in one quarter with black around it.
+TEST(RenderPanesProgram, GameFrameOfEachDemoLevelFillsThePicture) {
+    std::string reason;
+    if (!platform::gfx::openGLAvailable(&reason))
+        GTEST_SKIP() << "no OpenGL: " << reason;
+    namespace fs = std::filesystem;
+    const fs::path bin = platform::executableFolder();
+    const fs::path levels = (bin / ".." / "demo-game" / "levels").lexically_normal();
+    if (!fs::exists(levels / "cellar.rif"))
+        GTEST_SKIP() << "the demo game is not built here";
+    const fs::path dir = fs::temp_directory_path() / ("view-render-game-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const char* name : {"cellar.rif", "station.rif"}) {
+        SCOPED_TRACE(name);
+        const std::string png = (dir / (std::string(name) + ".png")).string();
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUILLMERE_REGISTRY_DIR", QString::fromStdString(dir.string()));
+        run.setProcessEnvironment(env);
+        run.start(QString::fromStdString((bin / "render-panes").string()),
+                  {QString::fromStdString((levels / name).string()), "--size", "640x480", "--out",
+                   QString::fromStdString(png), "--game", "--redraws", "1"});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        const QImage image(QString::fromStdString(png));
+        ASSERT_EQ(image.size(), QSize(640, 480));
+        // Probes away from the overlay's lines, one in each quarter.
+        for (const QPoint probe : {QPoint(160, 200), QPoint(480, 200), QPoint(160, 400), QPoint(480, 400)}) {
+            const QRect around(probe - QPoint(20, 20), QSize(40, 40));
+            EXPECT_GT(Count(image, around, [](QRgb p) { return (p & 0xFFFFFF) != 0; }), 800)
+                << "black around " << probe.x() << "," << probe.y();
+        }
+    }
+    fs::remove_all(dir);
+}
+
 TEST(RenderPanesArguments, GameFolderIsFoundAboveTheLevel) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("view-gamefolder-" + std::to_string(::getpid()));
