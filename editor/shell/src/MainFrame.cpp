@@ -13,6 +13,7 @@
 #include <dialogs/ModalRunner.h>
 #include <dialogs/GammaDlg.h>
 #include <dialogs/HalvSettingsSheet.h>
+#include <dialogs/ModalRunner.h>
 #include <dialogs/SplashWnd.h>
 #include <dialogs/ToolArgumentsDlg.h>
 #include <filesystem>
@@ -26,7 +27,9 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <shell/ExportObjectDialog.h>
 #include <shell/GameLauncher.h>
+#include <shell/LoadableFilterObjects.h>
 #include <shell/MainFrame.h>
 #include <shell/QuillmereApp.h>
 #include <shell/SceneBar.h>
@@ -78,6 +81,17 @@ bool CMainFrame::OnCreate() {
     m_wndView->RegisterItemCommands();
     m_wndView->SetItemRefreshHooks([this](CSelectionItem* head) { SetStatusSelection(head); },
                                    [this] { UpdateSceneBarStatistics(); });
+    m_wndView->RegisterTexturingCommands();
+    m_wndView->SetTexturingHooks([this] { return GetGameFolder(); },
+                                 [this](CZorScene2* scene) {
+                                     CLoadableFilterObjects* filters = m_app.GetFilterObjects();
+                                     return filters && filters->ImportScene(scene, this);
+                                 },
+                                 [this](const std::vector<std::string>& names) {
+                                     CExportObjectDialog dialog(m_app.GetFilterObjects(), m_wndView);
+                                     dialog.m_pNames = &names;
+                                     dialogs::RunModal(dialog);
+                                 });
     m_wndView->RegisterStudioCommands();
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.

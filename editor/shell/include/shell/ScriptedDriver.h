@@ -18,6 +18,8 @@
 //   dialog-page CAPTION   dialog-set ID VALUE     dialog-screenshot FILE  dialog-ok
 //                         (for the next modal dialog: fill it in and confirm it)
 //   select-polygons OBJECT INDEX...  (selects polygons of an object or module by chain position)
+//   current-texture NAME  (stands in for the scene bar's texture strip)
+//   texture-report OBJECT (logs the textures of its polygons and the range of their coordinates)
 //   dialog STEP           (queued for the next modal dialog; see ScriptedDialogSteps.h)
 //   and the steps at the view (clicks, drags, game keys, camera, ...) of ScriptedInputSteps.h
 //
@@ -35,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+class CMainFrame;
 class CQuillmereApp;
 class QDialog;
 
@@ -67,6 +70,7 @@ public:
 private:
     void RunNext();
     bool RunStep(const std::string& verb, const std::string& rest);
+    bool RunTextureStep(CMainFrame& frame, const std::string& verb, const std::string& rest);
     void Fail(const std::string& why);
     void HandOver();
     // The queued dialog steps on the modal dialog being shown; true when they confirmed it.

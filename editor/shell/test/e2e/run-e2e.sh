@@ -45,6 +45,25 @@ lacks() { ! grep -q -- "$1" "$work/log.txt" || fail "the log has: $1"; }
 # Skinwright and Vitrine load beside the program: start-up asks nothing about them.
 skinwright="# no question about the modules"
 
+# A small 3D Studio file of one mesh: a chunk is its id, its length (six bytes of header
+# included) and its body, all little-endian; the floats are written as their bit patterns.
+le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+chunk() { # chunk ID BODYFILE OUTFILE
+  { le16 "$1"; le32 $(($(stat -c %s "$2") + 6)); cat "$2"; } >"$3"
+}
+write_3ds() { # write_3ds NAME OUT
+  local d; d=$(mktemp -d "$work/3ds.XXXXXX")
+  # Four corners of a pillar face, 0 or 1 (0x3F800000) or 2 (0x40000000) units.
+  { le16 4
+    for v in 0 0 0  0x3F800000 0 0  0 0 0x3F800000  0 0x40000000 0; do le32 $((v)); done; } >"$d/v"
+  { le16 2; le16 0; le16 1; le16 2; le16 7; le16 0; le16 1; le16 3; le16 7; } >"$d/f"
+  chunk 0x4110 "$d/v" "$d/vc"; chunk 0x4120 "$d/f" "$d/fc"
+  cat "$d/vc" "$d/fc" >"$d/mesh"; chunk 0x4100 "$d/mesh" "$d/meshc"
+  { printf '%s\0' "$1"; cat "$d/meshc"; } >"$d/obj"; chunk 0x4000 "$d/obj" "$d/objc"
+  chunk 0x3D3D "$d/objc" "$d/edit"; chunk 0x4D4D "$d/edit" "$2"
+}
+
 case "$case_name" in
 startup)
   cat >"$work/s.txt" <<S
@@ -419,6 +438,38 @@ S
     [[ -s "$work/$shot.png" ]] || fail "no screenshot $shot"
     [[ -z "${QM_E2E_SHOTS:-}" ]] || cp "$work/$shot.png" "$QM_E2E_SHOTS/"
   done
+  ;;
+import-texture-save)
+  # A generated 3D Studio mesh comes in through Object > Import (the options as they open), is
+  # given a texture of the level by planar mapping, and the level is saved and opened again.
+  write_3ds pillar "$work/pillar.3ds"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+dialog-ok
+file $work/pillar.3ds
+command 32814
+expect-modified 1
+current-texture walls\brick.rim
+select-polygons pillar 0 1
+command 32954
+texture-report pillar
+screenshot $work/imported.png
+file $work/textured.rif
+command FileSaveas
+expect-modified 0
+open $work/textured.rif
+texture-report pillar
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Import Object options"
+  [[ $(grep -c '^texture-report: pillar walls.brick.rim u 0..1 v 0..1$' "$work/log.txt") == 2 ]] ||
+    fail "the imported mesh is not textured before and after the reload"
+  "$QM_BIN_DIR/rif" info "$work/textured.rif" >"$work/info.txt" 2>/dev/null
+  before=$("$QM_BIN_DIR/rif" info "$level" 2>/dev/null | sed -n 's/^modules //p')
+  grep -qx "modules $((before + 1))" "$work/info.txt" || fail "the imported module is not saved"
   ;;
 unexpected-prompt)
   printf '%s\ncommand FileOpen\nquit\n' "$skinwright" >"$work/s.txt"
