@@ -232,7 +232,8 @@ TEST_F(InteractionTest, StatusShowsTheCursorPositionTruncated) {
     const POINT c = Centre(kFront);
     view->OnMouseMove(0, c);
     ASSERT_FALSE(host.coordinates.empty());
-    float world[3] = {float(c.x), float(c.y), 0};
+    // The cursor's pixel stands for the point at its centre, the one the pixel shows.
+    float world[3] = {float(c.x) + 0.5f, float(c.y) + 0.5f, 0};
     ASSERT_TRUE(view->ScreenToWorld(view->m_panes[kFront], world));
     EXPECT_EQ(host.coordinates.back()[0], long(world[0]));
     EXPECT_EQ(host.coordinates.back()[1], long(world[1]));

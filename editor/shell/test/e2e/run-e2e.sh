@@ -478,12 +478,10 @@ unexpected-prompt)
   grep -q '^FAIL: unexpected prompt' "$work/log.txt" || fail "the failure is not logged"
   ;;
 pick-status)
-  # The picks are made with the scene bar hidden, in panes as wide as the window allows: with
-  # the narrower perspective pane beside the bar, clicks on drawn polygons find nothing.
+  # The picks are made beside the docked scene bar, which narrows the panes.
   cat >"$work/s.txt" <<S
 $skinwright
 open $level
-command ViewSceneBar
 command 32794
 command 32799
 click perspective 0.5 0.5
