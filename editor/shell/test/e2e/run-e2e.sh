@@ -346,7 +346,8 @@ S
   has "dialog: Set Gamma"
   mapfile -t back < <(sed -n 's/^pixels: 0x996633 //p' "$work/log.txt")
   mapfile -t grid < <(sed -n 's/^pixels: 0x808080 //p' "$work/log.txt")
-  [[ ${back[0]} == 0 && ${back[1]} -gt 20000 ]] || fail "the panes did not take the background: ${back[*]}"
+  # The level's own textures may hold a few pixels of that colour already.
+  [[ ${back[1]} -gt $((back[0] + 20000)) ]] || fail "the panes did not take the background: ${back[*]}"
   [[ ${grid[0]} != "${grid[1]}" ]] || fail "the grid did not change: ${grid[*]}"
   cat >"$work/s2.txt" <<S
 $skinwright
