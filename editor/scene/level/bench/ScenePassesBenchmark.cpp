@@ -1,0 +1,124 @@
+// Ray-traced lighting and visible-module detection on generated levels: the fast passes on all
+// cores at 25,000, 50,000 and 100,000 polygons (rooms of about 500 polygons, 16 lights), the
+// straightforward algorithms on reduced levels of the same rooms (their cost grows with the
+// square of the polygon count, so the figures scale by (100,000 / polygons)^2), the fast passes
+// on those reduced levels for a direct ratio, and the time a cancel takes to be answered.
+
+#include "GeneratedLevel.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <scene/level/HeavyPass.h>
+#include <scene/level/VertexLighting.h>
+#include <scene/level/VisibilityDetector.h>
+#include <scene/level/ZorScene2.h>
+#include <thread>
+
+using namespace leveltest;
+
+namespace {
+
+constexpr float kRange = 14000.0f; // 14 m: about three rooms each way
+
+LevelSpec Spec(int modules) {
+    LevelSpec spec;
+    spec.columns = modules >= 20 ? 20 : modules;
+    spec.rows = (modules + spec.columns - 1) / spec.columns;
+    spec.wallCells = 8;
+    spec.lights = 16;
+    return spec;
+}
+
+const LightingOptions kOptions{1, false, true};
+
+void Label(benchmark::State& state, const CZorScene2& scene, int modules) {
+    state.counters["polygons"] = static_cast<double>(CountPolygons(scene));
+    state.counters["modules"] = modules;
+    state.counters["threads"] = std::thread::hardware_concurrency();
+}
+
+void BM_RaytraceFast(benchmark::State& state) {
+    const int modules = static_cast<int>(state.range(0));
+    auto scene = GenerateLevel(Spec(modules));
+    for (auto _ : state) {
+        VertexLighting lighting(*scene, kOptions);
+        HeavyPass pass;
+        benchmark::DoNotOptimize(lighting.RunRaytrace(pass));
+    }
+    Label(state, *scene, modules);
+}
+
+void BM_RaytraceReference(benchmark::State& state) {
+    const int modules = static_cast<int>(state.range(0));
+    auto scene = GenerateLevel(Spec(modules));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReferenceRaytraceLighting(*scene, kOptions));
+    Label(state, *scene, modules);
+}
+
+void BM_DetectFast(benchmark::State& state) {
+    const int modules = static_cast<int>(state.range(0));
+    auto scene = GenerateLevel(Spec(modules));
+    std::uint64_t rays = 0;
+    for (auto _ : state) {
+        VisibilityDetector detector(*scene, kRange);
+        HeavyPass pass;
+        benchmark::DoNotOptimize(detector.Run(pass));
+        rays = detector.Rays();
+    }
+    Label(state, *scene, modules);
+    state.counters["rays"] = static_cast<double>(rays);
+}
+
+void BM_DetectReference(benchmark::State& state) {
+    const int modules = static_cast<int>(state.range(0));
+    auto scene = GenerateLevel(Spec(modules));
+    std::uint64_t rays = 0;
+    for (auto _ : state) {
+        VisibilityDetector detector(*scene, kRange);
+        benchmark::DoNotOptimize(detector.RunReference());
+        rays = detector.Rays();
+    }
+    Label(state, *scene, modules);
+    state.counters["rays"] = static_cast<double>(rays);
+}
+
+// From Cancel to the last worker's end, 300 ms into a run on the largest level.
+void BM_CancelAnswer(benchmark::State& state) {
+    const bool lighting = state.range(0) == 0;
+    auto scene = GenerateLevel(Spec(200));
+    double worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        VertexLighting lit(*scene, kOptions);
+        VisibilityDetector detector(*scene, kRange);
+        HeavyPass pass;
+        std::thread runner([&] {
+            if (lighting)
+                lit.RunRaytrace(pass);
+            else
+                detector.Run(pass);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        pass.Cancel();
+        runner.join();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        worst = std::max(worst, ms);
+    }
+    state.counters["worst ms"] = worst;
+    state.SetLabel(lighting ? "ray-traced lighting" : "visible-module detection");
+}
+
+} // namespace
+
+BENCHMARK(BM_RaytraceFast)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RaytraceFast)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RaytraceReference)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DetectFast)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DetectFast)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DetectReference)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CancelAnswer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_MAIN();
