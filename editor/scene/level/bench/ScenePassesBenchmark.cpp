@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <scene/level/HeavyPass.h>
 #include <scene/level/VertexLighting.h>
 #include <scene/level/VisibilityDetector.h>
@@ -31,6 +32,14 @@ LevelSpec Spec(int modules) {
 
 const LightingOptions kOptions{1, false, true};
 
+// CPU time of every thread of the process: on a shared machine the wall time of the workers
+// depends on what else runs, their CPU time does not.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void Label(benchmark::State& state, const CZorScene2& scene, int modules) {
     state.counters["polygons"] = static_cast<double>(CountPolygons(scene));
     state.counters["modules"] = modules;
@@ -40,11 +49,13 @@ void Label(benchmark::State& state, const CZorScene2& scene, int modules) {
 void BM_RaytraceFast(benchmark::State& state) {
     const int modules = static_cast<int>(state.range(0));
     auto scene = GenerateLevel(Spec(modules));
+    const double cpu = ProcessCpuMs();
     for (auto _ : state) {
         VertexLighting lighting(*scene, kOptions);
         HeavyPass pass;
         benchmark::DoNotOptimize(lighting.RunRaytrace(pass));
     }
+    state.counters["cpu ms all threads"] = (ProcessCpuMs() - cpu) / state.iterations();
     Label(state, *scene, modules);
 }
 
@@ -60,12 +71,14 @@ void BM_DetectFast(benchmark::State& state) {
     const int modules = static_cast<int>(state.range(0));
     auto scene = GenerateLevel(Spec(modules));
     std::uint64_t rays = 0;
+    const double cpu = ProcessCpuMs();
     for (auto _ : state) {
         VisibilityDetector detector(*scene, kRange);
         HeavyPass pass;
         benchmark::DoNotOptimize(detector.Run(pass));
         rays = detector.Rays();
     }
+    state.counters["cpu ms all threads"] = (ProcessCpuMs() - cpu) / state.iterations();
     Label(state, *scene, modules);
     state.counters["rays"] = static_cast<double>(rays);
 }
@@ -83,15 +96,18 @@ void BM_DetectReference(benchmark::State& state) {
     state.counters["rays"] = static_cast<double>(rays);
 }
 
-// From Cancel to the last worker's end, 300 ms into a run on the largest level.
+// From Cancel to the last worker's end, 300 ms into a run on the largest level. The lights reach
+// across the whole level and the range spans it, so the passes run for many seconds.
 void BM_CancelAnswer(benchmark::State& state) {
     const bool lighting = state.range(0) == 0;
-    auto scene = GenerateLevel(Spec(200));
+    LevelSpec spec = Spec(200);
+    spec.lightRange = 25.0f;
+    auto scene = GenerateLevel(spec);
     double worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
         VertexLighting lit(*scene, kOptions);
-        VisibilityDetector detector(*scene, kRange);
+        VisibilityDetector detector(*scene, 100000.0f);
         HeavyPass pass;
         std::thread runner([&] {
             if (lighting)
@@ -115,10 +131,10 @@ void BM_CancelAnswer(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_RaytraceFast)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_RaytraceFast)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RaytraceReference)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RaytraceFast)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RaytraceReference)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DetectFast)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DetectFast)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DetectReference)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DetectReference)->Arg(8)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CancelAnswer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

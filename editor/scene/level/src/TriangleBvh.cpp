@@ -66,24 +66,3 @@ void TriangleBvh::BuildNode(std::uint32_t index, std::uint32_t first, std::uint3
     BuildNode(left, first, half, centres);
     BuildNode(left + 1, first + half, count - half, centres);
 }
-
-bool TriangleBvh::Crosses(const Box& box, const double origin[3], const double direction[3], double tMin,
-                          double tMax) {
-    for (int k = 0; k < 3; ++k) {
-        if (direction[k] == 0.0) {
-            if (origin[k] < box.lo[k] || origin[k] > box.hi[k])
-                return false;
-            continue;
-        }
-        const double inv = 1.0 / direction[k];
-        double t0 = (box.lo[k] - origin[k]) * inv;
-        double t1 = (box.hi[k] - origin[k]) * inv;
-        if (t0 > t1)
-            std::swap(t0, t1);
-        tMin = std::max(tMin, t0);
-        tMax = std::min(tMax, t1);
-        if (tMin > tMax)
-            return false;
-    }
-    return true;
-}

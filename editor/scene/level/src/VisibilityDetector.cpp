@@ -86,8 +86,15 @@ VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range) : m_fRang
             extent = std::max({extent, std::fabs(boxes[i].lo[k]), std::fabs(boxes[i].hi[k])});
         }
     }
-    m_pBvh = std::make_unique<TriangleBvh>();
-    m_pBvh->Build(boxes, extent * 1e-4f + 0.01f);
+    // One hierarchy per record: a ray only ever meets the triangles of the records near its
+    // module, and those are walked record by record.
+    m_RecordBvhs.resize(m_Records.size());
+    for (std::size_t r = 0; r < m_Records.size(); ++r) {
+        const VISMODULE& record = m_Records[r];
+        const std::vector<TriangleBvh::Box> own(boxes.begin() + record.firstTriangle,
+                                                boxes.begin() + record.firstTriangle + record.triangleCount);
+        m_RecordBvhs[r].Build(own, extent * 1e-4f + 0.01f);
+    }
 }
 
 VisibilityDetector::~VisibilityDetector() = default;
@@ -108,10 +115,14 @@ bool VisibilityDetector::OccluderCandidate(std::size_t origin, std::size_t other
     return Dot(d, d) < limit * limit;
 }
 
-std::vector<std::uint8_t> VisibilityDetector::Candidates(std::size_t origin) const {
-    std::vector<std::uint8_t> candidates(m_Records.size());
+std::vector<std::uint32_t> VisibilityDetector::Candidates(std::size_t origin) const {
+    // The origin's own record first: its walls block most of the rays that are blocked.
+    std::vector<std::uint32_t> candidates;
+    if (OccluderCandidate(origin, origin))
+        candidates.push_back(static_cast<std::uint32_t>(origin));
     for (std::size_t r = 0; r < m_Records.size(); ++r)
-        candidates[r] = OccluderCandidate(origin, r) ? 1 : 0;
+        if (r != origin && OccluderCandidate(origin, r))
+            candidates.push_back(static_cast<std::uint32_t>(r));
     return candidates;
 }
 
@@ -175,24 +186,31 @@ bool VisibilityDetector::PolygonsSeeEachOtherReference(std::uint32_t target, std
 }
 
 bool VisibilityDetector::PolygonsSeeEachOther(std::uint32_t target, std::uint32_t origin,
-                                              const std::vector<std::uint8_t>& candidates,
+                                              const std::vector<std::uint32_t>& candidates,
                                               std::uint64_t& rays) const {
     rays += 9;
     const VISTRIANGLE& a = m_Triangles[origin];
     const VISTRIANGLE& b = m_Triangles[target];
     return CornerRays(b, a, m_fRange, [&](const float* p, const float* v, float d2, const float* dir) {
-        return m_pBvh->Traverse(p, dir, -1e-5f, d2, [&](std::uint32_t k) {
-            if (k == origin || k == target || !candidates[m_Triangles[k].record])
-                return false;
-            float t = 0;
-            return IntersectRayTrianglePacked(m_Triangles[k].corners, p, dir, &t) &&
-                   HitBlocks(t, d2, v, m_Triangles[k].normal);
-        });
+        for (std::uint32_t r : candidates) {
+            const std::uint32_t first = m_Records[r].firstTriangle;
+            const bool blocked = m_RecordBvhs[r].Traverse(p, dir, -1e-5f, d2, [&](std::uint32_t local) {
+                const std::uint32_t k = first + local;
+                if (k == origin || k == target)
+                    return false;
+                float t = 0;
+                return IntersectRayTrianglePacked(m_Triangles[k].corners, p, dir, &t) &&
+                       HitBlocks(t, d2, v, m_Triangles[k].normal);
+            });
+            if (blocked)
+                return true;
+        }
+        return false;
     });
 }
 
 bool VisibilityDetector::SeesFromSide(std::size_t a, std::size_t b,
-                                      const std::vector<std::uint8_t>& candidates, std::uint64_t& rays,
+                                      const std::vector<std::uint32_t>& candidates, std::uint64_t& rays,
                                       const std::atomic<bool>* cancel) const {
     const VISMODULE& ra = m_Records[a];
     const VISMODULE& rb = m_Records[b];
@@ -244,7 +262,7 @@ bool VisibilityDetector::RunParallel(HeavyPass& pass,
     seen.assign(pairs.size(), 0);
     // Occluder candidates depend only on the ray's origin module: one table per origin, made
     // when its first pair starts.
-    std::vector<std::vector<std::uint8_t>> candidates(m_Records.size());
+    std::vector<std::vector<std::uint32_t>> candidates(m_Records.size());
     std::vector<std::once_flag> made(m_Records.size());
     return pass.Run(pairs.size(), [&](std::size_t unit, unsigned) {
         const auto [a, b] = pairs[unit];
@@ -284,9 +302,20 @@ bool VisibilityDetector::Run(HeavyPass& pass) {
             if (PairInRange(a, b) && m_Records[b].visible.empty())
                 backward.emplace_back(a, b);
         std::vector<std::uint8_t> backwardSeen;
-        if (!backward.empty()) {
-            m_nPairCount.fetch_add(backward.size());
+        m_nPairCount.fetch_add(backward.size());
+        if (backward.size() >= pass.WorkerCount()) {
             if (!RunParallel(pass, backward, backwardSeen))
+                return false;
+        } else if (!backward.empty()) {
+            // A few tests cost less here than waking the workers for them.
+            const std::vector<std::uint32_t> candidates = Candidates(a);
+            for (const auto& [from, to] : backward) {
+                std::uint64_t rays = 0;
+                backwardSeen.push_back(SeesFromSide(from, to, candidates, rays, &pass.CancelFlag()) ? 1 : 0);
+                m_nRays.fetch_add(rays, std::memory_order_relaxed);
+                m_nPairsDone.fetch_add(1, std::memory_order_relaxed);
+            }
+            if (pass.Cancelled())
                 return false;
         }
         VISMODULE& ra = m_Records[a];

@@ -192,7 +192,7 @@ std::unique_ptr<CZorScene2> GenerateLevel(const LevelSpec& spec) {
     for (int l = 0; l < spec.lights; ++l) {
         const float p[3] = {pickCol(random) * s + inside(random), inside(random),
                             pickRow(random) * s + inside(random)};
-        AddLight(*scene, p, s * 1.6f, colour(random), colour(random), colour(random), l % 5 != 4);
+        AddLight(*scene, p, s * spec.lightRange, colour(random), colour(random), colour(random), l % 5 != 4);
     }
     return scene;
 }

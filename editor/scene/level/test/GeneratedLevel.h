@@ -25,6 +25,7 @@ struct LevelSpec {
     float roomSize = 4000.0f; // 4 m
     std::uint32_t seed = 1;
     bool turnSomeRooms = true;
+    float lightRange = 1.6f; // in rooms
 };
 
 std::unique_ptr<CZorScene2> GenerateLevel(const LevelSpec& spec);

@@ -34,8 +34,13 @@ private:
     };
     void BuildNode(std::uint32_t index, std::uint32_t first, std::uint32_t count,
                    std::vector<float>& centres);
-    static bool Crosses(const Box& box, const double origin[3], const double direction[3], double tMin,
-                        double tMax);
+    struct Ray {
+        double origin[3];
+        double inverse[3];
+        bool parallel[3];
+        double tMin, tMax;
+    };
+    static bool Crosses(const Box& box, const Ray& ray);
 
     std::vector<Node> m_Nodes;
     std::vector<std::uint32_t> m_Order;
@@ -47,14 +52,20 @@ bool TriangleBvh::Traverse(const float origin[3], const float direction[3], floa
                            Visit&& visit) const {
     if (m_Nodes.empty())
         return false;
-    const double o[3] = {origin[0], origin[1], origin[2]};
-    const double d[3] = {direction[0], direction[1], direction[2]};
+    Ray ray;
+    for (int k = 0; k < 3; ++k) {
+        ray.origin[k] = origin[k];
+        ray.parallel[k] = direction[k] == 0.0f;
+        ray.inverse[k] = ray.parallel[k] ? 0.0 : 1.0 / static_cast<double>(direction[k]);
+    }
+    ray.tMin = tMin;
+    ray.tMax = tMax;
     std::uint32_t stack[128];
     int top = 0;
     stack[top++] = 0;
     while (top) {
         const Node& node = m_Nodes[stack[--top]];
-        if (!Crosses(node.box, o, d, tMin, tMax))
+        if (!Crosses(node.box, ray))
             continue;
         if (node.count) {
             for (std::uint32_t i = 0; i < node.count; ++i)
@@ -66,4 +77,27 @@ bool TriangleBvh::Traverse(const float origin[3], const float direction[3], floa
         }
     }
     return false;
+}
+
+inline bool TriangleBvh::Crosses(const Box& box, const Ray& ray) {
+    double tMin = ray.tMin, tMax = ray.tMax;
+    for (int k = 0; k < 3; ++k) {
+        if (ray.parallel[k]) {
+            if (ray.origin[k] < box.lo[k] || ray.origin[k] > box.hi[k])
+                return false;
+            continue;
+        }
+        double t0 = (box.lo[k] - ray.origin[k]) * ray.inverse[k];
+        double t1 = (box.hi[k] - ray.origin[k]) * ray.inverse[k];
+        if (t0 > t1) {
+            const double swap = t0;
+            t0 = t1;
+            t1 = swap;
+        }
+        tMin = t0 > tMin ? t0 : tMin;
+        tMax = t1 < tMax ? t1 : tMax;
+        if (tMin > tMax)
+            return false;
+    }
+    return true;
 }

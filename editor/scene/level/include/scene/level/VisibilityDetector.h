@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <scene/level/TriangleBvh.h>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,6 @@ class CZorObject2;
 class CZorPolygon2;
 class CZorScene2;
 class HeavyPass;
-class TriangleBvh;
 
 struct VISTRIANGLE {
     float corners[9]; // three world-space corners
@@ -79,21 +79,22 @@ public:
     // triangle of a candidate record but a and b may block. The reference walks them all.
     bool PolygonsSeeEachOtherReference(std::uint32_t target, std::uint32_t origin, std::uint64_t& rays) const;
     bool PolygonsSeeEachOther(std::uint32_t target, std::uint32_t origin,
-                              const std::vector<std::uint8_t>& candidates, std::uint64_t& rays) const;
+                              const std::vector<std::uint32_t>& candidates, std::uint64_t& rays) const;
     // Whether a hit of the ray p + t v / |v|^2 on triangle T at t blocks it.
     static bool HitBlocks(float t, float lengthSquared, const float v[3], const float normal[3]);
 
 private:
-    bool SeesFromSide(std::size_t a, std::size_t b, const std::vector<std::uint8_t>& candidates,
+    bool SeesFromSide(std::size_t a, std::size_t b, const std::vector<std::uint32_t>& candidates,
                       std::uint64_t& rays, const std::atomic<bool>* cancel) const;
-    std::vector<std::uint8_t> Candidates(std::size_t origin) const;
+    // The records that may hold occluders of rays from `origin`'s module.
+    std::vector<std::uint32_t> Candidates(std::size_t origin) const;
     bool RunParallel(HeavyPass& pass, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs,
                      std::vector<std::uint8_t>& seen);
 
     float m_fRange;
     std::vector<VISMODULE> m_Records;
     std::vector<VISTRIANGLE> m_Triangles;
-    std::unique_ptr<TriangleBvh> m_pBvh;
+    std::vector<TriangleBvh> m_RecordBvhs;
     std::atomic<std::uint64_t> m_nRays{0};
     std::atomic<std::size_t> m_nPairCount{0};
     std::atomic<std::size_t> m_nPairsDone{0};
