@@ -46,6 +46,11 @@ public:
     // The flag itself, for long units that look at it inside.
     const std::atomic<bool>& CancelFlag() const { return m_bCancel; }
 
+    // Units handed out so far (the one last started is UnitsStarted() - 1).
+    std::size_t UnitsStarted() const {
+        const std::size_t next = m_nNext.load(std::memory_order_relaxed);
+        return next < m_nUnits ? next : m_nUnits;
+    }
     std::size_t UnitsDone() const { return m_nDone.load(std::memory_order_relaxed); }
     std::size_t UnitCount() const { return m_nUnits; }
 
