@@ -67,6 +67,8 @@ bool CMainFrame::OnCreate() {
     m_wndView->setObjectName("SceneView");
     m_wndView->SetDocumentHost(this);
     m_wndView->RegisterDocumentCommands();
+    m_wndView->RegisterModuleCommands();
+    m_wndView->SetSceneStatisticsHook([this] { UpdateSceneBarStatistics(); });
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.
     auto toStatus = [](void* context, const char* text) {
