@@ -7,6 +7,7 @@
 //
 //   message IDYES [text]  file PATH  cancel-file  folder PATH  cancel-folder   (prompt answers)
 //   command ID|NAME       open PATH               wait-idle
+//   accept-dialog (the next dialog gets OK)
 //   expect-title TEXT     expect-status TEXT      expect-selection TEXT   expect-modified 0|1
 //   expect-scene NAME|none  set-modified 0|1 (stands in for an edit)
 //   screenshot FILE.png   report                  log TEXT                quit
@@ -64,6 +65,7 @@ private:
     CQuillmereApp* m_app = nullptr;
     int m_exitCode = kOk;
     bool m_quitting = false;
+    int m_nDialogsToAccept = 0; // dialogs the script answers with OK, in order
     bool m_interactive = false;
 };
 
