@@ -36,19 +36,37 @@ bool Contains(const std::vector<std::uint32_t>& list, std::uint32_t value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+// The triangles a polygon gives: none for fewer than three corners or a corner outside the
+// shape, two for a quad.
+std::uint32_t TrianglesOf(const CZorPolygon2& p, const CZorShape& shape) {
+    const std::uint32_t corners =
+        std::min<std::uint32_t>(p.m_nVertexCount, static_cast<std::uint32_t>(p.m_Indices.size()));
+    if (corners < 3)
+        return 0;
+    const std::uint32_t used = corners >= 4 ? 4 : 3;
+    for (std::uint32_t c = 0; c < used; ++c)
+        if (static_cast<std::size_t>(p.m_Indices[c]) * 3 + 2 >= shape.m_Vertices.size())
+            return 0;
+    return used == 4 ? 2 : 1;
+}
+
 } // namespace
 
+// The records are laid out here on the calling thread (the shapes recompute their boxes);
+// the world-space triangles and each record's hierarchy are then made on every core, the
+// calling thread waiting, so nothing else touches the scene meanwhile.
 VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range) : m_fRange(range) {
-    float extent = 0;
+    std::vector<D3DXMATRIX> worlds;
+    std::uint32_t triangles = 0;
     for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext) {
         VISMODULE record;
         record.name = m->GetName() ? m->GetName() : "";
         record.module = m;
-        record.firstTriangle = static_cast<std::uint32_t>(m_Triangles.size());
+        record.firstTriangle = triangles;
         std::copy(m->m_vPosition, m->m_vPosition + 3, record.centre);
+        worlds.push_back(ModuleWorldMatrix(*m));
         if (CZorShape* shape = m->m_pShape) {
             shape->RecalcBounds();
-            const D3DXMATRIX world = ModuleWorldMatrix(*m);
             // The box is in shape coordinates: its centre goes through the world matrix so that a
             // turned module's sphere still holds its polygons.
             float centre[3], size[3];
@@ -56,45 +74,51 @@ VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range) : m_fRang
                 centre[k] = (shape->m_vMax[k] + shape->m_vMin[k]) * 0.5f;
                 size[k] = shape->m_vMax[k] - shape->m_vMin[k];
             }
-            WorldPoint(world, centre, record.centre);
+            WorldPoint(worlds.back(), centre, record.centre);
             record.radius = 0.5f * std::sqrt(Dot(size, size));
-            for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext) {
-                const std::uint32_t corners = std::min<std::uint32_t>(
-                    p->m_nVertexCount, static_cast<std::uint32_t>(p->m_Indices.size()));
-                if (corners < 3)
-                    continue;
-                VISTRIANGLE first{}, second{};
-                first.record = second.record = static_cast<std::uint32_t>(m_Records.size());
-                if (!MakeTriangle(*p, *shape, world, {0, 1, 2}, first))
-                    continue;
-                if (corners >= 4 && !MakeTriangle(*p, *shape, world, {1, 2, 3}, second))
-                    continue;
-                m_Triangles.push_back(first);
-                if (corners >= 4)
-                    m_Triangles.push_back(second);
-            }
+            for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+                triangles += TrianglesOf(*p, *shape);
         }
-        record.triangleCount = static_cast<std::uint32_t>(m_Triangles.size()) - record.firstTriangle;
+        record.triangleCount = triangles - record.firstTriangle;
         m_Records.push_back(std::move(record));
     }
-    std::vector<TriangleBvh::Box> boxes(m_Triangles.size());
-    for (std::size_t i = 0; i < m_Triangles.size(); ++i) {
-        const float* c = m_Triangles[i].corners;
-        for (int k = 0; k < 3; ++k) {
-            boxes[i].lo[k] = std::min({c[k], c[3 + k], c[6 + k]});
-            boxes[i].hi[k] = std::max({c[k], c[3 + k], c[6 + k]});
-            extent = std::max({extent, std::fabs(boxes[i].lo[k]), std::fabs(boxes[i].hi[k])});
+    m_Triangles.resize(triangles);
+    std::vector<TriangleBvh::Box> boxes(triangles);
+    std::vector<float> extents(m_Records.size(), 0.0f);
+    HeavyPass pass;
+    pass.Run(m_Records.size(), [&](std::size_t r, unsigned) {
+        const VISMODULE& record = m_Records[r];
+        const CZorShape* shape = record.module->m_pShape;
+        std::uint32_t next = record.firstTriangle;
+        for (const CZorPolygon2* p = shape ? shape->m_pPolygons : nullptr; p; p = p->m_pNext) {
+            const std::uint32_t count = TrianglesOf(*p, *shape);
+            if (count >= 1)
+                MakeTriangle(*p, *shape, worlds[r], {0, 1, 2}, m_Triangles[next]);
+            if (count == 2)
+                MakeTriangle(*p, *shape, worlds[r], {1, 2, 3}, m_Triangles[next + 1]);
+            for (std::uint32_t k = 0; k < count; ++k)
+                m_Triangles[next + k].record = static_cast<std::uint32_t>(r);
+            next += count;
         }
-    }
+        for (std::uint32_t i = record.firstTriangle; i < record.firstTriangle + record.triangleCount; ++i) {
+            const float* c = m_Triangles[i].corners;
+            for (int k = 0; k < 3; ++k) {
+                boxes[i].lo[k] = std::min({c[k], c[3 + k], c[6 + k]});
+                boxes[i].hi[k] = std::max({c[k], c[3 + k], c[6 + k]});
+                extents[r] = std::max({extents[r], std::fabs(boxes[i].lo[k]), std::fabs(boxes[i].hi[k])});
+            }
+        }
+    });
+    const float extent = extents.empty() ? 0.0f : *std::max_element(extents.begin(), extents.end());
     // One hierarchy per record: a ray only ever meets the triangles of the records near its
     // module, and those are walked record by record.
     m_RecordBvhs.resize(m_Records.size());
-    for (std::size_t r = 0; r < m_Records.size(); ++r) {
+    pass.Run(m_Records.size(), [&](std::size_t r, unsigned) {
         const VISMODULE& record = m_Records[r];
         const std::vector<TriangleBvh::Box> own(boxes.begin() + record.firstTriangle,
                                                 boxes.begin() + record.firstTriangle + record.triangleCount);
         m_RecordBvhs[r].Build(own, extent * 1e-4f + 0.01f);
-    }
+    });
 }
 
 VisibilityDetector::~VisibilityDetector() = default;
@@ -214,12 +238,22 @@ bool VisibilityDetector::SeesFromSide(std::size_t a, std::size_t b,
                                       const std::atomic<bool>* cancel) const {
     const VISMODULE& ra = m_Records[a];
     const VISMODULE& rb = m_Records[b];
+    // Rays between the two modules are mostly blocked by the walls of one of them: those are
+    // walked first (the answer does not depend on the order).
+    std::vector<std::uint32_t> ordered;
+    ordered.reserve(candidates.size());
+    for (std::uint32_t first : {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)})
+        if (std::find(candidates.begin(), candidates.end(), first) != candidates.end())
+            ordered.push_back(first);
+    for (std::uint32_t r : candidates)
+        if (r != a && r != b)
+            ordered.push_back(r);
     for (std::uint32_t i = ra.firstTriangle; i < ra.firstTriangle + ra.triangleCount; ++i) {
         if (cancel && cancel->load(std::memory_order_relaxed))
             return false;
         for (std::uint32_t j = rb.firstTriangle; j < rb.firstTriangle + rb.triangleCount; ++j)
             if (Dot(m_Triangles[i].normal, m_Triangles[j].normal) <= 0.0f &&
-                PolygonsSeeEachOther(j, i, candidates, rays))
+                PolygonsSeeEachOther(j, i, ordered, rays))
                 return true;
     }
     return false;
