@@ -70,7 +70,11 @@ bool CZorScene2::Lighting(bool raytrace, const LightingOptions& options) {
     std::size_t shownStarted = 0, shownDone = 0;
     ScenePassMonitor::Job job;
     job.work = [&] { return raytrace ? lighting.RunRaytrace(pass) : lighting.RunQuick(pass); };
-    job.cancel = [&] { pass.Cancel(); };
+    // The quick method has no cancel: it runs to its end whatever the dialog is told.
+    job.cancel = [&] {
+        if (raytrace)
+            pass.Cancel();
+    };
     job.setNice = [&](int nice) { return pass.SetNice(nice); };
     job.progress = [&] {
         const std::size_t started = pass.UnitsStarted();
@@ -81,9 +85,8 @@ bool CZorScene2::Lighting(bool raytrace, const LightingOptions& options) {
         for (const std::size_t done = pass.UnitsDone(); shownDone < done; ++shownDone)
             monitor->StepJob("");
     };
-    // The quick method has no cancel: it runs to its end whatever the dialog says.
-    bool finished = RunJob(raytrace ? monitor : nullptr, job);
-    if (!raytrace && monitor)
+    const bool finished = RunJob(monitor, job);
+    if (monitor)
         job.progress();
     // Modules finished before a cancel keep their new colours.
     lighting.Apply(*this);
