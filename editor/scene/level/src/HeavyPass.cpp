@@ -24,10 +24,9 @@ void HeavyPass::JoinAll() {
 void HeavyPass::Start(std::size_t units, Unit unit) {
     JoinAll();
     m_Unit = std::move(unit);
-    m_nUnits = units;
+    m_nUnits.store(units);
     m_nNext.store(0);
     m_nDone.store(0);
-    m_nNice = 0;
     {
         std::lock_guard lock(m_Mutex);
         m_Tids.assign(m_nWorkers, 0);
@@ -49,7 +48,7 @@ void HeavyPass::WorkerMain(unsigned slot) {
         if (m_bCancel.load(std::memory_order_relaxed))
             break;
         const std::size_t index = m_nNext.fetch_add(1);
-        if (index >= m_nUnits)
+        if (index >= m_nUnits.load(std::memory_order_relaxed))
             break;
         m_Unit(index, slot);
         m_nDone.fetch_add(1, std::memory_order_relaxed);
@@ -64,7 +63,7 @@ void HeavyPass::WorkerMain(unsigned slot) {
 
 bool HeavyPass::Wait() {
     JoinAll();
-    return !m_bCancel.load() && m_nDone.load() == m_nUnits;
+    return !m_bCancel.load() && m_nDone.load() == m_nUnits.load();
 }
 
 bool HeavyPass::Run(std::size_t units, Unit unit) {
@@ -94,4 +93,9 @@ bool HeavyPass::SetNice(int nice) {
     }
     m_nNice = nice;
     return true;
+}
+
+int HeavyPass::Nice() const {
+    std::lock_guard lock(m_Mutex);
+    return m_nNice;
 }

@@ -49,15 +49,17 @@ public:
     // Units handed out so far (the one last started is UnitsStarted() - 1).
     std::size_t UnitsStarted() const {
         const std::size_t next = m_nNext.load(std::memory_order_relaxed);
-        return next < m_nUnits ? next : m_nUnits;
+        const std::size_t units = m_nUnits.load(std::memory_order_relaxed);
+        return next < units ? next : units;
     }
     std::size_t UnitsDone() const { return m_nDone.load(std::memory_order_relaxed); }
-    std::size_t UnitCount() const { return m_nUnits; }
+    std::size_t UnitCount() const { return m_nUnits.load(std::memory_order_relaxed); }
 
     // Sets the nice value of every running worker. False (nothing changed) when the system
     // refuses it, for instance a raise above the current priority without the right to do so.
     bool SetNice(int nice);
-    int Nice() const { return m_nNice; }
+    // Kept for the whole operation: workers of a later Start take it too.
+    int Nice() const;
 
 private:
     void WorkerMain(unsigned slot);
@@ -66,10 +68,10 @@ private:
     unsigned m_nWorkers;
     std::vector<std::thread> m_Threads;
     std::vector<pid_t> m_Tids;
-    std::mutex m_Mutex;
+    mutable std::mutex m_Mutex;
     std::condition_variable m_Stopped;
     Unit m_Unit;
-    std::size_t m_nUnits = 0;
+    std::atomic<std::size_t> m_nUnits{0};
     std::atomic<std::size_t> m_nNext{0};
     std::atomic<std::size_t> m_nDone{0};
     std::atomic<unsigned> m_nRunning{0};
