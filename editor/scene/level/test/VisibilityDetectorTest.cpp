@@ -9,6 +9,7 @@
 #include <scene/level/VisibilityDetector.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <cmath>
 #include <string>
 
 using namespace leveltest;
@@ -161,6 +162,43 @@ TEST(VisibilityDetector, AQuadGivesTrianglesZeroOneTwoAndOneTwoThree) {
                 EXPECT_EQ(detector.Triangles()[t].corners[c * 3 + k], corners[expected[t][c]][k]);
     HeavyPass pass(2);
     EXPECT_TRUE(detector.Run(pass));
+}
+
+// A turned module whose vertices crowd at one end: the box centre, put through the world matrix,
+// keeps every corner inside the sphere; the box centre plus the position alone would not.
+TEST(VisibilityDetector, TheSphereOfATurnedModuleHoldsItsTriangles) {
+    CZorScene2 scene(nullptr);
+    CZorShape* shape = NewShape();
+    const float n[3] = {0, 0, -1};
+    const float wide[3][3] = {{0, 0, 0}, {4000, 0, 0}, {0, 1000, 0}};
+    AddPolygon(shape, wide, 3, n);
+    for (int i = 0; i < 20; ++i) {
+        const float small[3][3] = {{3900, 0, 0}, {4000, 0, 0}, {3900, 100, 0}};
+        AddPolygon(shape, small, 3, n);
+    }
+    const float line[2][3] = {{0, 0, 0}, {10, 0, 0}};
+    AddPolygon(shape, line, 2, n); // two corners: no triangle
+    const float at[3] = {10000, 0, 0};
+    CZorObject2* turned = AddModule(scene, shape, "Turned", 1, at);
+    turned->m_qOrientation[1] = 1.0f; // half a turn about y
+    turned->m_qOrientation[3] = 0.0f;
+    VisibilityDetector detector(scene, 100000);
+    const VISMODULE& record = detector.Record(0);
+    ASSERT_EQ(record.triangleCount, 21u);
+    const float partCentre[3] = {2000 + at[0], 500, 0};
+    float worst = 0, worstUnturned = 0;
+    for (const VISTRIANGLE& t : detector.Triangles())
+        for (int c = 0; c < 3; ++c) {
+            float d2 = 0, u2 = 0;
+            for (int k = 0; k < 3; ++k) {
+                d2 += (t.corners[c * 3 + k] - record.centre[k]) * (t.corners[c * 3 + k] - record.centre[k]);
+                u2 += (t.corners[c * 3 + k] - partCentre[k]) * (t.corners[c * 3 + k] - partCentre[k]);
+            }
+            worst = std::max(worst, std::sqrt(d2));
+            worstUnturned = std::max(worstUnturned, std::sqrt(u2));
+        }
+    EXPECT_LE(worst, record.radius * 1.0001f);
+    EXPECT_GT(worstUnturned, record.radius * 1.5f);
 }
 
 TEST(VisibilityDetector, HitsThatBlock) {
