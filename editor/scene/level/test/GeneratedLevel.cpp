@@ -95,11 +95,11 @@ namespace {
 // with a doorway (the middle cells of the lower row) when `door` is set. Every third cell is
 // two triangles, one cell in seven is see-through and one in eleven casts no shadow.
 void Wall(CZorShape* shape, const float o[3], const float u[3], const float v[3], const float n[3], int cells,
-          bool door, std::mt19937& random) {
-    std::uniform_real_distribution<float> jitter(-4.0f, 4.0f);
+          bool door, float amount, std::mt19937& random) {
+    std::uniform_real_distribution<float> jitter(-amount, amount);
     auto at = [&](float a, float b, float out[3]) {
         for (int k = 0; k < 3; ++k)
-            out[k] = o[k] + u[k] * a + v[k] * b + jitter(random);
+            out[k] = o[k] + u[k] * a + v[k] * b + (amount > 0 ? jitter(random) : 0.0f);
     };
     int cell = 0;
     for (int j = 0; j < cells; ++j)
@@ -168,12 +168,12 @@ std::unique_ptr<CZorScene2> GenerateLevel(const LevelSpec& spec) {
             const float floor[3] = {-h, -h, -h}, ceiling[3] = {-h, h, h};
             const float nw[3] = {1, 0, 0}, ne[3] = {-1, 0, 0}, ns[3] = {0, 0, 1}, nn[3] = {0, 0, -1};
             const float nf[3] = {0, 1, 0}, nc[3] = {0, -1, 0};
-            Wall(shape, west, mz, y, nw, spec.wallCells, col > 0, random);
-            Wall(shape, east, z, y, ne, spec.wallCells, col + 1 < spec.columns, random);
-            Wall(shape, south, x, y, ns, spec.wallCells, row > 0, random);
-            Wall(shape, north, mx, y, nn, spec.wallCells, row + 1 < spec.rows, random);
-            Wall(shape, floor, x, z, nf, spec.wallCells, false, random);
-            Wall(shape, ceiling, x, mz, nc, spec.wallCells, false, random);
+            Wall(shape, west, mz, y, nw, spec.wallCells, col > 0, spec.jitter, random);
+            Wall(shape, east, z, y, ne, spec.wallCells, col + 1 < spec.columns, spec.jitter, random);
+            Wall(shape, south, x, y, ns, spec.wallCells, row > 0, spec.jitter, random);
+            Wall(shape, north, mx, y, nn, spec.wallCells, row + 1 < spec.rows, spec.jitter, random);
+            Wall(shape, floor, x, z, nf, spec.wallCells, false, spec.jitter, random);
+            Wall(shape, ceiling, x, mz, nc, spec.wallCells, false, spec.jitter, random);
             if ((row + col) % 2)
                 Pillar(shape, s, random);
             const float position[3] = {col * s, 0, row * s};

@@ -3,8 +3,9 @@
 // Generated levels for the lighting and detection tests and benchmarks: a grid of rooms (one
 // module each) whose walls are meshes of quads and triangles with doorways towards their
 // neighbours, a pillar in every other room, some turned rooms, some see-through and some
-// shadowless polygons, and a light set. Corners are jittered so no two walls are exactly
-// coplanar. The same seed gives the same level.
+// shadowless polygons, and a light set. Corners are jittered unless asked not to (then walls
+// are exactly coplanar, the hardest case for the candidate search). The same seed gives the
+// same level.
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,7 @@ struct LevelSpec {
     std::uint32_t seed = 1;
     bool turnSomeRooms = true;
     float lightRange = 1.6f; // in rooms
+    float jitter = 4.0f;     // units; 0 gives exactly flat, axis-aligned walls
 };
 
 std::unique_ptr<CZorScene2> GenerateLevel(const LevelSpec& spec);

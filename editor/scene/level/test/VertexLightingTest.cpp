@@ -180,13 +180,14 @@ TEST(VertexLighting, ALightOnAVertexGivesItsFullColour) {
 }
 
 TEST(VertexLighting, FastPassEqualsTheStraightforwardOneOnGeneratedLevels) {
-    for (std::uint32_t seed : {1u, 2u}) {
+    for (std::uint32_t seed : {1u, 3u}) {
         LevelSpec spec;
         spec.columns = 3;
         spec.rows = 2;
         spec.wallCells = 3;
         spec.lights = 5;
         spec.seed = seed;
+        spec.jitter = seed == 3 ? 0.0f : 4.0f;
         std::unique_ptr<CZorScene2> scene = GenerateLevel(spec);
         for (int model : {0, 1, 2})
             for (bool diffuse : {false, true})

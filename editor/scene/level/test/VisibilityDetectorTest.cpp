@@ -3,13 +3,13 @@
 
 #include "GeneratedLevel.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <scene/ZorShape.h>
 #include <scene/level/HeavyPass.h>
 #include <scene/level/VisibilityDetector.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
-#include <cmath>
 #include <string>
 
 using namespace leveltest;
@@ -219,12 +219,13 @@ TEST(VisibilityDetector, HitsThatBlock) {
 }
 
 TEST(VisibilityDetector, FastSearchEqualsTheStraightforwardOneOnGeneratedLevels) {
-    for (std::uint32_t seed : {3u, 4u}) {
+    for (std::uint32_t seed : {3u, 4u, 5u}) {
         LevelSpec spec;
         spec.columns = 4;
         spec.rows = 3;
         spec.wallCells = 3;
         spec.seed = seed;
+        spec.jitter = seed == 5 ? 0.0f : 4.0f;
         std::unique_ptr<CZorScene2> scene = GenerateLevel(spec);
         for (float range : {12000.0f, 16000.0f}) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " range " << range);
