@@ -50,12 +50,19 @@ void BM_RaytraceFast(benchmark::State& state) {
     const int modules = static_cast<int>(state.range(0));
     auto scene = GenerateLevel(Spec(modules));
     const double cpu = ProcessCpuMs();
+    std::uint64_t rays = 0;
+    double tests = 0;
     for (auto _ : state) {
         VertexLighting lighting(*scene, kOptions);
         HeavyPass pass;
         benchmark::DoNotOptimize(lighting.RunRaytrace(pass));
+        rays = lighting.ShadowRays();
+        // What the straightforward method walks: every shadowing polygon per shadow ray.
+        tests = static_cast<double>(rays) * static_cast<double>(lighting.OccluderCount());
     }
     state.counters["cpu ms all threads"] = (ProcessCpuMs() - cpu) / state.iterations();
+    state.counters["shadow rays"] = static_cast<double>(rays);
+    state.counters["ray x polygon tests"] = tests;
     Label(state, *scene, modules);
 }
 
@@ -64,6 +71,24 @@ void BM_RaytraceReference(benchmark::State& state) {
     auto scene = GenerateLevel(Spec(modules));
     for (auto _ : state)
         benchmark::DoNotOptimize(ReferenceRaytraceLighting(*scene, kOptions));
+    Label(state, *scene, modules);
+}
+
+// The straightforward method on the largest level, lighting every 25th module only (8 of 200):
+// the time times 25 is what the whole level would take.
+void BM_RaytraceReferenceSampled(benchmark::State& state) {
+    const int modules = static_cast<int>(state.range(0));
+    auto scene = GenerateLevel(Spec(modules));
+    std::vector<bool> only(modules, false);
+    for (int m = 0; m < modules; m += 25)
+        only[m] = true;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ReferenceRaytraceLighting(*scene, kOptions, &only));
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["whole level s (x25)"] = seconds * 25;
     Label(state, *scene, modules);
 }
 
@@ -133,6 +158,7 @@ void BM_CancelAnswer(benchmark::State& state) {
 BENCHMARK(BM_RaytraceFast)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RaytraceFast)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RaytraceReference)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RaytraceReferenceSampled)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DetectFast)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DetectFast)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DetectReference)->Arg(8)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);

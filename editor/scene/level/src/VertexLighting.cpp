@@ -286,16 +286,21 @@ void VertexLighting::LightModuleRaytrace(std::size_t index, const std::atomic<bo
     for (std::size_t i = 0; i < count; ++i)
         std::copy_n(std::initializer_list<float>{m_fAmbient, m_fAmbient, m_fAmbient, 1.0f}.begin(), 4,
                     &work[i * 4]);
-    auto transmission = [this](const float* light, const float* dir, float d) {
+    std::uint64_t rays = 0;
+    auto transmission = [this, &rays](const float* light, const float* dir, float d) {
+        ++rays;
         return Transmission(light, dir, d);
     };
     for (const Light& l : m_Lights) {
-        if (cancel && cancel->load(std::memory_order_relaxed))
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            m_nShadowRays.fetch_add(rays, std::memory_order_relaxed);
             return;
+        }
         const LightRef ref{l.position, l.range, l.colour};
         for (std::size_t i = 0; i < count; ++i)
             AddTracedLight(&m.points[i * 3], &m.normals[i * 3], ref, m_Options, &work[i * 4], transmission);
     }
+    m_nShadowRays.fetch_add(rays, std::memory_order_relaxed);
     m.colours.resize(count);
     for (std::size_t i = 0; i < count; ++i)
         m.colours[i] = PackColour(&work[i * 4]);
@@ -346,7 +351,8 @@ float ReferenceShadowTransmission(const CZorObject2* module, const CZorPolygon2*
 
 namespace {
 
-ModuleColours ReferenceLighting(const CZorScene2& scene, LightingOptions options, bool raytrace) {
+ModuleColours ReferenceLighting(const CZorScene2& scene, LightingOptions options, bool raytrace,
+                                const std::vector<bool>* only) {
     ModuleColours result;
     if (!SceneHasLights(scene))
         return result;
@@ -369,9 +375,10 @@ ModuleColours ReferenceLighting(const CZorScene2& scene, LightingOptions options
         return t;
     };
     for (const CZorObject2* m = scene.m_pModules; m; m = m->m_pNext) {
+        const std::size_t index = result.size();
         std::vector<std::uint32_t>& colours = result.emplace_back();
         const CZorShape* shape = m->m_pShape;
-        if (!shape)
+        if (!shape || (only && (index >= only->size() || !(*only)[index])))
             continue;
         const D3DXMATRIX world = ModuleWorldMatrix(*m);
         std::vector<float> work(static_cast<std::size_t>(shape->m_nVertexCount) * 4);
@@ -404,9 +411,10 @@ ModuleColours ReferenceLighting(const CZorScene2& scene, LightingOptions options
 } // namespace
 
 ModuleColours ReferenceQuickLighting(const CZorScene2& scene, LightingOptions options) {
-    return ReferenceLighting(scene, options, false);
+    return ReferenceLighting(scene, options, false, nullptr);
 }
 
-ModuleColours ReferenceRaytraceLighting(const CZorScene2& scene, LightingOptions options) {
-    return ReferenceLighting(scene, options, true);
+ModuleColours ReferenceRaytraceLighting(const CZorScene2& scene, LightingOptions options,
+                                        const std::vector<bool>* only) {
+    return ReferenceLighting(scene, options, true, only);
 }

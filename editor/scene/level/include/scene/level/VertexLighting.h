@@ -73,6 +73,10 @@ public:
     void LightModuleRaytrace(std::size_t module, const std::atomic<bool>* cancel);
 
     bool Finished(std::size_t module) const { return m_Modules[module].finished; }
+    // Shadow rays cast so far (one per lit vertex and light that reaches it).
+    std::uint64_t ShadowRays() const { return m_nShadowRays.load(std::memory_order_relaxed); }
+    // Polygons that can cast a shadow (what every shadow ray of the straightforward method walks).
+    std::size_t OccluderCount() const { return m_Occluders.size(); }
     const std::vector<std::uint32_t>& Colours(std::size_t module) const { return m_Modules[module].colours; }
     // Hands every finished module its colours and rebuilds its vertex buffer (user-interface
     // thread; the scene's module chain must be the one copied).
@@ -109,12 +113,16 @@ private:
     std::vector<Module> m_Modules;
     std::vector<Occluder> m_Occluders;
     std::unique_ptr<TriangleBvh> m_pBvh;
+    std::atomic<std::uint64_t> m_nShadowRays{0};
 };
 
 // The straightforward algorithms on the scene objects themselves, one thread: every shadow ray
 // walks every polygon of every module and transforms its corners. For tests and benchmarks.
 ModuleColours ReferenceQuickLighting(const CZorScene2& scene, LightingOptions options);
-ModuleColours ReferenceRaytraceLighting(const CZorScene2& scene, LightingOptions options);
+// `only`, when given, names the modules to light (by chain index); the others get no colours.
+// The benchmark times samples of a large level that way.
+ModuleColours ReferenceRaytraceLighting(const CZorScene2& scene, LightingOptions options,
+                                        const std::vector<bool>* only = nullptr);
 // The transmission of one polygon of a module for a ray, the module's corners put through its
 // world matrix on every call.
 float ReferenceShadowTransmission(const CZorObject2* module, const CZorPolygon2* polygon,
