@@ -248,15 +248,41 @@ bool VisibilityDetector::SeesFromSide(std::size_t a, std::size_t b,
     for (std::uint32_t r : candidates)
         if (r != a && r != b)
             ordered.push_back(r);
-    for (std::uint32_t i = ra.firstTriangle; i < ra.firstTriangle + ra.triangleCount; ++i) {
+    // The pair is visible as soon as one triangle pair is, whichever that is: triangles near the
+    // other module are tried first, where a visible pair is most likely. (Only the progress
+    // count of rays depends on this order.)
+    const std::vector<std::uint32_t> from = NearestFirst(ra, rb.centre);
+    const std::vector<std::uint32_t> to = NearestFirst(rb, ra.centre);
+    for (std::uint32_t i : from) {
         if (cancel && cancel->load(std::memory_order_relaxed))
             return false;
-        for (std::uint32_t j = rb.firstTriangle; j < rb.firstTriangle + rb.triangleCount; ++j)
+        for (std::uint32_t j : to)
             if (Dot(m_Triangles[i].normal, m_Triangles[j].normal) <= 0.0f &&
                 PolygonsSeeEachOther(j, i, ordered, rays))
                 return true;
     }
     return false;
+}
+
+std::vector<std::uint32_t> VisibilityDetector::NearestFirst(const VISMODULE& record,
+                                                            const float point[3]) const {
+    std::vector<std::pair<float, std::uint32_t>> byDistance;
+    byDistance.reserve(record.triangleCount);
+    for (std::uint32_t i = record.firstTriangle; i < record.firstTriangle + record.triangleCount; ++i) {
+        const float* c = m_Triangles[i].corners;
+        float d2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            const float centroid = (c[k] + c[3 + k] + c[6 + k]) * (1.0f / 3.0f);
+            d2 += (centroid - point[k]) * (centroid - point[k]);
+        }
+        byDistance.emplace_back(d2, i);
+    }
+    std::sort(byDistance.begin(), byDistance.end());
+    std::vector<std::uint32_t> order;
+    order.reserve(byDistance.size());
+    for (const auto& entry : byDistance)
+        order.push_back(entry.second);
+    return order;
 }
 
 bool VisibilityDetector::RunReference(const std::atomic<bool>* cancel) {

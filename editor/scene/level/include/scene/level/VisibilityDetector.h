@@ -58,7 +58,9 @@ public:
     // The straightforward search on this thread; `cancel` is looked at before every pair.
     bool RunReference(const std::atomic<bool>* cancel = nullptr);
 
-    // Rays cast so far (nine per triangle pair tested), the pairs to search and those searched,
+    // Rays cast so far (nine per triangle pair tested; the fast search tests the triangle pairs of
+    // a module pair in another order than the straightforward one and so counts fewer), the
+    // pairs to search and those searched,
     // and the record being searched; readable from any thread while a search runs.
     std::uint64_t Rays() const { return m_nRays.load(std::memory_order_relaxed); }
     std::size_t PairCount() const { return m_nPairCount.load(std::memory_order_relaxed); }
@@ -88,6 +90,8 @@ private:
                       std::uint64_t& rays, const std::atomic<bool>* cancel) const;
     // The records that may hold occluders of rays from `origin`'s module.
     std::vector<std::uint32_t> Candidates(std::size_t origin) const;
+    // The record's triangles, nearest to `point` first.
+    std::vector<std::uint32_t> NearestFirst(const VISMODULE& record, const float point[3]) const;
     bool RunParallel(HeavyPass& pass, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs,
                      std::vector<std::uint8_t>& seen);
 
