@@ -1,7 +1,9 @@
 // The view's module and display commands: pane layout and projections, the pane switches, the
 // camera lock and light, showing and hiding objects and lights, the module display modes, the
 // visual-module list edits, and the two scene-wide computations with their dialogs. Also the
-// enable rule "a scene is loaded" that many command groups share.
+// enable rule "a scene is loaded" that many command groups share: the groups that handle a
+// command register it for that command (an update handler without a command handler would
+// enable a menu item that does nothing).
 //
 // While a computation holds the scene, every command that would change it is disabled; the
 // progress dialog is application-modal besides, so no menu reaches the view meanwhile.
@@ -46,11 +48,6 @@ int ProjectionOf(UINT id) {
     return -1;
 }
 
-// The commands "a scene is loaded" enables besides the ones this file handles.
-constexpr UINT kSceneLoadedCommands[] = {32785, 32788, 32805, 32810, 32812, 32813, 32814, 32815,
-                                         32822, 32841, 32902, 32903, 32915, 32918, 32919, 32926,
-                                         32931, 32938, 32939, 32966, 32968, 32979, 32982};
-
 } // namespace
 
 void CSceneView::RegisterModuleCommands() {
@@ -87,8 +84,6 @@ void CSceneView::RegisterModuleCommands() {
     onCommand(ID_VIEW_UPDATEALL, [this] { RenderAll(true, 0, true); });
     for (UINT id : {ID_OBJECTS_SHOWALL, ID_OBJECTS_HIDEALL, ID_LIGHTS_SHOWALL, ID_LIGHTS_HIDEALL,
                     ID_SCENE_GENERATEVISUAL, ID_SCENE_RAYTRACER, ID_VIEW_UPDATEALL})
-        onUpdate(id, [this](CCmdUI* ui) { OnUpdateSceneLoaded(ui); });
-    for (UINT id : kSceneLoadedCommands)
         onUpdate(id, [this](CCmdUI* ui) { OnUpdateSceneLoaded(ui); });
 }
 

@@ -58,15 +58,9 @@ protected:
     BackendKind previous{};
 };
 
-const UINT kSceneCommands[] = {V::ID_VIEW_WIREFRAME,
-                               V::ID_SCENE_RAYTRACER,
-                               V::ID_SCENE_GENERATEVISUAL,
-                               V::ID_OBJECTS_SHOWALL,
-                               V::ID_LIGHTS_HIDEALL,
-                               V::ID_VIEW_UPDATEALL,
-                               V::ID_VIEW_MAXIMIZE,
-                               32822,
-                               32902};
+const UINT kSceneCommands[] = {V::ID_VIEW_WIREFRAME,  V::ID_SCENE_RAYTRACER, V::ID_SCENE_GENERATEVISUAL,
+                               V::ID_OBJECTS_SHOWALL, V::ID_LIGHTS_HIDEALL,  V::ID_VIEW_UPDATEALL,
+                               V::ID_VIEW_MAXIMIZE};
 
 TEST_F(ModuleCommandsTest, SceneLoadedRuleAndMarks) {
     for (UINT id : kSceneCommands)
