@@ -163,6 +163,21 @@ bool PolygonCorners(const CZorPolygon2& polygon, const CZorShape& shape, const D
     return true;
 }
 
+// Whether the polygon can cast a shadow: not marked shadowless, three corners or more, all in the shape.
+bool Shadows(const CZorPolygon2& polygon, const CZorShape& shape) {
+    if (polygon.m_dwFlags & POLYFLAG_INVISIBLE)
+        return false;
+    const std::uint32_t count =
+        std::min(std::min<std::uint32_t>(static_cast<std::uint32_t>(polygon.m_Indices.size()), 4),
+                 polygon.m_nVertexCount);
+    if (count < 3)
+        return false;
+    for (std::uint32_t k = 0; k < count; ++k)
+        if (static_cast<std::size_t>(polygon.m_Indices[k]) * 3 + 2 >= shape.m_Vertices.size())
+            return false;
+    return true;
+}
+
 std::vector<LightRef> SelectedLights(const CLightSet* set, const LightingOptions& options) {
     std::vector<LightRef> lights;
     for (const CZorLight2* l = set ? set->GetFirstLight() : nullptr; l; l = l->m_pNext)
@@ -195,44 +210,78 @@ VertexLighting::VertexLighting(const CZorScene2& scene, LightingOptions options)
         std::copy(l.colour, l.colour + 4, light.colour);
         m_Lights.push_back(light);
     }
-    std::vector<TriangleBvh::Box> boxes;
-    float extent = 0;
+    // The modules are laid out here; their world-space copies and hierarchies are made on every
+    // core while this thread waits, so nothing else touches the scene meanwhile.
+    std::vector<D3DXMATRIX> worlds;
+    std::vector<std::uint32_t> firstOccluder;
+    std::uint32_t occluders = 0;
     for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext) {
         Module module;
         module.object = m;
         module.name = m->GetName() ? m->GetName() : "";
         std::copy(m->m_vPosition, m->m_vPosition + 3, module.position);
+        worlds.push_back(ModuleWorldMatrix(*m));
+        firstOccluder.push_back(occluders);
         if (const CZorShape* shape = m->m_pShape) {
             module.radius = shape->m_fRadius;
-            const D3DXMATRIX world = ModuleWorldMatrix(*m);
-            module.points.resize(static_cast<std::size_t>(shape->m_nVertexCount) * 3);
-            module.normals.resize(module.points.size());
-            for (std::uint32_t i = 0; i < shape->m_nVertexCount; ++i)
-                ShapeVertex(*shape, world, i, &module.points[i * 3], &module.normals[i * 3]);
-            for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext) {
-                Occluder o{};
-                if ((p->m_dwFlags & POLYFLAG_INVISIBLE) ||
-                    !PolygonCorners(*p, *shape, world, o.corners, o.cornerCount))
-                    continue;
-                o.flags = p->m_dwFlags;
-                TriangleBvh::Box box{{o.corners[0], o.corners[1], o.corners[2]},
-                                     {o.corners[0], o.corners[1], o.corners[2]}};
-                for (std::uint32_t k = 1; k < o.cornerCount; ++k)
-                    for (int a = 0; a < 3; ++a) {
-                        box.lo[a] = std::min(box.lo[a], o.corners[k * 3 + a]);
-                        box.hi[a] = std::max(box.hi[a], o.corners[k * 3 + a]);
-                    }
-                for (int a = 0; a < 3; ++a)
-                    extent = std::max({extent, std::fabs(box.lo[a]), std::fabs(box.hi[a])});
-                boxes.push_back(box);
-                m_Occluders.push_back(o);
-            }
+            for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+                occluders += Shadows(*p, *shape) ? 1 : 0;
         }
         m_Modules.push_back(std::move(module));
     }
+    firstOccluder.push_back(occluders);
+    m_Occluders.resize(occluders);
+    std::vector<TriangleBvh::Box> boxes(occluders);
+    std::vector<float> extents(m_Modules.size(), 0.0f);
+    HeavyPass pass;
+    pass.Run(m_Modules.size(), [&](std::size_t index, unsigned) {
+        Module& module = m_Modules[index];
+        const CZorShape* shape = module.object->m_pShape;
+        if (!shape)
+            return;
+        module.points.resize(static_cast<std::size_t>(shape->m_nVertexCount) * 3);
+        module.normals.resize(module.points.size());
+        for (std::uint32_t i = 0; i < shape->m_nVertexCount; ++i)
+            ShapeVertex(*shape, worlds[index], i, &module.points[i * 3], &module.normals[i * 3]);
+        std::uint32_t next = firstOccluder[index];
+        for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext) {
+            if (!Shadows(*p, *shape))
+                continue;
+            Occluder& o = m_Occluders[next];
+            PolygonCorners(*p, *shape, worlds[index], o.corners, o.cornerCount);
+            o.flags = p->m_dwFlags;
+            TriangleBvh::Box& box = boxes[next++];
+            for (int a = 0; a < 3; ++a)
+                box.lo[a] = box.hi[a] = o.corners[a];
+            for (std::uint32_t k = 1; k < o.cornerCount; ++k)
+                for (int a = 0; a < 3; ++a) {
+                    box.lo[a] = std::min(box.lo[a], o.corners[k * 3 + a]);
+                    box.hi[a] = std::max(box.hi[a], o.corners[k * 3 + a]);
+                }
+            for (int a = 0; a < 3; ++a)
+                extents[index] = std::max({extents[index], std::fabs(box.lo[a]), std::fabs(box.hi[a])});
+        }
+    });
     // The margin dwarfs the rounding of the exact test at the level's largest coordinate.
+    const float extent = extents.empty() ? 0.0f : *std::max_element(extents.begin(), extents.end());
+    const float margin = extent * 1e-4f + 0.01f;
+    // One hierarchy per module, and one over the modules' boxes above them.
+    m_FirstOccluder = firstOccluder;
+    m_ModuleBvhs.resize(m_Modules.size());
+    std::vector<TriangleBvh::Box> moduleBoxes(
+        m_Modules.size(), TriangleBvh::Box{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}});
+    pass.Run(m_Modules.size(), [&](std::size_t index, unsigned) {
+        const std::vector<TriangleBvh::Box> own(boxes.begin() + firstOccluder[index],
+                                                boxes.begin() + firstOccluder[index + 1]);
+        for (const TriangleBvh::Box& b : own)
+            for (int a = 0; a < 3; ++a) {
+                moduleBoxes[index].lo[a] = std::min(moduleBoxes[index].lo[a], b.lo[a]);
+                moduleBoxes[index].hi[a] = std::max(moduleBoxes[index].hi[a], b.hi[a]);
+            }
+        m_ModuleBvhs[index].Build(own, margin);
+    });
     m_pBvh = std::make_unique<TriangleBvh>();
-    m_pBvh->Build(boxes, extent * 1e-4f + 0.01f);
+    m_pBvh->Build(moduleBoxes, margin);
 }
 
 VertexLighting::~VertexLighting() = default;
@@ -245,14 +294,17 @@ float VertexLighting::Transmission(const float light[3], const float direction[3
     float t = 1.0f;
     // Every transparent blocker multiplies by the same 0.92, so the order in which the hierarchy
     // offers them gives the very product the polygon walk in chain order gives.
-    m_pBvh->Traverse(light, direction, 0.0f, distance, [&](std::uint32_t index) {
-        const Occluder& o = m_Occluders[index];
-        const float share =
-            PolygonTransmission(o.corners, o.cornerCount, o.flags, light, direction, distance);
-        if (share == 1.0f)
-            return false;
-        t *= share;
-        return t <= kBlockedTransmission;
+    m_pBvh->Traverse(light, direction, 0.0f, distance, [&](std::uint32_t module) {
+        const std::uint32_t first = m_FirstOccluder[module];
+        return m_ModuleBvhs[module].Traverse(light, direction, 0.0f, distance, [&](std::uint32_t local) {
+            const Occluder& o = m_Occluders[first + local];
+            const float share =
+                PolygonTransmission(o.corners, o.cornerCount, o.flags, light, direction, distance);
+            if (share == 1.0f)
+                return false;
+            t *= share;
+            return t <= kBlockedTransmission;
+        });
     });
     return t;
 }

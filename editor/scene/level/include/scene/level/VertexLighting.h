@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <scene/level/TriangleBvh.h>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,6 @@ class CZorObject2;
 class CZorPolygon2;
 class CZorScene2;
 class HeavyPass;
-class TriangleBvh;
 
 struct LightingOptions {
     int attenuation = 0; // 0 none, 1 linear, 2 inverse
@@ -112,7 +112,9 @@ private:
     std::vector<Light> m_Lights; // the lights the options select, in chain order
     std::vector<Module> m_Modules;
     std::vector<Occluder> m_Occluders;
-    std::unique_ptr<TriangleBvh> m_pBvh;
+    std::unique_ptr<TriangleBvh> m_pBvh; // over the modules
+    std::vector<TriangleBvh> m_ModuleBvhs;
+    std::vector<std::uint32_t> m_FirstOccluder; // per module, and the end
     std::atomic<std::uint64_t> m_nShadowRays{0};
 };
 
