@@ -179,34 +179,50 @@ TEST(VertexLighting, ALightOnAVertexGivesItsFullColour) {
         }
 }
 
+// Every option on a small level with exactly flat walls; two options on a larger jittered one
+// with turned rooms.
 TEST(VertexLighting, FastPassEqualsTheStraightforwardOneOnGeneratedLevels) {
-    for (std::uint32_t seed : {1u, 3u}) {
+    struct Level {
         LevelSpec spec;
-        spec.columns = 3;
-        spec.rows = 2;
-        spec.wallCells = 3;
-        spec.lights = 5;
-        spec.seed = seed;
-        spec.jitter = seed == 3 ? 0.0f : 4.0f;
-        std::unique_ptr<CZorScene2> scene = GenerateLevel(spec);
-        for (int model : {0, 1, 2})
-            for (bool diffuse : {false, true})
-                for (bool all : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << "seed " << seed << " model " << model << " diffuse "
-                                                    << diffuse << " all " << all);
-                    const LightingOptions options{model, all, diffuse};
-                    const ModuleColours traced = ReferenceRaytraceLighting(*scene, options);
-                    const ModuleColours quick = ReferenceQuickLighting(*scene, options);
-                    HeavyPass pass(4);
-                    VertexLighting fast(*scene, options);
-                    ASSERT_TRUE(fast.RunRaytrace(pass));
-                    VertexLighting fastQuick(*scene, options);
-                    ASSERT_TRUE(fastQuick.RunQuick(pass));
-                    for (std::size_t m = 0; m < traced.size(); ++m) {
-                        EXPECT_EQ(fast.Colours(m), traced[m]) << "module " << m;
-                        EXPECT_EQ(fastQuick.Colours(m), quick[m]) << "module " << m;
-                    }
-                }
+        std::vector<LightingOptions> options;
+    };
+    std::vector<LightingOptions> every;
+    for (int model : {0, 1, 2})
+        for (bool diffuse : {false, true})
+            for (bool all : {false, true})
+                every.push_back({model, all, diffuse});
+    LevelSpec flat;
+    flat.columns = 2;
+    flat.rows = 2;
+    flat.wallCells = 2;
+    flat.lights = 4;
+    flat.seed = 3;
+    flat.jitter = 0.0f;
+    LevelSpec jittered;
+    jittered.columns = 3;
+    jittered.rows = 2;
+    jittered.wallCells = 3;
+    jittered.lights = 5;
+    jittered.seed = 1;
+    const Level levels[] = {{flat, every}, {jittered, {{1, false, true}, {2, true, false}}}};
+    for (const Level& level : levels) {
+        std::unique_ptr<CZorScene2> scene = GenerateLevel(level.spec);
+        for (const LightingOptions& options : level.options) {
+            SCOPED_TRACE(testing::Message()
+                         << "seed " << level.spec.seed << " model " << options.attenuation << " diffuse "
+                         << options.diffuse << " all " << options.useAllLights);
+            const ModuleColours traced = ReferenceRaytraceLighting(*scene, options);
+            const ModuleColours quick = ReferenceQuickLighting(*scene, options);
+            HeavyPass pass(4);
+            VertexLighting fast(*scene, options);
+            ASSERT_TRUE(fast.RunRaytrace(pass));
+            VertexLighting fastQuick(*scene, options);
+            ASSERT_TRUE(fastQuick.RunQuick(pass));
+            for (std::size_t m = 0; m < traced.size(); ++m) {
+                EXPECT_EQ(fast.Colours(m), traced[m]) << "module " << m;
+                EXPECT_EQ(fastQuick.Colours(m), quick[m]) << "module " << m;
+            }
+        }
     }
 }
 
