@@ -193,7 +193,8 @@ TEST(ProcessingSceneDlg, DrivesTheDetection) {
     for (CZorObject2* m = scene->m_pModules; m; m = m->m_pNext, ++r) {
         ASSERT_EQ(m->m_nVisualCount, expected.Record(r).visible.size());
         for (std::uint32_t i = 0; i < m->m_nVisualCount; ++i)
-            EXPECT_EQ(m->m_pVisualModules[i].pObject, expected.Record(expected.Record(r).visible[i]).module);
+            EXPECT_EQ(m->m_pVisualModules[i].pObject,
+                      expected.Record(expected.Record(r).visible[i].record).module);
         entries += m->m_nVisualCount;
     }
     EXPECT_GT(entries, 0u);

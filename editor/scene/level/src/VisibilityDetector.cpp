@@ -32,8 +32,8 @@ bool MakeTriangle(const CZorPolygon2& p, const CZorShape& shape, const D3DXMATRI
     return true;
 }
 
-bool Contains(const std::vector<std::uint32_t>& list, std::uint32_t value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
+bool Contains(const std::vector<VISENTRY>& list, std::uint32_t record) {
+    return std::any_of(list.begin(), list.end(), [record](const VISENTRY& e) { return e.record == record; });
 }
 
 // The triangles a polygon gives: none for fewer than three corners or a corner outside the
@@ -123,6 +123,11 @@ VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range) : m_fRang
 
 VisibilityDetector::~VisibilityDetector() = default;
 
+bool RayIntersectsTriangle(const VISTRIANGLE* triangle, const float origin[3], const float direction[3],
+                           float* t) {
+    return IntersectRayTrianglePacked(triangle->corners, origin, direction, t);
+}
+
 bool VisibilityDetector::PairInRange(std::size_t a, std::size_t b) const {
     const VISMODULE& ra = m_Records[a];
     const VISMODULE& rb = m_Records[b];
@@ -200,7 +205,7 @@ bool VisibilityDetector::PolygonsSeeEachOtherReference(std::uint32_t target, std
                 if (k == origin || k == target)
                     continue;
                 float t = 0;
-                if (IntersectRayTrianglePacked(m_Triangles[k].corners, p, dir, &t) &&
+                if (RayIntersectsTriangle(&m_Triangles[k], p, dir, &t) &&
                     HitBlocks(t, d2, v, m_Triangles[k].normal))
                     return true;
             }
@@ -223,7 +228,7 @@ bool VisibilityDetector::PolygonsSeeEachOther(std::uint32_t target, std::uint32_
                 if (k == origin || k == target)
                     return false;
                 float t = 0;
-                return IntersectRayTrianglePacked(m_Triangles[k].corners, p, dir, &t) &&
+                return RayIntersectsTriangle(&m_Triangles[k], p, dir, &t) &&
                        HitBlocks(t, d2, v, m_Triangles[k].normal);
             });
             if (blocked)
@@ -298,7 +303,7 @@ bool VisibilityDetector::RunReference(const std::atomic<bool>* cancel) {
             const VISMODULE& rb = m_Records[b];
             if (!rb.visible.empty()) {
                 if (Contains(rb.visible, static_cast<std::uint32_t>(a)))
-                    ra.visible.push_back(static_cast<std::uint32_t>(b));
+                    ra.visible.push_back({static_cast<std::uint32_t>(b), 0, 0});
                 continue;
             }
             bool seen = false;
@@ -308,7 +313,7 @@ bool VisibilityDetector::RunReference(const std::atomic<bool>* cancel) {
                     seen = Dot(m_Triangles[i].normal, m_Triangles[j].normal) <= 0.0f &&
                            PolygonsSeeEachOtherReference(j, i, rays);
             if (seen)
-                ra.visible.push_back(static_cast<std::uint32_t>(b));
+                ra.visible.push_back({static_cast<std::uint32_t>(b), 0, 0});
             m_nRays.store(rays, std::memory_order_relaxed);
         }
     }
@@ -385,12 +390,12 @@ bool VisibilityDetector::Run(HeavyPass& pass) {
                 continue;
             if (b > a) {
                 if (forwardSeen[forwardIndex[a][nextForward++]])
-                    ra.visible.push_back(b);
+                    ra.visible.push_back({b, 0, 0});
             } else if (!m_Records[b].visible.empty()) {
                 if (Contains(m_Records[b].visible, a))
-                    ra.visible.push_back(b);
+                    ra.visible.push_back({b, 0, 0});
             } else if (backwardSeen[nextBackward++]) {
-                ra.visible.push_back(b);
+                ra.visible.push_back({b, 0, 0});
             }
         }
     }
@@ -404,9 +409,9 @@ void VisibilityDetector::Apply(CZorScene2& scene) const {
         if (record.module != m)
             continue;
         std::vector<VISUALMODULE> entries;
-        for (std::uint32_t v : record.visible) {
-            CZorObject2* seen = m_Records[v].module;
-            entries.push_back({seen->m_dwObjectId, seen, 0, 0});
+        for (const VISENTRY& v : record.visible) {
+            CZorObject2* seen = m_Records[v.record].module;
+            entries.push_back({seen->m_dwObjectId, seen, v.wordA, v.wordB});
         }
         m->SetVisualModules(entries.data(), static_cast<std::uint32_t>(entries.size()));
         m->BuildVertexBuffer();

@@ -58,8 +58,8 @@ std::vector<std::vector<std::string>> Detect(CZorScene2& scene, float range) {
     for (std::size_t r = 0; r < reference.RecordCount(); ++r) {
         EXPECT_EQ(fast.Record(r).visible, reference.Record(r).visible) << "record " << r;
         auto& list = names.emplace_back();
-        for (std::uint32_t v : reference.Record(r).visible)
-            list.push_back(reference.Record(v).name);
+        for (const VISENTRY& v : reference.Record(r).visible)
+            list.push_back(reference.Record(v.record).name);
     }
     // The fast search tries a module pair's triangle pairs in another order, so only whether
     // any rays were cast is the same.

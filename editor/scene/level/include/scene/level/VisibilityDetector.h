@@ -27,15 +27,29 @@ struct VISTRIANGLE {
     const CZorPolygon2* polygon;
 };
 
+// One entry of a visible list: the visible module's record and the two words its visual-module
+// entry carries (always 0 here).
+struct VISENTRY {
+    std::uint32_t record = 0;
+    std::uint32_t wordA = 0;
+    std::uint32_t wordB = 0;
+    bool operator==(const VISENTRY&) const = default;
+};
+
 struct VISMODULE {
     std::uint32_t firstTriangle = 0;
     std::uint32_t triangleCount = 0;
-    std::vector<std::uint32_t> visible; // indices of the visible records, in the order found
+    std::vector<VISENTRY> visible; // the visible records, in the order found
     std::string name;
     float centre[3] = {0, 0, 0};
     float radius = 0;
     CZorObject2* module = nullptr;
 };
+
+// The ray-triangle test over the corners of a world-space triangle (both faces hit; t is not
+// tested; `t` may be NULL).
+bool RayIntersectsTriangle(const VISTRIANGLE* triangle, const float origin[3], const float direction[3],
+                           float* t);
 
 class VisibilityDetector {
 public:
