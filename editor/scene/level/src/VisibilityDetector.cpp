@@ -330,7 +330,7 @@ bool VisibilityDetector::RunParallel(HeavyPass& pass,
     std::vector<std::vector<std::uint32_t>> candidates(m_Records.size());
     std::vector<std::once_flag> made(m_Records.size());
     return pass.Run(pairs.size(), [&](std::size_t unit, unsigned) {
-        const auto [a, b] = pairs[unit];
+        const std::uint32_t a = pairs[unit].first, b = pairs[unit].second;
         m_nCurrent.store(a, std::memory_order_relaxed);
         std::call_once(made[a], [&] { candidates[a] = Candidates(a); });
         std::uint64_t rays = 0;
