@@ -7,6 +7,7 @@
 #include <atomic>
 #include <dialogs/ProcessingSceneDlg.h>
 #include <platform/DialogTemplate.h>
+#include <scene/level/HeavyPass.h>
 #include <thread>
 
 const ThreadPriorityRow g_ThreadPriorityTable[7] = {
@@ -73,7 +74,8 @@ void PrioritySlider::SetRange(int low, int high) {
         m_slider->setRange(low, high);
 }
 
-CProcessingSceneDlg::CProcessingSceneDlg(QWidget* parent) : QDialog(parent) {
+CProcessingSceneDlg::CProcessingSceneDlg(QWidget* parent)
+    : QDialog(parent), m_nLowestNice(HeavyPass::LowestNiceAllowed()) {
     platform::ui::buildDialog(this, processingTemplate());
     m_progressTask = BarAt(this, kTaskBarId);
     m_progressJob = BarAt(this, kJobBarId);
@@ -167,6 +169,14 @@ bool CProcessingSceneDlg::Run(Job& job) {
     m_pJob = &job;
     m_bRunning = true;
     m_nPosition = kNormalPosition;
+    // Above Normal only as far as the system lets this user raise a thread's priority.
+    int highest = kNormalPosition;
+    while (highest < 6 && g_ThreadPriorityTable[highest + 1].nice >= m_nLowestNice)
+        ++highest;
+    {
+        const QSignalBlocker quiet(m_pSlider->Widget());
+        m_pSlider->SetRange(0, highest);
+    }
     std::atomic<bool> ended{false};
     bool result = false;
     std::thread coordinator([&] {

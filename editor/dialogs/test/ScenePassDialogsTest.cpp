@@ -126,6 +126,7 @@ TEST(ProcessingSceneDlg, CancelStopsTheWorkAndSaysItWaits) {
 
 TEST(ProcessingSceneDlg, PrioritySliderSetsTheWorkersNiceValue) {
     CProcessingSceneDlg dlg;
+    dlg.SetLowestNice(-20); // a system that seems to allow everything, then refuses raising
     // Not running: the slider does not move the priority.
     dlg.Slider().SetPosition(0);
     EXPECT_EQ(dlg.Slider().Position(), CProcessingSceneDlg::kNormalPosition);
@@ -161,6 +162,37 @@ TEST(ProcessingSceneDlg, PrioritySliderSetsTheWorkersNiceValue) {
     EXPECT_EQ(afterRaising, "Normal");
     EXPECT_EQ(positionAfterRaising, 3);
     EXPECT_EQ(asked, std::vector<int>({19, 0, -20}));
+}
+
+TEST(ProcessingSceneDlg, WithoutTheRightToRaiseTheSliderStopsAtNormal) {
+    CProcessingSceneDlg dlg;
+    dlg.SetLowestNice(0);
+    std::atomic<bool> stop{false};
+    std::vector<int> asked;
+    ScenePassMonitor::Job job;
+    job.work = [&] {
+        while (!stop.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    };
+    job.cancel = [&] { stop.store(true); };
+    job.setNice = [&](int nice) {
+        asked.push_back(nice);
+        return true;
+    };
+    int maximum = -1, positionAfterRaising = -1;
+    QTimer::singleShot(100, &dlg, [&] {
+        maximum = dlg.Slider().Widget()->maximum();
+        dlg.Slider().SetPosition(6);
+        positionAfterRaising = dlg.Slider().Position();
+        dlg.Slider().SetPosition(1);
+        stop.store(true);
+    });
+    EXPECT_TRUE(dlg.Run(job));
+    EXPECT_EQ(maximum, CProcessingSceneDlg::kNormalPosition);
+    EXPECT_EQ(positionAfterRaising, CProcessingSceneDlg::kNormalPosition);
+    EXPECT_EQ(asked, std::vector<int>({10}));
+    EXPECT_EQ(dlg.Text(CProcessingSceneDlg::kPriorityId), "Slowest");
 }
 
 // The detection through the dialog: a cancel before the search leaves every list as it was;

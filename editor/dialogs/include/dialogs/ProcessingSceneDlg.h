@@ -72,6 +72,8 @@ public:
     int BarValue(int id) const;
     int BarMaximum(int id) const;
     PrioritySlider& Slider() { return *m_pSlider; }
+    // The lowest nice value the workers may get (tests stand in for the system's answer).
+    void SetLowestNice(int nice) { m_nLowestNice = nice; }
 
 private:
     void SetText(int id, const std::string& text);
@@ -84,6 +86,7 @@ private:
     bool m_bRunning = false;
     bool m_bCancelled = false;
     int m_nPosition = kNormalPosition; // the row the workers run at
+    int m_nLowestNice;
     int m_nJobPos = 0;
     int m_nTaskPos = 0;
 };

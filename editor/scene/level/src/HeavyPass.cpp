@@ -99,3 +99,17 @@ int HeavyPass::Nice() const {
     std::lock_guard lock(m_Mutex);
     return m_nNice;
 }
+
+int HeavyPass::LowestNiceAllowed() {
+    if (::geteuid() == 0)
+        return -20;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NICE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return -20;
+    // The limit allows nice values down to 20 - limit; raising above the normal priority
+    // needs a limit above 20.
+    const long lowest = 20 - static_cast<long>(limit.rlim_cur);
+    return lowest < -20 ? -20 : (lowest > 0 ? 0 : static_cast<int>(lowest));
+}

@@ -60,6 +60,9 @@ public:
     bool SetNice(int nice);
     // Kept for the whole operation: workers of a later Start take it too.
     int Nice() const;
+    // The lowest nice value (highest priority) this process may give its threads: 0 unless the
+    // system grants more (root, or a nice limit above the default).
+    static int LowestNiceAllowed();
 
 private:
     void WorkerMain(unsigned slot);
