@@ -21,10 +21,14 @@ namespace {
 
 constexpr float kRange = 14000.0f; // 14 m: about three rooms each way
 
+// A grid of exactly `modules` rooms, at most 20 to a row.
 LevelSpec Spec(int modules) {
     LevelSpec spec;
-    spec.columns = modules >= 20 ? 20 : modules;
-    spec.rows = (modules + spec.columns - 1) / spec.columns;
+    spec.columns = 1;
+    for (int c = 1; c <= 20; ++c)
+        if (modules % c == 0)
+            spec.columns = c;
+    spec.rows = modules / spec.columns;
     spec.wallCells = 8;
     spec.lights = 16;
     return spec;
@@ -40,9 +44,9 @@ double ProcessCpuMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-void Label(benchmark::State& state, const CZorScene2& scene, int modules) {
+void Label(benchmark::State& state, const CZorScene2& scene) {
     state.counters["polygons"] = static_cast<double>(CountPolygons(scene));
-    state.counters["modules"] = modules;
+    state.counters["modules"] = static_cast<double>(scene.m_nModules);
     state.counters["threads"] = std::thread::hardware_concurrency();
 }
 
@@ -63,7 +67,7 @@ void BM_RaytraceFast(benchmark::State& state) {
     state.counters["cpu ms all threads"] = (ProcessCpuMs() - cpu) / state.iterations();
     state.counters["shadow rays"] = static_cast<double>(rays);
     state.counters["ray x polygon tests"] = tests;
-    Label(state, *scene, modules);
+    Label(state, *scene);
 }
 
 void BM_RaytraceReference(benchmark::State& state) {
@@ -71,7 +75,7 @@ void BM_RaytraceReference(benchmark::State& state) {
     auto scene = GenerateLevel(Spec(modules));
     for (auto _ : state)
         benchmark::DoNotOptimize(ReferenceRaytraceLighting(*scene, kOptions));
-    Label(state, *scene, modules);
+    Label(state, *scene);
 }
 
 // The straightforward method on the largest level, lighting every 25th module only (8 of 200):
@@ -89,7 +93,7 @@ void BM_RaytraceReferenceSampled(benchmark::State& state) {
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["whole level s (x25)"] = seconds * 25;
-    Label(state, *scene, modules);
+    Label(state, *scene);
 }
 
 void BM_DetectFast(benchmark::State& state) {
@@ -104,7 +108,7 @@ void BM_DetectFast(benchmark::State& state) {
         rays = detector.Rays();
     }
     state.counters["cpu ms all threads"] = (ProcessCpuMs() - cpu) / state.iterations();
-    Label(state, *scene, modules);
+    Label(state, *scene);
     state.counters["rays"] = static_cast<double>(rays);
 }
 
@@ -117,7 +121,7 @@ void BM_DetectReference(benchmark::State& state) {
         benchmark::DoNotOptimize(detector.RunReference());
         rays = detector.Rays();
     }
-    Label(state, *scene, modules);
+    Label(state, *scene);
     state.counters["rays"] = static_cast<double>(rays);
 }
 
