@@ -1,8 +1,8 @@
 // Ray-traced lighting and visible-module detection on generated levels: the fast passes on all
-// cores at 25,000, 50,000 and 100,000 polygons (rooms of about 500 polygons, 16 lights), the
-// straightforward algorithms on reduced levels of the same rooms (their cost grows with the
-// square of the polygon count, so the figures scale by (100,000 / polygons)^2), the fast passes
-// on those reduced levels for a direct ratio, and the time a cancel takes to be answered.
+// cores at 25,000, 50,000 and 100,000 polygons (rooms of about 500 polygons, 16 lights); the
+// straightforward detection on the largest level itself; the straightforward lighting on small
+// levels and on a sample of the largest one (every 25th module, so its time x 25 is the whole
+// level's); and the time a cancel takes to be answered.
 
 #include "GeneratedLevel.h"
 
