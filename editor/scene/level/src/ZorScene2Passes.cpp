@@ -9,7 +9,6 @@
 #include <scene/level/VisibilityDetector.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
-#include <thread>
 
 namespace {
 
