@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <packwell/AtomicFile.h>
+#include <platform/FileSizeSignal.h>
+#include <platform/RegularFile.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +35,12 @@ std::string finalTarget(const std::string& path) {
     return path;
 }
 
+// Sets errno to the cause once the clean-up is done, so a caller's message tells the real reason.
+WriteResult failWith(WriteResult result, int cause) {
+    errno = cause;
+    return result;
+}
+
 } // namespace
 
 WriteResult writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
@@ -43,13 +51,15 @@ WriteResult writeFileAtomically(const std::string& path, std::span<const std::ui
 
 WriteResult writeStreamAtomically(const std::string& path,
                                   const std::function<bool(const FileSink&)>& produce, bool overwrite) {
+    // Past a file-size limit a write fails (EFBIG) instead of killing the program mid-save.
+    platform::ignoreFileSizeSignal();
     const std::string target = finalTarget(path);
     struct stat existing;
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && !overwrite)
-        return WriteResult::Exists;
+        return failWith(WriteResult::Exists, EEXIST);
     if (exists && !S_ISREG(existing.st_mode))
-        return WriteResult::OpenFailed;
+        return failWith(WriteResult::OpenFailed, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
 
     const auto slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
@@ -57,7 +67,7 @@ WriteResult writeStreamAtomically(const std::string& path,
     std::string temp = (slash == std::string::npos ? std::string() : folder) + "." + base + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        return WriteResult::OpenFailed;
+        return failWith(WriteResult::OpenFailed, errno);
 
     // The new file keeps the permissions of the one it replaces; a new one gets the usual ones.
     mode_t mode;
@@ -68,69 +78,52 @@ WriteResult writeStreamAtomically(const std::string& path,
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = ::fchmod(fd, mode) == 0;
+    int error = 0;
+    auto note = [&error](bool ok) {
+        if (!ok && error == 0)
+            error = errno ? errno : EIO;
+        return ok;
+    };
+    bool ok = note(::fchmod(fd, mode) == 0);
     try {
-        ok = ok && produce([fd](std::span<const std::uint8_t> piece) {
-                 return writeAll(fd, piece.data(), piece.size());
+        ok = ok && produce([fd, &note](std::span<const std::uint8_t> piece) {
+                 errno = 0;
+                 return note(writeAll(fd, piece.data(), piece.size()));
              });
     } catch (...) {
         ::close(fd);
         ::unlink(temp.c_str());
         throw;
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    if (!ok && error == 0)
+        error = EIO; // the producer gave up for a reason of its own
+    ok = ok && note(::fsync(fd) == 0);
+    ok = note(::close(fd) == 0) && ok;
     if (!ok) {
         ::unlink(temp.c_str());
-        return WriteResult::WriteFailed;
+        return failWith(WriteResult::WriteFailed, error);
     }
 
     if (overwrite) {
         if (::rename(temp.c_str(), target.c_str()) != 0) {
+            const int renameError = errno;
             ::unlink(temp.c_str());
-            return WriteResult::WriteFailed;
+            return failWith(WriteResult::WriteFailed, renameError);
         }
         return WriteResult::Written;
     }
     // Without permission to replace, a file that appeared meanwhile is left alone.
     if (::link(temp.c_str(), target.c_str()) != 0) {
-        const int error = errno;
+        const int linkError = errno;
         ::unlink(temp.c_str());
-        return error == EEXIST ? WriteResult::Exists : WriteResult::WriteFailed;
+        return failWith(linkError == EEXIST ? WriteResult::Exists : WriteResult::WriteFailed, linkError);
     }
     ::unlink(temp.c_str());
     return WriteResult::Written;
 }
 
 bool readWholeFile(const std::string& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    out.clear();
-    try {
-        out.resize(static_cast<std::size_t>(st.st_size));
-    } catch (...) {
-        ::close(fd);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    // A file that shrank while being read is taken as it was found.
-    out.resize(done);
-    return true;
+    return platform::readRegularFile(path, out).ok();
 }
 
 } // namespace packwell

@@ -115,7 +115,9 @@ DWORD CFFLArchive::readImage(std::span<const std::uint8_t> image) {
 
 DWORD CFFLArchive::read() {
     DWORD error = 0;
-    const Fd file{::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Non-blocking: an archive name from the index may name a FIFO, which is refused below
+    // instead of waiting for a writer.
+    const Fd file{::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     struct stat st;
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = kErrorOpenFailed;
@@ -165,8 +167,9 @@ void CFFLArchive::add(const std::string& name, std::span<const std::uint8_t> byt
 bool CFFLArchive::load(CFFLEntry& entry) {
     if (entry.loaded)
         return true;
-    const Fd file{::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0)
+    const Fd file{::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    struct stat st;
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     try {
         std::vector<std::uint8_t> bytes(entry.size);

@@ -4,7 +4,6 @@
 #include <mutex>
 #include <packwell/ErrorStore.h>
 #include <packwell/FflArchive.h>
-#include <packwell/GamePath.h>
 #include <packwell/Packwell.h>
 #include <packwell/PackwellApp.h>
 #include <sys/stat.h>
@@ -81,7 +80,8 @@ QM_EXPORT HFFL CreateFFLFile(const char* name, BOOL openExisting) {
         return INVALID_HFFL;
     }
     try {
-        const std::string path = resolveGamePath(name);
+        // The caller's path is a Linux path, taken as it is: a "\" in it is part of a name.
+        const std::string path = name;
         struct stat st;
         const bool exists = ::stat(path.c_str(), &st) == 0;
         if (openExisting && !exists) {

@@ -1,11 +1,10 @@
-// The game folder (GetZorFolder), the archive index (GetFFLArchiveName) and the resolution of
-// game-style paths.
+// The game folder (GetZorFolder) and the archive index (GetFFLArchiveName). Paths the game
+// itself wrote (its install path, the index's archive names) follow the game's rule ("\" and
+// any letter case); paths callers hand to Packwell's file entry points are Linux paths.
 
 #include <cstring>
-#include <fstream>
 #include <packwell/ErrorStore.h>
 #include <packwell/FolderBrowser.h>
-#include <packwell/GamePath.h>
 #include <packwell/Packwell.h>
 #include <packwell/PackwellApp.h>
 #include <packwell/UiHook.h>
@@ -13,21 +12,19 @@
 #include <platform/GamePaths.h>
 #include <platform/Profile.h>
 #include <platform/Registry.h>
+#include <platform/RegularFile.h>
+#include <sstream>
 #include <vector>
 
 namespace packwell {
-
-std::string resolveGamePath(const std::string& path) {
-    if (path.find('\\') == std::string::npos)
-        return path;
-    return platform::resolvePath(path).string();
-}
 
 namespace {
 
 constexpr const char* kSection = "ZorFolder";
 constexpr const char* kEntry = "Current";
 constexpr std::size_t kMaxFolderBytes = 512;
+// The archive index lists a few hundred names; anything near this is not an index.
+constexpr std::uint64_t kMaxIndexFileBytes = 16ull * 1024 * 1024;
 
 platform::Profile libraryProfile() {
     return platform::Profile(PackwellApp::kRegistryKey, PackwellApp::kProfileName);
@@ -143,9 +140,12 @@ QM_EXPORT char* GetFFLArchiveName(const char* keyPath) {
         const auto index = platform::findFile(folder, "fastfile\\ffinfo.txt");
         if (!index)
             return nullptr;
-        std::ifstream in(*index, std::ios::binary);
-        if (!in)
+        // The index is read whole, as a regular file only and within a bound: a FIFO or a
+        // device in its place is no index.
+        std::string text;
+        if (!platform::readRegularFile(*index, text, kMaxIndexFileBytes))
             return nullptr;
+        std::istringstream in(text);
 
         auto upper = [](std::string s) {
             for (char& c : s)

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <packwell/AtomicFile.h>
 #include <packwell/ErrorStore.h>
-#include <packwell/GamePath.h>
 #include <packwell/Packwell.h>
 #include <packwell/PackwellApp.h>
 #include <packwell/RifCodec.h>
@@ -94,7 +93,8 @@ LONG compressToFile(const void* data, DWORD size, const char* path, BOOL overwri
         setLastError(kErrorBadArgument);
         return -1;
     }
-    const std::string file = resolveGamePath(path);
+    // The caller's path is a Linux path, taken as it is: a "\" in it is part of a name.
+    const std::string file = path;
     struct stat st;
     if (!overwrite && ::stat(file.c_str(), &st) == 0) {
         setLastError(kErrorFileExists);
@@ -134,7 +134,8 @@ void* decompressFromFile(const char* path, DWORD* size) {
         setLastError(kErrorBadArgument);
         return nullptr;
     }
-    const std::string name = resolveGamePath(path);
+    // The caller's path is a Linux path, taken as it is: a "\" in it is part of a name.
+    const std::string name = path;
     struct stat st;
     if (::stat(name.c_str(), &st) != 0) {
         setLastError(kErrorFileMissing);

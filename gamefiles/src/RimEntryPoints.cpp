@@ -60,7 +60,8 @@ void fillImageInfo(const RIMChunk& form, RIMIMAGEINFO& record) {
 
 HRIMBITMAP makeBitmap(const RimImage& image, DWORD& error) {
     const unsigned w = image.header().width, h = image.header().height;
-    if (w == 0 || h == 0) {
+    // Checked before the pixels are allocated: a hundred-byte file may claim 65535 x 65535.
+    if (w == 0 || h == 0 || image.checkSizes() != 0) {
         error = kErrorInvalidRimItem;
         return nullptr;
     }
@@ -131,7 +132,9 @@ DWORD decompressImage(HRIM handle, LONG imageNumber, DWORD mode, void* output, D
         return 1;
     }
     case RIM_GET_RGB: {
-        if (image.rgbSize() > 0xFFFFFFFFu)
+        // The size is only handed out for a picture the data can hold, so that no caller
+        // allocates gigabytes for a header's word.
+        if (image.rgbSize() > 0xFFFFFFFFu || image.checkSizes() != 0)
             return fail(kErrorInvalidRimItem, 0);
         const DWORD needed = static_cast<DWORD>(image.rgbSize());
         if (!output) {
@@ -337,7 +340,7 @@ QM_EXPORT HRIM CreateRIM(const RIMFILEINFO* info, const void* pixels, DWORD size
     }
     // The pixels are R, G, B triplets, row after row: exactly width x height x 3 bytes.
     const std::uint64_t w = info->images[0].dwWidth, h = info->images[0].dwHeight;
-    if (w == 0 || h == 0 || w > 0xFFFF || h > 0xFFFF || w * h * 3 != size) {
+    if (w == 0 || h == 0 || w > kMaxRimImageSide || h > kMaxRimImageSide || w * h * 3 != size) {
         setLastError(kErrorBadArgument);
         return nullptr;
     }

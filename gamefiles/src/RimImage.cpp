@@ -108,28 +108,38 @@ constexpr auto kSpread = makeSpread();
 
 } // namespace
 
+std::uint64_t RimImage::bodyBytes() const {
+    const std::uint64_t rowBytes = (std::uint64_t(m_header.width) + 7) / 8;
+    const std::uint64_t rowsPerLine = m_header.planes + ((m_header.masking & 1) ? 1 : 0);
+    return rowBytes * rowsPerLine * m_header.height;
+}
+
+DWORD RimImage::checkSizes() const {
+    const unsigned w = m_header.width, h = m_header.height;
+    if (!m_hasPalette || !m_hasBody || m_header.planes > 32 || w > kMaxRimImageSide || h > kMaxRimImageSide)
+        return kErrorInvalidRimItem;
+    // A ByteRun1 byte pair yields at most 128 bytes: a body too small for that is cut short.
+    const std::uint64_t available =
+        m_header.compression == 1 ? std::uint64_t(m_body.size()) * 64 : std::uint64_t(m_body.size());
+    return bodyBytes() > available ? DWORD(kErrorInvalidRimItem) : DWORD(0);
+}
+
 DWORD RimImage::decode(std::uint8_t* out, std::size_t pitch, bool bgr) const {
     const unsigned w = m_header.width, h = m_header.height, planes = m_header.planes;
-    if (!m_hasPalette || !m_hasBody || planes > 32)
-        return kErrorInvalidRimItem;
+    if (const DWORD error = checkSizes())
+        return error;
     if (w == 0 || h == 0)
         return 0;
     const std::size_t rowBytes = (w + 7) / 8;
     const std::size_t rowsPerLine = planes + ((m_header.masking & 1) ? 1 : 0);
-    const std::uint64_t bodyBytes = std::uint64_t(rowBytes) * rowsPerLine * h;
 
     std::span<const std::uint8_t> body = m_body;
     std::vector<std::uint8_t> unpacked;
     if (m_header.compression == 1) {
-        // A ByteRun1 byte pair yields at most 128 bytes: a body too small for that is cut short.
-        if (bodyBytes > std::uint64_t(m_body.size()) * 64)
-            return kErrorInvalidRimItem;
-        unpacked.resize(static_cast<std::size_t>(bodyBytes));
+        unpacked.resize(static_cast<std::size_t>(bodyBytes()));
         if (!unpackByteRun1(m_body, unpacked))
             return kErrorInvalidRimItem;
         body = unpacked;
-    } else if (m_body.size() < bodyBytes) {
-        return kErrorInvalidRimItem;
     }
 
     const std::size_t colours = colourCount();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <packwell/AtomicFile.h>
 #include <packwell/ErrorStore.h>
@@ -543,4 +544,100 @@ TEST_F(RifFileTest, AFailingOrThrowingProducerLeavesTheOldFileAndNoTemporary) {
     Bytes expected = half;
     expected.insert(expected.end(), old.begin(), old.end());
     EXPECT_TRUE(readFile(path) == expected);
+}
+
+// Paths a caller hands in are Linux paths: a "\" is part of a name and letter case counts. The
+// game's rule ("\" between parts, any case) is for names read from game files only, so a Save As
+// to ".../bs/sub\evil.rif" never lands in an existing ".../bs/SUB/evil.rif".
+TEST_F(RifFileTest, CallersPathsAreTakenAsLinuxPaths) {
+    fs::create_directories(m_dir / "bs" / "SUB");
+    const Bytes precious = testdata::text(300, 1), level = testdata::text(500, 2);
+    writeFile(m_dir / "bs" / "SUB" / "evil.rif", precious);
+    const struct {
+        const char* name;
+        fs::path given;   // what the caller hands in
+        fs::path written; // the file that must hold the level afterwards
+    } cases[] = {
+        {"backslash in the file name", m_dir / "bs" / "sub\\evil.rif", m_dir / "bs" / "sub\\evil.rif"},
+        {"backslashes only", m_dir / "bs\\SUB\\evil.rif", m_dir / "bs\\SUB\\evil.rif"},
+        {"other letter case", m_dir / "BS" / "sub" / "evil.rif", fs::path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LONG written = CompressRIFFile(level.data(), DWORD(level.size()), c.given.c_str(), TRUE);
+        if (c.written.empty()) {
+            EXPECT_EQ(written, -1) << "no folder of that case exists";
+        } else {
+            ASSERT_GT(written, 0);
+            DWORD size = 0;
+            void* back = DecompressRIFFile(c.written.c_str(), &size); // a name holding "\" opens
+            ASSERT_NE(back, nullptr);
+            EXPECT_TRUE(Bytes(static_cast<std::uint8_t*>(back), static_cast<std::uint8_t*>(back) + size) ==
+                        level);
+            ReleaseMemory(back);
+        }
+        EXPECT_TRUE(readFile(m_dir / "bs" / "SUB" / "evil.rif") == precious);
+    }
+    DWORD size = 0;
+    EXPECT_EQ(DecompressRIFFile((m_dir / "bs" / "sub" / "evil.rif").c_str(), &size), nullptr);
+    EXPECT_EQ(lastErrorCode(), kErrorFileMissing);
+
+    // An archive name the same way.
+    const fs::path archive = m_dir / "bs" / "sub\\pack.ffl";
+    HFFL ffl = CreateFFLFile(archive.c_str(), FALSE);
+    ASSERT_NE(ffl, INVALID_HFFL);
+    ASSERT_TRUE(AddData(ffl, "a.txt", "x", 1));
+    CloseFFLFile(ffl);
+    EXPECT_TRUE(fs::is_regular_file(archive));
+    EXPECT_FALSE(fs::exists(m_dir / "bs" / "SUB" / "pack.ffl"));
+}
+
+// A write past the file-size limit raises SIGXFSZ, which would kill the program mid-save. The
+// writers handle it themselves: the write fails with the real reason (EFBIG), the temporary file
+// goes and the old file stays. Each writer runs in a child with the signal at its default action
+// and a small RLIMIT_FSIZE.
+TEST_F(RifFileTest, AFileSizeLimitFailsTheWriteInsteadOfKillingTheWriter) {
+    const Bytes old = testdata::text(3000, 5);
+    const Bytes bigger = testdata::randomBytes(200000, 6);
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> write; // true when the write reports its failure
+    } cases[] = {
+        {"writeFileAtomically",
+         [&](const std::string& path) {
+             errno = 0;
+             return writeFileAtomically(path, bigger, true) == WriteResult::WriteFailed && errno == EFBIG;
+         }},
+        {"CompressRIFFile",
+         [&](const std::string& path) {
+             return CompressRIFFile(bigger.data(), DWORD(bigger.size()), path.c_str(), TRUE) == -1;
+         }},
+        {"FFL archive",
+         [&](const std::string& path) {
+             HFFL ffl = CreateFFLFile(path.c_str(), FALSE);
+             if (ffl == INVALID_HFFL || !AddData(ffl, "big.bin", bigger.data(), DWORD(bigger.size())))
+                 return false;
+             return CloseFFLFile(ffl) == 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = m_dir / "target.bin";
+        writeFile(path, old);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{16384, 16384};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::_exit(c.write(path.string()) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the write must report its failure";
+        EXPECT_TRUE(readFile(path) == old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1)
+            << "the temporary file is removed";
+    }
 }

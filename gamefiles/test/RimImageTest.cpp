@@ -7,6 +7,8 @@
 #include <packwell/PackwellApp.h>
 #include <packwell/RimImage.h>
 #include <random>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace packwell;
 using namespace packwell::testdata;
@@ -493,4 +495,83 @@ TEST(RimImageTest, NothingWorksBeforeStartUp) {
     EXPECT_EQ(CloseRIMHandle(h), 0u);
     PackwellApp::instance().setReady(true);
     EXPECT_EQ(CloseRIMHandle(h), 1u);
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::uint64_t peakResidentBytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return std::uint64_t(usage.ru_maxrss) * 1024;
+}
+
+// In the child of a death test: gigabyte requests fail instead of swapping the machine (an
+// address-sanitizer build reserves terabytes up front, so it keeps its address space).
+void limitAddressSpace() {
+    if (kSanitized)
+        return;
+    const rlimit limit{std::uint64_t(3) << 30, std::uint64_t(3) << 30};
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+
+} // namespace
+
+// A file of a few hundred bytes whose header claims a huge picture: the claim is checked against
+// what the body can hold (and the documented largest side) before any pixel memory is taken, so
+// neither the size query nor the bitmap asks for gigabytes. Run in a child under a memory cap,
+// which also measures how much memory the attempt took.
+TEST(RimImageTest, OversizedHeadersAreRefusedBeforeAnythingIsAllocated) {
+    const std::vector<Rgb> palette(256, Rgb{1, 2, 3});
+    const unsigned side = kMaxRimImageSide;
+    const Bytes smallBody(100, 0x55);
+    const Bytes packedBody = {0x81, 0x00, 0x81, 0x00}; // two runs of 128 zero bytes
+    const struct {
+        const char* name;
+        Bytes header, body;
+        bool decodable;
+    } cases[] = {
+        {"65535 square, 100 bytes", bmhd(65535, 65535, 8), smallBody, false},
+        {"65535 square, ByteRun1", bmhd(65535, 65535, 8, 0, 1), packedBody, false},
+        {"16000 square, 100 bytes", bmhd(16000, 16000, 8), smallBody, false},
+        {"16000 square, ByteRun1", bmhd(16000, 16000, 24, 0, 1), packedBody, false},
+        {"one row beyond the widest", bmhd(std::uint16_t(side + 8), 1, 1), Bytes((side + 8) / 8, 0), false},
+        {"the widest row", bmhd(std::uint16_t(side), 1, 1), Bytes(side / 8, 0), true},
+        {"16 x 16 from four packed bytes", bmhd(16, 16, 8, 0, 1), packedBody, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = ilbmForm(c.header, paletteBytes(palette), c.body);
+        ASSERT_LT(file.size(), 20000u);
+        EXPECT_EXIT(
+            {
+                limitAddressSpace();
+                const std::uint64_t before = peakResidentBytes();
+                const Rim rim(file);
+                DWORD size = 0;
+                const bool sized = rim.ok() && DecompressRIM(rim.handle, 1, RIM_GET_RGB, nullptr, &size);
+                HRIMBITMAP bitmap = nullptr;
+                DWORD capacity = sizeof bitmap;
+                const bool decoded =
+                    rim.ok() && DecompressRIM(rim.handle, 1, RIM_GET_BITMAP, &bitmap, &capacity) && bitmap;
+                if (bitmap)
+                    ReleaseMemory(bitmap);
+                const std::uint64_t grown = peakResidentBytes() - before;
+                // A refused picture costs no more than the small file; a decoded one its pixels.
+                const bool small = grown < (std::uint64_t(64) << 20);
+                std::_Exit(sized == c.decodable && decoded == c.decodable && small ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }

@@ -4,10 +4,13 @@
 // ffltool extract FILE NAME OUT     the first entry named NAME (any letter case, "/" or "\")
 // Failures print Packwell's error code and text and exit with 1.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <packwell/AtomicFile.h>
 #include <packwell/Packwell.h>
+#include <platform/DebugOutput.h>
+#include <platform/RegularFile.h>
 #include <string>
 
 namespace {
@@ -60,8 +63,8 @@ int create(int count, char** files, const char* out) {
         return fail("creating");
     for (int i = 0; i < count; ++i) {
         std::string data;
-        if (!packwell::readWholeFile(files[i], data)) {
-            std::fprintf(stderr, "ffltool: cannot read %s\n", files[i]);
+        if (const auto read = platform::readRegularFile(files[i], data); !read) {
+            std::fprintf(stderr, "ffltool: %s\n", read.describe(files[i]).c_str());
             // Closing an unchanged archive writes nothing.
             CloseFFLFile(archive);
             return 1;
@@ -86,7 +89,8 @@ int list(const char* path) {
     FFLPOSITION position = GetFirstFFLFileInfoPosition(archive);
     FFLFILEINFO info;
     while (GetNextFFLFileInfo(&position, &info))
-        std::printf("%10u  %s\n", info.dwSize, info.pszName);
+        // The names come from the archive: control characters are shown, not sent to the terminal.
+        std::printf("%10u  %s\n", info.dwSize, platform::escapeControlCharacters(info.pszName).c_str());
     CloseFFLFile(archive);
     return 0;
 }
@@ -112,7 +116,7 @@ int extract(const char* path, const char* name, const char* out) {
                 ? 0
                 : 1;
         if (result)
-            std::fprintf(stderr, "ffltool: cannot write %s\n", out);
+            std::fprintf(stderr, "ffltool: cannot write %s: %s\n", out, std::strerror(errno));
     }
     CloseFFLFile(archive);
     if (result < 0) {

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <memory>
 #include <packwell/Packwell.h>
-#include <scene/GameLibraries.h>
-#include <scene/ModuleSlots.h>
+#include <bindings/ModuleBinder.h>
+#include <scene/level/LevelFile.h>
 #include <scene/SceneProfile.h>
 #include <scene/items/LightSet.h>
 #include <scene/level/VertexLighting.h>
@@ -25,14 +25,10 @@
 namespace {
 
 std::unique_ptr<CZorScene2> Load(const char* path) {
-    DWORD size = 0;
-    void* data = g_pfnDecompressRIFFile(path, &size);
-    if (!data)
-        return nullptr;
-    CZorSceneLoader loader(nullptr, nullptr);
-    std::unique_ptr<CZorScene2> scene(loader.LoadRIF(static_cast<const std::uint8_t*>(data), size));
-    g_pfnReleaseMemory(data);
-    return scene;
+    scene::LevelRead level = scene::ReadLevelFile(path);
+    if (!level)
+        std::fprintf(stderr, "level-passes: %s\n", level.reason.c_str());
+    return std::move(level.scene);
 }
 
 int Options(char** argv) {
@@ -58,7 +54,7 @@ int Reference(const char* in, const char* out, char** values) {
     VisibilityDetector detector(*scene, static_cast<float>(std::atof(values[4])));
     detector.RunReference();
     detector.Apply(*scene);
-    if (!scene->SaveRIF(out)) {
+    if (!scene::SaveLevelFile(*scene, out)) {
         std::fprintf(stderr, "cannot save %s\n", out);
         return 1;
     }
@@ -93,7 +89,7 @@ int Ambience(const char* in, const char* out, const char* level) {
         return 1;
     }
     scene->m_pLightSet->m_dwAmbience = static_cast<std::uint32_t>(std::strtoul(level, nullptr, 0));
-    if (!scene->SaveRIF(out)) {
+    if (!scene::SaveLevelFile(*scene, out)) {
         std::fprintf(stderr, "cannot save %s\n", out);
         return 1;
     }
@@ -113,7 +109,7 @@ int main(int argc, char** argv) {
         return Usage();
     if (std::strcmp(argv[1], "options") == 0)
         return argc == 6 ? Options(argv + 2) : Usage();
-    if (!scene::BindGameLibraries()) {
+    if (!bindings::BindGameLibraries()) {
         std::fprintf(stderr, "level-passes: cannot load Treeloom and Packwell\n");
         return 1;
     }

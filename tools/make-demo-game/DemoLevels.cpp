@@ -6,14 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bindings/ModuleBinder.h>
+#include <bindings/ModuleSlots.h>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <meshport/ImportRecords.h>
 #include <packwell/Packwell.h>
-#include <scene/GameLibraries.h>
-#include <scene/ModuleSlots.h>
 #include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -25,6 +25,7 @@
 #include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSoundObject.h>
 #include <scene/items/ZorSpawnPoint2.h>
+#include <scene/level/LevelFile.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
@@ -39,7 +40,7 @@ namespace {
 
 // The chunk-tree and game-file libraries, bound into the scene's slots from this program's folder.
 void bindLevelLibraries() {
-    if (!scene::BindGameLibraries())
+    if (!bindings::BindGameLibraries())
         throw std::runtime_error("cannot load and start Treeloom and Packwell beside make-demo-game");
 }
 
@@ -443,7 +444,7 @@ public:
                 m_scene->m_pCurrentModule = m;
         m_scene->m_bHasModules = m_scene->m_pModules ? 1 : 0;
         m_scene->RebuildVisibilitySpheres();
-        if (!m_scene->SaveRIF(path.string()))
+        if (!scene::SaveLevelFile(*m_scene, path.string()))
             throw std::runtime_error("cannot write the level " + path.string());
     }
 

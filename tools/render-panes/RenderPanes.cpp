@@ -3,18 +3,18 @@
 #include <QElapsedTimer>
 #include <Treeloom.h>
 #include <algorithm>
+#include <bindings/ModuleBinder.h>
+#include <bindings/ModuleSlots.h>
 #include <filesystem>
 #include <hidebank/Hidebank.h>
 #include <memory>
 #include <packwell/Packwell.h>
 #include <platform/ModuleLoader.h>
-#include <scene/GameLibraries.h>
-#include <scene/ModuleSlots.h>
 #include <scene/TextureImages.h>
 #include <scene/items/BillboardTextures.h>
 #include <scene/items/ItemGlobals.h>
+#include <scene/level/LevelFile.h>
 #include <scene/level/ZorScene2.h>
-#include <scene/level/ZorSceneLoader.h>
 #include <view/SceneView.h>
 
 namespace fs = std::filesystem;
@@ -144,22 +144,14 @@ CSceneView* MakeView(int width, int height, std::string& error) {
 }
 
 CZorScene2* LoadLevel(CSceneView& view, const std::string& path, std::string& error) {
-    if (!scene::BindGameLibraries()) {
+    if (!bindings::BindGameLibraries()) {
         error = "Treeloom or Packwell could not be loaded";
         return nullptr;
     }
-    DWORD size = 0;
-    void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
-    if (!data) {
-        error = "cannot read " + path;
-        return nullptr;
-    }
-    CZorSceneLoader loader(g_pD3DDevice, view.m_pDirectSound);
-    CZorScene2* scene = loader.LoadRIF(static_cast<const std::uint8_t*>(data), size);
-    g_pfnReleaseMemory(data);
-    if (!scene)
-        error = "not a level: " + path;
-    return scene;
+    scene::LevelRead level = scene::ReadLevelFile(path, g_pD3DDevice, view.m_pDirectSound);
+    if (!level)
+        error = level.reason + " (" + scene::LevelFileErrorName(level.error) + ")";
+    return level.scene.release();
 }
 
 Result Render(CSceneView& view, CZorScene2* scene, bool game, int redraws) {

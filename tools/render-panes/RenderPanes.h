@@ -39,11 +39,12 @@ void InstallHighlightMaterial();
 // A view of the size, with its windowed context made. NULL (and a reason) on failure.
 CSceneView* MakeView(int width, int height, std::string& error);
 
-// The level read from a file onto the view's device; NULL with a reason on failure.
+// The level read from a file onto the view's device (the caller owns it); NULL with a reason
+// on failure.
 CZorScene2* LoadLevel(CSceneView& view, const std::string& path, std::string& error);
 
-// Hands the scene to the view and draws. Returns the image the window shows and the median
-// time of `redraws` full redraws in milliseconds.
+// Has the view draw the scene (which stays the caller's). Returns the image the window shows
+// and the median time of `redraws` full redraws in milliseconds.
 struct Result {
     QImage image;
     double medianMs = 0;

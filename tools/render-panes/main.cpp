@@ -60,13 +60,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render-panes: %s\n", error.c_str());
         return 1;
     }
-    CZorScene2* scene = renderpanes::LoadLevel(*view, options.level, error);
+    // The scene goes before the view: ReleaseDevices below lets go of it first.
+    std::unique_ptr<CZorScene2> scene(renderpanes::LoadLevel(*view, options.level, error));
     if (!scene) {
         std::fprintf(stderr, "render-panes: %s\n", error.c_str());
         return 1;
     }
     renderpanes::InstallHighlightMaterial();
-    const renderpanes::Result result = renderpanes::Render(*view, scene, options.game, options.redraws);
+    const renderpanes::Result result = renderpanes::Render(*view, scene.get(), options.game, options.redraws);
     if (result.image.isNull() || !result.image.save(QString::fromStdString(options.out), "PNG")) {
         std::fprintf(stderr, "render-panes: cannot write %s\n", options.out.c_str());
         return 1;

@@ -5,16 +5,22 @@
 //   rifdump --sample OUT           write a small sample level
 
 #include <Treeloom.h>
-#include <packwell/RifCodec.h>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <packwell/AtomicFile.h>
+#include <packwell/RifCodec.h>
+#include <platform/RegularFile.h>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Nesting shown by indentation; deeper levels are numbered instead, so a hostile file of
+// thousands of nested folders cannot make lines of tens of kilobytes.
+constexpr int kMaxIndentDepth = 32;
 
 struct TreeDeleter {
     void operator()(RIFITEM* item) const { DeleteRifItem(item); }
@@ -31,17 +37,10 @@ int fail(const std::string& message) {
 }
 
 bool readFile(const char* path, std::vector<char>& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::string("cannot open ") + path + ": " + std::strerror(errno);
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = std::string("cannot read ") + path;
-        return false;
-    }
-    return true;
+    const platform::FileReadResult read = platform::readRegularFile(path, out);
+    if (!read)
+        error = "cannot read " + read.describe(path);
+    return read.ok();
 }
 
 bool isCompressed(const std::vector<char>& bytes) {
@@ -62,23 +61,11 @@ bool expand(const char* path, std::vector<char>& bytes, std::string& error) {
 
 // Writes beside the target and renames, so a failed write leaves an old file intact.
 bool writeFile(const char* path, const void* data, std::size_t size, std::string& error) {
-    const std::string temp = std::string(path) + ".rifdump-tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            error = std::string("cannot write ") + path;
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path) != 0) {
-        error = std::string("cannot write ") + path + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (packwell::writeFileAtomically(path, {bytes, size}, true) == packwell::WriteResult::Written)
+        return true;
+    error = std::string("cannot write ") + path + ": " + std::strerror(errno);
+    return false;
 }
 
 Tree parseFile(const char* path, std::string& error) {
@@ -112,7 +99,10 @@ void print(RIFITEM* root) {
     while (item) {
         uint32_t size = 0;
         GetRifItemData(item, &size);
-        std::printf("%*s%s %s %u\n", 2 * depth, "", printable(GetRifItemName(item)).c_str(),
+        // Deep trees keep a readable width: past the cap the depth is written out instead.
+        const int indent = 2 * std::min(depth, kMaxIndentDepth);
+        const std::string level = depth > kMaxIndentDepth ? "[" + std::to_string(depth) + "] " : "";
+        std::printf("%*s%s%s %s %u\n", indent, "", level.c_str(), printable(GetRifItemName(item)).c_str(),
                     IsRifItemFolder(item) ? "folder" : "leaf", size);
         if (GetChildRifItem(item)) {
             item = GetChildRifItem(item);

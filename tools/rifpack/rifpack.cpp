@@ -7,6 +7,7 @@
 #include <cstring>
 #include <packwell/AtomicFile.h>
 #include <packwell/Packwell.h>
+#include <platform/RegularFile.h>
 #include <string>
 
 namespace {
@@ -40,8 +41,8 @@ int main(int argc, char** argv) {
     const char* out = argv[3];
     if (argv[1][0] == 'c') {
         std::string data;
-        if (!packwell::readWholeFile(in, data)) {
-            std::fprintf(stderr, "rifpack: cannot read %s\n", in);
+        if (const auto read = platform::readRegularFile(in, data); !read) {
+            std::fprintf(stderr, "rifpack: %s\n", read.describe(in).c_str());
             return 1;
         }
         if (!data.empty())

@@ -5,11 +5,13 @@
 // Failures print Packwell's error code and text and exit with 1.
 
 #include <QImage>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <packwell/AtomicFile.h>
 #include <packwell/Packwell.h>
+#include <platform/RegularFile.h>
 #include <string>
 #include <vector>
 
@@ -40,8 +42,8 @@ struct Parsed {
 };
 
 bool parse(const char* path, Parsed& p) {
-    if (!packwell::readWholeFile(path, p.data)) {
-        std::fprintf(stderr, "rimtool: cannot read %s\n", path);
+    if (const auto read = platform::readRegularFile(path, p.data); !read) {
+        std::fprintf(stderr, "rimtool: %s\n", read.describe(path).c_str());
         return false;
     }
     p.info.dwSize = sizeof p.info;
@@ -152,9 +154,10 @@ int create(const char* in, const char* out, const char* transparentText) {
         return fail("writing");
     const bool ok = packwell::writeFileAtomically(out, {static_cast<const std::uint8_t*>(file), size},
                                                   true) == packwell::WriteResult::Written;
+    const int error = errno;
     ReleaseMemory(file);
     if (!ok) {
-        std::fprintf(stderr, "rimtool: cannot write %s\n", out);
+        std::fprintf(stderr, "rimtool: cannot write %s: %s\n", out, std::strerror(error));
         return 1;
     }
     return 0;

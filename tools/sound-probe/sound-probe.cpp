@@ -14,15 +14,18 @@
 //   sound-probe --make-tone FILE.wav
 //     writes a one-second 22050 Hz 16-bit mono test tone and exits
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <platform/ByteReader.h>
 #include <platform/DirectSound.h>
+#include <platform/RegularFile.h>
 #include <scene/RenderContext.h>
 #include <scene/TextureImages.h>
 #include <scene/items/ZorSoundManager.h>
@@ -49,11 +52,9 @@ bool number(const char* text, double& out) {
 
 // Loudness of a 16-bit PCM file: root mean square over all samples, and the frame count.
 bool measure(const std::filesystem::path& file, std::size_t& frames, double& rms) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::vector<std::uint8_t> bytes;
+    if (!platform::readRegularFile(file, bytes))
         return false;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
     try {
         platform::ByteReader r(bytes.data(), bytes.size());
         r.seek(12);
@@ -88,6 +89,39 @@ bool measure(const std::filesystem::path& file, std::size_t& frames, double& rms
     } catch (const platform::ReadError&) {
     }
     return false;
+}
+
+// A new folder only this process can enter, under $TMPDIR (or /tmp); empty on failure.
+std::filesystem::path makePrivateFolder() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        base = "/tmp";
+    std::string name = (base / "sound-probe-XXXXXX").string();
+    if (!::mkdtemp(name.data()))
+        return {};
+    return name;
+}
+
+// Creates `path` anew (never through an existing name or link) and writes `bytes` to it.
+bool writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0;
 }
 
 // A one-second test tone, loud enough to be measured far above the noise floor.
@@ -160,15 +194,24 @@ int main(int argc, char** argv) {
         return usage();
 
     // The sound object loads from "<game folder>\sound\<folder>\<file>": the file is copied
-    // into a private game folder of that shape.
-    const std::filesystem::path game =
-        std::filesystem::temp_directory_path() / ("sound-probe-" + std::to_string(getpid()));
-    std::error_code ec;
-    std::filesystem::create_directories(game / "sound" / "probe", ec);
+    // into a game folder of that shape, made fresh and private (mkdtemp, mode 0700), so that
+    // nothing planted beforehand under a guessable name can take its place.
     const std::filesystem::path source(positional[0]);
-    if (ec || !std::filesystem::copy_file(source, game / "sound" / "probe" / source.filename(),
-                                          std::filesystem::copy_options::overwrite_existing, ec)) {
-        std::fprintf(stderr, "sound-probe: cannot read %s\n", positional[0].c_str());
+    std::vector<std::uint8_t> wave;
+    if (const auto read = platform::readRegularFile(source, wave); !read) {
+        std::fprintf(stderr, "sound-probe: %s\n", read.describe(source).c_str());
+        return 1;
+    }
+    std::error_code ec;
+    const std::filesystem::path game = makePrivateFolder();
+    if (game.empty()) {
+        std::fprintf(stderr, "sound-probe: cannot make a temporary folder: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::filesystem::create_directories(game / "sound" / "probe", ec);
+    if (ec || !writeFile(game / "sound" / "probe" / source.filename(), wave)) {
+        std::fprintf(stderr, "sound-probe: cannot copy %s into %s: %s\n", positional[0].c_str(), game.c_str(),
+                     ec ? ec.message().c_str() : std::strerror(errno));
         std::filesystem::remove_all(game, ec);
         return 1;
     }

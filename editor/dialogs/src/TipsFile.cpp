@@ -1,6 +1,7 @@
 #include <cstring>
 #include <ctime>
 #include <dialogs/TipsFile.h>
+#include <platform/RegularFile.h>
 #include <sys/stat.h>
 
 CTipsFile::CTipsFile(const platform::Profile& profile, std::function<void(const std::string&)> complain)
@@ -27,7 +28,9 @@ std::string CTipsFile::ChangeTimeText(const std::string& path) {
 bool CTipsFile::Open(const std::string& path) {
     Close();
     long position = static_cast<long>(static_cast<int>(m_profile.GetProfileInt(kSection, kFilePos, 0)));
-    m_pStream = std::fopen(path.c_str(), "r");
+    // A folder, FIFO or device named as the tips file counts as no file: reading one would
+    // fail oddly or wait forever.
+    m_pStream = platform::isRegularFile(path) ? std::fopen(path.c_str(), "r") : nullptr;
     if (!m_pStream) {
         m_strTip = kNoFileText;
         return false;

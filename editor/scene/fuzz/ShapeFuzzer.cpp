@@ -7,9 +7,9 @@
 
 #include "SceneTestSupport.h"
 
+#include <bindings/ModuleSlots.h>
 #include <cstdlib>
 #include <platform/DebugOutput.h>
-#include <scene/ModuleSlots.h>
 #include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>
 #include <scene/ZorShape.h>

@@ -1,4 +1,4 @@
-#include <scene/ModuleSlots.h>
+#include <bindings/ModuleSlots.h>
 #include <scene/RifAccess.h>
 
 namespace scene {

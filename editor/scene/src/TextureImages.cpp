@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bindings/ModuleSlots.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,8 +8,8 @@
 #include <platform/D3DX.h>
 #include <platform/DebugOutput.h>
 #include <platform/GamePaths.h>
+#include <platform/RegularFile.h>
 #include <scene/DibBitmap.h>
-#include <scene/ModuleSlots.h>
 #include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>
 #include <vector>
@@ -19,7 +20,7 @@ std::string g_gameFolder;
 
 constexpr const char* kBmpHelper = "BmpHelper";
 // A texture file larger than this is not an image the game could use.
-constexpr long kMaxImageFile = 64L * 1024 * 1024;
+constexpr std::uint64_t kMaxImageFile = 64ull * 1024 * 1024;
 constexpr std::uint32_t kMaxImageSide = 16384;
 
 // The file exception causes the message has always shown: generic 1, file not found 2, bad
@@ -63,20 +64,18 @@ std::string windowsPath(const std::string& folder, const std::string& relative) 
 // Reads and decodes one RIM file that is known to lie where it should.
 CDibBitmap* loadRimFile(const std::filesystem::path& path, const std::string& shownPath,
                         TEXTUREIMAGESIZE* size, std::uint32_t* colour, bool* transparent) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
-        const int error = errno;
+    // The name came from a level: only a regular file is read (a folder, a FIFO or a device
+    // counts as missing), and never more than an image file can hold.
+    std::vector<std::uint8_t> data;
+    const platform::FileReadResult read = platform::readRegularFile(path, data, kMaxImageFile);
+    if (!read) {
+        platform::outputDebugString("Texture file " + read.describe(path) + "\n");
+        if (read.error == platform::FileReadError::TooLarge)
+            return nullptr;
+        const int error =
+            read.error == platform::FileReadError::Unreadable && read.osError ? read.osError : ENOENT;
         showOpenFailure(shownPath, causeOf(error), error, shownPath);
         return nullptr;
-    }
-    std::vector<std::uint8_t> data;
-    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
-        const long length = std::ftell(file.get());
-        if (length <= 0 || length > kMaxImageFile || std::fseek(file.get(), 0, SEEK_SET) != 0)
-            return nullptr;
-        data.resize(std::size_t(length));
-        if (std::fread(data.data(), 1, data.size(), file.get()) != data.size())
-            return nullptr;
     }
     if (data.empty() || !g_pfnGetRIMFileInfo || !g_pfnDecompressRIM || !g_pfnCloseRIMHandle)
         return nullptr;

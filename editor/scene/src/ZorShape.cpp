@@ -1,3 +1,4 @@
+#include <bindings/ModuleSlots.h>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -7,13 +8,13 @@
 #include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
 #include <scene/DataBuffer.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <scene/UvSetChain.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -162,11 +163,22 @@ bool CZorShape::AddPolygon(CZorPolygon2* polygon) {
 void CZorShape::RemapTextureIds() {
     if (m_RemapTable.empty())
         return;
-    auto remap = [this](std::uint32_t& id) {
-        for (std::uint32_t entry : m_RemapTable) {
-            if (id == entry >> 16)
-                id = entry & 0xFFFF;
-        }
+    // The table is applied entry after entry: an id that an entry changes may be changed again
+    // by a later one. That walk is settled once for the whole table, from its end: final[i] is
+    // where an id ends after entry i applied to it, and `first` the earliest entry for each old
+    // id. Each polygon then costs one lookup instead of a pass over a table of up to 65535.
+    const std::size_t n = m_RemapTable.size();
+    std::vector<std::uint32_t> final(n);
+    std::unordered_map<std::uint32_t, std::size_t> first;
+    for (std::size_t i = n; i-- > 0;) {
+        const std::uint32_t to = m_RemapTable[i] & 0xFFFF;
+        const auto later = first.find(to);
+        final[i] = later == first.end() ? to : final[later->second];
+        first[m_RemapTable[i] >> 16] = i;
+    }
+    auto remap = [&](std::uint32_t& id) {
+        if (const auto it = first.find(id); it != first.end())
+            id = final[it->second];
     };
     for (CZorPolygon2* p = m_pPolygons; p; p = p->m_pNext) {
         remap(p->m_nTextureId);
@@ -214,6 +226,14 @@ void CZorShape::LinkTextures(const CZorTextureList* textures) {
 bool CZorShape::Read(RIFITEM* item, bool isSubShape) {
     try {
         return ReadChunks(item, isSubShape);
+    } catch (const TooDeep&) {
+        // Passed up to the shape of the level, which is refused whole.
+        if (m_nSubShapeDepth > 0)
+            throw;
+        OutputDebugStringA(("Shape: sub-shapes are nested more than " + std::to_string(kMaxSubShapeDepth) +
+                            " deep; the shape is not loaded.\n")
+                               .c_str());
+        return false;
     } catch (const platform::ReadError& e) {
         platform::outputDebugString(std::string("Shape: a chunk ends early: ") + e.what() + "\n");
         return false;
@@ -332,8 +352,18 @@ bool CZorShape::ReadChunks(RIFITEM* item, bool isSubShape) {
             m_pMorph = std::move(data);
             for (RIFITEM* child = scene::FindChild(morph, "SUBSHAPE"); child;
                  child = g_pfnFindNextRifItem ? g_pfnFindNextRifItem(child) : nullptr) {
+                if (m_nSubShapeDepth >= kMaxSubShapeDepth)
+                    throw TooDeep{};
                 auto* sub = new CZorShape(m_pDevice);
-                if (sub->Read(child, true)) {
+                sub->m_nSubShapeDepth = m_nSubShapeDepth + 1;
+                bool read = false;
+                try {
+                    read = sub->Read(child, true);
+                } catch (...) {
+                    delete sub;
+                    throw;
+                }
+                if (read) {
                     m_SubShapes.push_back(sub);
                 } else {
                     // A half-read sub-shape would be written back as garbage.

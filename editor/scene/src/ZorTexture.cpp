@@ -34,7 +34,8 @@ void CZorTexture::LoadImage(const std::string& name, std::uint32_t storedWidth, 
     // The built-in picture stands in; a size the level recorded for the texture is kept, so
     // the polygons' coordinates and the saved list stay as they were.
     m_bFallback = true;
-    m_pBitmap.reset(CDibBitmap::CreateFallback());
+    static const std::shared_ptr<CDibBitmap> fallback(CDibBitmap::CreateFallback());
+    m_pBitmap = fallback;
     m_nWidth = storedWidth && storedHeight ? storedWidth : m_pBitmap->Width();
     m_nHeight = storedWidth && storedHeight ? storedHeight : m_pBitmap->Height();
     m_dwTransparentColour = 0;

@@ -48,24 +48,39 @@ CZorTextureList::~CZorTextureList() {
 
 void CZorTextureList::Recount() {
     m_nCount = 0;
-    for (CZorTexture* t = m_pFirst; t; t = t->m_pNext)
+    m_pLast = nullptr;
+    for (CZorTexture* t = m_pFirst; t; t = t->m_pNext) {
         ++m_nCount;
+        m_pLast = t;
+    }
+}
+
+std::string CZorTextureList::NameKey(const std::string& name) {
+    std::string key = name;
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+void CZorTextureList::Reindex() {
+    m_ByName.clear();
+    m_ById.clear();
+    for (CZorTexture* t = m_pFirst; t; t = t->m_pNext) {
+        m_ByName.emplace(NameKey(t->m_strName), t);
+        m_ById.emplace(t->m_dwId, t);
+    }
+    Recount();
 }
 
 CZorTexture* CZorTextureList::FindByName(const std::string& name) const {
-    for (CZorTexture* t = m_pFirst; t; t = t->m_pNext) {
-        if (platform::equalIgnoringCase(t->m_strName, name))
-            return t;
-    }
-    return nullptr;
+    const auto it = m_ByName.find(NameKey(name));
+    return it == m_ByName.end() ? nullptr : it->second;
 }
 
 CZorTexture* CZorTextureList::FindById(std::uint32_t id) const {
-    for (CZorTexture* t = m_pFirst; t; t = t->m_pNext) {
-        if (t->m_dwId == id)
-            return t;
-    }
-    return nullptr;
+    const auto it = m_ById.find(id);
+    return it == m_ById.end() ? nullptr : it->second;
 }
 
 CZorTexture* CZorTextureList::FindByOldId(std::uint32_t id) const {
@@ -84,17 +99,17 @@ std::uint32_t CZorTextureList::AddWithSize(const std::string& name, std::uint32_
                                            std::uint32_t height) {
     if (CZorTexture* existing = FindByName(name))
         return existing->m_dwId;
-    CZorTexture* last = m_pFirst;
-    while (last && last->m_pNext)
-        last = last->m_pNext;
     auto* texture = new CZorTexture;
     texture->LoadImage(name, width, height);
-    texture->m_dwId = id == TEXTURE_NEXT_ID ? (last ? last->m_dwId + 1 : 1) : id;
-    if (last)
-        last->m_pNext = texture;
+    texture->m_dwId = id == TEXTURE_NEXT_ID ? (m_pLast ? m_pLast->m_dwId + 1 : 1) : id;
+    if (m_pLast)
+        m_pLast->m_pNext = texture;
     else
         m_pFirst = texture;
-    Recount();
+    m_pLast = texture;
+    ++m_nCount;
+    m_ByName.emplace(NameKey(texture->m_strName), texture);
+    m_ById.emplace(texture->m_dwId, texture);
     return texture->m_dwId;
 }
 
@@ -161,7 +176,6 @@ void CZorTextureList::RegisterShapeTextures(const std::uint8_t* bmplstst, std::s
     } catch (const platform::ReadError&) {
         OutputDebugStringA("BMPLSTST: the list ends early; the entries read so far are used.\n");
     }
-    Recount();
 }
 
 bool CZorTextureList::Reload(std::uint32_t id, const std::string& newName) {
@@ -169,6 +183,7 @@ bool CZorTextureList::Reload(std::uint32_t id, const std::string& newName) {
     if (!texture)
         return false;
     texture->LoadImage(newName);
+    Reindex(); // its name changed: another texture may now be the first of its old name
     return true;
 }
 
@@ -191,15 +206,30 @@ void CZorTextureList::Remove(CZorTexture* texture) {
     if (m_pCurrent == t)
         m_pCurrent = nullptr;
     delete t;
-    Recount();
+    Reindex();
 }
 
 void CZorTextureList::CreateSurfaces(IDirect3DDevice7* device) {
+    // Every texture showing the built-in picture shares one surface of it (each holds a
+    // reference), so thousands of missing images cost the memory of one.
+    IDirectDrawSurface7* fallback = nullptr;
+    bool fallbackTried = false;
     for (CZorTexture* t = m_pFirst; t; t = t->m_pNext) {
         t->ReleaseSurface();
+        if (t->IsFallback() && !t->m_bTransparent) {
+            if (!fallbackTried)
+                fallback = CreateTextureSurface(device, t->m_pBitmap.get(), false, 0, 0, 128);
+            fallbackTried = true;
+            if (fallback)
+                fallback->AddRef();
+            t->m_pSurface = fallback;
+            continue;
+        }
         t->m_pSurface = CreateTextureSurface(device, t->m_pBitmap.get(), t->m_bTransparent,
                                              t->m_dwTransparentColour, 0, 128);
     }
+    if (fallback)
+        fallback->Release(); // the textures hold theirs
     // The settings pages store the filters as "TexMinFilter" and "TexMagFilter"; the older
     // names are read when those are missing.
     const platform::Profile& profile = SceneProfile();
@@ -288,21 +318,35 @@ std::uint32_t RemoveUnusedTextures(CZorTextureList* list, CZorShape* firstShape)
         forEachFrame(p, [&](TEXANIMFRAME& f) { use(f.dwTextureId); });
         use(p.m_nTextureId);
     });
+    // One pass unlinks the unused textures and numbers the rest; the renumbering of the polygons
+    // then looks the old identifiers up in a table, so the whole stays linear in the list.
     std::uint32_t removed = 0;
     std::uint32_t next = 1;
-    for (CZorTexture* t = list->First(); t;) {
+    std::unordered_map<std::uint32_t, std::uint32_t> renumbered;
+    CZorTexture* previous = nullptr;
+    for (CZorTexture* t = list->m_pFirst; t;) {
         CZorTexture* after = t->m_pNext;
         if (t->m_dwUseCount == 0) {
-            list->Remove(t);
+            if (previous)
+                previous->m_pNext = after;
+            else
+                list->m_pFirst = after;
+            if (list->m_pCurrent == t)
+                list->m_pCurrent = nullptr;
+            delete t;
             ++removed;
         } else {
             t->m_dwId = next++;
+            renumbered.emplace(t->m_dwPrevId, t->m_dwId);
+            previous = t;
         }
         t = after;
     }
-    auto renumber = [list](std::uint32_t& id) {
-        if (CZorTexture* t = list->FindByOldId(id))
-            id = t->m_dwId;
+    list->Reindex();
+    auto renumber = [&renumbered](std::uint32_t& id) {
+        const auto it = renumbered.find(id);
+        if (it != renumbered.end())
+            id = it->second;
     };
     forEachPolygon(firstShape, [&](CZorPolygon2& p) {
         forEachFrame(p, [&](TEXANIMFRAME& f) { renumber(f.dwTextureId); });

@@ -1,18 +1,18 @@
 #include "SceneTestSupport.h"
 
 #include <algorithm>
+#include <bindings/ModuleBinder.h>
+#include <bindings/ModuleSlots.h>
 #include <cstring>
 #include <packwell/Packwell.h>
 #include <platform/ByteWriter.h>
 #include <platform/Direct3D.h>
 #include <platform/GfxSupport.h>
-#include <scene/GameLibraries.h>
-#include <scene/ModuleSlots.h>
 
 namespace scenetest {
 
 const PACKWELLEXPORT& PackwellTable() {
-    return scene::BoundPackwellTable();
+    return bindings::BoundPackwellTable();
 }
 
 DeviceRig::DeviceRig(bool openGL) {
@@ -44,7 +44,7 @@ DeviceRig::~DeviceRig() {
 }
 
 bool BindLibraries() {
-    return scene::BindGameLibraries();
+    return bindings::BindGameLibraries();
 }
 
 void TreeDeleter::operator()(RIFITEM* item) const {

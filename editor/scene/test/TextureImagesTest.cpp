@@ -3,6 +3,7 @@
 
 #include "SceneTestSupport.h"
 
+#include <bindings/ModuleSlots.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,12 +13,13 @@
 #include <platform/DebugOutput.h>
 #include <platform/RegistryStore.h>
 #include <scene/DibBitmap.h>
-#include <scene/ModuleSlots.h>
 #include <scene/SceneMessage.h>
 #include <scene/SceneProfile.h>
 #include <scene/TextureImages.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace scenetest;
 namespace fs = std::filesystem;
@@ -225,6 +227,66 @@ TEST_F(TextureImagesTest, NamesFromALevelStayInsideTheGraphicsFolder) {
     CZorTextureList list;
     list.Add("link.rim", TEXTURE_NEXT_ID);
     EXPECT_TRUE(list.FindById(1)->IsFallback());
+}
+
+// Names from a level that lead to something other than a regular file: nothing blocks (a FIFO
+// with no writer), nothing throws; each is a missing image with the usual message.
+TEST_F(TextureImagesTest, NamesOfFoldersFifosAndDevicesAreMissingImages) {
+    ASSERT_EQ(::mkfifo((m_folder / "Graphics" / "pipe.rim").c_str(), 0600), 0);
+    fs::create_directories(m_folder / "Graphics" / "folder.rim");
+    { std::ofstream(m_folder / "Graphics" / "empty.rim"); }
+    const char* names[] = {"", ".", "walls", "walls\\", "folder.rim", "pipe.rim", "PIPE.RIM", "empty.rim"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        g_messages.clear();
+        CZorTextureList list;
+        list.Add(name, TEXTURE_NEXT_ID);
+        ASSERT_NE(list.FindById(1), nullptr);
+        EXPECT_TRUE(list.FindById(1)->IsFallback());
+        EXPECT_EQ(list.FindById(1)->m_strName, name);
+        EXPECT_LE(g_messages.size(), 1u);
+    }
+    // The FIFO is named as "not found" (cause 2), like a missing file.
+    g_messages.clear();
+    std::unique_ptr<CDibBitmap> none(LoadRimBitmap("graphics\\pipe.rim", nullptr, nullptr, nullptr));
+    EXPECT_EQ(none, nullptr);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].text.find("Cause of exception : 2\r\n"), std::string::npos);
+}
+
+// A picture of a hundred bytes whose header claims 65535 x 65535 is refused before memory for
+// its pixels is taken; the texture falls back to the built-in picture.
+// Run in a child that measures how much memory the load took.
+TEST_F(TextureImagesTest, AnOversizedHeaderIsRefusedWithoutTakingItsMemory) {
+    const fs::path huge = m_folder / "Graphics" / "huge.rim";
+    writeRim(huge, 8, 8, false);
+    std::vector<char> bytes;
+    {
+        std::ifstream in(huge, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bool patched = false;
+    for (std::size_t i = 0; i + 12 <= bytes.size() && !patched; ++i)
+        if (std::memcmp(bytes.data() + i, "BMHD", 4) == 0) {
+            std::memset(bytes.data() + i + 8, 0xFF, 4); // width and height, big-endian
+            patched = true;
+        }
+    ASSERT_TRUE(patched);
+    std::ofstream(huge, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), std::streamsize(bytes.size()));
+    EXPECT_EXIT(
+        {
+            rusage before{};
+            rusage after{};
+            ::getrusage(RUSAGE_SELF, &before);
+            CZorTextureList list;
+            list.Add("huge.rim", TEXTURE_NEXT_ID);
+            const CZorTexture* texture = list.FindById(1);
+            ::getrusage(RUSAGE_SELF, &after);
+            const bool small = after.ru_maxrss - before.ru_maxrss < 64 * 1024; // kilobytes
+            std::_Exit(texture && texture->IsFallback() && texture->m_nWidth == 128 && small ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TextureImagesTest, AMissingImageShowsTheMessageAndFallsBack) {

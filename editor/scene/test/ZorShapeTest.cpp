@@ -1,5 +1,6 @@
 #include "SceneTestSupport.h"
 
+#include <bindings/ModuleSlots.h>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -9,7 +10,8 @@
 #include <platform/ByteWriter.h>
 #include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
-#include <scene/ModuleSlots.h>
+#include <random>
+#include <scene/RifAccess.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>
@@ -584,4 +586,78 @@ TEST_F(ZorShapeTest, ReadingGroupsPolygonsByTextureAsAddPolygonDoes) {
     }
     EXPECT_EQ(order, (std::vector<std::uint32_t>{3, 1, 4, 0, 2}));
     EXPECT_EQ(numbers, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
+}
+
+// Sub-shapes nested in sub-shapes: up to the documented depth they are read as written; deeper
+// nesting (a hostile file may nest thousands) refuses the shape with a message instead of
+// recursing until the stack runs out.
+TEST_F(ZorShapeTest, SubShapeNestingIsBoundedByItsDocumentedDepth) {
+    const unsigned limit = CZorShape::kMaxSubShapeDepth;
+    const struct {
+        unsigned depth;
+        bool read;
+    } cases[] = {{1, true}, {limit, true}, {limit + 1, false}, {5000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        // Built from the inside out without recursion: each level's SHPMORPH receives the next.
+        ShapeSpec level = SimpleShape();
+        level.names.clear();
+        level.hasMorph = true;
+        level.morphPairs = {1, 2};
+        ShapeSpec innermost = SimpleShape();
+        innermost.names.clear();
+        RIFITEM* inner = BuildShape(innermost, true);
+        for (unsigned d = 1; d < c.depth; ++d) {
+            RIFITEM* outer = BuildShape(level, true);
+            g_pfnInsertRifItem(inner, scene::FindChild(outer, "SHPMORPH"), RIFITEM_LAST);
+            inner = outer;
+        }
+        Tree top(BuildShape(level, false));
+        g_pfnInsertRifItem(inner, scene::FindChild(top.get(), "SHPMORPH"), RIFITEM_LAST);
+        const Bytes compiled = Compile(top.get());
+        ASSERT_FALSE(compiled.empty());
+
+        m_debug.clear();
+        CZorShape shape(nullptr);
+        EXPECT_EQ(read(compiled, shape), c.read);
+        if (c.read) {
+            unsigned depth = 0;
+            for (const CZorShape* s = &shape; !s->m_SubShapes.empty(); s = s->m_SubShapes.front())
+                ++depth;
+            EXPECT_EQ(depth, c.depth);
+            EXPECT_EQ(write(shape), compiled);
+        } else {
+            EXPECT_NE(m_debug.text().find("nested more than 32 deep"), std::string::npos) << m_debug.text();
+        }
+    }
+}
+
+// The remap table is settled once instead of walked per polygon; the result must be exactly that
+// of applying every entry in order, checked against that walk on random tables whose entries
+// chain into each other and back.
+TEST_F(ZorShapeTest, RemapGivesWhatApplyingEveryEntryInOrderGives) {
+    std::mt19937 random(14);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        CZorShape shape(nullptr);
+        std::vector<std::pair<CZorPolygon2*, std::uint32_t>> made;
+        for (int i = 0; i < 12; ++i) {
+            auto* p = new CZorPolygon2(nullptr, 0);
+            p->m_nTextureId = random() % 9;
+            made.emplace_back(p, p->m_nTextureId);
+            shape.AddPolygon(p);
+        }
+        std::vector<std::uint32_t> table(random() % 40);
+        for (std::uint32_t& entry : table)
+            entry = (random() % 9) << 16 | (random() % 9);
+        shape.m_RemapTable = table;
+        shape.RemapTextureIds();
+        for (const auto& [p, id] : made) {
+            std::uint32_t expected = id;
+            for (std::uint32_t entry : table)
+                if (expected == entry >> 16)
+                    expected = entry & 0xFFFF;
+            EXPECT_EQ(p->m_nTextureId, expected);
+        }
+    }
 }

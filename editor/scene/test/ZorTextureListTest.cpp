@@ -1,10 +1,11 @@
 #include "SceneTestSupport.h"
 
+#include <bindings/ModuleSlots.h>
 #include <gtest/gtest.h>
 #include <platform/ByteReader.h>
+#include <platform/ByteWriter.h>
 #include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RenderContext.h>
 #include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>
@@ -12,6 +13,8 @@
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
+#include <string>
+#include <sys/resource.h>
 
 using namespace scenetest;
 
@@ -221,4 +224,94 @@ TEST_F(ZorTextureListTest, BindingSetsOnlyTheStatesThatChange) {
     EXPECT_EQ(value, 0u);
     list.ReleaseSurfaces();
     EXPECT_EQ(texture->m_pSurface, nullptr);
+}
+
+namespace {
+
+std::uint64_t peakResidentBytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return std::uint64_t(usage.ru_maxrss) * 1024;
+}
+
+int countMessage(void*, const char*, const char*, UINT) {
+    return 1;
+}
+
+} // namespace
+
+// A level may list all 65535 names a BMPNAMES can count. Loading them is linear in the list: with
+// a search of the whole list per name (and a walk to its end, and a recount) this size takes
+// minutes, with the hash indexes a fraction of a second. Every missing image shares the one
+// built-in picture instead of 48 KB each (3 GB for this list). No time is measured; the test's
+// generous timeout catches the quadratic case.
+TEST_F(ZorTextureListTest, ALongListLoadsInLinearTimeAndSharesTheFallbackPicture) {
+    constexpr std::uint32_t kNames = 65535;
+    platform::ByteWriter w;
+    w.u16le(static_cast<std::uint16_t>(kNames));
+    w.u16le(0);
+    for (std::uint32_t i = 0; i < kNames; ++i) {
+        w.u32le(0x01000000u);
+        w.u32le(i + 1);
+        w.u32le(1);
+        w.u32le(6);
+        w.u16le(64);
+        w.u16le(32);
+        w.string("graphics\\level\\texture" + std::to_string(i) + ".rim");
+        w.u8(0);
+        w.align(4);
+    }
+    const Tree names = leaf("BMPNAMES", w.bytes());
+    SetSceneMessageHook(&countMessage); // one "missing image" message per name, not printed
+
+    const std::uint64_t before = peakResidentBytes();
+    CZorTextureList list;
+    ASSERT_TRUE(list.ReadBmpNames(names.get()));
+    const std::uint64_t grown = peakResidentBytes() - before;
+    SetSceneMessageHook(nullptr);
+
+    EXPECT_EQ(list.Count(), kNames);
+    EXPECT_LT(grown, std::uint64_t(256) << 20) << "bytes for " << kNames << " missing images";
+    for (std::uint32_t id : {1u, 2u, 4096u, kNames}) {
+        SCOPED_TRACE(id);
+        const CZorTexture* texture = list.FindById(id);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->m_nWidth, 64u);
+        EXPECT_EQ(list.FindByName("GRAPHICS\\LEVEL\\TEXTURE" + std::to_string(id - 1) + ".RIM"), texture);
+        EXPECT_EQ(texture->m_pBitmap, list.First()->m_pBitmap); // one shared picture
+    }
+    EXPECT_EQ(list.FindById(kNames + 1), nullptr);
+    // A name added again keeps its first identifier; a new one follows the last.
+    EXPECT_EQ(list.Add("graphics\\level\\TEXTURE77.rim", TEXTURE_NEXT_ID), 78u);
+    EXPECT_EQ(list.Add("new.rim", TEXTURE_NEXT_ID), kNames + 1);
+
+    // Dropping all but every thousandth texture renumbers in one pass too.
+    CZorShape shape(nullptr);
+    for (std::uint32_t id = 1; id <= kNames; id += 1000)
+        polygon(shape, id);
+    EXPECT_EQ(RemoveUnusedTextures(&list, &shape), kNames + 1 - 66);
+    EXPECT_EQ(list.Count(), 66u);
+    std::uint32_t expected = 1;
+    for (CZorPolygon2* p = shape.m_pPolygons; p; p = p->m_pNext)
+        EXPECT_EQ(list.FindById(p->m_nTextureId)->m_dwId, p->m_nTextureId);
+    for (CZorTexture* t = list.First(); t; t = t->m_pNext)
+        EXPECT_EQ(t->m_dwId, expected++);
+}
+
+TEST_F(ZorTextureListTest, MissingImagesShareOneSurfaceOfTheBuiltInPicture) {
+    CZorTextureList list;
+    for (const char* name : {"a.rim", "b.rim", "c.rim"})
+        list.Add(name, TEXTURE_NEXT_ID);
+    DeviceRig rig;
+    ASSERT_NE(rig.device, nullptr);
+    list.CreateSurfaces(rig.device);
+    IDirectDrawSurface7* shared = list.FindById(1)->m_pSurface;
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(list.FindById(2)->m_pSurface, shared);
+    EXPECT_EQ(list.FindById(3)->m_pSurface, shared);
+    // Each texture holds its own reference: releasing one leaves the others' intact.
+    list.FindById(1)->ReleaseSurface();
+    shared->AddRef();
+    EXPECT_EQ(shared->Release(), 2u);
+    list.ReleaseSurfaces();
 }

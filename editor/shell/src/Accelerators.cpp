@@ -56,6 +56,15 @@ AcceleratorTable DefaultAccelerators() {
         {v, 0x72 /* F3 */, 32809},
         {v, 0x74 /* F5 */, 32840},
         {BYTE(v | FALT), 0x76 /* F7 */, 32842},
+        {v, 0x78 /* F9 */, 32788},
+        {BYTE(v | FCONTROL), 'Q', 32899},
+        {BYTE(v | FALT), '1', 32792},
+        {BYTE(v | FALT), '2', 32793},
+        {BYTE(v | FALT), '3', 32794},
+        {BYTE(v | FALT), '4', 32797},
+        {BYTE(v | FCONTROL | FSHIFT), 'F', 32860},
+        {BYTE(v | FCONTROL), 'M', 32895},
+        {BYTE(v | FCONTROL), 'R', 32896},
     };
 }
 

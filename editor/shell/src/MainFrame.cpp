@@ -1,13 +1,14 @@
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <cstring>
 #include <dialogs/DialogArt.h>
 #include <dialogs/SplashWnd.h>
 #include <filesystem>
@@ -24,27 +25,12 @@
 #include <shell/GameLauncher.h>
 #include <shell/MainFrame.h>
 #include <shell/QuillmereApp.h>
+#include <uikit/IconLibrary.h>
 
 namespace {
 
 constexpr int kSelectionPaneWidth = 250;
 constexpr int kCoordinatePaneWidth = 75;
-
-QIcon buttonIcon(const char* glyph) {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(40, 60, 110));
-    p.setBrush(QColor(225, 232, 245));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    QFont font("DejaVu Sans");
-    font.setPixelSize(std::strlen(glyph) > 1 ? 8 : 11);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, glyph);
-    return QIcon(QPixmap::fromImage(image));
-}
 
 } // namespace
 
@@ -57,18 +43,31 @@ CMainFrame::CMainFrame(CQuillmereApp& app) : m_app(app) {
 CMainFrame::~CMainFrame() {
     SetSceneStatusHook(nullptr);
     ReleaseViewDevices();
-    if (m_wndView)
-        m_wndView->SetDocumentHost(nullptr);
+    if (m_wndView) {
+        m_wndView->SetDocument(nullptr);
+        m_wndView->SetInteractionHost(nullptr);
+    }
+    m_document.RemoveListener(this);
 }
 
 bool CMainFrame::OnCreate() {
     BuildMenu();
     m_wndView = new CSceneView(this);
     m_wndView->setObjectName("SceneView");
-    m_wndView->SetDocumentHost(this);
+    m_wndView->SetDocument(&m_document);
+    m_document.SetGameFolderSource([this] { return GetGameFolder(); });
+    m_document.AddListener(this);
     m_wndView->RegisterDocumentCommands();
+    m_wndView->SetInteractionHost(this);
+    m_wndView->RegisterInteractionCommands();
+    // The scene bar's filter boxes live here until the bar itself comes; the game keys
+    // toggle them.
+    m_wndView->SetFilterStateSource(
+        [this](int box) { return box >= 0 && box < CSceneView::FILTER_COUNT ? m_filterStates[box] : 0; });
+    m_wndView->RegisterItemCommands();
+    m_wndView->SetItemRefreshHooks([this](CSelectionItem* head) { SetStatusSelection(head); },
+                                   [this] { UpdateSceneBarStatistics(); });
     m_wndView->RegisterModuleCommands();
-    m_wndView->SetSceneStatisticsHook([this] { UpdateSceneBarStatistics(); });
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.
     auto toStatus = [](void* context, const char* text) {
@@ -167,6 +166,16 @@ void CMainFrame::BuildMenu() {
             connect(menu, &QMenu::aboutToShow, this, [this] { RebuildRecentFiles(); });
         }
     }
+    // The popups are drawn with the command images beside their items.
+    std::vector<UINT> ids;
+    std::vector<std::string> icons;
+    for (const shell::MenuImage& image : shell::MenuImages()) {
+        ids.push_back(image.id);
+        icons.push_back(image.icon);
+    }
+    const QImage strip = uikit::IconLibrary::Strip(icons);
+    m_wndMenu.LoadImages(strip, strip, 16, 16, ids.data(), static_cast<int>(ids.size()));
+    m_wndMenu.ConvertToOwnerDraw(menuBar());
 }
 
 QToolBar* CMainFrame::BuildToolBar(const char* name, const std::vector<shell::ToolbarButton>& buttons) {
@@ -183,7 +192,8 @@ QToolBar* CMainFrame::BuildToolBar(const char* name, const std::vector<shell::To
         }
         // Toolbar buttons keep the state they were made with; a click still goes through
         // the routing, which runs only what is enabled.
-        QAction* action = bar->addAction(buttonIcon(button.glyph), QString::fromUtf8(button.tip));
+        QAction* action =
+            bar->addAction(uikit::IconLibrary::Icon(button.icon), QString::fromUtf8(button.tip));
         action->setData(button.id);
         const UINT id = button.id;
         if (button.dropDown) {
@@ -277,8 +287,11 @@ void CMainFrame::SetStatusSelection(CSelectionItem* head) {
         m_textObserver("selection", text);
 }
 
-// The scene bar comes with its own part; until then there is nothing to hand the scene to.
-void CMainFrame::SetSceneBarScene(CZorScene2*) {}
+// The scene bar comes with its own part; until then the new scene only resets the selection
+// summary (a new scene comes with its own, usually empty, selection).
+void CMainFrame::SetSceneBarScene(CZorScene2* scene) {
+    SetStatusSelection(scene ? scene->m_pSelection : nullptr);
+}
 void CMainFrame::UpdateSceneBarStatistics() {}
 
 void CMainFrame::RedrawView() {
@@ -293,7 +306,51 @@ void CMainFrame::OpenModule(const char* path) {
 
 bool CMainFrame::OnIdleView() {
     // Only game mode and navigation mode draw on idle ticks; otherwise the loop may sleep.
-    return m_wndView && (m_wndView->m_bGameMode || m_wndView->m_bNavigationMode);
+    if (!m_wndView || !(m_wndView->m_bGameMode || m_wndView->m_bNavigationMode))
+        return false;
+    m_wndView->OnIdleFrame();
+    return m_wndView->m_bGameMode || m_wndView->m_bNavigationMode;
+}
+
+void CMainFrame::ShowViewFullScreen(bool on) {
+    if (on) {
+        m_savedWindowState = windowState();
+        m_hiddenForFullScreen.clear();
+        for (QWidget* part : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(statusBar()),
+                              static_cast<QWidget*>(m_wndToolBar), static_cast<QWidget*>(m_wndModeBar)})
+            if (part && part->isVisible()) {
+                part->hide();
+                m_hiddenForFullScreen.push_back(part);
+            }
+        // A full-screen window on the screen the frame is on; the display mode stays as it is.
+        // The geometry is set as well, for a desktop without a window manager to do it.
+        showFullScreen();
+        if (QScreen* current = screen())
+            setGeometry(current->geometry());
+    } else {
+        for (QWidget* part : m_hiddenForFullScreen)
+            part->show();
+        m_hiddenForFullScreen.clear();
+        setWindowState(m_savedWindowState & ~Qt::WindowFullScreen);
+        show();
+    }
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CMainFrame::SetFilterState(int box, int state) {
+    if (box >= 0 && box < CSceneView::FILTER_COUNT)
+        m_filterStates[box] = state;
+}
+
+void CMainFrame::RunMenuCommand(UINT id) {
+    ExecuteCommand(id);
+}
+
+void CMainFrame::UpdateMenuItem(UINT id, bool& enabled, bool& checked) {
+    platform::ui::CCmdUI ui(id);
+    m_router.update(ui);
+    enabled = ui.enabled().value_or(m_router.hasHandler(id));
+    checked = ui.checked().value_or(0) != 0;
 }
 
 void CMainFrame::ReleaseViewDevices() {
@@ -315,6 +372,22 @@ void CMainFrame::AddToRecentFileList(const std::string& path) {
 
 std::string CMainFrame::GetGameFolder() {
     return m_app.GetGameFolder();
+}
+
+void CMainFrame::OnDocumentSceneChanged(CZorScene2* scene) {
+    SetSceneBarScene(scene);
+}
+
+void CMainFrame::OnDocumentTitleChanged(const std::string& title) {
+    SetWindowTitle(title);
+}
+
+void CMainFrame::OnDocumentFileUsed(const std::string& path) {
+    AddToRecentFileList(path);
+}
+
+void CMainFrame::OnDocumentStatus(const std::string& text) {
+    SetStatusText(text);
 }
 
 void CMainFrame::ApplyAccelerators() {
@@ -343,6 +416,17 @@ void CMainFrame::ApplyAccelerators() {
         };
     for (const shell::MenuEntry& top : shell::MainMenuLayout())
         walk(top.items);
+    // Commands with keys but no place in the main menu (the mouse modes, game mode) take
+    // their keys on actions of their own.
+    for (const auto& [id, keys] : shortcuts) {
+        QAction* action = m_router.action(id);
+        if (actions().contains(action) && !action->shortcuts().isEmpty())
+            continue;
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        if (!actions().contains(action))
+            addAction(action);
+    }
 }
 
 void CMainFrame::LoadSaveAccelerators(bool save) {
@@ -396,6 +480,8 @@ void CMainFrame::RebuildToolsMenu() {
         action->setText(QString::fromStdString(profile.GetProfileString("UI", nameKey, "")));
         m_toolsMenu->insertAction(before, action);
     }
+    // Tool commands made just now are drawn like the rest of the menu.
+    m_wndMenu.ConvertToOwnerDraw(menuBar());
 }
 
 void CMainFrame::RebuildRecentFiles() {
@@ -434,6 +520,12 @@ void CMainFrame::OnStartGame() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    // A modified level is offered for saving; a save that is cancelled or fails keeps the
+    // editor open with the work in it.
+    if (!m_bDevicesReleased && !m_document.SaveModified()) {
+        event->ignore();
+        return;
+    }
     ReleaseViewDevices();
     event->accept();
     PostQuitMessage(0);

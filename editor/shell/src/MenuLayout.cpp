@@ -92,32 +92,54 @@ const std::vector<MenuEntry>& SelectModeMenu() {
 
 const std::vector<ToolbarButton>& MainToolbarButtons() {
     static const std::vector<ToolbarButton> buttons = {
-        {32773, "N", "New Scene"},
-        {57601, "O", "Open"},
-        {57603, "S", "Save"},
+        {32773, "new", "New Scene"},
+        {57601, "open", "Open"},
+        {57603, "save", "Save"},
         {0, nullptr, nullptr},
-        {32789, "W", "Wireframe"},
-        {32795, "T", "Full Texturing"},
-        {32791, "L", "Full Lighting"},
-        {32809, "C", "Camera Lights"},
+        {32789, "wireframe", "Wireframe"},
+        {32795, "texturing", "Full Texturing"},
+        {32791, "lighting", "Full Lighting"},
+        {32809, "cameralights", "Camera Lights"},
         {0, nullptr, nullptr},
-        {32840, "U", "Update All Windows"},
-        {ID_START_ZOR, "Z", "Start Zor"},
+        {32840, "refresh", "Update All Windows"},
+        {ID_START_ZOR, "startgame", "Start Zor"},
         {0, nullptr, nullptr},
-        {ID_APP_ABOUT, "?", "About Quillmere"},
+        {ID_APP_ABOUT, "about", "About Quillmere"},
     };
     return buttons;
 }
 
 const std::vector<ToolbarButton>& ModeBarButtons() {
     static const std::vector<ToolbarButton> buttons = {
-        {ID_SELECT_MODE_DROPDOWN, "M", "Change the selection mode", true},
-        {32798, "Ob", "Object"},
-        {32799, "Po", "Polygon"},
-        {32800, "Ed", "Edge"},
-        {32801, "Pt", "Point"},
+        {ID_SELECT_MODE_DROPDOWN, "selectmode", "Change the selection mode", true},
+        {32798, "object", "Object"},
+        {32799, "polygon", "Polygon"},
+        {32800, "edge", "Edge"},
+        {32801, "point", "Point"},
     };
     return buttons;
+}
+
+const std::vector<MenuImage>& MenuImages() {
+    static const std::vector<MenuImage> images = [] {
+        std::vector<MenuImage> list = {
+            {32773, "new"},          {57601, "open"},          {57603, "save"},     {57643, "undo"},
+            {57644, "redo"},         {57635, "cut"},           {57634, "copy"},     {57637, "paste"},
+            {ID_APP_ABOUT, "about"}, {ID_HELP_FINDER, "help"}, {32818, "newshape"}, {32819, "newlight"},
+            {32884, "saveall"},
+        };
+        // The tool commands share one image.
+        for (UINT id = ID_TOOL_FIRST; id <= 32877; ++id)
+            list.push_back({id, "tool"});
+        const std::vector<MenuImage> rest = {
+            {32832, "updates"},        {32821, "gallery"},       {32883, "search"},
+            {32815, "browselights"},   {32810, "browseobjects"}, {32831, "properties"},
+            {ID_HOMEPAGE, "homepage"},
+        };
+        list.insert(list.end(), rest.begin(), rest.end());
+        return list;
+    }();
+    return images;
 }
 
 std::string CommandName(const std::string& popupText, const std::string& itemText) {

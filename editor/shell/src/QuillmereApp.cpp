@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <algorithm>
+#include <bindings/ModuleBinder.h>
+#include <bindings/ModuleSlots.h>
 #include <cctype>
 #include <cstring>
 #include <dialogs/AboutDlg.h>
@@ -16,7 +18,6 @@
 #include <platform/ShellExecute.h>
 #include <platform/WaitCursor.h>
 #include <platform/WindowMessages.h>
-#include <scene/ModuleSlots.h>
 #include <scene/SceneMessage.h>
 #include <scene/SceneProfile.h>
 #include <scene/TextureImages.h>
@@ -208,11 +209,8 @@ bool CQuillmereApp::StepFirstRun() {
 
 bool CQuillmereApp::StepWindowHelpers() {
     m_hUser32 = Load("user32.dll");
-    g_pfnAnimateWindow = lookup<PFN_AnimateWindow>(m_hUser32, "AnimateWindow");
     m_hQximg32 = Load("Qximg32.dll");
-    g_pfnQxTransparentBlt = lookup<PFN_QxTransparentBlt>(m_hQximg32, "QxTransparentBlt");
-    if (!g_pfnAnimateWindow)
-        g_pfnAnimateWindow = lookup<PFN_AnimateWindow>(m_hQximg32, "AnimateWindow");
+    bindings::BindWindowHelpers(m_hUser32, m_hQximg32);
     return true;
 }
 
@@ -237,9 +235,7 @@ bool CQuillmereApp::StepTallyglass() {
     SetSplashStatus("Initializing Quillmere startup...");
     m_hTallyglass = Load("Tallyglass.dll");
     if (m_hTallyglass) {
-        g_pfnInitializeTallyglass = lookup<PFN_TallyglassCall>(m_hTallyglass, "InitializeTallyglass");
-        g_pfnShowTallyglass = lookup<PFN_TallyglassCall>(m_hTallyglass, "ShowTallyglass");
-        g_pfnHideTallyglass = lookup<PFN_TallyglassCall>(m_hTallyglass, "HideTallyglass");
+        bindings::BindTallyglass(m_hTallyglass);
         if (g_pfnInitializeTallyglass)
             g_pfnInitializeTallyglass();
         if (g_pfnShowTallyglass)
@@ -259,11 +255,7 @@ bool CQuillmereApp::StepPackwell() {
         PACKWELLUIHOOK hook{sizeof(PACKWELLUIHOOK), nullptr, packwellBrowse, packwellMessage};
         setHook(&hook);
     }
-    m_packwellExport = PACKWELLEXPORT{};
-    m_packwellExport.dwSize = sizeof(PACKWELLEXPORT);
-    if (auto init = lookup<BOOL (*)(void*)>(m_hPackwell, "InitHelperDLL"))
-        init(&m_packwellExport);
-    BindPackwellSlots(&m_packwellExport);
+    bindings::BindPackwell(m_hPackwell, m_packwellExport);
     return true;
 }
 
@@ -274,11 +266,7 @@ bool CQuillmereApp::StepTreeloom() {
         AfxMessageBox(kTreeloomMissing, MB_OK);
         return true;
     }
-    m_treeloomExport = TREELOOMEXPORT{};
-    m_treeloomExport.dwSize = sizeof(TREELOOMEXPORT);
-    if (auto init = lookup<PFN_TreeloomInit>(m_hTreeloom, "TreeloomInit"))
-        init(&m_treeloomExport);
-    BindTreeloomSlots(&m_treeloomExport);
+    bindings::BindTreeloom(m_hTreeloom, m_treeloomExport);
     return true;
 }
 
@@ -289,12 +277,7 @@ bool CQuillmereApp::StepSkinwright() {
         AfxMessageBox(kSkinwrightMissing, MB_OK);
         return true;
     }
-    g_pfnOpenRIMTexturePath = lookup<PFN_OpenRIMTexturePath>(m_hSkinwright, "OpenRIMTexturePath");
-    g_pfnOpenTextureStudio = lookup<PFN_OpenTextureStudio>(m_hSkinwright, "OpenTextureStudio");
-    g_pfnDisplayTextureStudio = lookup<PFN_DisplayTextureStudio>(m_hSkinwright, "DisplayTextureStudio");
-    g_pfnCloseTextureStudio = lookup<PFN_CloseTextureStudio>(m_hSkinwright, "CloseTextureStudio");
-    g_pfnSkinwrightRegisterControls = lookup<PFN_ModuleRegisterControls>(m_hSkinwright, "RegisterControls");
-    g_pfnSkinwrightInitialize = lookup<PFN_ModuleInitialize>(m_hSkinwright, "Initialize");
+    bindings::BindSkinwright(m_hSkinwright);
     if (g_pfnSkinwrightInitialize)
         g_pfnSkinwrightInitialize(ModuleStatusCallback);
     return true;
@@ -305,11 +288,7 @@ bool CQuillmereApp::StepVitrine() {
     m_hVitrine = Load("Vitrine.dll");
     if (!m_hVitrine)
         return true;
-    g_pfnOpenObjectGallery = lookup<PFN_OpenObjectGallery>(m_hVitrine, "OpenObjectGallery");
-    g_pfnDisplayObjectGallery = lookup<PFN_DisplayObjectGallery>(m_hVitrine, "DisplayObjectGallery");
-    g_pfnCloseObjectGallery = lookup<PFN_CloseObjectGallery>(m_hVitrine, "CloseObjectGallery");
-    g_pfnVitrineRegisterControls = lookup<PFN_ModuleRegisterControls>(m_hVitrine, "RegisterControls");
-    g_pfnVitrineInitialize = lookup<PFN_ModuleInitialize>(m_hVitrine, "Initialize");
+    bindings::BindVitrine(m_hVitrine);
     if (g_pfnVitrineInitialize)
         g_pfnVitrineInitialize(ModuleStatusCallback);
     return true;
@@ -332,7 +311,7 @@ bool CQuillmereApp::StepPlugins() {
 bool CQuillmereApp::StepSheetmill() {
     SetSplashStatus("Loading Flat Image Extensions...");
     m_hSheetmill = Load("Sheetmill.dll");
-    g_pfnWriteSurfaceToDisk = lookup<PFN_WriteSurfaceToDisk>(m_hSheetmill, "WriteSurfaceToDisk");
+    bindings::BindSheetmill(m_hSheetmill);
     return true;
 }
 
@@ -343,8 +322,7 @@ bool CQuillmereApp::StepHidebank() {
         AfxMessageBox(kHidebankMissing, MB_OK);
         return false;
     }
-    g_pfnLoadTexture = lookup<PFN_LoadTexture>(m_hHidebank, "LoadTexture");
-    g_pfnGetTextureSize = lookup<PFN_GetTextureSize>(m_hHidebank, "GetTextureSize");
+    bindings::BindHidebank(m_hHidebank);
     return true;
 }
 
@@ -496,26 +474,19 @@ int CQuillmereApp::ExitInstance() {
 
     // The slots of a library go with it.
     Free(m_hSkinwright);
-    g_pfnSkinwrightInitialize = nullptr;
-    g_pfnSkinwrightRegisterControls = nullptr;
-    g_pfnOpenTextureStudio = nullptr;
-    g_pfnDisplayTextureStudio = nullptr;
-    g_pfnCloseTextureStudio = nullptr;
-    g_pfnOpenRIMTexturePath = nullptr;
+    bindings::UnbindSkinwright();
     Free(m_hSheetmill);
-    g_pfnWriteSurfaceToDisk = nullptr;
+    bindings::UnbindSheetmill();
     Free(m_hPackwell);
-    ClearPackwellSlots();
+    bindings::UnbindPackwell();
     Free(m_hTreeloom);
-    ClearTreeloomSlots();
+    bindings::UnbindTreeloom();
     Free(m_hQxStdCtrls);
     Free(m_hQximg32);
-    g_pfnQxTransparentBlt = nullptr;
     Free(m_hUser32);
-    g_pfnAnimateWindow = nullptr;
+    bindings::UnbindWindowHelpers();
     Free(m_hHidebank);
-    g_pfnLoadTexture = nullptr;
-    g_pfnGetTextureSize = nullptr;
+    bindings::UnbindHidebank();
 
     ReleaseBillboardTextures();
     for (BILLBOARDTEXTURE& entry : g_BillboardTextures) {
@@ -546,12 +517,17 @@ std::string CQuillmereApp::GetGameFolder() {
     }
     if (folder.empty()) {
         // No game folder set and no game installed: the demo game folder built beside the
-        // program.
-        std::error_code ec;
-        const auto demo = std::filesystem::weakly_canonical(
-            std::filesystem::path(platform::executableFolder()) / ".." / "demo-game", ec);
-        if (!ec && std::filesystem::is_directory(demo, ec))
-            folder = demo.string();
+        // program, or installed with it (PREFIX/lib/quillmere/Quillmere, PREFIX/share/quillmere).
+        const std::filesystem::path program = platform::executableFolder();
+        for (const auto& candidate :
+             {program / ".." / "demo-game", program / "../../share/quillmere/demo-game"}) {
+            std::error_code ec;
+            const auto demo = std::filesystem::weakly_canonical(candidate, ec);
+            if (!ec && std::filesystem::is_directory(demo, ec)) {
+                folder = demo.string();
+                break;
+            }
+        }
     }
     return folder;
 }

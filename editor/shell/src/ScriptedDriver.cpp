@@ -8,10 +8,12 @@
 #include <iostream>
 #include <platform/ScriptedPrompts.h>
 #include <scene/level/ZorScene2.h>
+#include <shell/DialogFiller.h>
 #include <shell/MainFrame.h>
 #include <shell/MenuLayout.h>
 #include <shell/QuillmereApp.h>
 #include <shell/ScriptedDriver.h>
+#include <shell/ScriptedInputSteps.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -156,7 +158,31 @@ bool ScriptedDriver::Prepare() {
         dialog.show();
         QApplication::processEvents();
         Log("dialog", dialog.windowTitle().toStdString());
-        if (m_nDialogsToAccept > 0) {
+        ForEachTreeLine(dialog, [this](const std::string& line) { Log("dialog-item", line); });
+        if (!m_dialogChecks.empty()) {
+            // "expect-dialog": the values the dialog shows, checked; then it is cancelled.
+            std::string error;
+            if (!FillDialog(dialog, m_dialogChecks.front(), &error, true)) {
+                Log("FAIL", "the dialog shows other values: " + error);
+                m_exitCode = kScriptError;
+            } else
+                Log("dialog-checked", dialog.windowTitle().toStdString());
+            m_dialogChecks.erase(m_dialogChecks.begin());
+        } else if (!m_dialogFills.empty()) {
+            // "fill-dialog": the script's values typed in, then OK.
+            const std::string spec = m_dialogFills.front();
+            m_dialogFills.erase(m_dialogFills.begin());
+            std::string error;
+            if (!FillDialog(dialog, spec, &error)) {
+                Log("FAIL", "cannot fill the dialog: " + error);
+                m_exitCode = kScriptError;
+            } else {
+                dialog.accept();
+                if (dialog.result() == QDialog::Accepted && !dialog.isVisible())
+                    return IDOK;
+                Log("dialog-refused", dialog.windowTitle().toStdString());
+            }
+        } else if (m_nDialogsToAccept > 0) {
             // "accept-dialog": OK with the values the dialog shows.
             --m_nDialogsToAccept;
             dialog.accept();
@@ -190,9 +216,11 @@ void ScriptedDriver::Fail(const std::string& why) {
     std::cerr << "Quillmere: scripted run failed: " << why << '\n';
     m_exitCode = kScriptError;
     m_quitting = true;
-    if (m_app && m_app->MainFrame())
+    if (m_app && m_app->MainFrame()) {
+        // A failed script ends without asking about the level it worked on.
+        m_app->MainFrame()->Document().SetModifiedFlag(false);
         m_app->MainFrame()->close();
-    else
+    } else
         QApplication::quit();
 }
 
@@ -278,6 +306,14 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         ++m_nDialogsToAccept;
         return true;
     }
+    if (verb == "fill-dialog") {
+        m_dialogFills.push_back(rest);
+        return true;
+    }
+    if (verb == "expect-dialog") {
+        m_dialogChecks.push_back(rest);
+        return true;
+    }
     if (verb == "wait-idle") {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -296,7 +332,7 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
     if (verb == "expect-selection")
         return expect("selection", frame->StatusPaneText(1));
     if (verb == "expect-modified")
-        return expect("modified flag", frame->View() && frame->View()->m_bModified ? "1" : "0");
+        return expect("modified flag", frame->Document().IsModified() ? "1" : "0");
     if (verb == "expect-scene")
         return expect("scene", frame->View() && frame->View()->m_pScene
                                    ? frame->View()->m_pScene->GetModuleName()
@@ -320,8 +356,7 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
     }
     if (verb == "set-modified") {
         // Stands in for an edit: the document questions only come up for a changed scene.
-        if (frame->View())
-            frame->View()->m_bModified = rest == "1";
+        frame->Document().SetModifiedFlag(rest == "1");
         return true;
     }
     if (verb == "log") {
@@ -330,9 +365,20 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
     }
     if (verb == "quit") {
         m_quitting = true;
-        frame->close();
+        // The frame may stay open (a modified level whose save was cancelled or failed): the
+        // script then goes on with its next step.
+        if (!frame->close()) {
+            m_quitting = false;
+            Log("quit", "the editor stays open");
+        }
         return true;
     }
+    ScriptContext context{*frame,
+                          [this](const std::string& kind, const std::string& text) { Log(kind, text); },
+                          [this](const std::string& why) { Fail(why); }};
+    bool ok = false;
+    if (RunInputStep(context, verb, rest, ok))
+        return ok;
     Fail("unknown step " + verb);
     return false;
 }

@@ -8,16 +8,22 @@
 
 #include <QApplication>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <dialogs/SplashWnd.h>
+#include <exception>
 #include <memory>
+#include <platform/DebugOutput.h>
 #include <platform/WindowsFonts.h>
+#include <shell/GuardedApplication.h>
 #include <shell/QuillmereApp.h>
 #include <shell/ScriptedDriver.h>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
+namespace {
+
+int runProgram(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     std::string script, scriptLog;
     if (const char* s = std::getenv("QUILLMERE_SCRIPT"))
@@ -35,7 +41,7 @@ int main(int argc, char** argv) {
             args.push_back(a);
     }
 
-    QApplication qapp(argc, argv);
+    GuardedApplication qapp(argc, argv);
     QApplication::setApplicationName("Quillmere");
     QApplication::setQuitOnLastWindowClosed(false);
     platform::ui::installFontSubstitutions();
@@ -62,4 +68,17 @@ int main(int argc, char** argv) {
     }
     DestroySplashNow();
     return driver ? driver->Finish(result) : result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Whatever escapes the event handlers' guard (start-up, shut-down) ends the program with a
+    // message, not with an uncaught exception.
+    try {
+        return runProgram(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Quillmere: %s\n", platform::escapeControlCharacters(e.what()).c_str());
+    }
+    return EXIT_FAILURE;
 }

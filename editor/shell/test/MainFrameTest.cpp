@@ -10,6 +10,7 @@
 #include <scene/level/SelectionItem.h>
 #include <shell/MainFrame.h>
 #include <shell/QuillmereApp.h>
+#include <uikit/IconLibrary.h>
 
 namespace {
 
@@ -161,6 +162,55 @@ TEST_F(FrameTest, ToolbarsKeepTheirButtonsEnabled) {
     }
     // A click on a button whose command is disabled runs nothing.
     EXPECT_FALSE(frame->ExecuteCommand(57603));
+}
+
+TEST_F(FrameTest, MenusAndToolbarsShowTheEditorsIcons) {
+    for (QToolBar* bar : {frame->MainToolBar(), frame->ModeBar()})
+        for (QAction* a : bar->actions())
+            if (!a->isSeparator()) {
+                EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+            }
+    const auto& images = shell::MenuImages();
+    ASSERT_EQ(images.size(), 36u);
+    EXPECT_EQ(images[13].id, 32862u);
+    EXPECT_EQ(images[28].id, 32877u);
+    EXPECT_EQ(images[35].id, 32897u);
+    for (const shell::MenuImage& image : images)
+        EXPECT_TRUE(uikit::IconLibrary::Has(image.icon)) << image.icon;
+    for (const auto* buttons : {&shell::MainToolbarButtons(), &shell::ModeBarButtons()})
+        for (const shell::ToolbarButton& b : *buttons)
+            if (b.id) {
+                EXPECT_TRUE(uikit::IconLibrary::Has(b.icon)) << b.icon;
+            }
+
+    // The popups are owner-drawn, tool commands added later too.
+    QMenu* file = topMenu("&File");
+    ASSERT_NE(file, nullptr);
+    EXPECT_NE(file->style(), frame->style());
+    EXPECT_TRUE(frame->Router().action(57601)->property("qmOwnerDrawText").isValid());
+    SceneProfile().WriteProfileInt("UI", "NumTools", 1);
+    SceneProfile().WriteProfileString("UI", "Tool_Name00", "Viewer");
+    SceneProfile().WriteProfileString("UI", "Tool_Cmd00", "/usr/bin/viewer");
+    QMenu* tools = topMenu("&Tools");
+    emit tools->aboutToShow();
+    EXPECT_TRUE(frame->Router().action(32862)->property("qmOwnerDrawText").isValid());
+
+    // The File menu as it opens: the Open item carries the open icon at its left.
+    emit file->aboutToShow();
+    file->setActiveAction(frame->Router().action(57603));
+    file->adjustSize();
+    const QImage shown = file->grab().toImage();
+    if (const char* dir = std::getenv("QM_UIKIT_SNAPSHOT_DIR"))
+        shown.save(QString::fromLocal8Bit(dir) + "/MainFrameFileMenu.png");
+    const QRect openItem = file->actionGeometry(frame->Router().action(57601));
+    const QImage icon = uikit::IconLibrary::Render("open");
+    int matching = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (qAlpha(icon.pixel(x, y)) == 255)
+                matching += QColor(shown.pixel(openItem.left() + 2 + x, openItem.top() + 2 + y)) ==
+                            QColor(icon.pixel(x, y));
+    EXPECT_GT(matching, 40);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "ShellTestSupport.h"
 
 #include <QTimer>
+#include <bindings/ModuleSlots.h>
 #include <dialogs/SplashWnd.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <platform/WindowMessages.h>
-#include <scene/ModuleSlots.h>
 #include <scene/SceneProfile.h>
 #include <scene/items/BillboardTextures.h>
 #include <shell/InstanceLock.h>

@@ -107,6 +107,7 @@ CSceneView::~CSceneView() {
     if (m_pScene)
         m_pScene->SetDevice(nullptr);
     DeleteScene();
+    SetDocument(nullptr);
     if (m_pDDCaps) {
         m_pDDCaps->Detach();
         delete m_pDDCaps;
@@ -142,7 +143,9 @@ std::uint32_t CSceneView::TickCount() const {
 }
 
 int CSceneView::GetFilterState(int box) const {
-    return m_filterState ? m_filterState(box) : 0;
+    if (m_filterState)
+        return m_filterState(box);
+    return box >= 0 && box < FILTER_COUNT ? m_localFilters[box] : 0;
 }
 
 // ---- Devices ------------------------------------------------------------------------------
@@ -411,15 +414,6 @@ void CSceneView::ReleaseDeviceObjects() {
     }
 }
 
-void CSceneView::DeleteScene() {
-    if (!m_pScene)
-        return;
-    delete m_pScene->m_pSelection;
-    m_pScene->m_pSelection = nullptr;
-    delete m_pScene;
-    m_pScene = nullptr;
-}
-
 void CSceneView::DeleteGdiObjects() {
     // Pens, brushes and fonts are values here; what remains of "deleting" them is that
     // nothing draws with them afterwards.
@@ -499,6 +493,8 @@ void CSceneView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (m_windowImage.isNull())
         painter.fillRect(rect(), palette().window());
+    else if (m_bGameMode && m_windowImage.size() != size())
+        painter.drawImage(rect(), m_windowImage); // a video mode's picture, scaled to the screen
     else
         painter.drawImage(0, 0, m_windowImage);
 }

@@ -261,8 +261,8 @@ void CSceneView::OnLightsHideAll() {
 }
 
 void CSceneView::SceneStatisticsChanged() {
-    if (m_sceneStatisticsHook)
-        m_sceneStatisticsHook();
+    if (m_sceneBarStatisticsHook)
+        m_sceneBarStatisticsHook();
 }
 
 // ---- Module display and visual-module lists ---------------------------------------------------
@@ -291,7 +291,7 @@ void CSceneView::EditVisualModules(bool add) {
         else
             m_pScene->RemoveVisualModule(object);
     }
-    m_bModified = true;
+    SetModifiedFlag(true);
     update();
 }
 
@@ -315,7 +315,7 @@ void CSceneView::OnGenerateVisualModules() {
     m_pScene->SetPassMonitor(&progress);
     m_pScene->GenerateVisualModules(dlg.m_fRange, 0);
     m_pScene->SetPassMonitor(nullptr);
-    m_bModified = true;
+    SetModifiedFlag(true);
 }
 
 void CSceneView::OnRaytracer() {
@@ -331,6 +331,6 @@ void CSceneView::OnRaytracer() {
     else if (dlg.m_nMethod == 1)
         m_pScene->RaytraceLighting(dlg.m_nAttenuation, dlg.m_bUseAllLights == 1, dlg.m_bRenderDiffuse == 1);
     m_pScene->SetPassMonitor(nullptr);
-    m_bModified = true;
+    SetModifiedFlag(true);
     RenderAll(true, 0, true);
 }

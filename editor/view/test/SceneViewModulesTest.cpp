@@ -16,6 +16,7 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <document/LevelDocument.h>
 #include <view/SceneView.h>
 
 namespace {
@@ -42,7 +43,8 @@ protected:
         platform::gfx::setDefaultBackend(previous);
     }
     void LoadScene() {
-        view->m_pScene = viewtest::MakeWallScene(g_pD3DDevice);
+        document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice)));
+        view->SetDocument(&document);
         view->ResetPanes();
     }
     void Run(UINT id) { ASSERT_TRUE(view->OnCmdMsg(id, CommandCode::Execute, nullptr)) << id; }
@@ -54,6 +56,7 @@ protected:
     bool Enabled(UINT id) { return Update(id).enabled().value_or(true); }
     int Checked(UINT id) { return Update(id).checked().value_or(0); }
 
+    CLevelDocument document;
     std::unique_ptr<CSceneView> view;
     BackendKind previous{};
 };
@@ -140,7 +143,7 @@ TEST_F(ModuleCommandsTest, PaneTogglesAndCamera) {
 TEST_F(ModuleCommandsTest, ShowHideAndStatistics) {
     LoadScene();
     int refreshed = 0;
-    view->SetSceneStatisticsHook([&] { ++refreshed; });
+    view->SetItemRefreshHooks(nullptr, [&] { ++refreshed; });
     Run(V::ID_OBJECTS_HIDEALL);
     EXPECT_EQ(view->m_pScene->m_pModules->m_bShown, 0);
     Run(V::ID_OBJECTS_SHOWALL);
@@ -185,7 +188,7 @@ TEST_F(ModuleCommandsTest, VisualModuleListEditsFollowTheSelection) {
     scene->m_pSelection = node;
     EXPECT_TRUE(Enabled(V::ID_OBJECT_ADDVISUAL));
     Run(V::ID_OBJECT_ADDVISUAL);
-    EXPECT_TRUE(view->m_bModified);
+    EXPECT_TRUE(view->IsModified());
     ASSERT_EQ(scene->m_pModules->m_nVisualCount, 1u);
     EXPECT_EQ(scene->m_pModules->m_pVisualModules[0].pObject, other);
     Run(V::ID_OBJECT_REMOVEVISUAL);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <document/LevelDocument.h>
 #include <gtest/gtest.h>
 #include <platform/GfxSupport.h>
 #include <platform/RegistryStore.h>
@@ -43,8 +44,12 @@ protected:
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->show();
         EXPECT_TRUE(view->CreateDeviceContext(false));
+        // The view draws the document's scene; the document deletes it when the view lets go
+        // of its devices.
+        if (withScene)
+            document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice)));
+        view->SetDocument(&document);
         if (withScene) {
-            view->m_pScene = viewtest::MakeWallScene(g_pD3DDevice);
             view->m_pScene->m_pModules->SelectAllPolygons(true);
             auto* node = new CSelectionItem;
             node->SetObject(view->m_pScene->m_pModules);
@@ -66,6 +71,7 @@ protected:
 
     BackendKind previous{};
     platform::ScopedMemoryRegistry registry;
+    CLevelDocument document;
 };
 
 TEST_F(SceneViewTest, DeviceContextSetsTheSharedGlobals) {

@@ -17,6 +17,9 @@ enum class WriteResult {
     WriteFailed,
 };
 
+// On failure errno holds the cause (EEXIST, EISDIR for a folder in the way, EFBIG past a file-size
+// limit, ENOSPC, ...), the temporary file is gone and the old file is as it was. SIGXFSZ is
+// ignored from the first call on, so a file-size limit ends the write instead of the program.
 WriteResult writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, bool overwrite);
 
 // The same for contents made piece by piece: `produce` hands every piece to the sink it is given
@@ -26,7 +29,8 @@ using FileSink = std::function<bool(std::span<const std::uint8_t>)>;
 WriteResult writeStreamAtomically(const std::string& path,
                                   const std::function<bool(const FileSink&)>& produce, bool overwrite);
 
-// Reads a whole file. False when it cannot be opened or read.
+// Reads a whole regular file (see platform::readRegularFile, whose bound applies). False when it
+// is missing, not a regular file, too large or unreadable.
 bool readWholeFile(const std::string& path, std::string& out);
 
 } // namespace packwell

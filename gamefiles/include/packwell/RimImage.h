@@ -27,6 +27,10 @@ struct BitmapHeader {
     std::vector<std::uint8_t> bytes() const;
 };
 
+// The widest and tallest picture decoded: 16384 x 16384 (768 MB of RGB) is far beyond any texture
+// the game draws, and the header's 16-bit fields could otherwise ask for 12.9 GB.
+inline constexpr unsigned kMaxRimImageSide = 16384;
+
 // One picture of a RIM tree (a FORM of type ILBM): its header, palette and body, decoded on
 // request. Every size read from the file is checked against the bytes actually present.
 class RimImage {
@@ -49,7 +53,15 @@ public:
     // beyond the palette, or more planes than a palette index can use.
     DWORD decode(std::uint8_t* out, std::size_t pitch, bool bgr) const;
 
+    // The checks decode makes before it touches a pixel, for callers that allocate the output:
+    // 0 when the picture can be decoded as far as its sizes go, else the error code (1010) for
+    // a missing palette or body, more than 32 planes, a side beyond kMaxRimImageSide, or a body
+    // that cannot hold the picture its header claims (a ByteRun1 pair yields at most 128 bytes).
+    DWORD checkSizes() const;
+
 private:
+    std::uint64_t bodyBytes() const; // the body's size once unpacked, as the header has it
+
     BitmapHeader m_header;
     bool m_hasPalette = false;
     bool m_hasBody = false;

@@ -68,3 +68,24 @@ void OutputDebugStringA(const char* text) {
     if (text)
         platform::outputDebugString(text);
 }
+
+namespace platform {
+
+std::string escapeControlCharacters(std::string_view text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace platform

@@ -41,3 +41,20 @@ TEST(DebugOutputTest, WritesFromManyThreadsAreNotTorn) {
     for (std::size_t i = 0; i < text.size(); i += 11)
         ASSERT_EQ(text.compare(i, 11, "0123456789\n"), 0) << "at " << i;
 }
+
+TEST(EscapeControlCharactersTest, ShowsControlBytesAndKeepsTheRest) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"graphics\\walls\\brick.rim", "graphics\\walls\\brick.rim"},
+        {"a\x1b]0;pwned\x07z", "a\\x1b]0;pwned\\x07z"},
+        {std::string("nul\0in", 6), "nul\\x00in"},
+        {"line\r\nnext\t\x7f", "line\\x0d\\x0anext\\x09\\x7f"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        EXPECT_EQ(platform::escapeControlCharacters(c.in), c.out);
+    }
+}

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <platform/DebugOutput.h>
+#include <platform/FileSizeSignal.h>
 #include <platform/Registry.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -83,6 +84,8 @@ bool writeAll(int fd, const std::string& text) {
 // it, and the folder synced. Any failure leaves the old file as it was.
 bool replaceFile(const std::string& folder, const std::string& path, const std::string& text,
                  std::string& failure) {
+    // Past a file-size limit the write below fails (EFBIG) instead of killing the program.
+    platform::ignoreFileSizeSignal();
     static std::atomic<unsigned> counter{0};
     const std::string temp =
         path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));

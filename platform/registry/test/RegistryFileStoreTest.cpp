@@ -242,8 +242,10 @@ TEST_F(RegistryFileStoreTest, AFailedWriteLeavesTheOldFileAndTheOldValue) {
     const std::string before = readFile(hivePath());
     const auto limit = static_cast<rlim_t>(before.size() + 64);
     // In a child whose files may not grow past `limit`, a large value cannot be written.
+    // SIGXFSZ keeps its default action (ending the process): the store itself must keep it from
+    // killing the program, so that the write fails with its reason instead.
     const int code = inChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_DFL);
         const rlimit small{limit, limit};
         if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
             return 10;
@@ -257,11 +259,12 @@ TEST_F(RegistryFileStoreTest, AFailedWriteLeavesTheOldFileAndTheOldValue) {
             return 12; // the failed change must not linger in memory
         if (getDword("Software\\W", "kept") != 1u)
             return 13;
-        if (capture.text().find("cannot") == std::string::npos)
+        if (capture.text().find("cannot") == std::string::npos ||
+            capture.text().find(std::strerror(EFBIG)) == std::string::npos)
             return 14;
         return 0;
     });
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 0) << "-1: the child was killed by a signal";
     EXPECT_EQ(readFile(hivePath()), before);
     for (const auto& entry : fs::directory_iterator(m_folder))
         EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << "left over: " << entry.path();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <platform/RegularFile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,7 +47,9 @@ std::unique_ptr<IMPORTSESSION> IMPORTSESSION::open(const char* path) {
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+    // A file beyond the bound every reader of outside files keeps is no model to import.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        std::uint64_t(info.st_size) > platform::kMaxInputFileBytes)
         return nullptr;
     const auto size = static_cast<std::size_t>(info.st_size);
     BulkBuffer buffer(size ? size : 1);

@@ -45,4 +45,20 @@ if "$ffltool" list text.ffl 2> err.txt; then
 fi
 grep -q "error 3000: The give file is no FFL Archive" err.txt
 [ "$(cat text.ffl)" = "not an archive" ]
+# Names from an archive reach the terminal with their control characters escaped.
+hostile=$(printf 'bell\007\033]0;title')
+printf 'y' > "$hostile"
+"$ffltool" create ctl.ffl "$hostile"
+"$ffltool" list ctl.ffl > ctl.txt
+grep -q 'bell\\x07\\x1b\]0;title' ctl.txt || { echo "control characters not escaped"; cat ctl.txt; exit 1; }
+if grep -q "$(printf '\033')" ctl.txt; then echo "raw escape printed"; exit 1; fi
+
+# Inputs that are not regular files fail at once with the reason.
+mkfifo pipe
+if timeout 20 "$ffltool" create pipe.ffl pipe 2> err.txt; then echo "a FIFO was archived"; exit 1; fi
+grep -q "not a regular file: pipe" err.txt
+# A folder in the way of the output: the message gives the real cause.
+mkdir adir
+if "$ffltool" extract test.ffl one adir 2> err.txt; then echo "extracted over a folder"; exit 1; fi
+grep -q "cannot write adir: Is a directory" err.txt || { cat err.txt; exit 1; }
 echo ok

@@ -5,13 +5,13 @@
 #include "DemoGame.h"
 #include "SceneTestSupport.h"
 
+#include <bindings/ModuleSlots.h>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
-#include <scene/ModuleSlots.h>
 #include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -23,6 +23,7 @@
 #include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSoundObject.h>
 #include <scene/items/ZorSpawnPoint2.h>
+#include <scene/level/LevelFile.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
@@ -50,13 +51,7 @@ protected:
 fs::path DemoLevels::s_root;
 
 Bytes Decompressed(const fs::path& path) {
-    DWORD size = 0;
-    void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
-    if (!data)
-        return {};
-    Bytes bytes(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-    g_pfnReleaseMemory(data);
-    return bytes;
+    return scene::ReadLevelBytes(path.string()).bytes;
 }
 
 std::unique_ptr<CZorScene2> Load(const Bytes& bytes) {
@@ -106,7 +101,9 @@ TEST_F(DemoLevels, RifInfoPrintsTheCountsOfEachLevel) {
           {"spawn points", "6"},
           {"sound objects", "3"},
           {"particle generators", "2"},
-          {"rif name", "station"}}},
+          {"rif name", "station"},
+          {"stored", "compressed"},
+          {"not saved", "none"}}},
         {"cellar.rif",
          {{"modules", "2"},
           {"objects", "1"},
@@ -118,7 +115,9 @@ TEST_F(DemoLevels, RifInfoPrintsTheCountsOfEachLevel) {
           {"spawn points", "2"},
           {"sound objects", "1"},
           {"particle generators", "0"},
-          {"rif name", "cellar"}}},
+          {"rif name", "cellar"},
+          {"stored", "compressed"},
+          {"not saved", "none"}}},
     };
     ASSERT_EQ(demo::demoLevels().size(), std::size(table));
     for (const Expected& e : table) {
@@ -138,7 +137,7 @@ TEST_F(DemoLevels, ResavingGivesTheSameFileEveryTime) {
             auto scene = Load(current);
             ASSERT_TRUE(scene);
             const fs::path out = s_root / ("resaved-" + std::to_string(round) + "-" + name);
-            ASSERT_TRUE(scene->SaveRIF(out.string()));
+            ASSERT_TRUE(scene::SaveLevelFile(*scene, out.string()));
             current = Decompressed(out);
             EXPECT_EQ(current, first);
         }

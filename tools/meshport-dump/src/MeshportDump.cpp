@@ -3,7 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <meshport/ImportRecords.h>
+#include <platform/DebugOutput.h>
 #include <platform/ModuleLoader.h>
+#include <string>
 
 namespace {
 
@@ -18,8 +20,9 @@ void Print(std::ostream& out, const char* format, ...) {
     out << line;
 }
 
-const char* Text(const char* s) {
-    return s ? s : "(none)";
+// A name from the file, its control characters escaped so that none reaches the terminal.
+std::string Text(const char* s) {
+    return s ? platform::escapeControlCharacters(s) : "(none)";
 }
 
 } // namespace
@@ -40,8 +43,8 @@ MeshportDump::Result MeshportDump::run(const std::string& path) {
         m_err << "meshport-dump: PlugIn/Meshport.dlo is no import plug-in\n";
         return NoPlugin;
     }
-    Print(m_out, "Plug-in: %s, %s (%s), flags 0x%04X\n", Text(descriptor->name),
-          Text(descriptor->versionText), Text(descriptor->pattern), descriptor->flags);
+    Print(m_out, "Plug-in: %s, %s (%s), flags 0x%04X\n", Text(descriptor->name).c_str(),
+          Text(descriptor->versionText).c_str(), Text(descriptor->pattern).c_str(), descriptor->flags);
     Print(m_out, "File: %s\n", path.c_str());
 
     IMPORTSESSION* session = open(nullptr, path.c_str(), 0);
@@ -64,7 +67,7 @@ MeshportDump::Result MeshportDump::run(const std::string& path) {
     for (DWORD i = 0; i < scene->meshCount; ++i) {
         const IMPORTMESH& m = scene->meshes[i];
         Print(m_out, "  mesh %u \"%s\": flags 0x%X%s, %u vertices, %u faces, %u texture vertices\n", i,
-              Text(m.name), m.flags, (m.flags & IMPORTMESH_HIDDEN) ? " (hidden)" : "", m.vertexCount,
+              Text(m.name).c_str(), m.flags, (m.flags & IMPORTMESH_HIDDEN) ? " (hidden)" : "", m.vertexCount,
               m.faceCount, m.texVertexCount);
         for (DWORD v = 0; v < m.vertexCount && v < m_vertexLines; ++v) {
             Print(m_out, "    v%u (%g, %g, %g)", v, m.vertices[3 * v], m.vertices[3 * v + 1],
@@ -77,7 +80,7 @@ MeshportDump::Result MeshportDump::run(const std::string& path) {
             const IMPORTFACE& face = m.faces[f];
             Print(m_out, "    f%u (%u, %u, %u) normal (%g, %g, %g) material %s\n", f, face.vertex[0],
                   face.vertex[1], face.vertex[2], face.normal[0], face.normal[1], face.normal[2],
-                  Text(face.material));
+                  Text(face.material).c_str());
         }
     }
     Print(m_out, "Lights: %u\n", scene->lightCount);
@@ -93,7 +96,7 @@ MeshportDump::Result MeshportDump::run(const std::string& path) {
     Print(m_out, "Materials: %u\n", scene->materialCount);
     for (DWORD i = 0; i < scene->materialCount; ++i) {
         const IMPORTMATERIAL& m = scene->materials[i];
-        Print(m_out, "  material %u \"%s\": flags 0x%X", i, Text(m.name), m.flags);
+        Print(m_out, "  material %u \"%s\": flags 0x%X", i, Text(m.name).c_str(), m.flags);
         if (m.flags & IMPORTMATERIAL_AMBIENT)
             Print(m_out, ", ambient 0x%08X", m.ambient);
         if (m.flags & IMPORTMATERIAL_DIFFUSE)
@@ -101,7 +104,7 @@ MeshportDump::Result MeshportDump::run(const std::string& path) {
         if (m.flags & IMPORTMATERIAL_SPECULAR)
             Print(m_out, ", specular 0x%08X", m.specular);
         if (m.flags & IMPORTMATERIAL_TEXTURE)
-            Print(m_out, ", map \"%s\"", Text(m.textureMap));
+            Print(m_out, ", map \"%s\"", Text(m.textureMap).c_str());
         if (m.flags & IMPORTMATERIAL_USCALE)
             Print(m_out, ", u scale %g", m.uScale);
         if (m.flags & IMPORTMATERIAL_VSCALE)

@@ -56,3 +56,19 @@ TEST(MeshportDumpTest, ReportsTheImportError) {
     EXPECT_EQ(missing.run(folder.file("missing.3ds").string()), MeshportDump::ImportFailed);
     EXPECT_THAT(err2.str(), HasSubstr("cannot open"));
 }
+
+// Names come from the file: control characters are escaped before they reach the terminal.
+TEST(MeshportDumpTest, NamesFromTheFileHaveTheirControlCharactersEscaped) {
+    TempFolder folder;
+    SceneDesc scene = WellFormedFixtures()[2].scene;
+    scene.materials.push_back(
+        {"Bad\x1b[2J\x07", std::nullopt, Colour::Bytes(1, 2, 3), std::nullopt,
+         TextureMapDesc{"EVIL\r.BMP", 1.0f, std::nullopt, std::nullopt, std::nullopt, std::nullopt}});
+    Write3dsFile(scene, folder.file("hostile.3ds"));
+    std::ostringstream out, err;
+    MeshportDump dump(out, err);
+    ASSERT_EQ(dump.run(folder.file("hostile.3ds").string()), MeshportDump::Ok) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("\"Bad\\x1b[2J\\x07\""));
+    EXPECT_THAT(out.str(), HasSubstr("map \"EVIL\\x0d.BMP\""));
+    EXPECT_THAT(out.str(), Not(HasSubstr("\x1b")));
+}

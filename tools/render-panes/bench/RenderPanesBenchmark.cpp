@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <bindings/ModuleBinder.h>
 #include <cstdlib>
 #include <memory>
 #include <platform/RegistryStore.h>
-#include <scene/GameLibraries.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
+#include <scene/items/RenderFlags.h>
+#include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
 #include <view/SceneView.h>
 
@@ -48,8 +50,9 @@ void Run(benchmark::State& state, int width, int height, bool game, int side, in
         state.SkipWithError(error.c_str());
         return;
     }
-    CZorScene2* scene =
-        side == 0 ? viewtest::MakeWallScene(g_pD3DDevice) : MakeField(g_pD3DDevice, side, polygons);
+    std::unique_ptr<CZorScene2> owned(side == 0 ? viewtest::MakeWallScene(g_pD3DDevice)
+                                                : MakeField(g_pD3DDevice, side, polygons));
+    CZorScene2* scene = owned.get();
     renderpanes::Render(*view, scene, game, 0); // set up, first frame
     if (game) {
         view->m_bGameMode = true;
@@ -78,6 +81,76 @@ void BM_GameFrameField(benchmark::State& state) {
     Run(state, 1024, 768, true, int(state.range(0)), 50);
 }
 
+// Picking on the field: a click in the perspective pane (the ray from the camera), a click in
+// the front pane (the line along the depth axis), and a rubber band over the whole top pane.
+enum class Pick { Ray, Segment, Band };
+
+void RunPick(benchmark::State& state, Pick kind) {
+    std::string error;
+    std::unique_ptr<CSceneView> view(renderpanes::MakeView(1280, 1024, error));
+    if (!view) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    CZorScene2* scene = MakeField(g_pD3DDevice, int(state.range(0)), 50);
+    renderpanes::Render(*view, scene, false, 0);
+    auto world = [&](int pane, float fx, float fy) {
+        ViewPane& p = view->m_panes[pane];
+        float point[3] = {p.rcView.left + fx * float(p.rcView.right - p.rcView.left),
+                          p.rcView.top + fy * float(p.rcView.bottom - p.rcView.top), 0};
+        view->ScreenToWorld(p, point);
+        return D3DVECTOR{point[0], point[1], point[2]};
+    };
+    const D3DVECTOR ahead = world(0, 0.5f, 0.5f);
+    D3DVECTOR a = world(1, 0.5f, 0.5f), b = a;
+    a.z = 0, b.z = 1; // the front pane's depth axis
+    // The band round the whole level as the top pane sees it (x across, z up and down).
+    const float* lo = scene->m_vBoxMin;
+    const float* hi = scene->m_vBoxMax;
+    const float y = lo[1] - 10.0f;
+    const D3DVECTOR band[4] = {{lo[0] - 1, y, hi[2] + 1},
+                               {hi[0] + 1, y, hi[2] + 1},
+                               {hi[0] + 1, y, lo[2] - 1},
+                               {lo[0] - 1, y, lo[2] - 1}};
+    int selected = 0;
+    for (auto _ : state) {
+        switch (kind) {
+        case Pick::Ray:
+            scene->PickRay(ahead, SEL_POLYGONS);
+            break;
+        case Pick::Segment:
+            scene->PickSegment(a, b, SEL_POLYGONS);
+            break;
+        case Pick::Band:
+            // From an empty selection, as a designer starts a band: clearing the last one's
+            // marks is not part of it.
+            state.PauseTiming();
+            scene->DeleteSelection();
+            state.ResumeTiming();
+            scene->DoRectSelection(band, D3DVECTOR{0, 1, 0}, SEL_OBJECTS);
+            break;
+        }
+        selected =
+            scene->m_pSelection ? int(scene->m_pSelection->CountOfType(kind == Pick::Band ? 1 : 0)) : 0;
+    }
+    state.counters["selected"] = selected;
+    state.counters["polygons"] = double(state.range(0) * state.range(0) * 50 + 1);
+    view->ReleaseDevices();
+}
+
+void BM_PickRayField(benchmark::State& state) {
+    RunPick(state, Pick::Ray);
+}
+void BM_PickSegmentField(benchmark::State& state) {
+    RunPick(state, Pick::Segment);
+}
+void BM_RubberBandField(benchmark::State& state) {
+    RunPick(state, Pick::Band);
+}
+
+BENCHMARK(BM_PickRayField)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickSegmentField)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RubberBandField)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourPanesWall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameFrameWall)->Unit(benchmark::kMillisecond);
 // 20 x 20 modules of 50 squares: 20,000 polygons; 100 x 100: 500,000.
@@ -91,7 +164,7 @@ int main(int argc, char** argv) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     platform::RegistryStore::useMemory();
     QApplication app(argc, argv);
-    if (!scene::BindGameLibraries())
+    if (!bindings::BindGameLibraries())
         return 1;
     renderpanes::InstallHighlightMaterial();
     benchmark::Initialize(&argc, argv);

@@ -6,13 +6,13 @@
 #include "ViewTestScene.h"
 
 #include <QProcess>
+#include <bindings/ModuleBinder.h>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <platform/GfxSupport.h>
 #include <platform/ModuleLoader.h>
 #include <platform/RegistryStore.h>
-#include <scene/GameLibraries.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
@@ -44,26 +44,35 @@ protected:
         std::string reason;
         if (!platform::gfx::openGLAvailable(&reason))
             GTEST_SKIP() << "no OpenGL: " << reason;
-        ASSERT_TRUE(scene::BindGameLibraries());
+        ASSERT_TRUE(bindings::BindGameLibraries());
         std::string error;
         view.reset(renderpanes::MakeView(800, 600, error));
         ASSERT_TRUE(view) << error;
         renderpanes::InstallHighlightMaterial();
     }
     void TearDown() override {
+        // The scenes are the tests': they go while the device they were made on still exists.
+        if (view)
+            view->m_pScene = nullptr;
+        scenes.clear();
         if (view)
             view->ReleaseDevices();
         SetHighlightMaterial(nullptr);
+    }
+    CZorScene2* Keep(CZorScene2* scene) {
+        scenes.emplace_back(scene);
+        return scene;
     }
     // Pane 0 (perspective) of an 800 x 600 view with rulers: view (27, 27) - (397, 297).
     static QPoint PerspectiveCentre() { return {27 + 185, 27 + 135}; }
 
     platform::ScopedMemoryRegistry registry;
     std::unique_ptr<CSceneView> view;
+    std::vector<std::unique_ptr<CZorScene2>> scenes;
 };
 
 TEST_F(RenderPanesTest, FourPanesShowTheTexturedWallWhereItStands) {
-    CZorScene2* scene = viewtest::MakeWallScene(g_pD3DDevice);
+    CZorScene2* scene = Keep(viewtest::MakeWallScene(g_pD3DDevice));
     const renderpanes::Result result = renderpanes::Render(*view, scene, false, 2);
     const QImage& image = result.image;
     ASSERT_EQ(image.size(), QSize(800, 600));
@@ -90,7 +99,7 @@ TEST_F(RenderPanesTest, FourPanesShowTheTexturedWallWhereItStands) {
 }
 
 TEST_F(RenderPanesTest, SelectionIsHighlighted) {
-    CZorScene2* scene = viewtest::MakeWallScene(g_pD3DDevice, false);
+    CZorScene2* scene = Keep(viewtest::MakeWallScene(g_pD3DDevice, false));
     const QRect pane(27, 27, 370, 270);
     const int before = Count(renderpanes::Render(*view, scene, false, 1).image, pane, Yellowish);
     scene->m_pModules->SelectAllPolygons(true);
@@ -107,7 +116,7 @@ TEST_F(RenderPanesTest, IconOfThePlayerStart) {
     const QImage plain = renderpanes::Render(*view, without, false, 1).image;
     view->m_pScene = nullptr;
     delete without;
-    CZorScene2* with = viewtest::MakeWallScene(g_pD3DDevice, true);
+    CZorScene2* with = Keep(viewtest::MakeWallScene(g_pD3DDevice, true));
     const QImage marked = renderpanes::Render(*view, with, false, 1).image;
     const QRect place(PerspectiveCentre().x() - 145, PerspectiveCentre().y() - 30, 60, 60);
     EXPECT_EQ(Count(plain, place, [](QRgb p) { return !Background(p); }), 0);
@@ -119,7 +128,7 @@ TEST_F(RenderPanesTest, IconOfThePlayerStart) {
 }
 
 TEST_F(RenderPanesTest, GameFrameShowsTheWallAndTheOverlay) {
-    CZorScene2* scene = viewtest::MakeWallScene(g_pD3DDevice);
+    CZorScene2* scene = Keep(viewtest::MakeWallScene(g_pD3DDevice));
     const QImage image = renderpanes::Render(*view, scene, true, 1).image;
     ASSERT_FALSE(image.isNull());
     // Lit only by the ambient light the wall is a dark red; the screen around it is black.

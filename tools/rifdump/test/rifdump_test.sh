@@ -40,4 +40,29 @@ done
 echo keep > "$work/out.rif"
 if "$rifdump" --recompile "$work/prefix.rif" "$work/out.rif" 2> /dev/null; then exit 1; fi
 [ "$(cat "$work/out.rif")" = keep ]
+
+# A folder in the way of the output: the message names the real cause, never "Success".
+mkdir "$work/adir"
+if "$rifdump" --recompile "$work/sample.rif" "$work/adir" 2> "$work/err.txt"; then exit 1; fi
+grep -q "cannot write $work/adir: Is a directory" "$work/err.txt" || { cat "$work/err.txt"; exit 1; }
+if "$rifpack" d "$work/packed.rif" "$work/adir" 2> "$work/err.txt"; then exit 1; fi
+grep -q "cannot write $work/adir: Is a directory" "$work/err.txt" || { cat "$work/err.txt"; exit 1; }
+# Inputs that are not regular files end at once with their reason.
+mkfifo "$work/pipe.rif"
+if timeout 20 "$rifdump" "$work/pipe.rif" 2> "$work/err.txt"; then exit 1; fi
+grep -q "not a regular file: $work/pipe.rif" "$work/err.txt" || { cat "$work/err.txt"; exit 1; }
+
+# Folders nested 1000 deep: the dump keeps its indentation at 32 levels and numbers the rest.
+le32() { printf "\\x%02x\\x%02x\\x%02x\\x%02x" $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+depth=1000
+{
+  printf 'REBINFF2'; printf "$(le32 $((12 * (depth + 2))))"
+  for ((i = depth; i >= 1; i--)); do printf 'RBOBJECT'; printf "$(le32 $((12 * (i + 1))))"; done
+  printf 'OBJHEAD1'; printf "$(le32 12)"
+} > "$work/deep.rif"
+"$rifdump" "$work/deep.rif" > "$work/deep.txt"
+[ "$(wc -l < "$work/deep.txt")" -eq $((depth + 2)) ]
+longest=$(awk '{ if (length($0) > n) n = length($0) } END { print n }' "$work/deep.txt")
+[ "$longest" -lt 100 ] || { echo "a line of $longest characters"; exit 1; }
+grep -q '^ \{64\}\[1001\] OBJHEAD1 leaf 0$' "$work/deep.txt" || { tail -2 "$work/deep.txt"; exit 1; }
 echo "rifdump: truncations refused cleanly, recompile exact"

@@ -8,6 +8,7 @@
 #include <packwell/AtomicFile.h>
 #include <packwell/Packwell.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,4 +129,71 @@ TEST_F(RimtoolTest, FailuresPrintPackwellsCodeAndText) {
     EXPECT_NE(noImage.output.find("error 1011: Invalid RIM class"), std::string::npos) << noImage.output;
     EXPECT_FALSE(fs::exists(path("x.png")));
     EXPECT_EQ(rimtool({"bogus"}).status, 2);
+}
+
+namespace {
+
+// An IFF chunk: identifier, big-endian length, payload, pad byte.
+std::string iffChunk(const std::string& id, const std::string& payload) {
+    std::string out = id;
+    const auto n = static_cast<std::uint32_t>(payload.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((n >> shift) & 0xFF);
+    out += payload;
+    if (payload.size() % 2)
+        out += '\0';
+    return out;
+}
+
+// A picture whose header claims `w` x `h` at eight planes over a body of `body` bytes.
+std::string claimingRim(std::uint16_t w, std::uint16_t h, std::size_t body) {
+    std::string header;
+    auto u16 = [&header](std::uint16_t v) {
+        header += static_cast<char>(v >> 8);
+        header += static_cast<char>(v & 0xFF);
+    };
+    u16(w);
+    u16(h);
+    u16(0);
+    u16(0);
+    header += std::string("\x08\x00\x00\x00", 4);
+    u16(0);
+    header += std::string("\x01\x01", 2);
+    u16(w);
+    u16(h);
+    return iffChunk("FORM", "ILBM" + iffChunk("BMHD", header) + iffChunk("CMAP", std::string(768, '\x10')) +
+                                iffChunk("BODY", std::string(body, '\x55')));
+}
+
+} // namespace
+
+// A small file claiming a picture of 65535 x 65535 is refused with Packwell's reason before the
+// tool asks for its 12.9 GB; inputs that are not regular files are named as such at once.
+TEST_F(RimtoolTest, HostileInputsEndWithTheirReason) {
+    const std::string hostile = claimingRim(65535, 65535, 100);
+    ASSERT_EQ(
+        packwell::writeFileAtomically(
+            path("huge.rim"), {reinterpret_cast<const std::uint8_t*>(hostile.data()), hostile.size()}, true),
+        packwell::WriteResult::Written);
+    const ToolRun info = rimtool({"info", path("huge.rim")});
+    EXPECT_EQ(info.status, 0) << info.output; // the header itself is readable
+    const ToolRun png = rimtool({"png", path("huge.rim"), "1", path("huge.png")});
+    EXPECT_EQ(png.status, 1);
+    EXPECT_NE(png.output.find("error 1010"), std::string::npos) << png.output;
+    EXPECT_FALSE(fs::exists(path("huge.png")));
+
+    ASSERT_EQ(::mkfifo(path("pipe.rim").c_str(), 0600), 0);
+    const struct {
+        std::string input, reason;
+    } cases[] = {
+        {path("pipe.rim"), "not a regular file"},
+        {m_dir.string(), "not a regular file"},
+        {path("missing.rim"), "not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const ToolRun run = rimtool({"info", c.input});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(c.reason + ": " + c.input), std::string::npos) << run.output;
+    }
 }

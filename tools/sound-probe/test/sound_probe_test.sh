@@ -32,4 +32,19 @@ if "$probe" --time x "$work/tone.wav" 0 0 0 2>/dev/null; then echo "bad time acc
 if "$probe" "$work/none.wav" 0 0 0 2>/dev/null; then echo "missing file accepted"; exit 1; fi
 echo "not a wave" > "$work/bad.wav"
 if "$probe" "$work/bad.wav" 0 0 0 2>/dev/null; then echo "bad file accepted"; exit 1; fi
+# Inputs that are not regular files end at once with the reason, never wait on a FIFO.
+mkfifo "$work/pipe.wav"
+mkdir "$work/folder.wav"
+for input in "$work/pipe.wav" "$work/folder.wav"; do
+    if message=$(timeout 20 "$probe" "$input" 0 0 0 2>&1); then echo "$input accepted"; exit 1; fi
+    case "$message" in *"not a regular file"*) ;; *) echo "no reason for $input: $message"; exit 1;; esac
+done
+
+# The private game folder is made fresh under TMPDIR and removed afterwards; a link planted under
+# the old fixed name (sound-probe-<pid>) is never followed, so its target stays empty.
+mkdir "$work/tmp" "$work/victim"
+for pid in $(seq $$ $(($$ + 50))); do ln -s "$work/victim" "$work/tmp/sound-probe-$pid"; done
+TMPDIR="$work/tmp" "$probe" --time 50 "$work/tone.wav" 0 0 2000 >/dev/null
+if [ -n "$(ls -A "$work/victim")" ]; then echo "followed a planted link"; exit 1; fi
+if [ -n "$(find "$work/tmp" -mindepth 1 ! -type l)" ]; then echo "temporary folder left behind"; exit 1; fi
 echo ok

@@ -26,6 +26,11 @@ struct SHAPEMORPHDATA {
 // device resources of others, so a shape reads and writes without one.
 class CZorShape : public CNamedListItem<CZorShape>, public CBoundedObject {
 public:
+    // Sub-shapes nest inside sub-shapes only as deep as this: a level that nests deeper is
+    // hostile or broken, and reading it would otherwise recurse without bound. Such a shape is
+    // refused as a whole, with a message on the debug output.
+    static constexpr unsigned kMaxSubShapeDepth = 32;
+
     explicit CZorShape(IDirect3DDevice7* device);
     // Deletes the rest of the chain first, then everything the shape owns.
     ~CZorShape() override;
@@ -75,5 +80,8 @@ public:
     bool m_bMarkerFromFile = false;
 
 private:
+    struct TooDeep {};
     bool ReadChunks(RIFITEM* item, bool isSubShape);
+
+    unsigned m_nSubShapeDepth = 0; // 0 for a shape of the level, 1 for its sub-shapes, ...
 };

@@ -23,7 +23,9 @@ public:
     bool IsFallback() const { return m_bFallback; }
 
     std::string m_strName;
-    std::unique_ptr<CDibBitmap> m_pBitmap;
+    // Shared: every texture whose image is missing shows the one built-in picture, so a list of
+    // tens of thousands of missing names costs no more than one.
+    std::shared_ptr<CDibBitmap> m_pBitmap;
     IDirectDrawSurface7* m_pSurface = nullptr;
     std::uint32_t m_nWidth = 0;
     std::uint32_t m_nHeight = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <scene/RenderFlags.h>
 #include <string>
+#include <unordered_map>
 
 class CZorTexture;
 class CZorShape;
@@ -12,7 +13,10 @@ struct IDirect3DDevice7;
 
 inline constexpr std::uint32_t TEXTURE_NEXT_ID = 0xFFFFFFFFu;
 
-// The scene's textures in insertion order, identifiers normally 1, 2, 3, ...
+// The scene's textures in insertion order, identifiers normally 1, 2, 3, ... Names and
+// identifiers are also kept in hash indexes, so loading a list of tens of thousands of names and
+// looking textures up while drawing stay linear in the list; the indexes hold the first texture
+// of the chain with a given name (without regard to ASCII case) or identifier.
 class CZorTextureList {
 public:
     CZorTextureList() = default;
@@ -47,12 +51,19 @@ public:
     CZorTexture* m_pCurrent = nullptr;
 
 private:
+    friend std::uint32_t RemoveUnusedTextures(CZorTextureList* list, CZorShape* firstShape);
+
     std::uint32_t AddWithSize(const std::string& name, std::uint32_t id, std::uint32_t width,
                               std::uint32_t height);
     void Recount();
+    void Reindex();
+    static std::string NameKey(const std::string& name);
 
     CZorTexture* m_pFirst = nullptr;
+    CZorTexture* m_pLast = nullptr;
     std::uint32_t m_nCount = 0;
+    std::unordered_map<std::string, CZorTexture*> m_ByName;
+    std::unordered_map<std::uint32_t, CZorTexture*> m_ById;
 };
 
 // Drops every texture no polygon (nor animation frame) of the shapes and their sub-shapes uses,

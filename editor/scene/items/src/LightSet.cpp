@@ -1,7 +1,7 @@
+#include <bindings/ModuleSlots.h>
 #include <cstring>
 #include <meshport/ImportRecords.h>
 #include <platform/ByteReader.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RenderContext.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneProfile.h>

@@ -141,7 +141,10 @@ std::uint32_t CZorLight2::ColourForWriting() const {
         const float v = diffuse / b * 255.0f;
         if (!(v > 0.0f)) // negative or not a number
             return 0;
-        return v > 255.0f ? 255u : static_cast<std::uint32_t>(v);
+        // Rounded, not truncated: reading multiplies by brightness / (255 x 65536) in single
+        // precision, so a byte often comes back as 236.99998 and truncation would darken the
+        // light by one step on every save.
+        return v >= 254.5f ? 255u : static_cast<std::uint32_t>(std::lround(v));
     };
     return channel(m_Light.dcvDiffuse.r) << 16 | channel(m_Light.dcvDiffuse.g) << 8 |
            channel(m_Light.dcvDiffuse.b);

@@ -2,14 +2,20 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <platform/DebugOutput.h>
 #include <platform/GamePaths.h>
+#include <platform/RegularFile.h>
 #include <platform/WaveFile.h>
 #include <scene/TextureImages.h>
 #include <scene/items/ZorSoundSource.h>
 #include <vector>
+
+namespace {
+
+// A sound the game plays from memory: far above any real one, far below what would hurt.
+constexpr std::uint64_t kMaxSoundFileBytes = 256ull * 1024 * 1024;
+
+} // namespace
 
 CZorSoundSource::CZorSoundSource() {
     m_Params.dwSize = 64;
@@ -176,11 +182,15 @@ IDirectSoundBuffer* LoadWaveSound(IDirectSound* ds, const char* soundFolder, con
         OutputDebugStringA(("Sound file refused: " + path.message() + "\n").c_str());
         return nullptr;
     }
-    std::ifstream in(path.path(), std::ios::binary);
-    if (!in)
+    // Only a regular file is read: an empty or "." name resolves to a folder, and a FIFO or a
+    // device would block or never end.
+    std::vector<std::uint8_t> file;
+    if (const platform::FileReadResult read =
+            platform::readRegularFile(path.path(), file, kMaxSoundFileBytes);
+        !read) {
+        OutputDebugStringA(("Sound file " + read.describe(path.path()) + "\n").c_str());
         return nullptr;
-    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
+    }
     std::string error;
     const auto wave = platform::readWaveSound(file, error);
     if (!wave || wave->fmtOffset != 12 || wave->dataSize == 0)

@@ -1,26 +1,15 @@
 #include "ItemsTestSupport.h"
 
+#include <bindings/ModuleBinder.h>
+#include <bindings/ModuleSlots.h>
 #include <platform/ModuleLoader.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
 
 namespace itemtest {
 
 bool BindTreeloom() {
-    static platform::Module treeloom("Treeloom.dll");
-    static TREELOOMEXPORT table{};
-    static bool initialised = false;
-    if (!initialised) {
-        if (!treeloom)
-            return false;
-        auto init = treeloom.function<PFN_TreeloomInit>("TreeloomInit");
-        table.dwSize = sizeof table;
-        if (!init || !init(&table))
-            return false;
-        initialised = true;
-    }
-    BindTreeloomSlots(&table);
-    return g_pfnCreateRifItem && g_pfnGetRifItemData && g_pfnFindFirstRifItem;
+    return bindings::BindGameLibraries() && g_pfnCreateRifItem && g_pfnGetRifItemData &&
+           g_pfnFindFirstRifItem;
 }
 
 Bytes Payload(RIFITEM* item) {

@@ -4,13 +4,13 @@
 
 #include "ItemsTestSupport.h"
 
+#include <bindings/ModuleSlots.h>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <meshport/ImportRecords.h>
 #include <platform/Direct3D.h>
 #include <platform/RegistryStore.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RenderContext.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneProfile.h>

@@ -52,6 +52,24 @@ TEST_F(LightTest, ReadingConvertsColourBrightnessAndSpecular) {
     EXPECT_EQ(other.m_Light.dcvSpecular.r, 0.0f);
 }
 
+TEST_F(LightTest, EveryColourByteSurvivesReadAndWriteAtAnyBrightness) {
+    // Reading and writing again must give the stored bytes back, or a level's lights grow
+    // darker with every save.
+    const std::uint32_t brightnesses[] = {1, 0x100, 0x8000, 0xC000, 0x10000, 0x12345, 0x20000, 0x7FFFFFFF};
+    for (std::uint32_t brightness : brightnesses) {
+        SCOPED_TRACE(brightness);
+        for (std::uint32_t byte = 0; byte < 256; ++byte) {
+            StdLight l;
+            l.colour = byte << 16 | (255 - byte) << 8 | (byte * 7 & 0xFF);
+            l.brightness = brightness;
+            const Bytes in = stdLight(l);
+            CZorLight2 light;
+            ASSERT_TRUE(light.ReadChunk(rig.device, in.data(), in.size()));
+            ASSERT_EQ(light.ColourForWriting(), l.colour) << "byte " << byte;
+        }
+    }
+}
+
 TEST_F(LightTest, WrittenColourIsLimitedAndHasNoUndefinedConversions) {
     CZorLight2 light;
     light.m_dwBrightness = 0x10000;

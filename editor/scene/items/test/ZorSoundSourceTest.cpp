@@ -3,6 +3,7 @@
 
 #include "SoundTestSupport.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <platform/RegistryStore.h>
 #include <platform/SoundSystem.h>
@@ -11,6 +12,7 @@
 #include <scene/items/ZorParticleGenerator.h>
 #include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSoundObject.h>
+#include <sys/stat.h>
 
 using namespace itemtest;
 using platform::RecordedVoice;
@@ -62,6 +64,31 @@ TEST_F(SoundTest, WaveFilesAreFoundCaseInsensitivelyAndConfined) {
         buffer->Release();
     }
     EXPECT_EQ(LoadWaveSound(nullptr, "Sounds", "b.wav"), nullptr);
+}
+
+// Wave names from a level that lead to a folder (an empty or "." name), a FIFO or a device give
+// no sound, at once and without an exception.
+TEST_F(SoundTest, WaveNamesOfFoldersFifosAndDevicesGiveNoSound) {
+    const std::filesystem::path level1 = game.path() / "sounds" / "level1";
+    ASSERT_EQ(::mkfifo((level1 / "pipe.wav").c_str(), 0600), 0);
+    std::filesystem::create_directories(level1 / "folder.wav");
+    const struct {
+        const char* folder;
+        const char* file;
+    } cases[] = {
+        {"Sounds\\Level1", ""},
+        {"Sounds\\Level1", "."},
+        {"Sounds", "level1"},
+        {"", ""},
+        {"Sounds\\Level1", "pipe.wav"},
+        {"Sounds\\Level1", "PIPE.WAV"},
+        {".", "."},
+        {"Sounds\\Level1", "folder.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " | " + c.file);
+        EXPECT_EQ(LoadWaveSound(ds, c.folder, c.file), nullptr);
+    }
 }
 
 TEST_F(SoundTest, MalformedWaveFilesGiveNoSound) {

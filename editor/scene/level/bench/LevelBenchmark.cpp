@@ -11,15 +11,16 @@
 #include "SceneTestSupport.h"
 
 #include <benchmark/benchmark.h>
+#include <bindings/ModuleSlots.h>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <packwell/Packwell.h>
 #include <platform/DebugOutput.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>
+#include <scene/level/LevelFile.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
@@ -103,7 +104,7 @@ const std::string& LevelFile(int modules) {
          ("level-bench-" + std::to_string(getpid()) + "-" + std::to_string(modules) + ".rif"))
             .string();
     std::string& file = files[modules];
-    if (scene->SaveRIF(path))
+    if (scene::SaveLevelFile(*scene, path))
         file = path;
     return file;
 }
@@ -131,12 +132,10 @@ void Decode(benchmark::State& state) {
         return;
     const std::string& path = LevelFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        DWORD size = 0;
-        void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
-        RIFITEM* root = scene::ParseRifBuffer(data, size);
+        const scene::LevelBytes file = scene::ReadLevelBytes(path);
+        RIFITEM* root = scene::ParseRifBuffer(file.bytes.data(), file.bytes.size());
         benchmark::DoNotOptimize(root);
         scene::DeleteItem(root);
-        g_pfnReleaseMemory(data);
     }
     Report(state);
 }
@@ -146,11 +145,7 @@ void Load(benchmark::State& state) {
         return;
     const std::string& path = LevelFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        DWORD size = 0;
-        void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
-        CZorSceneLoader loader(nullptr, nullptr);
-        std::unique_ptr<CZorScene2> scene(loader.LoadRIF(static_cast<const std::uint8_t*>(data), size));
-        g_pfnReleaseMemory(data);
+        std::unique_ptr<CZorScene2> scene = scene::ReadLevelFile(path).scene;
         if (!scene || scene->m_nModules != std::uint32_t(state.range(0)))
             state.SkipWithError("the level did not load");
         state.PauseTiming();
@@ -164,14 +159,10 @@ void Save(benchmark::State& state) {
     if (!Prepare(state))
         return;
     const std::string& path = LevelFile(static_cast<int>(state.range(0)));
-    DWORD size = 0;
-    void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
-    CZorSceneLoader loader(nullptr, nullptr);
-    std::unique_ptr<CZorScene2> scene(loader.LoadRIF(static_cast<const std::uint8_t*>(data), size));
-    g_pfnReleaseMemory(data);
+    std::unique_ptr<CZorScene2> scene = scene::ReadLevelFile(path).scene;
     const std::string out = path + ".saved";
     for (auto _ : state)
-        if (!scene || !scene->SaveRIF(out))
+        if (!scene || !scene::SaveLevelFile(*scene, out))
             state.SkipWithError("the level could not be saved");
     std::filesystem::remove(out);
     Report(state);
@@ -182,11 +173,7 @@ void BuildAndCompile(benchmark::State& state) {
     if (!Prepare(state))
         return;
     const std::string& path = LevelFile(static_cast<int>(state.range(0)));
-    DWORD size = 0;
-    void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
-    CZorSceneLoader loader(nullptr, nullptr);
-    std::unique_ptr<CZorScene2> scene(loader.LoadRIF(static_cast<const std::uint8_t*>(data), size));
-    g_pfnReleaseMemory(data);
+    std::unique_ptr<CZorScene2> scene = scene::ReadLevelFile(path).scene;
     for (auto _ : state) {
         RIFITEM* root = scene ? scene->BuildRifTree() : nullptr;
         std::uint32_t length = 0;
@@ -204,18 +191,17 @@ void Compress(benchmark::State& state) {
     if (!Prepare(state))
         return;
     const std::string& path = LevelFile(static_cast<int>(state.range(0)));
-    DWORD size = 0;
-    void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
+    const scene::LevelBytes file = scene::ReadLevelBytes(path);
     const PACKWELLEXPORT& packwell = scenetest::PackwellTable();
     for (auto _ : state) {
         DWORD length = 0;
-        void* packed = packwell.pfnCompressRIF(data, static_cast<LONG>(size), &length);
+        void* packed =
+            packwell.pfnCompressRIF(file.bytes.data(), static_cast<LONG>(file.bytes.size()), &length);
         if (!packed)
             state.SkipWithError("the level could not be compressed");
         packwell.pfnReleaseMemory(packed);
     }
-    g_pfnReleaseMemory(data);
-    state.counters["bytes"] = double(size);
+    state.counters["bytes"] = double(file.bytes.size());
     Report(state);
 }
 

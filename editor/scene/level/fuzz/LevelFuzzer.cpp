@@ -1,12 +1,15 @@
 // Level files: bytes -> load -> save -> load -> save. A level that loads must save, its saved
-// tree must load again with the same counts, and saving that gives the same bytes again.
+// tree must load again with the same counts and nothing a save would drop, and saving that gives
+// the same bytes again. The same bytes as a file's contents go through the level-file decoder
+// too (compressed or plain), which must name a reason whenever it gives nothing.
 
 #include "SceneTestSupport.h"
 
+#include <bindings/ModuleSlots.h>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <scene/ModuleSlots.h>
+#include <scene/level/LevelFile.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
@@ -43,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool bound = scenetest::BindLibraries();
     if (!bound)
         std::abort();
+    const scene::LevelBytes file =
+        scene::DecodeLevelBytes(std::vector<std::uint8_t>(data, data + size), "input");
+    if ((file.error == scene::LevelFileError::None) != file.reason.empty() ||
+        (file.error != scene::LevelFileError::None && !file.bytes.empty()))
+        std::abort();
     CZorSceneLoader loader(nullptr, nullptr);
     std::unique_ptr<CZorScene2> scene(loader.LoadRIF(data, size));
     if (!scene)
@@ -50,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> first = Save(*scene);
     std::unique_ptr<CZorScene2> again(loader.LoadRIF(first.data(), first.size()));
     if (!again || CountChain(again->m_pModules) != CountChain(scene->m_pModules) ||
-        CountChain(again->m_pObjects) != CountChain(scene->m_pObjects))
+        CountChain(again->m_pObjects) != CountChain(scene->m_pObjects) || !loader.Unsaved().empty())
         std::abort();
     if (Save(*again) != first)
         std::abort();

@@ -1,8 +1,8 @@
 #include <algorithm>
+#include <bindings/ModuleSlots.h>
 #include <cstring>
 #include <limits>
 #include <platform/DirectDraw.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RenderContext.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>

@@ -1,10 +1,10 @@
 #include <algorithm>
+#include <bindings/ModuleSlots.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <platform/Direct3D.h>
 #include <platform/DirectSound.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
 #include <scene/ZorPolygon2.h>
@@ -22,6 +22,7 @@
 #include <scene/level/ZorSceneLoader.h>
 #include <set>
 #include <strings.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -269,6 +270,7 @@ void CZorSceneLoader::LinkLoadedItems() {
             "them to shapes.\r\nPlease do NOT save this file if it is already part of Zor !!!",
             "Quillmere", 0);
         float x = 0;
+        CZorObject2* last = nullptr; // appended behind the last one, not by walking the chain
         for (CZorShape* shape = m_pShapes; shape; shape = shape->m_pNext) {
             shape->ComputeBounds();
             auto* object = new CZorObject2(m_pDevice);
@@ -277,23 +279,36 @@ void CZorSceneLoader::LinkLoadedItems() {
             object->SetName(name);
             object->m_dwShapeId = shape->m_dwShapeId;
             object->m_vPosition[0] = x;
-            if (m_pObjects)
-                AppendObject(m_pObjects, object);
+            if (last)
+                AppendObject(last, object);
             else
                 m_pObjects = object;
+            last = object;
             x += shape->m_vMax[0] + 100;
             ++m_nObjects;
         }
     }
+    // Identifiers are looked up in tables made once, so linking stays linear in the level however
+    // many shapes, objects and module references it holds. The first of a chain with a given
+    // identifier wins, as a search from the chain's head finds it.
+    std::unordered_map<std::uint32_t, CZorShape*> shapes;
+    for (CZorShape* shape = m_pShapes; shape; shape = shape->m_pNext)
+        shapes.emplace(shape->m_dwShapeId, shape);
+    std::unordered_map<std::uint32_t, CZorObject2*> modules, objects;
+    for (CZorObject2* o = m_pModules; o; o = o->m_pNext)
+        modules.emplace(o->m_dwObjectId, o);
+    for (CZorObject2* o = m_pObjects; o; o = o->m_pNext)
+        objects.emplace(o->m_dwObjectId, o);
     auto resolve = [&](std::uint32_t id) -> CZorObject2* {
-        CZorObject2* found = m_pModules ? m_pModules->FindById(id) : nullptr;
-        if (!found && m_pObjects)
-            found = m_pObjects->FindById(id);
-        return found;
+        if (const auto it = modules.find(id); it != modules.end())
+            return it->second;
+        const auto it = objects.find(id);
+        return it == objects.end() ? nullptr : it->second;
     };
     for (CZorObject2* chain : {m_pModules, m_pObjects})
         for (CZorObject2* o = chain; o; o = o->m_pNext) {
-            o->m_pShape = m_pShapes ? m_pShapes->FindById(o->m_dwShapeId) : nullptr;
+            const auto shape = shapes.find(o->m_dwShapeId);
+            o->m_pShape = shape == shapes.end() ? nullptr : shape->second;
             o->m_pTextureList = m_pTextures;
             if (!o->IsModule())
                 continue;
@@ -308,6 +323,8 @@ void CZorSceneLoader::LinkLoadedItems() {
 
 CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t length) {
     Discard();
+    m_unsaved.clear();
+    m_lastFailure = Failure::Unparsable;
     ShowSceneStatus("Loading rif file...");
     TreeOwner tree;
     tree.root = buffer ? scene::ParseRifBuffer(buffer, length) : nullptr;
@@ -320,9 +337,11 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     ShowSceneStatus("Loading lights...");
     RIFITEM* env = scene::FindChild(tree.root, "REBENVDT");
     if (!env) {
+        m_lastFailure = Failure::NoEnvironment;
         ShowSceneStatus("Failed to load RIF file !");
         return nullptr;
     }
+    m_lastFailure = Failure::None;
 
     if (scene::GetChildPayload(env, "RIFNAME", r))
         m_strModuleName = PayloadText(r);
@@ -420,6 +439,7 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     scene->m_dEnvScale = m_dEnvScale;
     scene->m_strSoundDir = m_strSoundDir;
     scene->m_bHasModules = scene->m_pModules ? 1 : 0;
+    m_unsaved = scene::FindUnsavedChunks(tree.root, *scene);
     return scene;
 }
 

@@ -2,13 +2,15 @@
 
 #include "SceneTestSupport.h"
 
+#include <bindings/ModuleBinder.h>
+#include <bindings/ModuleSlots.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <packwell/Packwell.h>
-#include <scene/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
 #include <scene/ZorPolygon2.h>
@@ -20,9 +22,11 @@
 #include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSoundObject.h>
 #include <scene/items/ZorSpawnPoint2.h>
+#include <scene/level/LevelFile.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <sys/stat.h>
 
 using namespace scenetest;
 
@@ -43,13 +47,17 @@ protected:
 };
 
 Bytes ReadLevel(const std::string& path) {
-    DWORD size = 0;
-    void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
-    if (!data)
-        return {};
-    Bytes bytes(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-    g_pfnReleaseMemory(data);
-    return bytes;
+    return scene::ReadLevelBytes(path).bytes;
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::unique_ptr<CZorScene2> Load(const Bytes& bytes) {
@@ -227,7 +235,7 @@ std::unique_ptr<CZorScene2> MakeLevel() {
 
 TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
     auto made = MakeLevel();
-    ASSERT_TRUE(made->SaveRIF(Path("0.rif")));
+    ASSERT_TRUE(scene::SaveLevelFile(*made, Path("0.rif")));
     const Bytes file0 = ReadLevel(Path("0.rif"));
     ASSERT_FALSE(file0.empty());
     std::vector<Bytes> files{file0};
@@ -277,7 +285,7 @@ TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
             EXPECT_NE(m->m_pShape, nullptr);
         }
         const std::string out = Path(("r" + std::to_string(round) + ".rif").c_str());
-        ASSERT_TRUE(scene->SaveRIF(out));
+        ASSERT_TRUE(scene::SaveLevelFile(*scene, out));
         files.push_back(ReadLevel(out));
     }
     for (const Counts& c : counts) {
@@ -292,7 +300,7 @@ TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
 TEST_F(SceneFileTest, EmptySceneLayoutAndBadFiles) {
     CZorSceneLoader loader(nullptr, nullptr);
     std::unique_ptr<CZorScene2> empty(loader.CreateEmptyScene());
-    ASSERT_TRUE(empty->SaveRIF(Path("new.rif")));
+    ASSERT_TRUE(scene::SaveLevelFile(*empty, Path("new.rif")));
     const Bytes bytes = ReadLevel(Path("new.rif"));
     Tree tree(Parse(bytes));
     ASSERT_TRUE(tree);
@@ -307,16 +315,16 @@ TEST_F(SceneFileTest, EmptySceneLayoutAndBadFiles) {
     EXPECT_EQ(scene::FindChild(env, "ENVSDSCL"), nullptr);
 
     // A folder that does not exist: a failure, and nothing else is touched.
-    EXPECT_FALSE(empty->SaveRIF(Path("missing/dir/level.rif")));
+    EXPECT_FALSE(scene::SaveLevelFile(*empty, Path("missing/dir/level.rif")));
     // Saving over an existing file replaces it.
     empty->SetRIFName("second.rif");
-    ASSERT_TRUE(empty->SaveRIF(Path("new.rif")));
+    ASSERT_TRUE(scene::SaveLevelFile(*empty, Path("new.rif")));
     EXPECT_NE(ReadLevel(Path("new.rif")), bytes);
 
     // Every prefix of a level fails cleanly; each is a copy of exactly its length, so a read
     // past its end is caught by the address sanitizer.
     auto made = MakeLevel();
-    ASSERT_TRUE(made->SaveRIF(Path("full.rif")));
+    ASSERT_TRUE(scene::SaveLevelFile(*made, Path("full.rif")));
     const Bytes full = ReadLevel(Path("full.rif"));
     for (std::size_t n = 0; n < full.size(); ++n) {
         std::unique_ptr<std::uint8_t[]> prefix(new std::uint8_t[n ? n : 1]);
@@ -349,8 +357,8 @@ TEST_F(SceneFileTest, EmptyRecordsDoNotEndTheWalk) {
     EXPECT_EQ(NamesOf(loaded->m_pSoundManager->m_pObjects),
               (std::vector<std::string>{"Wind", "Bell", "Drip"}));
     EXPECT_EQ(NamesOf(loaded->m_pSpawnPoints), (std::vector<std::string>{"Marine", "Nest", "Guard", "nest"}));
-    ASSERT_TRUE(made->SaveRIF(Path("made.rif")));
-    ASSERT_TRUE(loaded->SaveRIF(Path("loaded.rif")));
+    ASSERT_TRUE(scene::SaveLevelFile(*made, Path("made.rif")));
+    ASSERT_TRUE(scene::SaveLevelFile(*loaded, Path("loaded.rif")));
     EXPECT_EQ(ReadLevel(Path("loaded.rif")), ReadLevel(Path("made.rif")));
 }
 
@@ -358,7 +366,7 @@ TEST_F(SceneFileTest, FailedSaveKeepsTheOldFile) {
     auto level = MakeLevel();
     std::filesystem::create_directories(dir / "folder.rif");
     { std::ofstream(dir / "plain") << "x"; }
-    ASSERT_TRUE(level->SaveRIF(Path("kept.rif")));
+    ASSERT_TRUE(scene::SaveLevelFile(*level, Path("kept.rif")));
     const Bytes kept = ReadLevel(Path("kept.rif"));
     struct Case {
         const char* why;
@@ -371,7 +379,7 @@ TEST_F(SceneFileTest, FailedSaveKeepsTheOldFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_FALSE(level->SaveRIF(c.path));
+        EXPECT_FALSE(scene::SaveLevelFile(*level, c.path));
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.rif"));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "folder.rif"));
@@ -393,7 +401,7 @@ TEST_F(SceneFileTest, FailedSaveKeepsTheOldFile) {
             return 7; // No
         },
         &asked);
-    EXPECT_FALSE(level->SaveRIF(Path("kept.rif")));
+    EXPECT_FALSE(scene::SaveLevelFile(*level, Path("kept.rif")));
     SetSceneMessageHook(previous);
     EXPECT_EQ(asked.count, 1);
     EXPECT_EQ(asked.text, "This Rif file will not contain any textures. Do you want to proceed ?");
@@ -404,3 +412,140 @@ TEST_F(SceneFileTest, FailedSaveKeepsTheOldFile) {
         entries += entry.path().filename() != "folder.rif" && entry.path().filename() != "plain";
     EXPECT_EQ(entries, 1u);
 }
+
+namespace {
+
+TEST_F(SceneFileTest, PlainAndCompressedFilesGiveTheSameScene) {
+    auto made = MakeLevel();
+    ASSERT_TRUE(scene::SaveLevelFile(*made, Path("packed.rif")));
+    const Bytes chunks = ReadLevel(Path("packed.rif"));
+    ASSERT_FALSE(chunks.empty());
+    WriteFile(Path("plain.rif"), chunks);
+
+    scene::LevelRead packed = scene::ReadLevelFile(Path("packed.rif"));
+    scene::LevelRead plain = scene::ReadLevelFile(Path("plain.rif"));
+    ASSERT_TRUE(packed) << packed.reason;
+    ASSERT_TRUE(plain) << plain.reason;
+    EXPECT_TRUE(packed.compressed);
+    EXPECT_FALSE(plain.compressed);
+    EXPECT_EQ(CountOf(*plain.scene), CountOf(*made));
+    EXPECT_EQ(CountOf(*plain.scene), CountOf(*packed.scene));
+    // The same scene down to the bytes a save writes.
+    EXPECT_EQ(Compile(Tree(plain.scene->BuildRifTree()).get()),
+              Compile(Tree(packed.scene->BuildRifTree()).get()));
+    EXPECT_TRUE(plain.unsaved.empty());
+    EXPECT_TRUE(packed.unsaved.empty());
+}
+
+TEST_F(SceneFileTest, ReadingNamesTheReasonOfEveryFailure) {
+    auto made = MakeLevel();
+    ASSERT_TRUE(scene::SaveLevelFile(*made, Path("good.rif")));
+    const Bytes packed = FileBytes(Path("good.rif"));
+    const Bytes chunks = ReadLevel(Path("good.rif"));
+    ASSERT_GT(packed.size(), 400u);
+    ASSERT_GT(chunks.size(), 64u);
+
+    WriteFile(Path("empty.rif"), {});
+    WriteFile(Path("text.rif"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'l', 'e', 'v', 'e', 'l'});
+    WriteFile(Path("cut.rif"), Bytes(packed.begin(), packed.begin() + packed.size() / 2));
+    WriteFile(Path("header.rif"), Bytes(packed.begin(), packed.begin() + 100));
+    Bytes damagedTree = chunks;
+    damagedTree[8] = 0xFF; // the root claims more bytes than the file holds
+    damagedTree[9] = 0xFF;
+    WriteFile(Path("tree.rif"), damagedTree);
+    WriteFile(Path("noenv.rif"), Compile(Tree(scene::CreateFolder("REBINFF2")).get()));
+    std::filesystem::create_directory(Path("folder.rif"));
+    ASSERT_EQ(::mkfifo(Path("fifo.rif").c_str(), 0600), 0);
+
+    using E = scene::LevelFileError;
+    const struct {
+        const char* name;
+        E error;
+        const char* words;
+    } cases[] = {
+        {"none.rif", E::Missing, "no such file"},
+        {"none/level.rif", E::Missing, "no such file"},
+        {"folder.rif", E::Unreadable, "is a folder"},
+        {"fifo.rif", E::Unreadable, "not a regular file"}, // refused, not waited on
+        {"empty.rif", E::NotALevel, "empty"},
+        {"text.rif", E::NotALevel, "not a level file"},
+        {"noenv.rif", E::NotALevel, "no REBENVDT"},
+        {"cut.rif", E::Corrupt, "cut short"},
+        {"header.rif", E::Corrupt, "cut short"},
+        {"tree.rif", E::Corrupt, "chunk tree is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const scene::LevelRead level = scene::ReadLevelFile(Path(c.name));
+        EXPECT_FALSE(level);
+        EXPECT_EQ(level.error, c.error) << level.reason;
+        EXPECT_NE(level.reason.find(Path(c.name)), std::string::npos) << level.reason;
+        EXPECT_NE(level.reason.find(c.words), std::string::npos) << level.reason;
+    }
+    // A stream whose words were flipped after the header: the container is whole but damaged.
+    Bytes flipped = packed;
+    for (std::size_t i = 320; i < flipped.size(); ++i)
+        flipped[i] = std::uint8_t(flipped[i] ^ 0x5A);
+    WriteFile(Path("flipped.rif"), flipped);
+    const scene::LevelRead level = scene::ReadLevelFile(Path("flipped.rif"));
+    EXPECT_FALSE(level);
+    EXPECT_EQ(level.error, E::Corrupt) << level.reason;
+
+    // Without the libraries a good level cannot be read, and the reason says which is missing.
+    WriteFile(Path("plain.rif"), chunks);
+    bindings::UnbindPackwell();
+    const scene::LevelRead noPackwell = scene::ReadLevelFile(Path("good.rif"));
+    EXPECT_EQ(noPackwell.error, E::Unreadable);
+    EXPECT_NE(noPackwell.reason.find("Packwell is not loaded"), std::string::npos) << noPackwell.reason;
+    bindings::UnbindTreeloom();
+    const scene::LevelRead noTreeloom = scene::ReadLevelFile(Path("plain.rif"));
+    EXPECT_EQ(noTreeloom.error, E::Unreadable);
+    EXPECT_NE(noTreeloom.reason.find("Treeloom is not loaded"), std::string::npos) << noTreeloom.reason;
+    ASSERT_TRUE(BindLibraries());
+    EXPECT_TRUE(scene::ReadLevelFile(Path("plain.rif")));
+}
+
+TEST_F(SceneFileTest, ChunksTheModelDoesNotKeepAreReported) {
+    auto made = MakeLevel();
+    Tree tree(made->BuildRifTree());
+    ASSERT_TRUE(tree);
+    RIFITEM* env = scene::FindChild(tree.get(), "REBENVDT");
+    ASSERT_NE(env, nullptr);
+    const Bytes payload{1, 2, 3, 4};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("FRAGMENT", payload), tree.get(), RIFITEM_LAST));
+    ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("ANIMSEQS", payload), env, RIFITEM_LAST));
+    // A shape's merge data is read and never written.
+    RIFITEM* shape = scene::FindChild(tree.get(), "REBSHAPE");
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("SHPMRGDT", Bytes(8, 0)), shape, RIFITEM_LAST));
+    WriteFile(Path("extra.rif"), Compile(tree.get()));
+
+    scene::LevelRead level = scene::ReadLevelFile(Path("extra.rif"));
+    ASSERT_TRUE(level) << level.reason;
+    EXPECT_EQ(level.unsaved, (scene::UnsavedChunks{{"ANIMSEQS", 1}, {"SHPMRGDT", 1}, {"FRAGMENT", 3}}));
+    EXPECT_EQ(scene::CountUnsavedChunks(level.unsaved), 5u);
+    EXPECT_EQ(scene::DescribeUnsavedChunks(level.unsaved), "1 ANIMSEQS, 1 SHPMRGDT, 3 FRAGMENT");
+
+    // Saved, they are gone as designed, and the saved level reports nothing more.
+    ASSERT_TRUE(scene::SaveLevelFile(*level.scene, Path("resaved.rif")));
+    scene::LevelRead again = scene::ReadLevelFile(Path("resaved.rif"));
+    ASSERT_TRUE(again) << again.reason;
+    EXPECT_TRUE(again.unsaved.empty());
+}
+
+TEST_F(SceneFileTest, AFolderDroppedWholeCountsOnce) {
+    Tree read(scene::CreateFolder("REBINFF2"));
+    RIFITEM* kept = scene::CreateFolder("REBENVDT");
+    ASSERT_TRUE(scene::InsertItem(kept, read.get(), RIFITEM_LAST));
+    RIFITEM* gone = scene::CreateFolder("REBSHAPE");
+    ASSERT_TRUE(scene::InsertItem(gone, read.get(), RIFITEM_LAST));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("SHPRAWVT", Bytes(4, 0)), gone, RIFITEM_LAST));
+    Tree written(scene::CreateFolder("REBINFF2"));
+    ASSERT_TRUE(scene::InsertItem(scene::CreateFolder("REBENVDT"), written.get(), RIFITEM_LAST));
+    EXPECT_EQ(scene::FindUnsavedChunks(read.get(), written.get()), (scene::UnsavedChunks{{"REBSHAPE", 1}}));
+    EXPECT_EQ(scene::FindUnsavedChunks(read.get(), read.get()), scene::UnsavedChunks{});
+}
+
+} // namespace

@@ -7,11 +7,14 @@
 // places here and come with their own parts.
 
 #include <QMainWindow>
+#include <document/LevelDocument.h>
 #include <platform/CommandRouter.h>
 #include <platform/CommandTarget.h>
 #include <shell/Accelerators.h>
 #include <shell/MenuLayout.h>
 #include <string>
+#include <uikit/OwnerDrawMenu.h>
+#include <vector>
 #include <view/SceneView.h>
 
 class QLabel;
@@ -19,7 +22,10 @@ class QToolBar;
 class CQuillmereApp;
 class CSelectionItem;
 
-class CMainFrame : public QMainWindow, public platform::ui::CommandTarget, public CSceneView::DocumentHost {
+class CMainFrame : public QMainWindow,
+                   public platform::ui::CommandTarget,
+                   public CLevelDocument::Listener,
+                   public CSceneView::InteractionHost {
 public:
     explicit CMainFrame(CQuillmereApp& app);
     ~CMainFrame() override;
@@ -29,10 +35,16 @@ public:
     bool OnCreate();
 
     // Helpers of the view and the scene code.
-    void SetStatusText(const std::string& text) override;
-    void SetStatusCoordinates(long x, long y, long z);
-    void SetStatusSelection(CSelectionItem* head);
-    void SetSceneBarScene(CZorScene2* scene) override;
+    void SetStatusText(const std::string& text);
+    void SetStatusCoordinates(long x, long y, long z) override;
+    void SetStatusSelection(CSelectionItem* head) override;
+    // CSceneView::InteractionHost: game mode's full screen, the game keys' filter boxes, the
+    // view's context menu.
+    void ShowViewFullScreen(bool on) override;
+    void SetFilterState(int box, int state) override;
+    void RunMenuCommand(UINT id) override;
+    void UpdateMenuItem(UINT id, bool& enabled, bool& checked) override;
+    void SetSceneBarScene(CZorScene2* scene);
     void UpdateSceneBarStatistics();
     void RedrawView();
     void OpenModule(const char* path);
@@ -41,10 +53,17 @@ public:
     void ReleaseViewDevices();
     void LoadSaveAccelerators(bool save);
 
-    // CSceneView::DocumentHost.
-    void SetWindowTitle(const std::string& title) override;
-    void AddToRecentFileList(const std::string& path) override;
-    std::string GetGameFolder() override;
+    void SetWindowTitle(const std::string& title);
+    void AddToRecentFileList(const std::string& path);
+    std::string GetGameFolder();
+
+    // The level being edited: the title, the status bar, the recent-file list and the scene
+    // bar follow it.
+    CLevelDocument& Document() { return m_document; }
+    void OnDocumentSceneChanged(CZorScene2* scene) override;
+    void OnDocumentTitleChanged(const std::string& title) override;
+    void OnDocumentFileUsed(const std::string& path) override;
+    void OnDocumentStatus(const std::string& text) override;
 
     // The selection summary of pane 1 for a selection list (NULL: "No items selected").
     static std::string SelectionSummary(CSelectionItem* head);
@@ -81,14 +100,20 @@ private:
     void RegisterFrameCommands();
 
     CQuillmereApp& m_app;
+    CLevelDocument m_document;
     platform::ui::CommandRouter m_router;
     CSceneView* m_wndView = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     QToolBar* m_wndModeBar = nullptr;
+    uikit::COwnerDrawMenu m_wndMenu;
     QMenu* m_toolsMenu = nullptr;
     QMenu* m_fileMenu = nullptr;
     QLabel* m_panes[5] = {};
     shell::AcceleratorTable m_accelerators;
     std::function<void(const std::string&, const std::string&)> m_textObserver;
     bool m_bDevicesReleased = false;
+    // What full screen hid and the window state it replaced.
+    Qt::WindowStates m_savedWindowState;
+    std::vector<QWidget*> m_hiddenForFullScreen;
+    int m_filterStates[CSceneView::FILTER_COUNT] = {};
 };

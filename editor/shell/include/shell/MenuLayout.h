@@ -18,8 +18,8 @@ struct MenuEntry {
 };
 
 struct ToolbarButton {
-    UINT id = 0;                 // 0: a separator
-    const char* glyph = nullptr; // the one or two characters drawn on the button
+    UINT id = 0;                // 0: a separator
+    const char* icon = nullptr; // the name of the button's image in the editor's icon set
     const char* tip = nullptr;
     bool dropDown = false;
 };
@@ -56,6 +56,13 @@ const std::vector<MenuEntry>& MainMenuLayout();
 const std::vector<MenuEntry>& SelectModeMenu();
 const std::vector<ToolbarButton>& MainToolbarButtons();
 const std::vector<ToolbarButton>& ModeBarButtons();
+
+// The menu images: command id and icon name, in the order of the frame's image strip.
+struct MenuImage {
+    UINT id;
+    const char* icon;
+};
+const std::vector<MenuImage>& MenuImages();
 
 // "FileNewScene" for "&New Scene\tCtrl+N" under "&File": the popup's and the item's text
 // without "&", blanks and "...", cut before the tab.

@@ -7,12 +7,17 @@
 //
 //   message IDYES [text]  file PATH  cancel-file  folder PATH  cancel-folder   (prompt answers)
 //   command ID|NAME       open PATH               wait-idle
+//   fill-dialog NAME=VALUE|NAME=VALUE... (the next dialog gets these values, then OK)
+//   expect-dialog NAME=VALUE|...  (the next dialog must show these values; it is cancelled)
 //   accept-dialog (the next dialog gets OK)
 //   expect-title TEXT     expect-status TEXT      expect-selection TEXT   expect-modified 0|1
 //   expect-scene NAME|none  set-modified 0|1 (stands in for an edit)
 //   screenshot FILE.png   report                  log TEXT                quit
+//   and the steps at the view (clicks, drags, game keys, camera, ...) of ScriptedInputSteps.h
 //
-// Prompt answers at the top of the script (before any other step) are for start-up. A script
+// Prompt answers at the top of the script (before any other step) are for start-up. "quit" with
+// a modified level meets the question before the program ends like any other step; when the
+// editor stays open (its save was cancelled or failed) the script goes on. A script
 // without "quit" hands the program to the user when it ends. A first line "prompts interactive"
 // leaves every question to the person at the screen (the run command opens a level that way).
 
@@ -67,6 +72,8 @@ private:
     bool m_quitting = false;
     int m_nDialogsToAccept = 0; // dialogs the script answers with OK, in order
     bool m_interactive = false;
+    std::vector<std::string> m_dialogFills;  // for the next dialogs, in order
+    std::vector<std::string> m_dialogChecks; // checked on the next dialogs before any fill
 };
 
 // Resident memory of this process in kB (VmRSS), 0 when unknown.

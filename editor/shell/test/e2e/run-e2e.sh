@@ -10,7 +10,8 @@ if [[ -z "${QM_XVFB_RUN:-}" || ! -x "${QM_XVFB_RUN}" ]]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qm-e2e-$case_name.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# QM_E2E_SHOTS names a folder that keeps the screenshots of the run for a person to look at.
+trap '[[ -n "${QM_E2E_SHOTS:-}" ]] && { cp "$work"/*.png "$QM_E2E_SHOTS"/ 2>/dev/null || true; }; rm -rf "$work"' EXIT
 mkdir -p "$work/registry" "$work/runtime"
 chmod 700 "$work/runtime"
 export QUILLMERE_REGISTRY_DIR="$work/registry" XDG_RUNTIME_DIR="$work/runtime" ALSOFT_DRIVERS=null
@@ -89,6 +90,58 @@ S
   "$QM_BIN_DIR/rif" info "$work/copy.rif" 2>/dev/null | grep -qx 'rif name copy' || fail "the copy is not named after its file"
   grep -E '^(elapsed-ms|vmrss-kb|opened-ms|started-ms):' "$work/log.txt"
   ;;
+item-commands)
+  # Items added and edited through their dialogs, saved, and read back from the saved file.
+  "$QM_BIN_DIR/rif" info "$level" 2>/dev/null >"$work/before.txt"
+  count() { grep "^$1 " "$2" | awk '{print $NF}'; }
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+fill-dialog brightness=100|range=5 m
+command 32931
+expect-modified 1
+expect-selection Selected 1 Lights
+fill-dialog brightness=50|range=12.5 m|colour=0x00FF80|prelighting=1
+command 32772
+fill-dialog generatorType=Sentry Gun|name=Gate gun|ammo=750|easy=0
+command 32915
+fill-dialog pgName=Sparks box|pgType=Fire|pgTime=30|pgProbability=75
+command 32926
+fill-dialog x=1500|y=-250|z=4000
+command 32939
+file $work/items.rif
+command FileSaveas
+open $work/items.rif
+command 32815
+command 32810
+expect-dialog positionX=1500|positionY=-250|positionZ=4000
+command 32902
+screenshot $work/items.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  lacks "dialog-refused"
+  has "dialog: Light Properties"
+  has "dialog: Generator Properties"
+  has "dialog: Particle Generator Properties"
+  has "dialog: Enter Position"
+  has "dialog-checked: Scene Settings"
+  "$QM_BIN_DIR/rif" info "$work/items.rif" 2>/dev/null >"$work/after.txt"
+  for kind in lights "spawn points" "particle generators"; do
+    [[ $(count "$kind" "$work/after.txt") == $(( $(count "$kind" "$work/before.txt") + 1 )) ]] ||
+      fail "rif info does not count one more of: $kind"
+  done
+  # The light browser of the reloaded level shows the edited light as it was typed.
+  grep -q '^dialog-item: Static Lights/Index [0-9]*/Range \[in mm\] : 12500.000000$' "$work/log.txt" ||
+    fail "the light browser lacks the edited range"
+  grep -q '^dialog-item: Static Lights/Index [0-9]*/RGBColor : <0.251,0.500,0.000>$' "$work/log.txt" ||
+    fail "the light browser lacks the edited colour"
+  grep -q '^dialog-item: Static Lights/Index [0-9]*/Brightness : 0.500000$' "$work/log.txt" ||
+    fail "the light browser lacks the edited brightness"
+  grep -q '^dialog-item: Module Objects/[^/]*/Number of polygons : [0-9]*$' "$work/log.txt" ||
+    fail "the object browser lists no module"
+  ;;
 new-modified)
   # An old time stamp shows whether the level was written again (its bytes come back the same).
   touch -d '2001-01-01 00:00:00' "$level"
@@ -113,6 +166,7 @@ cancel-file
 command FileNewScene
 expect-title Quillmere - untitled
 expect-modified 1
+message IDNO is not yet saved. Save now ?
 quit
 S
   run "$QM_PROGRAM" "$work/s.txt"
@@ -121,6 +175,51 @@ S
   # The first New was answered No: the level was not written then; the Yes wrote it.
   [[ $(date -r "$level" +%Y) != 2001 ]] || fail "answering Yes did not save the level"
   "$QM_BIN_DIR/rif" info "$level" >/dev/null 2>&1 || fail "the saved level does not read back"
+  ;;
+exit-question)
+  # Ending with a modified level asks first. No ends without writing; Yes saves; a Save As that
+  # is cancelled keeps the editor open with the work in it.
+  touch -d '2001-01-01 00:00:00' "$level"
+  cat >"$work/no.txt" <<S
+$skinwright
+open $level
+set-modified 1
+message IDNO is not yet saved. Save now ?
+quit
+S
+  run "$QM_PROGRAM" "$work/no.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "answer: IDNO"
+  [[ $(date -r "$level" +%Y) == 2001 ]] || fail "answering No wrote the level"
+  cat >"$work/yes.txt" <<S
+$skinwright
+open $level
+set-modified 1
+message IDYES is not yet saved. Save now ?
+quit
+S
+  run "$QM_PROGRAM" "$work/yes.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ $(date -r "$level" +%Y) != 2001 ]] || fail "answering Yes did not save the level"
+  "$QM_BIN_DIR/rif" info "$level" >/dev/null 2>&1 || fail "the saved level does not read back"
+  cat >"$work/cancel.txt" <<S
+$skinwright
+command FileNewScene
+set-modified 1
+message IDYES is not yet saved. Save now ?
+cancel-file
+quit
+expect-title Quillmere - untitled
+expect-modified 1
+message IDYES is not yet saved. Save now ?
+file $work/kept.rif
+quit
+S
+  run "$QM_PROGRAM" "$work/cancel.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "quit: the editor stays open"
+  [[ $(grep -c '^title: Quillmere - untitled$' "$work/log.txt") -ge 1 ]] || fail "no new scene"
+  "$QM_BIN_DIR/rif" info "$work/kept.rif" >/dev/null 2>&1 || fail "the second answer did not save the new level"
   ;;
 second-instance)
   # Another instance holds the guard for as long as this case runs.
@@ -233,6 +332,116 @@ unexpected-prompt)
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 3 ]] || fail "an unexpected file dialog gave exit code $rc instead of 3"
   grep -q '^FAIL: unexpected prompt' "$work/log.txt" || fail "the failure is not logged"
+  ;;
+pick-status)
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+command 32794
+command 32799
+click perspective 0.5 0.5
+expect-selection Selected 1 Polys
+command 32798
+click perspective 0.5 0.5
+expect-selection Selected 1 Objects
+click perspective 0.5 0.5 shift
+expect-selection Selected 1 Objects
+click front 0.02 0.98 ctrl
+expect-selection No items selected
+move front 0.5 0.5
+expect-pane 2 X=*
+expect-pane 4 Z=*
+screenshot $work/pick.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ -s "$work/pick.png" ]] || fail "no screenshot"
+  ;;
+band-move-save)
+  # The station level, whose objects the script names.
+  [[ -f "$QM_DEMO_GAME/levels/station.rif" ]] || { echo "no station level: skipping"; exit 77; }
+  cp "$QM_DEMO_GAME/levels/station.rif" "$work/station.rif"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $work/station.rif
+command 32798
+drag top 0.02 0.02 0.98 0.98
+selection
+command 32895
+drag top 0.5 0.5 0.6 0.55
+selection
+file $work/moved.rif
+command FileSaveas
+open $work/moved.rif
+expect-selection No items selected
+object Crate 3
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  before=$(grep '^selected: object Crate 3 at ' "$work/log.txt" | sed -n 1p | sed 's/.* at //')
+  after=$(grep '^selected: object Crate 3 at ' "$work/log.txt" | sed -n 2p | sed 's/.* at //')
+  reloaded=$(grep '^object: Crate 3 at ' "$work/log.txt" | sed 's/.* at //')
+  [[ -n "$before" && -n "$after" ]] || fail "the band did not select the crate"
+  [[ "$before" != "$after" ]] || fail "the drag did not move the selection"
+  # The file keeps whole units: the reloaded crate is where the move left it, to the unit.
+  python3 - "$after" "$reloaded" <<'PY' || fail "the moved crate is elsewhere after reloading: $after / $reloaded"
+import sys
+a = [float(v) for v in sys.argv[1].split()]
+b = [float(v) for v in sys.argv[2].split()]
+sys.exit(0 if all(abs(x - y) <= 1.0 for x, y in zip(a, b)) else 1)
+PY
+  ;;
+game-mode)
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+command 32788
+expect-game-mode 1
+camera
+hold W 30
+camera
+screenshot $work/game.png
+press ESCAPE
+expect-game-mode 0
+screenshot $work/panes.png
+profile Game mode|EnableFullscreen|1
+command 32788
+expect-game-mode 1
+hold W 5
+screenshot-screen $work/fullscreen.png
+press ESCAPE
+expect-game-mode 0
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  z0=$(grep '^camera: ' "$work/log.txt" | sed -n 1p | awk '{print $4}')
+  z1=$(grep '^camera: ' "$work/log.txt" | sed -n 2p | awk '{print $4}')
+  python3 -c "import sys; sys.exit(0 if float('$z1') > float('$z0') + 100 else 1)" ||
+    fail "holding W did not fly forward: $z0 -> $z1"
+  for f in game panes fullscreen; do [[ -s "$work/$f.png" ]] || fail "no $f screenshot"; done
+  ;;
+context-menu)
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+rclick front 0.5 0.5
+screenshot-screen $work/menu.png
+menu-key Escape
+expect-game-mode 0
+rclick perspective 0.5 0.5
+menu-key f
+wait-idle
+expect-game-mode 1
+press ESCAPE
+expect-game-mode 0
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ -s "$work/menu.png" ]] || fail "no screenshot"
   ;;
 *)
   echo "unknown case $case_name"

@@ -1,10 +1,9 @@
 #pragma once
 
-// CSceneView: the one editing window. It owns the current scene and the path it came from,
-// draws it in four panes (2x2, or one enlarged) and, in game mode, in a fifth pane covering
-// the screen. It owns the Direct3D context, the DirectInput keyboard and mouse, the
-// DirectSound object handed to scene loaders, the world matrix stack, and the pens, brushes
-// and fonts of the grid and rulers.
+// CSceneView: the one editing window. It draws the level document's scene in four panes
+// (2x2, or one enlarged) and, in game mode, in a fifth pane covering the screen. It owns the
+// Direct3D context, the DirectInput keyboard and mouse, the DirectSound object handed to scene
+// loaders, the world matrix stack, and the pens, brushes and fonts of the grid and rulers.
 //
 // Frames reach the screen through the context's present callback: the presented image is
 // kept as the window's contents and painted by paintEvent; drawing "on the window" (frames,
@@ -23,8 +22,17 @@
 #include <platform/DirectInput.h>
 #include <platform/GdiDC.h>
 #include <string>
+#include <vector>
 
+class CLevelDocument;
+class CSelectionItem;
+class SceneViewDocumentListener;
 class CZorScene2;
+class CSelectionItem;
+class CZorLight2;
+class CZorSpawnPoint2;
+class CZorParticleGenerator;
+struct GENERATORDATA;
 struct IDirectSound;
 
 namespace platform::input {
@@ -143,34 +151,127 @@ public:
                    std::function<std::uint32_t()> ticks);
 
     // ---- Document commands (SceneViewDocument.cpp) ---
-    // What the document commands need of the frame and the application above the view.
-    class DocumentHost {
-    public:
-        virtual ~DocumentHost() = default;
-        virtual void SetStatusText(const std::string& text) = 0;
-        virtual void SetWindowTitle(const std::string& title) = 0;
-        virtual void AddToRecentFileList(const std::string& path) = 0;
-        virtual std::string GetGameFolder() = 0;
-        virtual void SetSceneBarScene(CZorScene2* scene) = 0;
-    };
-    void SetDocumentHost(DocumentHost* host) { m_pDocumentHost = host; }
+    // The level document whose scene the view draws and edits (NULL: none; m_pScene is then
+    // whatever a caller put there and stays the caller's). The document is not the view's: its
+    // owner detaches it (SetDocument(nullptr)) before it goes.
+    void SetDocument(CLevelDocument* document);
+    CLevelDocument* GetDocument() const { return m_pDocument; }
     // Adds the File menu's handlers (open, new, save, save as, import/export scene) to the
-    // view's command table.
+    // view's command table. Each delegates to the document.
     void RegisterDocumentCommands();
-    // Loads a level file into a new current scene; the old one stays when the designer
-    // cancels its save or the new file does not load. True when the new scene came in.
     bool OpenModule(const char* path);
     void OnFileOpen();
     void OnFileNew();
     void OnFileSave();
     void OnFileSaveAs();
-    // Save As with its outcome: false when cancelled or when writing failed (the path, the
-    // title and the scene's name are then unchanged).
     bool DoFileSaveAs();
-    // Save with its outcome (an untitled scene goes through Save As).
     bool DoFileSave();
-    DocumentHost* m_pDocumentHost = nullptr;
+    // Every command that changes the scene marks the document modified through this.
+    void SetModifiedFlag(bool modified = true);
+    bool IsModified() const;
     // --- end of document commands ---
+
+    // ---- Item commands (SceneViewItems.cpp, SceneViewSceneItems.cpp) ---
+    // What the item commands refresh in the frame above the view: the selection's status
+    // pane and the scene bar's statistics.
+    void SetItemRefreshHooks(std::function<void(CSelectionItem*)> statusSelection,
+                             std::function<void()> sceneBarStatistics) {
+        m_statusSelectionHook = std::move(statusSelection);
+        m_sceneBarStatisticsHook = std::move(sceneBarStatistics);
+    }
+    // Adds the light, generator, particle generator, start point, object, camera and scene
+    // settings commands with their enable rules.
+    void RegisterItemCommands();
+    void RegisterSceneItemCommands();
+    void RegisterObjectCommands();
+    // A command that needs an item of `type` (a light, a spawn point, a particle generator)
+    // is enabled while the selection holds one.
+    bool SelectionHolds(std::uint32_t type) const;
+    void OnAddLight();
+    void OnDeleteLight();
+    void OnLightProperties();
+    void EditLightProperties(CZorLight2* light);
+    void OnAddGenerator();
+    // The add command after its sheet: a new spawn point from the record, selected alone.
+    CZorSpawnPoint2* AddGenerator(const GENERATORDATA& data);
+    void OnDeleteGenerator();
+    void OnGotoGenerator();
+    void OnGeneratorProperties();
+    void OnShowAllGenerators(bool show);
+    void OnAddParticleGenerator();
+    void OnParticleGeneratorProperties();
+    bool EditParticleGenerator(CZorParticleGenerator* generator);
+    void OnStartPointCurrent();
+    void OnStartPointSet();
+    void OnGotoPosition();
+    void OnSceneSettings();
+    void OnLightsBrowse();
+    void OnObjectsBrowse();
+    void OnRecalculatePivots();
+    // Every editor pane (or only the active one) centred on a point.
+    void CentrePanesOn(const float position[3], bool allPanes);
+    // The camera and every editor pane moved onto a point.
+    void GotoPoint(const float position[3]);
+    std::function<void(CSelectionItem*)> m_statusSelectionHook;
+    std::function<void()> m_sceneBarStatisticsHook;
+    // --- end of item commands ---
+
+    // ---- Interaction (SceneViewMouse.cpp, SceneViewInput.cpp, SceneViewGameMode.cpp) ---
+    // What the mouse, the keys and game mode need of the frame above the view.
+    class InteractionHost {
+    public:
+        virtual ~InteractionHost() = default;
+        virtual void SetStatusCoordinates(long x, long y, long z) = 0;
+        virtual void SetStatusSelection(CSelectionItem* head) = 0;
+        // Game mode's full screen: the frame shows the view alone over its screen, or restores.
+        virtual void ShowViewFullScreen(bool on) = 0;
+        // A game key toggled a scene-bar filter box (1: the kind is hidden).
+        virtual void SetFilterState(int box, int state) = 0;
+        // The chosen command of the view's context menu, and the states of its items.
+        virtual void RunMenuCommand(UINT id) = 0;
+        virtual void UpdateMenuItem(UINT id, bool& enabled, bool& checked) = 0;
+    };
+    void SetInteractionHost(InteractionHost* host) { m_pInteractionHost = host; }
+    // Adds the mouse-mode, selection-kind, game-mode and navigation commands.
+    void RegisterInteractionCommands();
+    void SetMouseMode(int mode);
+    void SetSelectKind(int kind);
+    // The picking flag of the selection kind (SEL_LIGHTS ... SEL_OBJECTS).
+    std::uint32_t SelectKindFlag() const;
+    // The RF_HIDE* bits of the kinds the scene bar filters out.
+    std::uint32_t HiddenKindFlags() const;
+    // The first enabled editor pane whose frame holds the point, or -1.
+    int PaneAt(POINT point) const;
+    // Window messages: key state in MK_* bits, points in client coordinates (the context
+    // menu's in screen coordinates, (-1, -1) from the keyboard).
+    void OnLButtonDown(UINT keys, POINT point);
+    void OnMouseMove(UINT keys, POINT point);
+    void OnLButtonUp(UINT keys, POINT point);
+    void OnRButtonUp(UINT keys, POINT point);
+    void OnMouseWheel(UINT keys, int delta, POINT point);
+    void OnContextMenu(POINT screen);
+    void OnKeyDown(UINT key);
+    void OnKeyUp(UINT key);
+    // The context menu for the active pane and the selection, as OnContextMenu shows it.
+    struct ContextMenuItem {
+        UINT id = 0; // 0: a separator, or a sub-menu when it has items
+        std::string text;
+        std::vector<ContextMenuItem> items;
+    };
+    std::vector<ContextMenuItem> BuildContextMenu() const;
+    // Shows the menu at a screen point; tests replace it to see what would be shown.
+    void SetContextMenuRunner(std::function<void(const std::vector<ContextMenuItem>&, POINT)> runner) {
+        m_contextMenuRunner = std::move(runner);
+    }
+    // Game mode and navigation mode.
+    void OnFullscreenPreview();
+    void OnGameNavigation();
+    void OnIdleFrame();
+    void ProcessGameInput();
+    bool AcquireInput(bool acquire);
+    void ReacquireInput();
+    platform::input::InputSource* InputSource() const { return m_inputSource.get(); }
+    // --- end of interaction ---
 
     // ---- Module and display commands (SceneViewModules.cpp) ---
     enum : UINT {
@@ -201,8 +302,6 @@ public:
         ID_OBJECT_REMOVEVISUAL = 32978,
     };
     void RegisterModuleCommands();
-    // Called after show and hide commands so the frame can refresh its scene-bar statistics.
-    void SetSceneStatisticsHook(std::function<void()> hook) { m_sceneStatisticsHook = std::move(hook); }
     void OnViewMode(UINT id);
     void OnMaximizeView();
     void OnWireframe();
@@ -239,7 +338,7 @@ public:
     ViewRuler m_rulers[4];
     int m_nRulerSize = 25;
     bool m_bRulers = true;
-    CZorScene2* m_pScene = nullptr;
+    CZorScene2* m_pScene = nullptr; // the document's scene (see SetDocument)
     POINT m_ptDown{0, 0};
     RECT m_rcRubber{0, 0, 0, 0};
     POINT m_ptLast{0, 0};
@@ -264,11 +363,9 @@ public:
     bool m_bMouseDown = false;
     bool m_bCompleteScene = false;
     bool m_bWireframe = false;
-    bool m_bModified = false;
     int m_nActivePane = 0;
     bool m_bFullLighting = true;
     bool m_bGameMode = false;
-    std::string m_strPath;
     CDirectDrawCaps* m_pDDCaps = nullptr;
     ID3DXMatrixStack* m_pMatrixStack = nullptr;
     ID3DUDirect3DContext* m_pContext = nullptr;
@@ -288,6 +385,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     // Module and display commands.
@@ -298,7 +402,6 @@ private:
     void ShowLights(bool show);
     void EditVisualModules(bool add);
     void SceneStatisticsChanged();
-    std::function<void()> m_sceneStatisticsHook;
 
     void OnPaint();
     void OnSize(int width, int height);
@@ -314,7 +417,36 @@ private:
     void DrawPaneTexts(HDC dc, int pane, bool fovAtActiveOnly, int fovOffsetX);
     void RenderGameFrame(IDirect3DDevice7* device, std::uint32_t flags, bool clear, bool present);
     std::int64_t PerformanceCounter() const;
+    // Item command helpers.
+    void PointAhead(float out[3]) const;
+    void SelectOnly(CSelectionItem* node);
+    void ItemsChanged();
+    void RefreshItemBars();
+    void InvalidateAll();
+    void MovePlayerStart(const float position[3]);
+    IDirect3DDevice7* ItemDevice() const;
     std::uint32_t TickCount() const;
+    // Interaction helpers (SceneViewMouse.cpp, SceneViewGameMode.cpp).
+    void DragPane(UINT keys, int dx, int dy);
+    void DrawRubberBand();
+    void UpdateMouseCursor(UINT keys, POINT point);
+    void ShowCursorPosition(POINT point);
+    void MarkModified();
+    void EnterGameMode();
+    void LeaveGameMode();
+    void EndNavigation();
+    void LeaveModeOnFocusLoss();
+    void ReleaseGameDevices();
+    void GiveMouseBack();
+    void ShowContextMenu(const std::vector<ContextMenuItem>& menu, POINT screen);
+    void ApplyGameToggle(int action);
+    void SetFilterStateLocal(int box, int state);
+    void RebuildPane(ViewPane& pane);
+
+    InteractionHost* m_pInteractionHost = nullptr;
+    std::function<void(const std::vector<ContextMenuItem>&, POINT)> m_contextMenuRunner;
+    int m_localFilters[FILTER_COUNT] = {};
+    std::unique_ptr<QObject> m_shortcutBlocker;
 
     HWND m_hWnd = nullptr;
     bool m_bGdiObjectsDeleted = false;
@@ -326,4 +458,6 @@ private:
     std::function<int(int)> m_filterState;
     std::function<std::int64_t()> m_counter;
     std::function<std::uint32_t()> m_ticks;
+    CLevelDocument* m_pDocument = nullptr;
+    std::shared_ptr<SceneViewDocumentListener> m_documentListener; // defined beside the commands
 };

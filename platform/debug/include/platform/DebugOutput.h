@@ -19,6 +19,11 @@ using DebugSink = std::function<void(std::string_view)>;
 QM_PLATFORM_API DebugSink setDebugSink(DebugSink sink);
 QM_PLATFORM_API void outputDebugString(std::string_view text);
 
+// `text` with every control byte (below 0x20, and 0x7f) written as \xHH: for names read from
+// files before they reach a terminal or a log, where an escape sequence could rewrite what the
+// reader sees. Other bytes, UTF-8 included, pass unchanged.
+QM_PLATFORM_API std::string escapeControlCharacters(std::string_view text);
+
 // Collects every debug text written while it lives (from any library of the process),
 // then puts the previous sink back.
 class QM_PLATFORM_API DebugCapture {

@@ -35,6 +35,14 @@ constexpr BYTE colorRefBlue(COLORREF c) {
 }
 
 // ---- Messages -----------------------------------------------------------------------------------
+// Key-state bits of mouse messages.
+inline constexpr UINT MK_LBUTTON = 0x0001;
+inline constexpr UINT MK_RBUTTON = 0x0002;
+inline constexpr UINT MK_SHIFT = 0x0004;
+inline constexpr UINT MK_CONTROL = 0x0008;
+inline constexpr UINT MK_MBUTTON = 0x0010;
+inline constexpr UINT MK_XBUTTON1 = 0x0020;
+
 inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_CLOSE = 0x0010;

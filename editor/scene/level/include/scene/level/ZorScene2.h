@@ -20,6 +20,7 @@ class CZorPolygon2;
 class ScenePassMonitor;
 struct LightingOptions;
 class CZorParticleGenerator;
+class CZorPolygon2;
 class CZorShape;
 class CZorSoundManager;
 class CZorSpawnPoint2;
@@ -105,6 +106,27 @@ public:
     // Makes `module` current and recomputes the visible region from its visual modules.
     void SetCurrentModule(CZorObject2* module);
 
+    // ---- Picking and selection (ZorScene2Picking.cpp) ----
+    // Every pick takes the selection flags (SEL_*) and the RF_HIDE* bits of the kinds the view
+    // filters out, which cannot be picked. Picks do nothing while the scene is busy.
+    // A click in the perspective pane: the ray from the camera through `point`. Returns 0.
+    int PickRay(const D3DVECTOR& point, std::uint32_t flags, std::uint32_t hideFlags = 0);
+    // A click in a flat pane: the line from `a` towards `b`. Returns the polygon nodes selected.
+    int PickSegment(const D3DVECTOR& a, const D3DVECTOR& b, std::uint32_t flags, std::uint32_t hideFlags = 0);
+    // A rubber band: its four corner points in order and the pane's viewing direction.
+    int DoRectSelection(const D3DVECTOR corners[4], D3DVECTOR viewDirection, std::uint32_t flags,
+                        std::uint32_t hideFlags = 0);
+    void MoveSelection(float dx, float dy, float dz);
+    // Replaces the selection by (at most 200 of) the polygons without a texture; returns how
+    // many there are.
+    std::uint32_t FindUntexturedPolygons();
+    void SelectSimilarPolygons(CZorPolygon2* reference, CZorObject2* owner, CZorObject2** objects,
+                               std::uint32_t count);
+    void DeleteSelection();
+    // Unlinks and deletes one node (and deselects its item); the rest of the chain stays.
+    void RemoveSelectionNode(CSelectionItem* node);
+    void AppendToSelection(CSelectionItem* chain);
+
     std::uint32_t m_bHasModules = 1;
     CSelectionItem* m_pSelection = nullptr;
     D3DXMATRIX m_matPlayerStart;
@@ -158,6 +180,11 @@ private:
     ScenePassMonitor* m_pPassMonitor = nullptr;
     std::uint8_t m_bPassRunning = 0;
 
+    void FindNearestRayHit(const float dir[3], std::uint32_t flags, std::uint32_t hideFlags, float& nearest,
+                           std::uint32_t& type, void*& item, CZorObject2*& owner);
+    void JoinRayHit(std::uint32_t flags, std::uint32_t type, void* item, CZorObject2* owner);
+    int CountSelectedPolygonNodes() const;
+    void UpdateVisibilitySphere(const CZorObject2* object);
     void TrackCurrentModule();
     CZorObject2* FirstModuleHoldingCamera() const;
     void ComputeSphereVisibility();

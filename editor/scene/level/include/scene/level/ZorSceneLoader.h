@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <platform/D3DX.h>
+#include <scene/level/UnsavedChunks.h>
 #include <scene/level/ZorScene2.h>
 #include <string>
 
@@ -47,6 +48,12 @@ public:
     // Walks the header of a DXF text up to its first section; builds nothing and returns NULL.
     virtual CZorScene2* LoadDXF(const char* buffer);
 
+    // Why the last LoadRIF gave no scene.
+    enum class Failure { None, Unparsable, NoEnvironment };
+    Failure LastFailure() const { return m_lastFailure; }
+    // The chunks of the last level loaded that a save of its scene would not write back.
+    const scene::UnsavedChunks& Unsaved() const { return m_unsaved; }
+
 private:
     bool ReadShape(RIFITEM* item);
     bool ReadObject(RIFITEM* item);
@@ -81,4 +88,6 @@ private:
     std::uint32_t m_dwVersion = 1;
     std::string m_strModuleName;
     double m_dEnvScale = 1.0;
+    Failure m_lastFailure = Failure::None;
+    scene::UnsavedChunks m_unsaved;
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+// The particle generator sheet's "General" page: the name, the kind, and the identifiers
+// (shown only).
+
+#include <dialogs/ItemPage.h>
+
+class QComboBox;
+class QLineEdit;
+
+namespace dialogs {
+
+class CParticleGeneratorGeneralPage : public CItemPage {
+public:
+    CParticleGeneratorGeneralPage();
+    void OnInitPage() override;
+    bool OnKillActive() override;
+    QString m_strName;
+    QString m_strIds[4]; // ObjectID (two words), ParentID (two words), shown only
+    int m_nKind = -1;    // "Sparks", "Steam", "Dark Smoke", "Fire"
+    QLineEdit* m_nameEdit = nullptr;
+    QLineEdit* m_idEdits[4] = {};
+    QComboBox* m_kindList = nullptr;
+};
+
+} // namespace dialogs

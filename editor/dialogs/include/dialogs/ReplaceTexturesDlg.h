@@ -1,0 +1,34 @@
+#pragma once
+
+// "Replace Textures": every texture of the level as a picture; clicking one chooses a RIM file
+// from the graphics folder to take its place wherever the level uses it.
+
+#include <dialogs/ItemDialog.h>
+#include <string>
+
+class CZorTextureList;
+class QListWidget;
+class QListWidgetItem;
+
+namespace dialogs {
+
+class CReplaceTexturesDlg : public CItemDialog {
+public:
+    CReplaceTexturesDlg(QWidget* parent, CZorTextureList* textures, std::string gameFolder);
+    // A click on the picture of a texture with this name.
+    void OnPictureClicked(const QString& name);
+    // Reloads every texture named `name` (any case) from `newName`; the number reloaded.
+    int ReplaceTexture(const QString& name, const std::string& newName);
+
+    CZorTextureList* m_pTextures;
+    QListWidget* m_pictures = nullptr;
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void FillPictures();
+    std::string m_strGameFolder;
+};
+
+} // namespace dialogs

@@ -1,0 +1,47 @@
+#pragma once
+
+// The scene settings' "General" page: the player start's position and look-at direction, the
+// scene's scaling factor (shown only) and the ambient light level with its slider and grey
+// swatch.
+
+#include <cstdint>
+#include <dialogs/ItemPage.h>
+#include <platform/WinUser.h>
+
+class QLineEdit;
+
+namespace uikit {
+class CColorButton;
+class CCustomSliderCtrl;
+} // namespace uikit
+
+namespace dialogs {
+
+class CZorSceneGeneralPage : public CItemPage {
+public:
+    CZorSceneGeneralPage();
+    void OnInitPage() override;
+    bool OnKillActive() override;
+    // The ambience edit changed: the slider and swatch follow a valid level.
+    void OnAmbienceEdited();
+    void OnSliderMoved(int position);
+    // The grey the swatch shows for an ambience level (full white from 65280 up).
+    static COLORREF AmbienceGrey(std::uint32_t level);
+
+    std::int32_t m_nPosition[3] = {0, 0, 0}; // millimetres
+    // The look-at direction, as typed (not cut to whole numbers).
+    double m_dLookAt[3] = {0, 1, 0};
+    double m_dScaling = 1.0;
+    std::uint32_t m_dwAmbience = 0;
+
+    uikit::CCustomSliderCtrl* m_slider = nullptr;
+    uikit::CColorButton* m_swatch = nullptr;
+    QLineEdit* m_positionEdits[3] = {};
+    QLineEdit* m_lookAtEdits[3] = {};
+    QLineEdit* m_scalingEdit = nullptr;
+    QLineEdit* m_ambienceEdit = nullptr;
+
+    static constexpr std::uint32_t kMaxAmbience = 65536;
+};
+
+} // namespace dialogs

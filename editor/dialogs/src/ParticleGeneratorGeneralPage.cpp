@@ -1,0 +1,55 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <dialogs/ParticleGeneratorGeneralPage.h>
+
+namespace dialogs {
+
+namespace {
+QLineEdit* addRow(QGridLayout* grid, QWidget* page, int row, const char* label, const char* name,
+                  const char* unit) {
+    auto* edit = new QLineEdit(page);
+    edit->setObjectName(name);
+    grid->addWidget(new QLabel(label, page), row, 0);
+    grid->addWidget(edit, row, 1);
+    if (unit)
+        grid->addWidget(new QLabel(unit, page), row, 2);
+    return edit;
+}
+} // namespace
+
+CParticleGeneratorGeneralPage::CParticleGeneratorGeneralPage() : CItemPage("General") {
+    auto* grid = new QGridLayout(this);
+    m_nameEdit = addRow(grid, this, 0, "Name :", "pgName", nullptr);
+    grid->addWidget(new QLabel("ObjectID :", this), 1, 0);
+    grid->addWidget(new QLabel("ParentID :", this), 2, 0);
+    for (int i = 0; i < 4; ++i) {
+        m_idEdits[i] = new QLineEdit(this);
+        m_idEdits[i]->setReadOnly(true);
+        grid->addWidget(m_idEdits[i], 1 + i / 2, 1 + i % 2);
+    }
+    m_kindList = new QComboBox(this);
+    m_kindList->setObjectName("pgType");
+    m_kindList->addItems({"Sparks", "Steam", "Dark Smoke", "Fire"});
+    grid->addWidget(new QLabel("Type : ", this), 3, 0);
+    grid->addWidget(m_kindList, 3, 1);
+    grid->setRowStretch(4, 1);
+}
+
+void CParticleGeneratorGeneralPage::OnInitPage() {
+    m_nameEdit->setText(m_strName);
+    for (int i = 0; i < 4; ++i)
+        m_idEdits[i]->setText(m_strIds[i]);
+    m_kindList->setCurrentIndex(m_nKind >= 0 && m_nKind < 4 ? m_nKind : -1);
+}
+
+bool CParticleGeneratorGeneralPage::OnKillActive() {
+    m_strName = m_nameEdit->text();
+    m_nKind = m_kindList->currentIndex();
+    return true;
+}
+
+} // namespace dialogs

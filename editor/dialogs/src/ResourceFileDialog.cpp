@@ -1,0 +1,64 @@
+#include <algorithm>
+#include <cctype>
+#include <dialogs/ResourceFileDialog.h>
+#include <filesystem>
+
+namespace dialogs {
+
+namespace {
+
+std::string slashes(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return text;
+}
+
+std::string graphicsFolderOf(const std::string& gameFolder) {
+    std::string folder = slashes(gameFolder);
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder + "graphics";
+}
+
+} // namespace
+
+std::string PathBelowFolder(const std::string& path, const std::string& folder) {
+    namespace fs = std::filesystem;
+    const std::string full = fs::path(slashes(path)).lexically_normal().generic_string();
+    std::string base = fs::path(slashes(folder)).lexically_normal().generic_string();
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    if (base.size() <= 1 || full.size() <= base.size() || upper(full.substr(0, base.size())) != upper(base))
+        return {};
+    std::string rest = full.substr(base.size());
+    if (rest.empty() || rest.rfind("../", 0) == 0 || rest == "..")
+        return {};
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    return rest;
+}
+
+void StripGraphicsFolder(std::string& name, const std::string& gameFolder) {
+    const std::string below = PathBelowFolder(name, graphicsFolderOf(gameFolder));
+    if (!below.empty())
+        name = below;
+}
+
+CResourceFileDialog::CResourceFileDialog(bool open, const std::string& gameFolder, QWidget* parent)
+    : CFileDialog(open ? TRUE : FALSE, nullptr, nullptr,
+                  OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ALLOWMULTISELECT, kFilter, parent),
+      m_strGraphicsFolder(graphicsFolderOf(gameFolder)) {
+    m_ofn.initialFolder = m_strGraphicsFolder;
+}
+
+std::string CResourceFileDialog::GetGraphicsRelativePath() const {
+    if (upper(GetFileExt()) != "RIM")
+        return {};
+    return PathBelowFolder(GetPathName(), m_strGraphicsFolder);
+}
+
+} // namespace dialogs

@@ -1,0 +1,251 @@
+// The small editing dialogs: the screenshot parameters, the resource file paths, the texture
+// replacement, the two texture-coordinate dialogs and the position entry.
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTest>
+#include <dialogs/ColourSwatchRow.h>
+#include <dialogs/EnterPositionDlg.h>
+#include <dialogs/ModalRunner.h>
+#include <dialogs/ReplaceTexturesDlg.h>
+#include <dialogs/ResourceFileDialog.h>
+#include <dialogs/RotateUVDlg.h>
+#include <dialogs/ScreenshotDlg.h>
+#include <dialogs/TexOpDlg.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <platform/ScriptedPrompts.h>
+#include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
+#include <uikit/ColorPickerCtrl.h>
+#include <uikit/QxPopupFrame.h>
+
+namespace {
+
+using namespace dialogs;
+using platform::ui::ScriptedPromptBackend;
+
+// Installs scripted answers for the prompts a test expects, and checks they were all used.
+struct Prompts {
+    Prompts() { platform::ui::setPromptBackend(backend); }
+    ~Prompts() {
+        platform::ui::setPromptBackend(nullptr);
+        EXPECT_EQ(backend->remaining(), 0u);
+    }
+    std::shared_ptr<ScriptedPromptBackend> backend = std::make_shared<ScriptedPromptBackend>();
+    ScriptedPromptBackend* operator->() { return backend.get(); }
+};
+
+TEST(ScreenshotDlgTest, PresetsCustomSizesAndAspect) {
+    CScreenshotDlg dialog;
+    dialog.EnsureInitialised();
+    EXPECT_EQ(dialog.m_depthList->currentIndex(), 2);
+    EXPECT_EQ(dialog.m_sizeList->count(), 6);
+    EXPECT_EQ(dialog.m_resolutionList->itemText(5), "1200 DPI");
+    dialog.m_sizeList->setCurrentIndex(2);
+    dialog.ApplySizeRule();
+    EXPECT_EQ(dialog.m_widthEdit->text(), "640");
+    EXPECT_EQ(dialog.m_heightEdit->text(), "480");
+    EXPECT_FALSE(dialog.m_widthEdit->isEnabled());
+    EXPECT_FALSE(dialog.m_heightEdit->isEnabled());
+    EXPECT_FALSE(dialog.m_aspectBox->isEnabled());
+    dialog.m_sizeList->setCurrentIndex(0);
+    dialog.ApplySizeRule();
+    dialog.m_aspectBox->setChecked(true);
+    dialog.OnAspectClicked();
+    EXPECT_FALSE(dialog.m_heightEdit->isEnabled());
+    dialog.m_widthEdit->setText("1000");
+    dialog.OnWidthEdited();
+    EXPECT_EQ(dialog.m_heightEdit->text(), "750");
+    EXPECT_EQ(dialog.m_sizeList->currentIndex(), 0);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_dwWidth, 1000u);
+    EXPECT_EQ(dialog.m_dwHeight, 750u);
+}
+
+TEST(ScreenshotDlgTest, RefusesSidesOver2000) {
+    Prompts prompts;
+    prompts->answerMessage(IDOK, "2000");
+    CScreenshotDlg dialog;
+    dialog.show();
+    dialog.m_widthEdit->setText("2001");
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+struct PathCase {
+    const char* chosen;
+    const char* expected;
+};
+
+TEST(ResourceFileDialogTest, RelativePathsStayInsideTheGraphicsFolder) {
+    const PathCase cases[] = {
+        {"/games/zor/graphics/walls/door.rim", "walls\\door.rim"},
+        {"/games/zor/GRAPHICS/walls/door.RIM", "walls\\door.RIM"},
+        {"/games/zor/graphics/door.rim", "door.rim"},
+        {"/games/zor/graphics/sounds/door.wav", ""},
+        {"/games/zor/other/door.rim", ""},
+        {"/games/zor/graphics/../secret/door.rim", ""},
+        {"/games/zor/graphics/walls/../../../etc/door.rim", ""},
+        {"/games/zor/graphicsx/door.rim", ""},
+        {"/games/zor/graphics/walls/./stone/../door.rim", "walls\\door.rim"},
+    };
+    for (const PathCase& c : cases) {
+        Prompts prompts;
+        prompts->answerFile(c.chosen);
+        CResourceFileDialog dialog(true, "/games/zor/");
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.GetGraphicsRelativePath(), c.expected) << c.chosen;
+        EXPECT_EQ(prompts.backend->transcript().front().text, CResourceFileDialog::kFilter);
+    }
+    CResourceFileDialog noSlash(false, "/games/zor");
+    EXPECT_EQ(noSlash.GraphicsFolder(), "/games/zor/graphics");
+    EXPECT_EQ(noSlash.m_ofn.initialFolder, "/games/zor/graphics");
+}
+
+TEST(ResourceFileDialogTest, StripGraphicsFolderOnlyStripsItsOwnFolder) {
+    const PathCase cases[] = {
+        {"/games/zor/graphics/walls/door.rim", "walls\\door.rim"},
+        {"/elsewhere/zor/graphics/walls/door.rim", "/elsewhere/zor/graphics/walls/door.rim"},
+        {"walls\\door.rim", "walls\\door.rim"},
+        {"/games/zor/graphics/../door.rim", "/games/zor/graphics/../door.rim"},
+    };
+    for (const PathCase& c : cases) {
+        std::string name = c.chosen;
+        StripGraphicsFolder(name, "/games/zor");
+        EXPECT_EQ(name, c.expected) << c.chosen;
+    }
+}
+
+TEST(ReplaceTexturesDlgTest, ReplacesEveryTextureOfTheClickedName) {
+    CZorTextureList textures;
+    textures.Add("walls\\door.rim", 1);
+    textures.Add("floor\\tiles.rim", 3);
+    CReplaceTexturesDlg dialog(nullptr, &textures, "/games/zor");
+    dialog.EnsureInitialised();
+    EXPECT_EQ(dialog.m_pictures->count(), 2);
+    {
+        Prompts prompts;
+        prompts->answerFile("/games/zor/graphics/walls/steel.rim");
+        prompts->answerMessage(IDYES, "replace all instances");
+        // Names are compared without regard to case.
+        dialog.OnPictureClicked("WALLS\\DOOR.RIM");
+    }
+    EXPECT_EQ(textures.FindById(1)->m_strName, "walls\\steel.rim");
+    EXPECT_EQ(textures.FindById(3)->m_strName, "floor\\tiles.rim");
+    EXPECT_EQ(dialog.m_pictures->count(), 2);
+    EXPECT_TRUE(dialog.m_pictures->item(0)->text().startsWith("walls\\steel.rim"));
+    {
+        // A file outside the graphics folder (or a sound) changes nothing and asks nothing.
+        Prompts prompts;
+        prompts->answerFile("/tmp/steel.rim");
+        dialog.OnPictureClicked("floor\\tiles.rim");
+    }
+    {
+        Prompts prompts;
+        prompts->answerFile("/games/zor/graphics/floor/wood.rim");
+        prompts->answerMessage(IDNO);
+        dialog.OnPictureClicked("floor\\tiles.rim");
+    }
+    EXPECT_EQ(textures.FindById(3)->m_strName, "floor\\tiles.rim");
+}
+
+TEST(TexOpDlgTest, CallerNamesTheDialogAndValuesComeBack) {
+    CTexOpDlg dialog;
+    dialog.m_strCaption = "Scale Texture";
+    dialog.m_strPrompt = "Scale the texture coordinates by :";
+    dialog.m_fU = 2.5f;
+    dialog.EnsureInitialised();
+    EXPECT_EQ(dialog.windowTitle(), "Scale Texture");
+    EXPECT_EQ(dialog.m_uLabel->text(), "U - Coord");
+    EXPECT_EQ(dialog.m_uEdit->text(), "2.5");
+    dialog.m_vEdit->setText("-0.125");
+    dialog.accept();
+    EXPECT_FLOAT_EQ(dialog.m_fU, 2.5f);
+    EXPECT_FLOAT_EQ(dialog.m_fV, -0.125f);
+}
+
+TEST(RotateUVDlgTest, NeedsADirection) {
+    CRotateUVDlg dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.m_direction->checkedId(), -1);
+    dialog.m_angleEdit->setText("90");
+    {
+        Prompts prompts;
+        prompts->answerMessage(IDOK, "direction");
+        dialog.accept();
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.m_direction->button(CRotateUVDlg::CounterClockwise)->setChecked(true);
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FLOAT_EQ(dialog.m_fAngle, 90.0f);
+    EXPECT_EQ(dialog.m_nDirection, CRotateUVDlg::CounterClockwise);
+}
+
+TEST(ColourSwatchRowTest, ThePopupPickerTracksIntoTheSwatch) {
+    QWidget dialog;
+    dialog.resize(300, 200);
+    auto* row = new CColourSwatchRow(&dialog);
+    row->setGeometry(10, 10, 120, 24);
+    COLORREF told = 1;
+    row->SetChangedHandler([&](COLORREF colour) { told = colour; });
+    row->SetColor(0x646464);
+    dialog.show();
+    EXPECT_FALSE(row->Picker()->isVisible());
+    row->OpenPopup();
+    ASSERT_TRUE(row->Picker()->isVisible());
+    EXPECT_EQ(row->Picker()->GetColor(), 0x646464u);
+    row->Picker()->grab();
+    // A click takes the colour under it, and so does each step of a drag.
+    QTest::mousePress(row->Picker(), Qt::LeftButton, {}, QPoint(60, 40));
+    EXPECT_EQ(row->GetColor(), row->Picker()->GetColor());
+    EXPECT_EQ(told, row->GetColor());
+    EXPECT_NE(row->GetColor(), 0x646464u);
+    const COLORREF clicked = row->GetColor();
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 90), row->Picker()->mapToGlobal(QPointF(20, 90)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row->Picker(), &move);
+    EXPECT_NE(row->GetColor(), clicked);
+    EXPECT_EQ(row->GetColor(), row->Picker()->GetColor());
+    QTest::mouseRelease(row->Picker(), Qt::LeftButton, {}, QPoint(20, 90));
+    if (auto* frame = dynamic_cast<uikit::CQxPopupFrame*>(row->Picker()->window()))
+        frame->ClosePopup(TRUE);
+}
+
+TEST(SmallDialogsTest, Pictures) {
+    const char* folder = std::getenv("QM_DIALOG_PICTURES");
+    auto keep = [&](QWidget& w, const char* name) {
+        const QImage image = w.grab().toImage();
+        EXPECT_GT(image.width(), 100) << name;
+        if (folder)
+            image.save(QString(folder) + "/" + name + ".png");
+    };
+    CScreenshotDlg screenshot;
+    screenshot.show();
+    keep(screenshot, "screenshot");
+    CTexOpDlg texop;
+    texop.m_strPrompt = "Shift the texture coordinates by :";
+    texop.show();
+    keep(texop, "texop");
+    CRotateUVDlg rotate;
+    rotate.show();
+    keep(rotate, "rotate-uv");
+    CZorTextureList textures;
+    textures.Add("walls\\door.rim", 1);
+    textures.Add("floor\\tiles.rim", 2);
+    CReplaceTexturesDlg replace(nullptr, &textures, "/games/zor");
+    replace.show();
+    keep(replace, "replace-textures");
+}
+
+} // namespace

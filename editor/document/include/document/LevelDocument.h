@@ -1,0 +1,117 @@
+#pragma once
+
+// CLevelDocument: the level being edited. It owns the scene, the path of its file and the
+// modified flag, and runs the document flows with their questions: open (and the recent-file
+// list's open), new, save, save as, and the question before the program ends. The view draws
+// and edits the document's scene; the frame's title, status bar and recent-file list listen to
+// the document.
+//
+// A scene the designer has worked on is never thrown away unless they said so: a new scene
+// replaces it only once the new one is ready, and a save that is cancelled or fails leaves it
+// (and the path it belongs to) as it was. A level holding chunks that a save would drop says so
+// when it is opened, and the first save asks before it writes.
+
+#include <functional>
+#include <memory>
+#include <scene/level/UnsavedChunks.h>
+#include <string>
+#include <vector>
+
+class CZorScene2;
+class QWidget;
+struct IDirect3DDevice7;
+struct IDirectSound;
+
+class CLevelDocument {
+public:
+    // What the layers above hear. Every method has an empty default.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        // The scene was replaced (NULL: there is none now), or the panes are to be reset to it
+        // (a cancelled open does that too).
+        virtual void OnDocumentSceneChanged(CZorScene2* scene) { (void)scene; }
+        // The main window's title ("Quillmere - " and the path, or "Quillmere - untitled").
+        virtual void OnDocumentTitleChanged(const std::string& title) { (void)title; }
+        // A file was opened or saved under a new name: the recent-file list takes it.
+        virtual void OnDocumentFileUsed(const std::string& path) { (void)path; }
+        // A text for the first status pane.
+        virtual void OnDocumentStatus(const std::string& text) { (void)text; }
+    };
+
+    // Where the document gets what it does not own: the view's device (a new reference, NULL
+    // without one) and sound object for the loader, the game folder for the open dialog, the
+    // window that owns the file dialogs.
+    struct Services {
+        std::function<IDirect3DDevice7*()> acquireDevice;
+        std::function<IDirectSound*()> directSound;
+        std::function<std::string()> gameFolder;
+        QWidget* dialogParent = nullptr;
+    };
+
+    CLevelDocument();
+    ~CLevelDocument();
+    CLevelDocument(const CLevelDocument&) = delete;
+    CLevelDocument& operator=(const CLevelDocument&) = delete;
+
+    void SetServices(Services services) { m_services = std::move(services); }
+    void SetGameFolderSource(std::function<std::string()> source) {
+        m_services.gameFolder = std::move(source);
+    }
+    void AddListener(Listener* listener);
+    void RemoveListener(Listener* listener);
+
+    CZorScene2* GetScene() const { return m_pScene.get(); }
+    const std::string& GetPathName() const { return m_strPath; }
+    // The file Save writes to (a caller that knows better, a test); the title is not changed.
+    void SetPathName(std::string path) { m_strPath = std::move(path); }
+    bool IsModified() const { return m_bModified; }
+    // Every command that changes the scene sets the flag; loading and saving clear it.
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    // The chunks of the file that a save of this scene drops (empty for a new scene).
+    const scene::UnsavedChunks& UnsavedChunks() const { return m_unsaved; }
+
+    // Takes a scene that was built elsewhere (a tool, a test) as the document's, without a file.
+    void SetScene(std::unique_ptr<CZorScene2> scene);
+    // Deletes the scene (the devices it was made on are going away); listeners hear NULL.
+    void DeleteContents();
+
+    // The flows, named as the view's commands that run them.
+    // Loads a level file into a new scene; the old one stays when the designer cancels its
+    // save or the new file does not load. True when the new scene came in.
+    bool OpenModule(const std::string& path);
+    void OnFileOpen();
+    void OnFileNew();
+    // Save with its outcome (a scene without a file goes through Save As).
+    bool DoFileSave();
+    // Save As with its outcome: false when cancelled, declined or failed (the path, the title
+    // and the scene's name are then unchanged).
+    bool DoFileSaveAs();
+    // Before the program ends: asks "Save now ?" for a modified scene; Yes saves. False when
+    // the program should stay open (the save was cancelled or failed).
+    bool SaveModified();
+
+    static constexpr const char* kTitlePrefix = "Quillmere - ";
+
+private:
+    bool AskToSaveBeforeReplacing();
+    bool SaveTo(const std::string& path);
+    bool ConfirmDroppingChunks();
+    void Replace(std::unique_ptr<CZorScene2> scene);
+    void NotifySceneChanged();
+    void NotifyTitle(const std::string& title);
+    void NotifyFileUsed(const std::string& path);
+    void NotifyStatus(const std::string& text);
+    IDirect3DDevice7* AcquireDevice() const;
+    IDirectSound* DirectSound() const;
+
+    struct SceneDeleter {
+        void operator()(CZorScene2* scene) const;
+    };
+    std::unique_ptr<CZorScene2, SceneDeleter> m_pScene;
+    std::string m_strPath;
+    bool m_bModified = false;
+    scene::UnsavedChunks m_unsaved;
+    Services m_services;
+    std::vector<Listener*> m_listeners;
+};

@@ -1,0 +1,293 @@
+#include <algorithm>
+#include <cctype>
+#include <document/LevelDocument.h>
+#include <platform/DebugOutput.h>
+#include <platform/FileDialog.h>
+#include <platform/Prompts.h>
+#include <platform/RegularFile.h>
+#include <platform/WaitCursor.h>
+#include <scene/SceneProfile.h>
+#include <scene/level/LevelFile.h>
+#include <scene/level/SelectionItem.h>
+#include <scene/level/ZorScene2.h>
+#include <scene/level/ZorSceneLoader.h>
+
+namespace {
+
+constexpr const char* kOpenFilter = "Zor RIF files (*.rif)|*.rif|All Files (*.*)|*.*||";
+constexpr const char* kSaveFilter = "Zor RIF files (*.rif)|*.rif||";
+constexpr DWORD kDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_ENABLESIZING;
+constexpr std::size_t kFileNameBuffer = 300;
+
+// The file's name after its last folder separator (either kind).
+std::string fileNameOf(const std::string& path) {
+    const auto cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string lowerExtension(const std::string& path) {
+    const std::string name = fileNameOf(path);
+    const auto dot = name.find_last_of('.');
+    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+std::string unsavedQuestion(const scene::UnsavedChunks& chunks) {
+    return "This level holds " + std::to_string(scene::CountUnsavedChunks(chunks)) +
+           " chunks Quillmere does not keep (" + scene::DescribeUnsavedChunks(chunks) +
+           "). Saving writes the level without them. Save anyway ?";
+}
+
+} // namespace
+
+void CLevelDocument::SceneDeleter::operator()(CZorScene2* scene) const {
+    if (!scene)
+        return;
+    // The selection list is the scene's own but not deleted by it.
+    delete scene->m_pSelection;
+    scene->m_pSelection = nullptr;
+    delete scene;
+}
+
+CLevelDocument::CLevelDocument() = default;
+
+CLevelDocument::~CLevelDocument() = default;
+
+void CLevelDocument::AddListener(Listener* listener) {
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void CLevelDocument::RemoveListener(Listener* listener) {
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
+void CLevelDocument::NotifySceneChanged() {
+    for (Listener* l : std::vector<Listener*>(m_listeners))
+        l->OnDocumentSceneChanged(m_pScene.get());
+}
+
+void CLevelDocument::NotifyTitle(const std::string& title) {
+    for (Listener* l : std::vector<Listener*>(m_listeners))
+        l->OnDocumentTitleChanged(title);
+}
+
+void CLevelDocument::NotifyFileUsed(const std::string& path) {
+    for (Listener* l : std::vector<Listener*>(m_listeners))
+        l->OnDocumentFileUsed(path);
+}
+
+void CLevelDocument::NotifyStatus(const std::string& text) {
+    for (Listener* l : std::vector<Listener*>(m_listeners))
+        l->OnDocumentStatus(text);
+}
+
+IDirect3DDevice7* CLevelDocument::AcquireDevice() const {
+    return m_services.acquireDevice ? m_services.acquireDevice() : nullptr;
+}
+
+IDirectSound* CLevelDocument::DirectSound() const {
+    return m_services.directSound ? m_services.directSound() : nullptr;
+}
+
+// The new scene is in place and heard of before the old one goes, so nobody holds a scene
+// that no longer exists.
+void CLevelDocument::Replace(std::unique_ptr<CZorScene2> scene) {
+    std::unique_ptr<CZorScene2, SceneDeleter> old(std::move(m_pScene));
+    m_pScene.reset(scene.release());
+    m_unsaved.clear();
+    NotifySceneChanged();
+    old.reset();
+}
+
+void CLevelDocument::SetScene(std::unique_ptr<CZorScene2> scene) {
+    Replace(std::move(scene));
+    m_strPath.clear();
+    m_bModified = false;
+}
+
+void CLevelDocument::DeleteContents() {
+    if (!m_pScene)
+        return;
+    Replace(nullptr);
+}
+
+bool CLevelDocument::AskToSaveBeforeReplacing() {
+    if (!m_pScene || !m_bModified)
+        return true;
+    const std::string question = "Module \"" + m_pScene->GetModuleName() + "\" is not yet saved. Save now ?";
+    // A save the designer asked for but that did not happen keeps the scene.
+    return AfxMessageBox(question, MB_YESNO) != IDYES || DoFileSaveAs();
+}
+
+bool CLevelDocument::OpenModule(const std::string& path) {
+    platform::ui::CWaitCursor wait;
+    if (!AskToSaveBeforeReplacing())
+        return false;
+
+    NotifyStatus("Opening module " + path + "...");
+    IDirect3DDevice7* device = AcquireDevice();
+    scene::LevelRead level = scene::ReadLevelFile(path, device, DirectSound());
+    if (device)
+        device->Release();
+    if (!level) {
+        OutputDebugStringA(("Quillmere: " + level.reason + "\n").c_str());
+        AfxMessageBox("Could not load scene data !", MB_OK);
+        NotifyStatus(level.reason);
+        return false;
+    }
+
+    if (level.scene->GetModuleName().empty()) {
+        const std::string name = fileNameOf(path);
+        level.scene->SetRIFName(name.size() > 4 ? name.substr(0, name.size() - 4) : std::string());
+    }
+    Replace(std::move(level.scene));
+    m_unsaved = std::move(level.unsaved);
+    m_bModified = false;
+    m_strPath = path;
+    if (m_unsaved.empty()) {
+        NotifyStatus("Ready.");
+    } else {
+        const std::string note =
+            "Ready. " + std::to_string(scene::CountUnsavedChunks(m_unsaved)) +
+            " chunks of this level will not be saved: " + scene::DescribeUnsavedChunks(m_unsaved);
+        OutputDebugStringA(("Quillmere: " + path + ": " + note + "\n").c_str());
+        NotifyStatus(note);
+    }
+    NotifyTitle(kTitlePrefix + path);
+    NotifyFileUsed(path);
+    return true;
+}
+
+void CLevelDocument::OnFileOpen() {
+    std::string folder = SceneProfile().GetProfileString("Paths", "StdRIFLevel", "");
+    if (folder.empty() && m_services.gameFolder)
+        folder = m_services.gameFolder();
+
+    platform::ui::CFileDialog dialog(TRUE, nullptr, nullptr, kDialogFlags, kOpenFilter, nullptr);
+    dialog.m_ofn.initialFolder = folder;
+    if (dialog.DoModal() == IDOK) {
+        const std::string path = dialog.GetPathName();
+        const std::string ext = lowerExtension(path);
+        if (ext == "rif") {
+            if (OpenModule(path) && m_pScene && m_pScene->GetModuleName().empty())
+                m_pScene->SetRIFName(dialog.GetFileTitle());
+            return;
+        }
+        if (!AskToSaveBeforeReplacing())
+            return;
+        if (ext == "dxf") {
+            // A drawing-exchange file is read as text, as it is stored (a regular file only, and
+            // bounded); the current scene is replaced only by a scene the loader actually built.
+            std::vector<std::uint8_t> bytes;
+            platform::readRegularFile(path, bytes);
+            bytes.push_back(0);
+            IDirect3DDevice7* device = AcquireDevice();
+            CZorSceneLoader loader(device, DirectSound());
+            std::unique_ptr<CZorScene2> scene(loader.LoadDXF(reinterpret_cast<const char*>(bytes.data())));
+            if (device)
+                device->Release();
+            if (scene) {
+                Replace(std::move(scene));
+                m_bModified = false;
+            } else {
+                AfxMessageBox("Could not load scene data !", MB_OK);
+            }
+        } else {
+            AfxMessageBox("This format is currently not supported by Quillmere !", MB_OK);
+        }
+        NotifyStatus("Ready.");
+    }
+    // Cancelling resets the panes too: their zoom and centre go back to the scene.
+    NotifySceneChanged();
+}
+
+void CLevelDocument::OnFileNew() {
+    if (m_pScene && m_bModified) {
+        if (AfxMessageBox("Current scene is not yet saved. Would you like to save it now ?", MB_YESNO) ==
+                IDYES &&
+            !DoFileSave())
+            return;
+    }
+    IDirect3DDevice7* device = AcquireDevice();
+    CZorSceneLoader loader(device, DirectSound());
+    std::unique_ptr<CZorScene2> scene(loader.CreateEmptyScene());
+    if (device)
+        device->Release();
+    if (!scene)
+        return;
+    const bool replaced = m_pScene != nullptr;
+    Replace(std::move(scene));
+    if (replaced)
+        m_bModified = true;
+    // The new scene has no file: Save asks for one instead of overwriting the old file.
+    m_strPath.clear();
+    NotifyStatus("Ready.");
+    NotifyTitle(std::string(kTitlePrefix) + "untitled");
+}
+
+// Asked once per level: a Yes stands for every later save of the same scene.
+bool CLevelDocument::ConfirmDroppingChunks() {
+    if (m_unsaved.empty())
+        return true;
+    if (AfxMessageBox(unsavedQuestion(m_unsaved), MB_YESNO) != IDYES)
+        return false;
+    m_unsaved.clear();
+    return true;
+}
+
+bool CLevelDocument::SaveTo(const std::string& path) {
+    if (!scene::SaveLevelFile(*m_pScene, path)) {
+        AfxMessageBox("Failed to write file !!!", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+bool CLevelDocument::DoFileSave() {
+    if (!m_pScene)
+        return false;
+    if (m_strPath.empty())
+        return DoFileSaveAs();
+    if (!ConfirmDroppingChunks() || !SaveTo(m_strPath))
+        return false;
+    m_bModified = false;
+    return true;
+}
+
+bool CLevelDocument::DoFileSaveAs() {
+    if (!m_pScene)
+        return false;
+    std::string proposal = m_pScene->GetModuleName() + ".rif";
+    if (proposal.size() > kFileNameBuffer - 1)
+        proposal.resize(kFileNameBuffer - 1);
+    platform::ui::CFileDialog dialog(FALSE, "rif", proposal.c_str(), kDialogFlags, kSaveFilter,
+                                     m_services.dialogParent);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    if (!ConfirmDroppingChunks())
+        return false;
+    const std::string path = dialog.GetPathName();
+    const std::string oldName = m_pScene->GetModuleName();
+    m_pScene->SetRIFName(dialog.GetFileName());
+    if (!SaveTo(path)) {
+        m_pScene->SetRIFName(oldName);
+        return false;
+    }
+    NotifyFileUsed(path);
+    m_bModified = false;
+    m_strPath = path;
+    NotifyTitle(kTitlePrefix + path);
+    return true;
+}
+
+bool CLevelDocument::SaveModified() {
+    if (!m_pScene || !m_bModified)
+        return true;
+    const std::string question = "Module \"" + m_pScene->GetModuleName() + "\" is not yet saved. Save now ?";
+    if (AfxMessageBox(question, MB_YESNO) != IDYES)
+        return true;
+    return DoFileSave();
+}

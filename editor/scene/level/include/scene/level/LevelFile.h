@@ -1,0 +1,71 @@
+#pragma once
+
+// The one way in and the one way out for level files. Every reader of a level (the editor's
+// open commands, rif, render-panes, the demo game's checks, benchmarks and tests) goes through
+// ReadLevelFile, and every writer through SaveLevelFile, so a level that opens in one opens in
+// all, and a failure says why.
+//
+// A level file is stored compressed ("REBCRIF1") or plain (the chunk tree as it is). Reading
+// takes regular files only, opened without blocking, and at most kMaxLevelFileBytes of them: a
+// folder, a FIFO or a device given as a level is refused instead of hanging the program.
+
+#include <cstdint>
+#include <memory>
+#include <scene/level/UnsavedChunks.h>
+#include <string>
+#include <vector>
+
+class CZorScene2;
+struct IDirect3DDevice7;
+struct IDirectSound;
+
+namespace scene {
+
+// The largest level file read: far beyond any level the game holds (a few megabytes), small
+// enough that a wrong file cannot take the machine's memory. A compressed file expands to at
+// most eight times its size.
+constexpr std::uint64_t kMaxLevelFileBytes = std::uint64_t(256) << 20;
+
+enum class LevelFileError {
+    None,
+    Missing,    // no file by that name
+    Unreadable, // a folder, a device, no permission, too large, a failed read
+    NotALevel,  // empty, or bytes that are neither a compressed nor a plain level
+    Corrupt,    // a level whose compressed stream or chunk tree is damaged
+};
+
+// "missing", "unreadable", "not a level", "corrupt".
+const char* LevelFileErrorName(LevelFileError error);
+
+// The chunk bytes of a level file, expanded when the file is compressed.
+struct LevelBytes {
+    std::vector<std::uint8_t> bytes;
+    bool compressed = false;
+    LevelFileError error = LevelFileError::None;
+    std::string reason; // the path and what is wrong with it; empty on success
+};
+LevelBytes ReadLevelBytes(const std::string& path);
+// The same for the bytes of a file already read (`path` names it in a reason).
+LevelBytes DecodeLevelBytes(std::vector<std::uint8_t> bytes, const std::string& path);
+
+// A level file read into a scene.
+struct LevelRead {
+    std::unique_ptr<CZorScene2> scene;
+    bool compressed = false;
+    LevelFileError error = LevelFileError::None;
+    std::string reason;
+    // Chunks of the file the model does not keep: a save of the scene would drop them.
+    UnsavedChunks unsaved;
+    explicit operator bool() const { return scene != nullptr; }
+};
+// Reads and loads the level with the given devices (both may be NULL: the scene then keeps
+// every record without drawing or sounding).
+LevelRead ReadLevelFile(const std::string& path, IDirect3DDevice7* device = nullptr,
+                        IDirectSound* sound = nullptr);
+
+// Writes the scene, compressed, through a temporary file that replaces the old one only once it
+// is complete. False when the scene declined (no textures, and the designer said no) or the
+// file could not be written.
+bool SaveLevelFile(CZorScene2& scene, const std::string& path);
+
+} // namespace scene

@@ -1,0 +1,155 @@
+#include <bindings/ModuleSlots.h>
+#include <cstring>
+#include <filesystem>
+#include <packwell/RifCodec.h>
+#include <platform/ByteReader.h>
+#include <platform/RegularFile.h>
+#include <scene/level/LevelFile.h>
+#include <scene/level/ZorScene2.h>
+#include <scene/level/ZorSceneLoader.h>
+
+namespace scene {
+
+namespace {
+
+constexpr char kCompressedMagic[] = "REBCRIF1";
+constexpr char kRootName[] = "REBINFF2";
+
+LevelBytes Failed(LevelFileError error, const std::string& path, const std::string& what) {
+    LevelBytes result;
+    result.error = error;
+    result.reason = path + ": " + what;
+    return result;
+}
+
+std::string TooLarge() {
+    return "larger than the " + std::to_string(kMaxLevelFileBytes >> 20) + " MB a level file may have";
+}
+
+// The whole file through the platform's reader: regular files only, opened without blocking,
+// bounded by their size and the maximum.
+LevelBytes ReadWholeFile(const std::string& path) {
+    LevelBytes result;
+    const platform::FileReadResult read = platform::readRegularFile(path, result.bytes, kMaxLevelFileBytes);
+    switch (read.error) {
+    case platform::FileReadError::None:
+        return result;
+    case platform::FileReadError::Missing:
+        return Failed(LevelFileError::Missing, path, "no such file");
+    case platform::FileReadError::NotRegular: {
+        std::error_code ec;
+        return Failed(LevelFileError::Unreadable, path,
+                      std::filesystem::is_directory(path, ec) ? "is a folder, not a file"
+                                                              : "is not a regular file");
+    }
+    case platform::FileReadError::TooLarge:
+        return Failed(LevelFileError::Unreadable, path, TooLarge());
+    case platform::FileReadError::Unreadable:
+        break;
+    }
+    return Failed(LevelFileError::Unreadable, path,
+                  read.osError ? std::strerror(read.osError) : platform::fileReadErrorText(read.error));
+}
+
+bool StartsWith(const std::vector<std::uint8_t>& bytes, const char* magic) {
+    const std::size_t n = std::strlen(magic);
+    return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
+}
+
+// Expands a compressed level in memory. The header's stream length is checked against the
+// bytes actually read before Packwell sees them: a file cut short is corrupt, not read past.
+LevelBytes Expand(LevelBytes file, const std::string& path) {
+    if (!g_pfnDecompressRIF || !g_pfnReleaseMemory)
+        return Failed(LevelFileError::Unreadable, path, "Packwell is not loaded");
+    if (file.bytes.size() < packwell::kRifHeaderSize)
+        return Failed(LevelFileError::Corrupt, path, "the compressed level is cut short");
+    const std::uint64_t stream = platform::loadU32le(file.bytes.data() + 8);
+    if (packwell::kRifHeaderSize + stream > file.bytes.size())
+        return Failed(LevelFileError::Corrupt, path, "the compressed level is cut short");
+    DWORD size = 0;
+    void* block = g_pfnDecompressRIF(file.bytes.data(), &size);
+    if (!block || !size) {
+        if (block)
+            g_pfnReleaseMemory(block);
+        return Failed(LevelFileError::Corrupt, path, "the compressed level is damaged");
+    }
+    LevelBytes result;
+    result.compressed = true;
+    const auto* bytes = static_cast<const std::uint8_t*>(block);
+    result.bytes.assign(bytes, bytes + size);
+    g_pfnReleaseMemory(block);
+    return result;
+}
+
+} // namespace
+
+const char* LevelFileErrorName(LevelFileError error) {
+    switch (error) {
+    case LevelFileError::None:
+        return "none";
+    case LevelFileError::Missing:
+        return "missing";
+    case LevelFileError::Unreadable:
+        return "unreadable";
+    case LevelFileError::NotALevel:
+        return "not a level";
+    case LevelFileError::Corrupt:
+        return "corrupt";
+    }
+    return "unknown";
+}
+
+LevelBytes ReadLevelBytes(const std::string& path) {
+    LevelBytes file = ReadWholeFile(path);
+    if (file.error != LevelFileError::None)
+        return file;
+    return DecodeLevelBytes(std::move(file.bytes), path);
+}
+
+LevelBytes DecodeLevelBytes(std::vector<std::uint8_t> bytes, const std::string& path) {
+    LevelBytes file;
+    file.bytes = std::move(bytes);
+    if (file.bytes.empty())
+        return Failed(LevelFileError::NotALevel, path, "the file is empty");
+    if (StartsWith(file.bytes, kCompressedMagic))
+        return Expand(std::move(file), path);
+    if (!StartsWith(file.bytes, kRootName))
+        return Failed(LevelFileError::NotALevel, path, "not a level file");
+    return file;
+}
+
+LevelRead ReadLevelFile(const std::string& path, IDirect3DDevice7* device, IDirectSound* sound) {
+    LevelRead result;
+    LevelBytes file = ReadLevelBytes(path);
+    result.compressed = file.compressed;
+    if (file.error != LevelFileError::None) {
+        result.error = file.error;
+        result.reason = std::move(file.reason);
+        return result;
+    }
+    if (!g_pfnParseRifBuffer) {
+        result.error = LevelFileError::Unreadable;
+        result.reason = path + ": Treeloom is not loaded";
+        return result;
+    }
+    CZorSceneLoader loader(device, sound);
+    result.scene.reset(loader.LoadRIF(file.bytes.data(), file.bytes.size()));
+    if (!result.scene) {
+        if (loader.LastFailure() == CZorSceneLoader::Failure::NoEnvironment) {
+            result.error = LevelFileError::NotALevel;
+            result.reason = path + ": a chunk file without level data (no REBENVDT)";
+        } else {
+            result.error = LevelFileError::Corrupt;
+            result.reason = path + ": the level's chunk tree is damaged";
+        }
+        return result;
+    }
+    result.unsaved = loader.Unsaved();
+    return result;
+}
+
+bool SaveLevelFile(CZorScene2& scene, const std::string& path) {
+    return scene.SaveRIF(path);
+}
+
+} // namespace scene

@@ -1,0 +1,378 @@
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+#include <cctype>
+#include <cstdio>
+#include <platform/DirectInput.h>
+#include <platform/InputSource.h>
+#include <scene/SceneProfile.h>
+#include <scene/items/Billboard.h>
+#include <scene/items/ItemGlobals.h>
+#include <scene/items/ZorLight2.h>
+#include <scene/items/ZorParticleGenerator.h>
+#include <scene/items/ZorSoundObject.h>
+#include <scene/items/ZorSpawnPoint2.h>
+#include <scene/level/SelectionItem.h>
+#include <scene/level/ZorObject2.h>
+#include <scene/level/ZorScene2.h>
+#include <shell/MainFrame.h>
+#include <shell/ScriptedInputSteps.h>
+#include <sstream>
+#include <vector>
+
+namespace shell {
+
+namespace {
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+int paneIndex(const CSceneView& view, const std::string& name) {
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '3')
+        return name[0] - '0';
+    for (int i = 0; i < 4; ++i)
+        if (lower(ProjectionName(view.m_panes[i].nProjection)) == lower(name))
+            return i;
+    return -1;
+}
+
+Qt::KeyboardModifiers modifiersOf(const std::vector<std::string>& w, std::size_t from) {
+    Qt::KeyboardModifiers m;
+    for (std::size_t i = from; i < w.size(); ++i) {
+        const std::string k = lower(w[i]);
+        if (k == "shift")
+            m |= Qt::ShiftModifier;
+        else if (k == "ctrl")
+            m |= Qt::ControlModifier;
+        else if (k == "alt")
+            m |= Qt::AltModifier;
+    }
+    return m;
+}
+
+// The DirectInput code of a key name ("W", "ESCAPE", "LSHIFT", "F2", "UP", "2", ...), 0 when unknown.
+BYTE dikOf(const std::string& name) {
+    static const std::pair<const char*, BYTE> named[] = {
+        {"ESCAPE", DIK_ESCAPE}, {"LSHIFT", DIK_LSHIFT}, {"SPACE", 0x39}, {"LEFT", 0xCB}, {"RIGHT", 0xCD},
+        {"UP", 0xC8},           {"DOWN", 0xD0},         {"F1", 0x3B},    {"F2", 0x3C},   {"F3", 0x3D},
+        {"F4", 0x3E},           {"F5", 0x3F},           {"F9", 0x43},
+    };
+    std::string upper = name;
+    for (char& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (const auto& [n, code] : named)
+        if (upper == n)
+            return code;
+    static const char letters[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
+    static const BYTE letterCodes[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
+                                       0x19, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25,
+                                       0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32};
+    if (upper.size() == 1) {
+        for (int i = 0; letters[i]; ++i)
+            if (letters[i] == upper[0])
+                return letterCodes[i];
+        if (upper[0] >= '1' && upper[0] <= '9')
+            return BYTE(upper[0] - '1' + 2);
+        if (upper[0] == '0')
+            return 0x0B;
+    }
+    return 0;
+}
+
+std::string positionText(const float p[3]) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3f %.3f %.3f", p[0], p[1], p[2]);
+    return text;
+}
+
+std::string nameOf(const char* name) {
+    return name ? name : "?";
+}
+
+std::string describe(const CSelectionItem& node) {
+    void* item = node.GetItem();
+    switch (node.GetType()) {
+    case SELITEM_POLYGON:
+        return "polygon of " + nameOf(node.GetOwner() ? node.GetOwner()->GetName() : nullptr);
+    case SELITEM_OBJECT: {
+        auto* o = static_cast<CZorObject2*>(item);
+        return "object " + nameOf(o->GetName()) + " at " + positionText(o->m_vPosition);
+    }
+    case SELITEM_LIGHT:
+        return "light at " + positionText(static_cast<CZorLight2*>(item)->m_vPosition);
+    case SELITEM_PARTICLEGENERATOR:
+        return "particle generator at " +
+               positionText(static_cast<CZorParticleGenerator*>(item)->m_vPosition);
+    case SELITEM_SOUNDOBJECT:
+        return "sound at " + positionText(static_cast<CZorSoundObject*>(item)->m_vPosition);
+    case SELITEM_SPAWNPOINT:
+        return "spawn point at " + positionText(static_cast<CZorSpawnPoint2*>(item)->m_vPosition);
+    default:
+        return "item";
+    }
+}
+
+class Steps {
+public:
+    Steps(ScriptContext& c, CSceneView& v) : m_c(c), m_view(v) {}
+
+    // A point of a pane from "PANE FX FY" at w[first].
+    bool point(const std::vector<std::string>& w, std::size_t first, QPoint& out) {
+        if (w.size() < first + 3) {
+            m_c.fail("a pane and a point are needed");
+            return false;
+        }
+        const int pane = paneIndex(m_view, w[first]);
+        if (pane < 0) {
+            m_c.fail("unknown pane " + w[first]);
+            return false;
+        }
+        const RECT& r = m_view.m_panes[pane].rcView;
+        const double fx = std::atof(w[first + 1].c_str()), fy = std::atof(w[first + 2].c_str());
+        out = QPoint(int(r.left + fx * (r.right - r.left)), int(r.top + fy * (r.bottom - r.top)));
+        return true;
+    }
+
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers mods) {
+        QMouseEvent event(type, QPointF(at), QPointF(m_view.mapToGlobal(at)), button, held, mods);
+        QApplication::sendEvent(&m_view, &event);
+    }
+
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            m_view.OnIdleFrame();
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+
+    bool key(const std::string& name, int heldFrames) {
+        const BYTE code = dikOf(name);
+        platform::input::InputSource* input = m_view.InputSource();
+        if (!code || !input) {
+            m_c.fail(!code ? "unknown key " + name : "the view has no input");
+            return false;
+        }
+        // The devices read the keyboard of the active window only, as a person's keys would be.
+        if (!m_view.isActiveWindow()) {
+            m_view.window()->activateWindow();
+            for (int i = 0; i < 50 && !m_view.isActiveWindow(); ++i)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        input->injectKey(code, true);
+        frames(heldFrames);
+        input->injectKey(code, false);
+        frames(1);
+        return true;
+    }
+
+    bool menuKey(const std::string& name) {
+        QWidget* popup = QApplication::activePopupWidget();
+        for (int i = 0; i < 50 && !popup; ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            popup = QApplication::activePopupWidget();
+        }
+        if (!popup) {
+            m_c.fail("no menu is open");
+            return false;
+        }
+        static const std::pair<const char*, int> keys[] = {
+            {"escape", Qt::Key_Escape}, {"return", Qt::Key_Return}, {"down", Qt::Key_Down},
+            {"up", Qt::Key_Up},         {"left", Qt::Key_Left},     {"right", Qt::Key_Right}};
+        int code = 0;
+        QString text;
+        for (const auto& [n, k] : keys)
+            if (lower(name) == n)
+                code = k;
+        if (!code && name.size() == 1) {
+            text = QString::fromStdString(name);
+            code = Qt::Key_A + (std::toupper(static_cast<unsigned char>(name[0])) - 'A');
+        }
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(popup, &press);
+        return true;
+    }
+
+    ScriptContext& m_c;
+    CSceneView& m_view;
+};
+
+} // namespace
+
+bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& rest, bool& ok) {
+    static const char* const verbs[] = {"click",
+                                        "rclick",
+                                        "wheel",
+                                        "down",
+                                        "move",
+                                        "up",
+                                        "drag",
+                                        "hold",
+                                        "press",
+                                        "menu-key",
+                                        "camera",
+                                        "selection",
+                                        "expect-game-mode",
+                                        "expect-navigation",
+                                        "expect-pane",
+                                        "profile",
+                                        "screenshot-screen",
+                                        "object"};
+    bool known = false;
+    for (const char* v : verbs)
+        known = known || verb == v;
+    if (!known)
+        return false;
+    ok = false;
+    CSceneView* view = c.frame.View();
+    if (!view) {
+        c.fail("no view");
+        return true;
+    }
+    Steps s(c, *view);
+    const std::vector<std::string> w = words(rest);
+    QPoint at;
+    if (verb == "click" || verb == "down" || verb == "move" || verb == "up") {
+        if (!s.point(w, 0, at))
+            return true;
+        const Qt::KeyboardModifiers mods = modifiersOf(w, 3);
+        if (verb == "click" || verb == "down")
+            s.mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
+        if (verb == "move")
+            s.mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, mods);
+        if (verb == "click" || verb == "up")
+            s.mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
+        ok = true;
+    } else if (verb == "drag") {
+        QPoint to;
+        if (w.size() < 5 || !s.point(w, 0, at) || !s.point({w[0], w[3], w[4]}, 0, to)) {
+            if (w.size() < 5)
+                c.fail("drag needs a pane and two points");
+            return true;
+        }
+        const Qt::KeyboardModifiers mods = modifiersOf(w, 5);
+        s.mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
+        for (int i = 1; i <= 8; ++i)
+            s.mouse(QEvent::MouseMove, at + (to - at) * i / 8, Qt::NoButton, Qt::LeftButton, mods);
+        s.mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, mods);
+        ok = true;
+    } else if (verb == "rclick") {
+        if (!s.point(w, 0, at))
+            return true;
+        // The menu runs its own loop: the release comes from the event loop, so the next
+        // steps run while the menu is open.
+        QPointer<CSceneView> target(view);
+        const QPoint global = view->mapToGlobal(at);
+        QTimer::singleShot(0, view, [target, at, global] {
+            if (!target)
+                return;
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(global), Qt::RightButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target.data(), &release);
+        });
+        // The step ends here: the menu opens first from the queue, the next step runs in its loop.
+        ok = true;
+    } else if (verb == "wheel") {
+        if (w.size() < 4 || !s.point(w, 0, at)) {
+            if (w.size() < 4)
+                c.fail("wheel needs a pane, a point and notches");
+            return true;
+        }
+        const int delta = std::atoi(w[3].c_str()) * 120;
+        QWheelEvent event(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, modifiersOf(w, 4), Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+        ok = true;
+    } else if (verb == "hold") {
+        ok = w.size() == 2 && s.key(w[0], std::max(1, std::atoi(w[1].c_str())));
+        if (w.size() != 2)
+            c.fail("hold needs a key and a number of frames");
+    } else if (verb == "press") {
+        // A few frames, as a person's key press lasts: a device lost while a menu or another
+        // window was active takes a frame to come back.
+        ok = !w.empty() && s.key(w[0], 5);
+    } else if (verb == "menu-key") {
+        ok = !w.empty() && s.menuKey(w[0]);
+        QApplication::processEvents();
+    } else if (verb == "camera") {
+        if (!view->m_pScene) {
+            c.fail("no scene");
+            return true;
+        }
+        c.log("camera",
+              positionText(view->m_pScene->m_vCameraPos) + " " + positionText(view->m_pScene->m_vViewDir));
+        ok = true;
+    } else if (verb == "selection") {
+        if (view->m_pScene)
+            for (CSelectionItem* n = view->m_pScene->m_pSelection; n; n = n->m_pNext)
+                c.log("selected", describe(*n));
+        ok = true;
+    } else if (verb == "object") {
+        CZorObject2* found = nullptr;
+        if (view->m_pScene)
+            for (CZorObject2* chain : {view->m_pScene->m_pModules, view->m_pScene->m_pObjects})
+                for (CZorObject2* o = chain; o && !found; o = o->m_pNext)
+                    if (nameOf(o->GetName()) == rest)
+                        found = o;
+        ok = found != nullptr;
+        if (ok)
+            c.log("object", rest + " at " + positionText(found->m_vPosition));
+        else
+            c.fail("no object " + rest);
+    } else if (verb == "expect-game-mode" || verb == "expect-navigation") {
+        const bool on = verb == "expect-game-mode" ? view->m_bGameMode : view->m_bNavigationMode;
+        ok = (on ? "1" : "0") == rest;
+        if (!ok)
+            c.fail(verb + ": the mode is " + (on ? "on" : "off"));
+    } else if (verb == "expect-pane") {
+        const auto space = rest.find(' ');
+        const int pane = std::atoi(rest.substr(0, space).c_str());
+        const std::string wanted = space == std::string::npos ? std::string() : rest.substr(space + 1);
+        const std::string actual = c.frame.StatusPaneText(pane);
+        // A text ending in "*" is a prefix.
+        ok = actual == wanted || (!wanted.empty() && wanted.back() == '*' &&
+                                  actual.compare(0, wanted.size() - 1, wanted, 0, wanted.size() - 1) == 0);
+        if (!ok)
+            c.fail("status pane " + std::to_string(pane) + " is \"" + actual + "\", expected \"" + wanted +
+                   "\"");
+    } else if (verb == "profile") {
+        // Section names have spaces ("Game mode"): the three parts are separated by "|".
+        const auto a = rest.find('|'), b = a == std::string::npos ? a : rest.find('|', a + 1);
+        if (b == std::string::npos) {
+            c.fail("profile needs SECTION|NAME|VALUE");
+            return true;
+        }
+        SceneProfile().WriteProfileInt(rest.substr(0, a).c_str(), rest.substr(a + 1, b - a - 1).c_str(),
+                                       std::atoi(rest.substr(b + 1).c_str()));
+        ok = true;
+    } else if (verb == "screenshot-screen") {
+        QApplication::processEvents();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QImage shot = screen ? screen->grabWindow(0).toImage() : QImage();
+        ok = !shot.isNull() && shot.save(QString::fromStdString(rest), "PNG");
+        if (ok)
+            c.log("screenshot", rest);
+        else
+            c.fail("cannot save the screenshot " + rest);
+    }
+    return true;
+}
+
+} // namespace shell

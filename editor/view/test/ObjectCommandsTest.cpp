@@ -1,0 +1,445 @@
+// The object dialogs, the strategy menu, the browsers and the camera's go-to commands on a
+// small built level: a module and two placed objects sharing a square shape, and two lights.
+
+#include "ItemCommandsFixture.h"
+#include "RenderTestSupport.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <cmath>
+#include <dialogs/BrowseAllItemsDlg.h>
+#include <dialogs/BrowseObjectsDlg.h>
+#include <dialogs/BrowsePolygonsDlg.h>
+#include <dialogs/ChangeFlagsDlg.h>
+#include <dialogs/LightBrowserDlg.h>
+#include <dialogs/LightPropertiesDlg.h>
+#include <dialogs/ModuleListDlg.h>
+#include <dialogs/MoveCameraDlg.h>
+#include <dialogs/ObjectPropertiesDlg.h>
+#include <dialogs/ObjectStrategyDlg.h>
+#include <dialogs/SpinEdit.h>
+#include <platform/ByteReader.h>
+#include <scene/ZorShape.h>
+#include <scene/items/ItemGlobals.h>
+#include <scene/items/LightSet.h>
+#include <scene/items/ZorLight2.h>
+#include <scene/items/ZorStrategy.h>
+#include <scene/level/ZorObject2.h>
+
+namespace {
+
+using itemtest::DialogScript;
+using namespace dialogs;
+
+class ObjectCommandsTest : public itemtest::ItemCommandsTest {
+protected:
+    void SetUp() override {
+        ItemCommandsTest::SetUp();
+        CZorScene2& scene = *view->m_pScene;
+        shape = rendertest::FlatShape({{4, 7, 0, 1}}, 500.0f);
+        // Off centre, so that recentring the shape moves its objects.
+        for (std::size_t i = 0; i < shape->m_Vertices.size(); i += 3)
+            shape->m_Vertices[i] += 300.0f;
+        scene.m_pShapes = shape;
+        module = rendertest::MakeObject(g_pD3DDevice, shape, 0, 0, 0, true);
+        module->SetName("Hall");
+        scene.m_pModules = module;
+        scene.m_nModules = 1;
+        crate = rendertest::MakeObject(g_pD3DDevice, shape, 10, 20, 30);
+        crate->SetName("Crate");
+        crate->m_dwFlags = 0x400 | 0x800;
+        barrel = rendertest::MakeObject(g_pD3DDevice, shape, -4000, 0, 2500);
+        barrel->SetName("Barrel");
+        // A quarter turn about y.
+        barrel->m_qOrientation[1] = std::sqrt(0.5f);
+        barrel->m_qOrientation[3] = std::sqrt(0.5f);
+        barrel->BuildVertexBuffer();
+        crate->m_pNext = barrel;
+        barrel->m_pPrev = crate;
+        scene.m_pObjects = crate;
+        scene.m_nObjects = 2;
+        DialogScript lights([](QDialog&) { return true; });
+        view->OnAddLight();
+        view->OnAddLight();
+        view->SetModifiedFlag(false);
+    }
+    CZorShape* shape = nullptr;
+    CZorObject2* module = nullptr;
+    CZorObject2* crate = nullptr;
+    CZorObject2* barrel = nullptr;
+};
+
+QStringList texts(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QStringList childTexts(const QTreeWidgetItem* item) {
+    QStringList out;
+    for (int i = 0; i < item->childCount(); ++i)
+        out << item->child(i)->text(0);
+    return out;
+}
+
+TEST_F(ObjectCommandsTest, PropertiesShowXYZUnderTheirLabelsAndWriteBack) {
+    CObjectPropertiesDlg dialog(nullptr, crate);
+    dialog.EnsureInitialised();
+    EXPECT_EQ(dialog.m_positionEdits[0]->text(), "10");
+    EXPECT_EQ(dialog.m_positionEdits[1]->text(), "20");
+    EXPECT_EQ(dialog.m_positionEdits[2]->text(), "30");
+    EXPECT_EQ(texts(dialog.m_flagsList), (QStringList{"PLACED_OBJECT", "MARINEGAME_OBJECT"}));
+    EXPECT_TRUE(dialog.m_strategyButton->isEnabled());
+    EXPECT_FALSE(dialog.m_visualsButton->isEnabled());
+    dialog.m_isModuleBox->setChecked(true);
+    dialog.OnIsModuleClicked();
+    EXPECT_EQ(dialog.m_dwFlags, 0x200u | 0x800u);
+    EXPECT_EQ(texts(dialog.m_flagsList), QStringList{"MODULE"});
+    EXPECT_FALSE(dialog.m_strategyButton->isEnabled());
+    dialog.m_isModuleBox->setChecked(false);
+    dialog.OnIsModuleClicked();
+    dialog.m_nameEdit->setText("Big crate");
+    dialog.m_positionEdits[1]->setText("-700");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_STREQ(crate->GetName(), "Big crate");
+    EXPECT_FLOAT_EQ(crate->m_vPosition[0], 10.0f);
+    EXPECT_FLOAT_EQ(crate->m_vPosition[1], -700.0f);
+    EXPECT_EQ(crate->m_dwFlags, 0x400u | 0x800u);
+    EXPECT_EQ(crate->m_dwModuleFlags, 0u);
+
+    auto reloaded = SaveAndReload();
+    ASSERT_NE(reloaded, nullptr);
+    CZorObject2* back = reloaded->m_pObjects;
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->GetName(), "Big crate");
+    EXPECT_FLOAT_EQ(back->m_vPosition[1], -700.0f);
+    EXPECT_EQ(back->m_dwFlags, 0x400u | 0x800u);
+}
+
+TEST_F(ObjectCommandsTest, ChangeFlagsKeepsBitsWithoutNames) {
+    crate->m_dwFlags = 0x400 | 0x800 | 0x10000001;
+    DialogScript script([](QDialog& d) {
+        auto& flags = dynamic_cast<CChangeFlagsDlg&>(d);
+        EXPECT_EQ(flags.m_objectFlags->count(), 2);
+        while (flags.m_objectFlags->count()) {
+            flags.m_objectFlags->setCurrentRow(0);
+            flags.OnRemove();
+        }
+        flags.m_availableFlags->setCurrentItem(
+            flags.m_availableFlags->findItems("LOADONPC", Qt::MatchExactly).front());
+        flags.OnAdd();
+        return true;
+    });
+    CObjectPropertiesDlg dialog(nullptr, crate);
+    dialog.EnsureInitialised();
+    dialog.OnChangeFlags();
+    EXPECT_EQ(dialog.m_dwFlags, 0x10000001u | 0x8000u);
+    EXPECT_EQ(texts(dialog.m_flagsList), QStringList{"LOADONPC"});
+}
+
+TEST_F(ObjectCommandsTest, StrategyMenuAttachEditDetach) {
+    CObjectPropertiesDlg dialog(nullptr, crate);
+    dialog.EnsureInitialised();
+    auto state = dialog.GetStrategyMenuState();
+    EXPECT_TRUE(state.attach);
+    EXPECT_FALSE(state.edit);
+    EXPECT_FALSE(state.detach);
+    {
+        DialogScript script([](QDialog& d) {
+            auto& s = dynamic_cast<CObjectStrategyDlg&>(d);
+            // The sorted type list starts with "Ammo".
+            EXPECT_EQ(s.m_typeList->itemText(0), "Ammo");
+            s.m_typeList->setCurrentIndex(s.m_typeList->findText("Static Object"));
+            s.OnTypeChosen();
+            EXPECT_FALSE(s.m_subtypeList->isEnabled());
+            EXPECT_TRUE(s.m_integrityList->isEnabled());
+            EXPECT_EQ(s.m_integrityList->currentIndex(), 2);
+            s.m_massEdit->SetText("75");
+            return true;
+        });
+        dialog.OnAttachStrategy();
+    }
+    state = dialog.GetStrategyMenuState();
+    EXPECT_FALSE(state.attach);
+    EXPECT_TRUE(state.edit);
+    EXPECT_TRUE(state.detach);
+    {
+        DialogScript script([](QDialog& d) {
+            auto& s = dynamic_cast<CObjectStrategyDlg&>(d);
+            s.m_typeList->setCurrentIndex(0);
+            s.OnTypeChosen();
+            EXPECT_EQ(s.m_subtypeList->itemText(8), "Thrummer Grenades");
+            s.m_subtypeList->setCurrentIndex(8);
+            s.OnSubtypeChosen();
+            s.m_explosion->button(2)->setChecked(true);
+            return true;
+        });
+        dialog.OnEditStrategy();
+    }
+    dialog.accept();
+    ASSERT_NE(crate->m_pStrategy, nullptr);
+    auto reloaded = SaveAndReload();
+    ASSERT_NE(reloaded->m_pObjects->m_pStrategy, nullptr);
+    const CZorStrategy& s = *reloaded->m_pObjects->m_pStrategy;
+    EXPECT_EQ(s.m_dwType, 62u);
+    EXPECT_EQ(platform::loadU32le(s.m_Inline + 0), 3u);  // Ammo
+    EXPECT_EQ(platform::loadU32le(s.m_Inline + 4), 8u);  // Thrummer Grenades
+    EXPECT_EQ(platform::loadU32le(s.m_Inline + 8), 75u); // mass
+    EXPECT_EQ(platform::loadU32le(s.m_Inline + 12), 2u); // integrity, not -1
+    EXPECT_EQ(platform::loadU32le(s.m_Inline + 16), 2u); // large explosion
+
+    CObjectPropertiesDlg again(nullptr, reloaded->m_pObjects);
+    again.EnsureInitialised();
+    again.OnDetachStrategy();
+    EXPECT_TRUE(again.GetStrategyMenuState().attach);
+}
+
+TEST_F(ObjectCommandsTest, ArmourSubtypeOneShowsTheLastMatchingEntry) {
+    CObjectStrategyDlg dialog;
+    dialog.m_dwType = 5;
+    dialog.m_dwSubtype = 1;
+    dialog.EnsureInitialised();
+    EXPECT_EQ(dialog.m_subtypeList->currentText(), "Big armour");
+}
+
+TEST_F(ObjectCommandsTest, ModuleListsNameTheLinkedModules) {
+    VISUALMODULE seen[2];
+    seen[0].pObject = module;
+    seen[1].dwId = 77;
+    module->SetVisualModules(seen, 2);
+    CModuleListDlg dialog(nullptr, module, CModuleListDlg::VisualModules, "Visual Modules");
+    dialog.EnsureInitialised();
+    EXPECT_EQ(dialog.windowTitle(), "Visual Modules");
+    EXPECT_EQ(texts(dialog.m_list), (QStringList{"Hall", "<module 77>"}));
+}
+
+TEST_F(ObjectCommandsTest, LightBrowserListsLightsWithTheirDetails) {
+    CLightBrowserDlg dialog(nullptr, view->m_pScene);
+    dialog.EnsureInitialised();
+    ASSERT_EQ(dialog.m_pStaticRoot->childCount(), 2);
+    EXPECT_EQ(dialog.m_pPlacedRoot->childCount(), 0);
+    QTreeWidgetItem* first = dialog.m_pStaticRoot->child(0);
+    EXPECT_EQ(first->text(0), "Index 0");
+    const QStringList details = childTexts(first);
+    EXPECT_TRUE(details.contains("Brightness : 1.000000")) << details.join("|").toStdString();
+    EXPECT_TRUE(details.contains("Specular light source"));
+    EXPECT_TRUE(details.contains("Range [in mm] : 5600.000000"));
+    EXPECT_TRUE(details.contains("Engine Flags : 00000007"));
+    EXPECT_TRUE(details.contains("Local Flags : 00000011"));
+    EXPECT_FALSE(details.contains("Light is never active (no runtime light)"));
+    // A detail line disables the actions again; a light enables them.
+    dialog.Tree()->setCurrentItem(first);
+    EXPECT_TRUE(dialog.GotoButton()->isEnabled());
+    dialog.Tree()->setCurrentItem(first->child(0));
+    EXPECT_FALSE(dialog.GotoButton()->isEnabled());
+    dialog.Tree()->setCurrentItem(first);
+    dialog.OnAction(CBrowseItemsDlg::ActionGoto);
+    EXPECT_EQ(dialog.m_nAction, CBrowseItemsDlg::ActionGoto);
+    EXPECT_EQ(dialog.ChosenLight(), dialog.DataOf(first));
+}
+
+TEST_F(ObjectCommandsTest, LightBrowserGotoPutsCameraAndPanesOnTheLight) {
+    CZorLight2* light = view->m_pScene->m_pLightSet->GetFirstLight();
+    light->m_Light.dvPosition = {100, -2000, 300};
+    DialogScript script([&](QDialog& d) {
+        auto& b = dynamic_cast<CLightBrowserDlg&>(d);
+        for (int i = 0; i < b.m_pStaticRoot->childCount(); ++i)
+            if (b.DataOf(b.m_pStaticRoot->child(i)) == light)
+                b.Tree()->setCurrentItem(b.m_pStaticRoot->child(i));
+        b.OnAction(CBrowseItemsDlg::ActionGoto);
+        return true;
+    });
+    view->OnLightsBrowse();
+    EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[1], -2000.0f);
+    for (const ViewPane& pane : view->m_panes)
+        EXPECT_FLOAT_EQ(pane.vEye[1], -2000.0f);
+}
+
+TEST_F(ObjectCommandsTest, ObjectBrowserListsAndActs) {
+    struct Case {
+        int action;
+        bool selects, moves;
+    };
+    for (const Case& c :
+         {Case{CBrowseItemsDlg::ActionSelect, true, false}, Case{CBrowseItemsDlg::ActionGoto, false, true},
+          Case{CBrowseItemsDlg::ActionNone, false, false}}) {
+        crate->SelectAllPolygons(false);
+        view->m_pScene->m_vCameraPos[0] = 0;
+        DialogScript script([&](QDialog& d) {
+            auto& b = dynamic_cast<CBrowseObjectsDlg&>(d);
+            EXPECT_EQ(childTexts(b.m_pModuleRoot), QStringList{"Hall"});
+            EXPECT_EQ(childTexts(b.m_pPlacedRoot), (QStringList{"Barrel", "Crate"}));
+            QTreeWidgetItem* item = b.m_pPlacedRoot->child(1);
+            EXPECT_EQ(childTexts(item).front(), "Position : (10, 20, 30)");
+            b.Tree()->setCurrentItem(item);
+            if (c.action)
+                b.OnAction(c.action);
+            return true;
+        });
+        view->OnObjectsBrowse();
+        EXPECT_EQ(crate->m_pShape->m_pPolygons->m_bSelected != 0, c.selects) << c.action;
+        // "Goto" lands the camera on the object, not on its mirror image.
+        EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[0], c.moves ? 10.0f : 0.0f) << c.action;
+    }
+}
+
+TEST_F(ObjectCommandsTest, ObjectBrowserNumbersStrategies) {
+    barrel->SetStrategy(new CZorStrategy);
+    module->SetStrategy(new CZorStrategy);
+    barrel->m_pStrategy->m_dwNumber = 9;
+    DialogScript script([](QDialog&) { return false; });
+    view->OnObjectsBrowse();
+    EXPECT_EQ(barrel->m_pStrategy->m_dwNumber, 0u);
+    EXPECT_EQ(module->m_pStrategy->m_dwNumber, 1u);
+}
+
+TEST_F(ObjectCommandsTest, PolygonBrowserDescribesEachPolygon) {
+    CBrowsePolygonsDlg dialog(nullptr, crate);
+    dialog.EnsureInitialised();
+    QTreeWidgetItem* root = dialog.Tree()->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->child(0)->text(0), "Assoc. Object : <Crate>");
+    QTreeWidgetItem* polygon = root->child(2);
+    EXPECT_EQ(polygon->text(0), "Polygon 0");
+    const QStringList lines = childTexts(polygon);
+    EXPECT_TRUE(lines.contains("Polygon is visible"));
+    EXPECT_TRUE(lines.contains("4 Vertices"));
+    dialog.Tree()->setCurrentItem(polygon);
+    EXPECT_FALSE(dialog.SelectButton()->isEnabled());
+}
+
+TEST_F(ObjectCommandsTest, MoveCameraToAPositionOrANamedItem) {
+    view->m_bLockCamera = false;
+    view->m_nActivePane = 1;
+    const float otherEye = view->m_panes[2].vEye[0];
+    DialogScript typed([](QDialog& d) {
+        auto& m = dynamic_cast<CMoveCameraDlg&>(d);
+        EXPECT_EQ(m.m_edits[0]->text(), "100"); // the camera, whole numbers
+        EXPECT_FALSE(m.m_itemEdit->isEnabled());
+        m.m_edits[0]->setText("-1234");
+        return true;
+    });
+    view->OnGotoPosition();
+    EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[0], -1234.0f);
+    EXPECT_FLOAT_EQ(view->m_panes[1].vEye[0], -1234.0f);
+    EXPECT_FLOAT_EQ(view->m_panes[2].vEye[0], otherEye);
+
+    view->m_bLockCamera = true;
+    DialogScript named([](QDialog& d) {
+        auto& m = dynamic_cast<CMoveCameraDlg&>(d);
+        m.m_modeButtons[1]->setChecked(true);
+        m.OnModeChosen(1);
+        EXPECT_FALSE(m.m_edits[0]->isEnabled());
+        // The item browser's choice fills the name.
+        DialogScript browse([](QDialog& b) {
+            auto& all = dynamic_cast<CBrowseAllItemsDlg&>(b);
+            EXPECT_EQ(all.m_tree->topLevelItemCount(), 3);
+            const auto found = all.m_result->findItems("Barrel", Qt::MatchExactly);
+            EXPECT_EQ(found.size(), 1);
+            if (!found.isEmpty())
+                all.m_result->setCurrentItem(found.front());
+            return true;
+        });
+        m.OnBrowse();
+        EXPECT_EQ(m.m_itemEdit->text(), "Barrel");
+        return true;
+    });
+    view->OnGotoPosition();
+    EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[0], -4000.0f);
+    for (const ViewPane& pane : view->m_panes)
+        EXPECT_FLOAT_EQ(pane.vEye[2], 2500.0f);
+}
+
+// Where the object's first shape vertex is drawn in the world.
+D3DXVECTOR3 firstVertexInWorld(const CZorObject2& o) {
+    const D3DXVECTOR3 v(o.m_pShape->m_Vertices[0], o.m_pShape->m_Vertices[1], o.m_pShape->m_Vertices[2]);
+    D3DXVECTOR3 out;
+    D3DXVec3TransformCoord(&out, &v, &o.m_mWorld);
+    return out;
+}
+
+TEST_F(ObjectCommandsTest, RecalculatePivotsKeepsEveryObjectWhereItWas) {
+    auto* empty = new CZorShape(nullptr);
+    shape->m_pNext = empty;
+    empty->m_pPrev = shape;
+    std::vector<D3DXVECTOR3> before;
+    for (CZorObject2* o : {module, crate, barrel})
+        before.push_back(firstVertexInWorld(*o));
+    view->OnRecalculatePivots();
+    double sum = 0;
+    for (std::size_t i = 0; i < shape->m_Vertices.size(); i += 3)
+        sum += shape->m_Vertices[i];
+    EXPECT_NEAR(sum, 0.0, 1e-3); // centred
+    int k = 0;
+    for (CZorObject2* o : {module, crate, barrel}) {
+        const D3DXVECTOR3 after = firstVertexInWorld(*o);
+        EXPECT_NEAR(after.x, before[k].x, 0.05) << o->GetName();
+        EXPECT_NEAR(after.y, before[k].y, 0.05) << o->GetName();
+        EXPECT_NEAR(after.z, before[k].z, 0.05) << o->GetName();
+        EXPECT_TRUE(std::isfinite(o->m_vPosition[0]));
+        ++k;
+    }
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_EQ(view->m_pScene->m_bBusy, 0);
+}
+
+// Each dialog drawn as it opens; with QM_DIALOG_PICTURES set, the pictures are kept there.
+TEST_F(ObjectCommandsTest, DialogPictures) {
+    const char* folder = std::getenv("QM_DIALOG_PICTURES");
+    auto keep = [&](QDialog& w, const char* name) {
+        w.show();
+        const QImage image = w.grab().toImage();
+        EXPECT_GT(image.width(), 100) << name;
+        if (folder)
+            image.save(QString(folder) + "/" + name + ".png");
+    };
+    crate->m_pPlacedLights = nullptr;
+    CObjectPropertiesDlg properties(nullptr, crate);
+    keep(properties, "object-properties");
+    CChangeFlagsDlg flags;
+    for (const NAMEDFLAG& f : kObjectFlagNames) {
+        flags.m_Names.push_back(f.pszName);
+        flags.m_Values.push_back(f.dwValue);
+    }
+    flags.m_dwFlags = crate->m_dwFlags;
+    keep(flags, "change-flags");
+    CObjectStrategyDlg strategy;
+    keep(strategy, "object-strategy");
+    CModuleListDlg modules(nullptr, module, CModuleListDlg::AdjacentModules, "Adjacent Modules");
+    keep(modules, "module-list");
+    CLightBrowserDlg lights(nullptr, view->m_pScene);
+    lights.EnsureInitialised();
+    lights.Tree()->expandAll();
+    keep(lights, "light-browser");
+    CBrowseObjectsDlg objects(nullptr, view->m_pScene);
+    objects.EnsureInitialised();
+    objects.Tree()->expandAll();
+    keep(objects, "object-browser");
+    CBrowsePolygonsDlg polygons(nullptr, crate);
+    polygons.EnsureInitialised();
+    polygons.Tree()->expandAll();
+    keep(polygons, "polygon-browser");
+    CBrowseAllItemsDlg all(nullptr, view->m_pScene);
+    keep(all, "item-browser");
+    CMoveCameraDlg camera;
+    camera.m_pScene = view->m_pScene;
+    keep(camera, "move-camera");
+}
+
+TEST_F(ObjectCommandsTest, CommandsNeedAScene) {
+    for (UINT id : {32815u, 32810u, 32841u, 32982u, 32902u})
+        EXPECT_TRUE(Enabled(id)) << id;
+    document.DeleteContents();
+    for (UINT id : {32815u, 32810u, 32841u, 32982u, 32902u})
+        EXPECT_FALSE(Enabled(id)) << id;
+}
+
+} // namespace

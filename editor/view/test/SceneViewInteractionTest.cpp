@@ -1,0 +1,480 @@
+// The view's mouse modes, click and rubber-band selection, the status texts, the context menu,
+// and the per-frame input of navigation and game mode, on a view of the recording backend with
+// the wall scene (a 4000-square wall module in z = 0, the camera at z = 6000 looking along -z).
+
+#include "ViewTestScene.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <document/LevelDocument.h>
+#include <gtest/gtest.h>
+#include <platform/DirectInput.h>
+#include <platform/GfxSupport.h>
+#include <platform/InputSource.h>
+#include <platform/RegistryStore.h>
+#include <scene/RenderContext.h>
+#include <scene/SceneProfile.h>
+#include <scene/items/ItemGlobals.h>
+#include <scene/items/RenderFlags.h>
+#include <scene/level/SelectionItem.h>
+#include <scene/level/ZorObject2.h>
+#include <scene/level/ZorScene2.h>
+#include <view/SceneView.h>
+
+namespace {
+
+using platform::gfx::BackendKind;
+
+struct RecordingHost : CSceneView::InteractionHost {
+    std::vector<std::array<long, 3>> coordinates;
+    int selections = 0;
+    CSelectionItem* lastSelection = nullptr;
+    std::vector<int> fullScreen;
+    std::vector<std::pair<int, int>> filters;
+    std::vector<UINT> commands;
+    void SetStatusCoordinates(long x, long y, long z) override { coordinates.push_back({x, y, z}); }
+    void SetStatusSelection(CSelectionItem* head) override {
+        ++selections;
+        lastSelection = head;
+    }
+    void ShowViewFullScreen(bool on) override { fullScreen.push_back(on ? 1 : 0); }
+    void SetFilterState(int box, int state) override { filters.emplace_back(box, state); }
+    void RunMenuCommand(UINT id) override { commands.push_back(id); }
+    void UpdateMenuItem(UINT, bool&, bool&) override {}
+};
+
+class InteractionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = platform::gfx::defaultBackend();
+        platform::gfx::setDefaultBackend(BackendKind::Recording);
+        view = std::make_unique<CSceneView>();
+        view->resize(800, 600);
+        view->show();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        ASSERT_TRUE(view->CreateDeviceContext(false));
+        // The view draws and edits the document's scene.
+        document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice)));
+        view->SetDocument(&document);
+        view->ResetPanes();
+        view->SetInteractionHost(&host);
+        view->RegisterInteractionCommands();
+        view->SetClocks([this] { return clock += 16667; }, 1000000,
+                        [this] { return std::uint32_t(clock / 1000); });
+    }
+    void TearDown() override {
+        view->ReleaseDevices();
+        view.reset();
+        platform::gfx::setDefaultBackend(previous);
+    }
+    POINT Centre(int pane) const {
+        const RECT& r = view->m_panes[pane].rcView;
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    void Drag(int pane, std::vector<POINT> offsets, UINT keys = 0) {
+        const POINT c = Centre(pane);
+        view->OnLButtonDown(keys, c);
+        for (const POINT& o : offsets)
+            view->OnMouseMove(keys | MK_LBUTTON, {c.x + o.x, c.y + o.y});
+        const POINT last = offsets.empty() ? POINT{0, 0} : offsets.back();
+        view->OnLButtonUp(keys, {c.x + last.x, c.y + last.y});
+    }
+    platform::input::InputSource& Input() { return *view->InputSource(); }
+
+    BackendKind previous{};
+    platform::ScopedMemoryRegistry registry;
+    CLevelDocument document;
+    std::unique_ptr<CSceneView> view;
+    RecordingHost host;
+    std::int64_t clock = 0;
+};
+
+constexpr int kPerspective = 0, kFront = 1, kTop = 2;
+
+} // namespace
+
+TEST_F(InteractionTest, ZoomPanTurnAndFieldOfViewDrags) {
+    CZorScene2& scene = *view->m_pScene;
+    ViewPane& front = view->m_panes[kFront];
+    ASSERT_EQ(front.nProjection, PROJ_FRONT);
+
+    view->SetMouseMode(0);
+    const float zoom = front.fZoom;
+    // Deltas run from the last position, not from the button-down point.
+    Drag(kFront, {{0, 10}, {0, 20}});
+    EXPECT_FLOAT_EQ(front.fZoom, zoom * 1.1f * 1.1f);
+    Drag(kFront, {{0, -100}});
+    EXPECT_FLOAT_EQ(front.fZoom, 0.000001f);
+
+    Drag(kPerspective, {{0, 5}});
+    EXPECT_FLOAT_EQ(scene.m_vCameraPos[2], 6500.0f);
+    Drag(kPerspective, {{0, 5}}, MK_CONTROL);
+    EXPECT_FLOAT_EQ(scene.m_vCameraPos[2], 6600.0f);
+    EXPECT_FLOAT_EQ(scene.m_vViewDir[2], -1.0f);
+
+    view->SetMouseMode(1);
+    front.fZoom = 100.0f;
+    const float eye[2] = {front.vEye[0], front.vEye[1]};
+    Drag(kFront, {{10, 4}});
+    EXPECT_FLOAT_EQ(front.vEye[0], eye[0] - 10 * 275.0f);
+    EXPECT_FLOAT_EQ(front.vEye[1], eye[1] - 4 * 275.0f);
+    Drag(kPerspective, {{3, 2}});
+    EXPECT_FLOAT_EQ(scene.m_vCameraPos[0], 60.0f); // the right vector of -z is +x
+    EXPECT_FLOAT_EQ(scene.m_vCameraPos[1], -40.0f);
+
+    view->SetMouseMode(3);
+    float expected[3] = {scene.m_vViewDir[0], scene.m_vViewDir[1], scene.m_vViewDir[2]};
+    TurnViewDirection(expected, 10 * -0.01745328f, 4 * 0.01745328f);
+    Drag(kPerspective, {{10, 4}});
+    for (int a = 0; a < 3; ++a)
+        EXPECT_FLOAT_EQ(scene.m_vViewDir[a], expected[a]);
+    Drag(kFront, {{10, 4}}); // a flat pane does not turn
+    EXPECT_FLOAT_EQ(scene.m_vViewDir[0], expected[0]);
+
+    view->SetMouseMode(4);
+    Drag(kPerspective, {{0, 20}});
+    EXPECT_FLOAT_EQ(view->m_fFOV, 1.4f);
+    EXPECT_EQ(view->m_nMouseMode, 2); // the release ends the mode
+    view->SetMouseMode(4);
+    Drag(kPerspective, {{0, 1000}});
+    EXPECT_FLOAT_EQ(view->m_fFOV, 3.141f);
+    view->SetMouseMode(4);
+    Drag(kPerspective, {{0, -1000}});
+    EXPECT_FLOAT_EQ(view->m_fFOV, 0.01f);
+    for (float v : scene.m_vCameraPos)
+        EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST_F(InteractionTest, MovingTheSelectionKeepsFractions) {
+    CZorScene2& scene = *view->m_pScene;
+    CZorObject2* wall = scene.m_pModules;
+    scene.PickRay({0, 0, 0}, SEL_OBJECTS);
+    ASSERT_NE(scene.m_pSelection, nullptr);
+    ViewPane& front = view->m_panes[kFront];
+    front.fZoom = 0.1f; // 100 units across the pane: a pixel is a fraction of a unit
+    view->SetupProjection(front);
+    view->SetMouseMode(5);
+    const POINT c = Centre(kFront);
+    float a[3] = {float(c.x), float(c.y), 0}, b[3] = {float(c.x + 1), float(c.y + 1), 0};
+    ASSERT_TRUE(view->ScreenToWorld(front, a));
+    ASSERT_TRUE(view->ScreenToWorld(front, b));
+    ASSERT_LT(std::fabs(b[0] - a[0]), 1.0f);
+    const float x = wall->m_vPosition[0], y = wall->m_vPosition[1];
+    Drag(kFront, {{1, 1}, {2, 2}});
+    EXPECT_NEAR(wall->m_vPosition[0], x + 2 * (b[0] - a[0]), 1e-3);
+    EXPECT_NEAR(wall->m_vPosition[1], y + 2 * (b[1] - a[1]), 1e-3);
+    EXPECT_TRUE(document.IsModified());
+    // The perspective pane does not move anything.
+    Drag(kPerspective, {{30, 30}});
+    EXPECT_NEAR(wall->m_vPosition[0], x + 2 * (b[0] - a[0]), 1e-3);
+}
+
+TEST_F(InteractionTest, ClicksAndRubberBandsSelect) {
+    CZorScene2& scene = *view->m_pScene;
+    view->SetMouseMode(2);
+    view->SetSelectKind(4);
+    view->m_panes[kFront].fZoom = 8.0f; // 8000 units across: the band below holds the wall
+    view->SetupProjection(view->m_panes[kFront]);
+    struct Case {
+        const char* what;
+        int pane;
+        std::vector<POINT> drag;
+        UINT keys;
+        bool wallSelected;
+    } cases[] = {
+        {"a click on the wall in the front pane", kFront, {}, 0, true},
+        {"a click on the wall in the perspective pane", kPerspective, {}, 0, true},
+        {"a click beside the wall", kTop, {}, 0, false},
+        {"a rubber band round the whole wall", kFront, {{-170, -120}, {170, 120}}, 0, true},
+        {"a small rubber band inside the wall", kFront, {{-5, -5}, {5, 5}}, 0, false},
+        {"subtracting with a band", kFront, {{-170, -120}, {170, 120}}, MK_XBUTTON1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.DeleteSelection();
+        host.selections = 0;
+        if (c.pane == kTop) {
+            // The top pane looks down on the wall's edge; beside it there is nothing.
+            const POINT at = Centre(kTop);
+            view->OnLButtonDown(0, {at.x + 150, at.y});
+            view->OnLButtonUp(0, {at.x + 150, at.y});
+        } else if (c.drag.empty()) {
+            Drag(c.pane, {});
+        } else {
+            const POINT centre = Centre(c.pane);
+            view->OnLButtonDown(c.keys, {centre.x + c.drag[0].x, centre.y + c.drag[0].y});
+            view->OnMouseMove(c.keys | MK_LBUTTON, {centre.x + c.drag[1].x, centre.y + c.drag[1].y});
+            EXPECT_TRUE(view->m_bRubberBand);
+            view->OnLButtonUp(c.keys, {centre.x + c.drag[1].x, centre.y + c.drag[1].y});
+            EXPECT_FALSE(view->m_bRubberBand);
+        }
+        EXPECT_EQ(host.selections, 1);
+        EXPECT_EQ(scene.m_pSelection != nullptr, c.wallSelected);
+        EXPECT_EQ(scene.m_pModules->m_bSelected != 0, c.wallSelected);
+        EXPECT_EQ(host.lastSelection, scene.m_pSelection);
+    }
+    // Filtered modules cannot be clicked.
+    view->SetFilterStateSource([](int box) { return box == CSceneView::FILTER_MODULES ? 1 : 0; });
+    scene.DeleteSelection();
+    Drag(kFront, {});
+    EXPECT_EQ(scene.m_pSelection, nullptr);
+}
+
+TEST_F(InteractionTest, StatusShowsTheCursorPositionTruncated) {
+    const POINT c = Centre(kFront);
+    view->OnMouseMove(0, c);
+    ASSERT_FALSE(host.coordinates.empty());
+    float world[3] = {float(c.x), float(c.y), 0};
+    ASSERT_TRUE(view->ScreenToWorld(view->m_panes[kFront], world));
+    EXPECT_EQ(host.coordinates.back()[0], long(world[0]));
+    EXPECT_EQ(host.coordinates.back()[1], long(world[1]));
+    // Outside every pane nothing is shown.
+    host.coordinates.clear();
+    view->OnMouseMove(0, {2, 2});
+    EXPECT_TRUE(host.coordinates.empty());
+}
+
+TEST_F(InteractionTest, ContextMenuFitsThePaneAndTheSelection) {
+    std::vector<UINT> shown;
+    view->SetContextMenuRunner([&](const std::vector<CSceneView::ContextMenuItem>& menu, POINT) {
+        shown.clear();
+        for (const auto& item : menu) {
+            shown.push_back(item.id);
+            for (const auto& sub : item.items)
+                shown.push_back(sub.id);
+        }
+    });
+    auto has = [&](UINT id) { return std::find(shown.begin(), shown.end(), id) != shown.end(); };
+    view->m_pScene->DeleteSelection();
+    const POINT front = Centre(kFront);
+    view->OnRButtonUp(0, front);
+    EXPECT_EQ(view->m_nActivePane, kFront);
+    for (UINT gone : {32977u, 32978u, 32797u, 32860u, 32895u, 32896u})
+        EXPECT_FALSE(has(gone)) << gone;
+    EXPECT_TRUE(has(32894));
+    EXPECT_TRUE(has(32987)); // the selection kinds' sub-menu
+    view->m_pScene->PickRay({0, 0, 0}, SEL_OBJECTS);
+    view->OnRButtonUp(0, front);
+    EXPECT_TRUE(has(32895));
+    EXPECT_TRUE(has(32896));
+
+    view->OnRButtonUp(0, Centre(kPerspective));
+    EXPECT_EQ(view->m_nActivePane, kPerspective);
+    for (UINT gone : {32894u, 32895u, 32896u, 32977u, 32978u})
+        EXPECT_FALSE(has(gone)) << gone;
+    EXPECT_TRUE(has(32860));
+    view->m_nModuleDisplay = 2;
+    view->OnContextMenu({-1, -1});
+    EXPECT_TRUE(has(32977));
+    // No separator at either end or twice in a row.
+    std::vector<CSceneView::ContextMenuItem> menu = view->BuildContextMenu();
+    ASSERT_FALSE(menu.empty());
+    EXPECT_FALSE(menu.front().id == 0 && menu.front().items.empty());
+    EXPECT_FALSE(menu.back().id == 0 && menu.back().items.empty());
+}
+
+TEST_F(InteractionTest, NavigationModeMovesThePositionPerTick) {
+    CZorScene2& scene = *view->m_pScene;
+    view->m_nActivePane = kPerspective;
+    view->OnGameNavigation();
+    ASSERT_TRUE(view->m_bNavigationMode);
+    Input().injectKey(DIK_W, true);
+    view->OnIdleFrame();
+    view->OnIdleFrame();
+    Input().injectKey(DIK_W, false);
+    EXPECT_FLOAT_EQ(scene.m_vCameraPos[2], 6000.0f - 200.0f);
+    Input().injectKey(DIK_Q, true); // Move Up: y goes down by the step of the other moves
+    view->OnIdleFrame();
+    Input().injectKey(DIK_Q, false);
+    EXPECT_FLOAT_EQ(scene.m_vCameraPos[1], -100.0f);
+    EXPECT_FLOAT_EQ(scene.m_fSpeedFactor, 1.0f);
+
+    // A toggle fires once, on release, however long the key is held.
+    const bool wireframe = view->m_bWireframe;
+    Input().injectKey(DIK_F2, true);
+    for (int i = 0; i < 3; ++i)
+        view->OnIdleFrame();
+    EXPECT_EQ(view->m_bWireframe, wireframe);
+    Input().injectKey(DIK_F2, false);
+    view->OnIdleFrame();
+    view->OnIdleFrame();
+    EXPECT_EQ(view->m_bWireframe, !wireframe);
+    // The Toggle Modules key flips the scene bar's box through the frame.
+    Input().injectKey(DIK_2, true);
+    view->OnIdleFrame();
+    Input().injectKey(DIK_2, false);
+    view->OnIdleFrame();
+    ASSERT_FALSE(host.filters.empty());
+    EXPECT_EQ(host.filters.back(), std::make_pair(int(CSceneView::FILTER_MODULES), 1));
+    EXPECT_EQ(view->GetFilterState(CSceneView::FILTER_MODULES), 1);
+
+    // Looking straight down, strafing stays finite.
+    scene.m_vViewDir[0] = 0, scene.m_vViewDir[1] = 1, scene.m_vViewDir[2] = 0;
+    Input().injectKey(DIK_A, true);
+    view->OnIdleFrame();
+    Input().injectKey(DIK_A, false);
+    for (float v : scene.m_vCameraPos)
+        EXPECT_TRUE(std::isfinite(v));
+
+    // Escape leaves and gives the mouse back.
+    Input().injectKey(DIK_ESCAPE, true);
+    view->OnIdleFrame();
+    Input().injectKey(DIK_ESCAPE, false);
+    EXPECT_FALSE(view->m_bNavigationMode);
+    EXPECT_FALSE(Input().recentring());
+    // A left click leaves too.
+    view->OnGameNavigation();
+    EXPECT_TRUE(Input().recentring());
+    Input().injectButton(0, true);
+    view->OnIdleFrame();
+    Input().injectButton(0, false);
+    EXPECT_FALSE(view->m_bNavigationMode);
+}
+
+TEST_F(InteractionTest, GameModeFliesWithThrustAndEndsOnEscape) {
+    CZorScene2& scene = *view->m_pScene;
+    view->OnFullscreenPreview();
+    ASSERT_TRUE(view->m_bGameMode);
+    EXPECT_TRUE(host.fullScreen.empty()); // "EnableFullscreen" 0: windowed, in the view
+    EXPECT_TRUE(Input().recentring());
+    EXPECT_EQ(view->cursor().shape(), Qt::BlankCursor);
+    const float z = scene.m_vCameraPos[2];
+    Input().injectKey(DIK_W, true);
+    for (int i = 0; i < 30; ++i)
+        view->OnIdleFrame();
+    EXPECT_LT(scene.m_vCameraPos[2], z - 1.0f); // forward is -z
+    EXPECT_FLOAT_EQ(scene.m_fSpeedFactor, 1.0f);
+    Input().injectKey(DIK_LSHIFT, true);
+    view->OnIdleFrame();
+    EXPECT_FLOAT_EQ(scene.m_fSpeedFactor, 2.0f);
+    Input().injectKey(DIK_LSHIFT, false);
+    view->OnIdleFrame();
+    EXPECT_FLOAT_EQ(scene.m_fSpeedFactor, 1.0f);
+    Input().injectKey(DIK_W, false);
+
+    Input().injectKey(DIK_ESCAPE, true);
+    view->OnIdleFrame();
+    Input().injectKey(DIK_ESCAPE, false);
+    EXPECT_FALSE(view->m_bGameMode);
+    EXPECT_FALSE(Input().recentring());
+    EXPECT_NE(view->cursor().shape(), Qt::BlankCursor);
+    ASSERT_NE(view->m_pContext, nullptr);
+    EXPECT_NE(scene.m_pDevice, nullptr);
+    // The editor panes are back at the view's size.
+    EXPECT_GT(view->m_panes[kFront].rcView.right, 400);
+
+    // Full screen by setting: the frame is asked, and asked back on leaving by F9.
+    SceneProfile().WriteProfileInt("Game mode", "EnableFullscreen", 1);
+    view->OnFullscreenPreview();
+    EXPECT_TRUE(view->m_bGameMode);
+    view->OnFullscreenPreview();
+    EXPECT_FALSE(view->m_bGameMode);
+    EXPECT_EQ(host.fullScreen, (std::vector<int>{1, 0}));
+}
+
+// Through OpenGL: the full-screen game frame is the chosen video mode's picture, drawn whole
+// (not in the viewport the last editor pane left), and the editor panes come back after it.
+TEST(GameModeGl, FullScreenFrameIsTheVideoModesPicture) {
+    platform::ScopedMemoryRegistry registry;
+    const auto previous = platform::gfx::defaultBackend();
+    platform::gfx::setDefaultBackend(BackendKind::OpenGL);
+    auto view = std::make_unique<CSceneView>();
+    view->resize(800, 600);
+    view->show();
+    ASSERT_TRUE(view->CreateDeviceContext(false));
+    CLevelDocument document;
+    document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice)));
+    view->SetDocument(&document);
+    view->ResetPanes();
+    view->RenderAll(true, 0, true);
+    SceneProfile().WriteProfileInt("Game mode", "EnableFullscreen", 1);
+    view->OnFullscreenPreview();
+    ASSERT_TRUE(view->m_bGameMode);
+    view->OnIdleFrame();
+    const QImage frame = view->displayedImage();
+    if (const char* dir = std::getenv("QM_SCREENSHOT_DIR"))
+        frame.save(QString(dir) + "/game-frame.png");
+    DWORD width = 0, height = 0;
+    view->m_pContext->GetSize(&width, &height);
+    EXPECT_EQ(frame.size(), QSize(int(width), int(height)));
+    // The wall straight ahead fills the centre; the corners show the cleared background.
+    const QRgb centre = frame.pixel(frame.width() / 2, frame.height() / 2);
+    const QRgb corner = frame.pixel(frame.width() - 3, frame.height() / 2);
+    EXPECT_NE(centre, corner);
+    view->OnFullscreenPreview();
+    EXPECT_FALSE(view->m_bGameMode);
+    EXPECT_EQ(view->displayedImage().size(), QSize(800, 600));
+    view->ReleaseDevices();
+    view.reset();
+    platform::gfx::setDefaultBackend(previous);
+}
+
+TEST_F(InteractionTest, ModesHoldBackTheEditorsShortcutsAndEndOnFocusLoss) {
+    // An editor command on F5, as the frame's "Update All Windows" is.
+    QAction redraw(view.get());
+    redraw.setShortcut(Qt::Key_F5);
+    redraw.setShortcutContext(Qt::WindowShortcut);
+    view->addAction(&redraw);
+    int redraws = 0;
+    QObject::connect(&redraw, &QAction::triggered, [&] { ++redraws; });
+    view->setFocus();
+    QTest::keyClick(view.get(), Qt::Key_F5);
+    EXPECT_EQ(redraws, 1);
+
+    view->m_nActivePane = kPerspective;
+    view->OnGameNavigation();
+    ASSERT_TRUE(view->m_bNavigationMode);
+    QTest::keyClick(view.get(), Qt::Key_F5);
+    EXPECT_EQ(redraws, 1); // F5 is the game's Full Texturing key now
+
+    // Another window takes the focus: the mode ends and the mouse is free.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::qWait(20);
+    EXPECT_FALSE(view->m_bNavigationMode);
+    EXPECT_FALSE(Input().recentring());
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QTest::keyClick(view.get(), Qt::Key_F5);
+    EXPECT_EQ(redraws, 2);
+}
+
+TEST_F(InteractionTest, GameModeLeavesNoPointerIntoAClosedScene) {
+    view->OnFullscreenPreview();
+    ASSERT_TRUE(view->m_bGameMode);
+    EXPECT_EQ(g_RenderContext.pListenerFront, view->m_pScene->m_vListenerFront);
+    view->OnFullscreenPreview();
+    EXPECT_EQ(g_RenderContext.pListenerFront, nullptr);
+    EXPECT_EQ(g_RenderContext.pCameraPosition, nullptr);
+    EXPECT_EQ(g_RenderContext.pCurrentModule, nullptr);
+    // Another level, and game mode again: its setup writes into the new scene only.
+    document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice)));
+    ASSERT_EQ(view->m_pScene, document.GetScene());
+    view->OnFullscreenPreview();
+    EXPECT_TRUE(view->m_bGameMode);
+    EXPECT_EQ(g_RenderContext.pListenerFront, view->m_pScene->m_vListenerFront);
+    view->OnFullscreenPreview();
+}
+
+TEST_F(InteractionTest, TheWheelZoomsThePaneUnderTheCursor) {
+    ViewPane& front = view->m_panes[kFront];
+    const float zoom = front.fZoom;
+    view->OnMouseWheel(0, 240, Centre(kFront)); // two notches in
+    EXPECT_FLOAT_EQ(front.fZoom, zoom * 0.81f);
+    view->OnMouseWheel(0, -120, Centre(kFront));
+    EXPECT_NEAR(front.fZoom, zoom * 0.9f, zoom * 1e-5f);
+    const float z = view->m_pScene->m_vCameraPos[2];
+    view->OnMouseWheel(0, 120, Centre(kPerspective)); // a notch forward along -z
+    EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[2], z - 1000.0f);
+    view->OnMouseWheel(MK_CONTROL, -120, Centre(kPerspective));
+    EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[2], z - 800.0f);
+    // Outside every pane nothing changes.
+    view->OnMouseWheel(0, 120, {2, 2});
+    EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[2], z - 800.0f);
+}

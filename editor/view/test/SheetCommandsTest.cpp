@@ -1,0 +1,283 @@
+// The particle generator and scene settings sheets on a small built level: values typed in,
+// the records written, saved, loaded again and compared; and a picture of each item dialog.
+
+#include "ItemCommandsFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <cmath>
+#include <dialogs/ColourSwatchRow.h>
+#include <dialogs/EnterPositionDlg.h>
+#include <dialogs/GeneratorExtendedPage.h>
+#include <dialogs/GeneratorGeneralPage.h>
+#include <dialogs/GeneratorRatesNLimitsPage.h>
+#include <dialogs/GeneratorSettings.h>
+#include <dialogs/GeneratorWeightingsPage.h>
+#include <dialogs/LightPropertiesDlg.h>
+#include <dialogs/ModalRunner.h>
+#include <dialogs/ParticleGeneratorDynamicsPage.h>
+#include <dialogs/ParticleGeneratorGeneralPage.h>
+#include <dialogs/ParticleGeneratorSheet.h>
+#include <dialogs/ParticleGeneratorSoundPage.h>
+#include <dialogs/SpinEdit.h>
+#include <dialogs/ZorSceneAccousticPage.h>
+#include <dialogs/ZorSceneEnvironmentPage.h>
+#include <dialogs/ZorSceneGeneralPage.h>
+#include <dialogs/ZorSceneGloGenPage.h>
+#include <dialogs/ZorScenePropertySheet.h>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <platform/GfxSupport.h>
+#include <platform/ScriptedPrompts.h>
+#include <scene/items/ItemGlobals.h>
+#include <scene/items/LightSet.h>
+#include <scene/items/ZorLight2.h>
+#include <scene/items/ZorParticleGenerator.h>
+#include <scene/items/ZorSoundManager.h>
+#include <scene/items/ZorSoundObject.h>
+#include <scene/items/ZorSpawnPoint2.h>
+#include <scene/level/SelectionItem.h>
+#include <scene/level/ZorScene2.h>
+#include <scene/level/ZorSceneLoader.h>
+#include <uikit/ColorButton.h>
+#include <uikit/CustomSliderCtrl.h>
+#include <unistd.h>
+#include <view/ItemRecords.h>
+#include <view/SceneView.h>
+
+namespace {
+
+using dialogs::CGeneratorSettings;
+using dialogs::CLightPropertiesDlg;
+using itemtest::DialogScript;
+using itemtest::ItemCommandsTest;
+
+// ---- Particle generators -----------------------------------------------------------------
+
+TEST_F(ItemCommandsTest, ParticleGeneratorSheetValuesSurviveSaveAndReload) {
+    DialogScript script([](QDialog& d) {
+        auto& sheet = dynamic_cast<dialogs::CParticleGeneratorSheet&>(d);
+        sheet.m_pGeneral->m_nameEdit->setText("Steam vent");
+        sheet.m_pGeneral->m_kindList->setCurrentIndex(1);
+        EXPECT_EQ(sheet.m_pGeneral->m_idEdits[0]->text(), "0x00000000");
+        EXPECT_TRUE(sheet.SetActivePage(1));
+        EXPECT_EQ(sheet.m_pDynamics->m_probabilityEdit->text(), "50");
+        sheet.m_pDynamics->m_timeEdit->setText("65535");
+        sheet.m_pDynamics->m_probabilityEdit->setText("100");
+        sheet.m_pDynamics->m_speedEdit->setText("120");
+        sheet.m_pDynamics->m_quantityEdit->setText("9");
+        EXPECT_TRUE(sheet.SetActivePage(2));
+        // No sound: every control but the box is off, and nothing there can be typed into.
+        EXPECT_FALSE(sheet.m_pSound->m_fileEdit->isEnabled());
+        EXPECT_TRUE(sheet.m_pSound->m_fileEdit->isReadOnly());
+        return true;
+    });
+    view->OnAddParticleGenerator();
+    CZorParticleGenerator* pg = view->m_pScene->m_pParticleGenerators;
+    ASSERT_NE(pg, nullptr);
+    EXPECT_EQ(view->m_pScene->m_pSelection->GetItem(), pg);
+    auto reloaded = SaveAndReload();
+    ASSERT_NE(reloaded->m_pParticleGenerators, nullptr);
+    CZorParticleGenerator* back = reloaded->m_pParticleGenerators;
+    EXPECT_STREQ(back->GetName(), "Steam vent");
+    EXPECT_EQ(back->m_dwParticleType, 1u);
+    EXPECT_EQ(back->m_dwTime, 65535u);
+    EXPECT_EQ(back->m_dwProbability, 100u);
+    EXPECT_EQ(back->m_dwSpeed, 120u);
+    EXPECT_EQ(back->m_dwQuantity, 9u);
+    EXPECT_FLOAT_EQ(back->m_vGeneratorPosition[2], 1300.0f);
+}
+
+TEST_F(ItemCommandsTest, ParticleGeneratorRefusesWhatSixteenBitsOrAPercentCannotHold) {
+    CZorParticleGenerator pg;
+    pg.m_ObjectId[0] = 42;
+    for (const char* typed : {"101", "-1", "many"}) {
+        auto prompts = std::make_shared<platform::ui::ScriptedPromptBackend>();
+        prompts->answerMessage(IDOK);
+        platform::ui::setPromptBackend(prompts);
+        dialogs::CParticleGeneratorSheet sheet;
+        FillParticleGeneratorSheet(sheet, pg);
+        sheet.EnsureInitialised();
+        EXPECT_EQ(sheet.m_pGeneral->m_idEdits[0]->text(), "0x0000002a");
+        ASSERT_TRUE(sheet.SetActivePage(1));
+        sheet.m_pDynamics->m_probabilityEdit->setText(typed);
+        EXPECT_FALSE(sheet.SetActivePage(0)) << typed;
+        platform::ui::setPromptBackend(nullptr);
+        EXPECT_EQ(prompts->remaining(), 0u);
+    }
+}
+
+// Each dialog drawn as it opens; with QM_DIALOG_PICTURES set, the pictures are kept there.
+TEST_F(ItemCommandsTest, DialogPictures) {
+    const char* folder = std::getenv("QM_DIALOG_PICTURES");
+    auto keep = [&](QWidget& w, const char* name) {
+        const QImage image = w.grab().toImage();
+        EXPECT_FALSE(image.isNull()) << name;
+        EXPECT_GT(image.width(), 100) << name;
+        if (folder)
+            image.save(QString(folder) + "/" + name + ".png");
+    };
+    {
+        CLightPropertiesDlg d;
+        d.show();
+        keep(d, "light-properties");
+    }
+    {
+        CGeneratorSettings d;
+        d.m_Data.dwType = 4;
+        d.show();
+        for (int page = 0; page < 4; ++page) {
+            ASSERT_TRUE(d.SetActivePage(page));
+            keep(d, ("generator-" + std::to_string(page)).c_str());
+        }
+    }
+    {
+        dialogs::CParticleGeneratorSheet d;
+        d.show();
+        for (int page = 0; page < 3; ++page) {
+            ASSERT_TRUE(d.SetActivePage(page));
+            keep(d, ("particle-generator-" + std::to_string(page)).c_str());
+        }
+    }
+    {
+        dialogs::CEnterPositionDlg d;
+        d.show();
+        keep(d, "enter-position");
+    }
+    {
+        dialogs::CZorScenePropertySheet d;
+        d.show();
+        for (int page = 0; page < 4; ++page) {
+            ASSERT_TRUE(d.SetActivePage(page));
+            keep(d, ("scene-settings-" + std::to_string(page)).c_str());
+        }
+    }
+}
+
+// ---- Scene settings ----------------------------------------------------------------------
+
+using dialogs::CZorScenePropertySheet;
+
+TEST_F(ItemCommandsTest, SceneSettingsSurviveSaveAndReload) {
+    CZorScene2& scene = *view->m_pScene;
+    scene.m_vPlayerStart[0] = 10.75f; // left as shown: the fraction stays in memory
+    DialogScript script([](QDialog& d) {
+        auto& sheet = dynamic_cast<CZorScenePropertySheet&>(d);
+        auto* general = sheet.m_pGeneral;
+        EXPECT_EQ(general->m_positionEdits[0]->text(), "10");
+        general->m_positionEdits[1]->setText("-2500");
+        general->m_positionEdits[2]->setText("64000");
+        general->m_lookAtEdits[0]->setText("1");
+        general->m_lookAtEdits[1]->setText("0");
+        general->m_lookAtEdits[2]->setText("0");
+        general->m_ambienceEdit->setText("65536");
+        general->OnAmbienceEdited();
+        EXPECT_EQ(general->m_slider->value(), general->m_slider->maximum());
+        EXPECT_EQ(general->m_swatch->GetColor(), 0xFFFFFFu); // white, not black
+        EXPECT_TRUE(sheet.SetActivePage(1));
+        const char* glogen[5] = {"30", "12", "4", "1", "90000"};
+        for (int i = 0; i < 5; ++i)
+            sheet.m_pGloGen->m_edits[i]->SetText(glogen[i]);
+        EXPECT_TRUE(sheet.SetActivePage(2));
+        auto* env = sheet.m_pEnvironment;
+        env->m_boxes[1]->setChecked(true);
+        env->m_boxes[6]->setChecked(true);
+        env->m_spearsEdit->SetText("17");
+        env->m_sky->TrackColour(0x302010);
+        EXPECT_TRUE(sheet.SetActivePage(3));
+        sheet.m_pAcoustics->m_folderEdit->setText("sounds\\castle");
+        return true;
+    });
+    view->OnSceneSettings();
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_FLOAT_EQ(scene.m_vPlayerStart[0], 10.75f);
+    auto reloaded = SaveAndReload();
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_FLOAT_EQ(reloaded->m_vPlayerStart[1], -2500.0f);
+    EXPECT_FLOAT_EQ(reloaded->m_vPlayerStart[2], 64000.0f);
+    // Looking along +x: the third column is the direction, the frame stays right-handed.
+    EXPECT_FLOAT_EQ(reloaded->m_matPlayerStart.m[0][2], 1.0f);
+    EXPECT_FLOAT_EQ(reloaded->m_matPlayerStart.m[2][0], -1.0f);
+    EXPECT_FLOAT_EQ(reloaded->m_matPlayerStart.m[1][1], -1.0f);
+    ASSERT_NE(reloaded->m_pLightSet, nullptr);
+    EXPECT_EQ(reloaded->m_pLightSet->m_dwAmbience, 65536u);
+    CZorScenePropertySheet shown;
+    FillSceneSheet(shown, *reloaded);
+    const std::uint32_t glogen[5] = {30, 12, 4, 1, 90000};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(shown.m_pGloGen->m_dwValues[i], glogen[i]);
+    EXPECT_TRUE(shown.m_pEnvironment->m_bSwitches[1]);
+    EXPECT_TRUE(shown.m_pEnvironment->m_bSwitches[6]);
+    EXPECT_FALSE(shown.m_pEnvironment->m_bSwitches[0]);
+    EXPECT_EQ(shown.m_pEnvironment->m_dwSpears, 17u);
+    EXPECT_EQ(shown.m_pEnvironment->m_crSky, 0x302010u);
+    EXPECT_EQ(reloaded->m_strSoundDir, "sounds\\castle");
+}
+
+TEST_F(ItemCommandsTest, SceneSettingsOkWithoutChangesKeepsATurnedStart) {
+    CZorScene2& scene = *view->m_pScene;
+    scene.m_matPlayerStart.m[0][2] = 0.7f;
+    scene.m_matPlayerStart.m[2][2] = 0.7f;
+    const D3DXMATRIX before = scene.m_matPlayerStart;
+    DialogScript script([](QDialog& d) {
+        auto& sheet = dynamic_cast<CZorScenePropertySheet&>(d);
+        EXPECT_EQ(sheet.m_pGeneral->m_lookAtEdits[0]->text(), "0.699999988");
+        return true;
+    });
+    view->OnSceneSettings();
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(scene.m_matPlayerStart.m[row][col], before.m[row][col]);
+    // Enemy generation values without a count, a limit or a hive time drop the record.
+    EXPECT_EQ(scene.m_pGlobalGenData, nullptr);
+    ASSERT_NE(scene.m_pEnvironmentData, nullptr);
+}
+
+TEST_F(ItemCommandsTest, ANewSoundFolderWithSoundsInTheSceneAsksFirst) {
+    CZorScene2& scene = *view->m_pScene;
+    delete scene.m_pSoundManager;
+    scene.m_pSoundManager = new CZorSoundManager;
+    scene.m_pSoundManager->AddObject(new CZorSoundObject);
+    scene.m_strSoundDir = "sounds\\old";
+    for (const char* folder : {"sounds\\old", "sounds\\new"}) {
+        const bool changed = std::string(folder) != "sounds\\old";
+        auto prompts = std::make_shared<platform::ui::ScriptedPromptBackend>();
+        if (changed)
+            prompts->answerMessage(IDNO, "still contains sound events from another folder");
+        platform::ui::setPromptBackend(prompts);
+        DialogScript script([&](QDialog& d) {
+            auto& sheet = dynamic_cast<CZorScenePropertySheet&>(d);
+            EXPECT_TRUE(sheet.SetActivePage(3));
+            sheet.m_pAcoustics->m_presetList->setCurrentIndex(8);
+            sheet.m_pAcoustics->m_folderEdit->setText(folder);
+            sheet.m_pAcoustics->OnSliderMoved(2500);
+            return true;
+        });
+        view->OnSceneSettings();
+        platform::ui::setPromptBackend(nullptr);
+        EXPECT_EQ(prompts->remaining(), 0u) << folder;
+        EXPECT_EQ(scene.m_strSoundDir, folder);
+        EXPECT_EQ(scene.m_pSoundManager->m_dwEnvironment, 8u);
+        EXPECT_FLOAT_EQ(scene.m_pSoundManager->m_fReverbMix, 0.25f);
+    }
+}
+
+TEST_F(ItemCommandsTest, SceneSheetSlidersFollowTheirValues) {
+    CZorScenePropertySheet sheet;
+    sheet.m_pGeneral->m_dwAmbience = 0x8000;
+    sheet.m_pAcoustics->m_dReverbMix = 0.5;
+    sheet.EnsureInitialised();
+    EXPECT_EQ(sheet.m_pGeneral->m_swatch->GetColor(), 0x808080u);
+    ASSERT_TRUE(sheet.SetActivePage(3));
+    EXPECT_EQ(sheet.m_pAcoustics->m_slider->value(), 5000);
+    sheet.m_pAcoustics->OnSliderMoved(2500);
+    EXPECT_EQ(sheet.m_pAcoustics->m_reverbEdit->text(), "0.25");
+    EXPECT_EQ(sheet.m_pAcoustics->m_presetList->count(), 26);
+    EXPECT_EQ(sheet.m_pAcoustics->m_presetList->itemText(25), "Psychotic");
+}
+
+} // namespace
