@@ -9,6 +9,7 @@
 #include <platform/DialogTemplate.h>
 #include <scene/level/HeavyPass.h>
 #include <thread>
+#include <uikit/CustomSliderCtrl.h>
 
 const ThreadPriorityRow g_ThreadPriorityTable[7] = {
     {19, "Idle"},         {10, "Slowest"},  {5, "Below Normal"},    {0, "Normal"},
@@ -79,6 +80,10 @@ CProcessingSceneDlg::CProcessingSceneDlg(QWidget* parent)
     platform::ui::buildDialog(this, processingTemplate());
     m_progressTask = BarAt(this, kTaskBarId);
     m_progressJob = BarAt(this, kJobBarId);
+    // The kit's slider takes the template's place.
+    auto* slider = new uikit::CCustomSliderCtrl(Qt::Horizontal, this);
+    if (!slider->SubclassDlgItem(kSliderId, this))
+        delete slider;
     m_pSlider =
         std::make_unique<PrioritySlider>(qobject_cast<QSlider*>(platform::ui::controlById(this, kSliderId)));
     m_pSlider->SetRange(0, 6);

@@ -19,6 +19,7 @@
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <thread>
+#include <uikit/CustomSliderCtrl.h>
 
 namespace {
 
@@ -127,6 +128,7 @@ TEST(ProcessingSceneDlg, CancelStopsTheWorkAndSaysItWaits) {
 TEST(ProcessingSceneDlg, PrioritySliderSetsTheWorkersNiceValue) {
     CProcessingSceneDlg dlg;
     dlg.SetLowestNice(-20); // a system that seems to allow everything, then refuses raising
+    EXPECT_NE(dynamic_cast<uikit::CCustomSliderCtrl*>(dlg.Slider().Widget()), nullptr);
     // Not running: the slider does not move the priority.
     dlg.Slider().SetPosition(0);
     EXPECT_EQ(dlg.Slider().Position(), CProcessingSceneDlg::kNormalPosition);

@@ -22,8 +22,8 @@ struct ThreadPriorityRow {
 };
 extern const ThreadPriorityRow g_ThreadPriorityTable[7];
 
-// The priority slider behind a small interface, so the UI kit's slider can take the plain Qt
-// slider's place without touching the dialog.
+// The priority slider (the UI kit's slider) behind a small interface: the dialog only moves it
+// and reads it.
 class PrioritySlider {
 public:
     explicit PrioritySlider(QSlider* slider) : m_slider(slider) {}
