@@ -31,7 +31,6 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
 else
   shot="$(pwd)/build/quillmere-screenshot.png"
   {
-    echo "message IDOK Unable to load Skinwright DLL"
     [[ -n "$level" ]] && echo "open $(realpath "$level")"
     echo "screenshot $shot"
     echo "quit"

@@ -1,23 +1,17 @@
 #include <QDialog>
 #include <dialogs/ModalRunner.h>
-#include <platform/WinUser.h>
+#include <platform/DialogRunner.h>
 
 namespace dialogs {
-namespace {
-ModalRunner& runner() {
-    static ModalRunner current;
-    return current;
-}
-} // namespace
 
+// The runner lives in the platform's UI library so that dialogs of the loaded modules run
+// through the same one as the program's own.
 int RunModal(QDialog& dialog) {
-    if (runner())
-        return runner()(dialog);
-    return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return platform::ui::runDialogModal(dialog);
 }
 
 void SetModalRunner(ModalRunner r) {
-    runner() = std::move(r);
+    platform::ui::setDialogRunner(std::move(r));
 }
 
 } // namespace dialogs

@@ -1,12 +1,27 @@
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <dialogs/ModalRunner.h>
 #include <dialogs/SplashWnd.h>
 #include <iostream>
+#include <platform/DialogTemplate.h>
 #include <platform/ScriptedPrompts.h>
+#include <scene/ZorPolygon2.h>
+#include <scene/ZorShape.h>
+#include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
+#include <scene/level/SelectionItem.h>
+#include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <shell/DialogFiller.h>
 #include <shell/MainFrame.h>
@@ -15,7 +30,10 @@
 #include <shell/ScriptedDriver.h>
 #include <shell/ScriptedInputSteps.h>
 #include <sstream>
+#include <uikit/QxMultiDlgPage.h>
+#include <uikit/QxMultiDlgServer.h>
 #include <unistd.h>
+#include <utility>
 
 namespace shell {
 
@@ -30,6 +48,50 @@ void splitStep(const std::string& line, std::string& verb, std::string& rest) {
     const auto space = line.find(' ');
     verb = line.substr(0, space);
     rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+}
+
+// Selects polygons of the object or module named first, by their position in its shape's
+// chain, as a click in a pane would: flag and selection node.
+bool SelectPolygons(CZorScene2* scene, const std::string& rest, std::string* error) {
+    std::istringstream in(rest);
+    std::string name;
+    in >> name;
+    CZorObject2* owner = nullptr;
+    for (CZorObject2* first : {scene ? scene->m_pObjects : nullptr, scene ? scene->m_pModules : nullptr})
+        for (CZorObject2* o = first; o && !owner; o = o->m_pNext)
+            if (o->GetName() && name == o->GetName() && o->m_pShape)
+                owner = o;
+    if (!owner) {
+        *error = "no object or module \"" + name + "\" with polygons";
+        return false;
+    }
+    std::vector<CZorPolygon2*> chain;
+    for (CZorPolygon2* p = owner->m_pShape->m_pPolygons; p; p = p->m_pNext)
+        chain.push_back(p);
+    long index = 0;
+    bool any = false;
+    while (in >> index) {
+        if (index < 0 || std::size_t(index) >= chain.size()) {
+            *error = name + " has no polygon " + std::to_string(index);
+            return false;
+        }
+        CZorPolygon2* polygon = chain[std::size_t(index)];
+        if (polygon->m_bSelected)
+            continue;
+        auto* node = new CSelectionItem;
+        node->SetPolygon(polygon, owner);
+        polygon->m_bSelected = 1;
+        if (scene->m_pSelection)
+            scene->m_pSelection->Append(node);
+        else
+            scene->m_pSelection = node;
+        any = true;
+    }
+    if (!any && !in.eof()) {
+        *error = "select-polygons needs polygon numbers";
+        return false;
+    }
+    return true;
 }
 
 std::string flattened(std::string text) {
@@ -66,6 +128,32 @@ private:
     ScriptedDriver& m_driver;
 };
 
+QString withoutAmpersands(QString text) {
+    return text.remove('&').section('\t', 0, 0);
+}
+
+// Opens a top-level menu as a click does (its contents are brought up to date as it opens),
+// chooses the item and closes the menu again.
+bool ChooseMenuItem(CMainFrame& frame, const std::string& top, const std::string& item) {
+    for (QAction* topAction : frame.menuBar()->actions()) {
+        QMenu* menu = topAction->menu();
+        if (!menu || withoutAmpersands(topAction->text()) != QString::fromStdString(top))
+            continue;
+        menu->popup(frame.mapToGlobal(QPoint(0, 0)));
+        QApplication::processEvents();
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && withoutAmpersands(a->text()) == QString::fromStdString(item))
+                chosen = a;
+        const bool ok = chosen && chosen->isEnabled();
+        menu->hide();
+        if (ok)
+            chosen->trigger();
+        return ok;
+    }
+    return false;
+}
+
 } // namespace
 
 long ResidentKilobytes() {
@@ -79,7 +167,8 @@ long ResidentKilobytes() {
 
 ScriptedDriver::ScriptedDriver(std::string scriptPath, std::string logPath,
                                std::chrono::steady_clock::time_point started)
-    : m_scriptPath(std::move(scriptPath)), m_logPath(std::move(logPath)), m_started(started) {}
+    : m_scriptPath(std::move(scriptPath)), m_logPath(std::move(logPath)), m_started(started),
+      m_dialogSteps([this](const std::string& kind, const std::string& text) { Log(kind, text); }) {}
 
 ScriptedDriver::~ScriptedDriver() {
     dialogs::SetModalRunner(nullptr);
@@ -154,12 +243,29 @@ bool ScriptedDriver::Prepare() {
     platform::ui::setPromptBackend(m_prompts);
     SetSplashStatusObserver([this](const std::string& text) { Log("splash", text); });
     dialogs::SetModalRunner([this](QDialog& dialog) {
-        // A dialog is shown, recorded and closed: nothing in a scripted run waits for a click.
+        // A dialog is shown, recorded, worked through the queued dialog steps and closed:
+        // nothing in a scripted run waits for a click.
         dialog.show();
         QApplication::processEvents();
         Log("dialog", dialog.windowTitle().toStdString());
         ForEachTreeLine(dialog, [this](const std::string& line) { Log("dialog-item", line); });
-        if (!m_dialogChecks.empty()) {
+        if (!m_dialogSteps.Empty()) {
+            // "dialog" steps: the dialog is worked through them and ends as they say.
+            bool failed = false;
+            const int result = m_dialogSteps.Run(dialog, &failed);
+            if (result == IDOK)
+                dialog.accept();
+            else
+                dialog.reject();
+            if (failed)
+                QTimer::singleShot(0, [this] { Fail("a dialog step could not be done"); });
+            return result;
+        }
+        if (!m_pageSteps.empty()) {
+            // "dialog-page", "dialog-set", "dialog-ok": the queued steps fill it in.
+            if (RunDialogSteps(dialog))
+                return IDOK;
+        } else if (!m_dialogChecks.empty()) {
             // "expect-dialog": the values the dialog shows, checked; then it is cancelled.
             std::string error;
             if (!FillDialog(dialog, m_dialogChecks.front(), &error, true)) {
@@ -256,6 +362,8 @@ void ScriptedDriver::RunNext() {
     if (m_next >= m_steps.size()) {
         if (m_prompts->remaining() != 0)
             Fail("answers left over at the end of the script");
+        else if (!m_dialogSteps.Empty())
+            Fail("dialog steps left over at the end of the script: no dialog took them");
         else
             HandOver();
         return;
@@ -274,11 +382,61 @@ void ScriptedDriver::RunNext() {
         QTimer::singleShot(0, [this] { RunNext(); });
 }
 
+bool ScriptedDriver::RunTextureStep(CMainFrame& frame, const std::string& verb, const std::string& rest) {
+    CZorScene2* scene = frame.View() ? frame.View()->m_pScene : nullptr;
+    if (!scene) {
+        Fail(verb + ": no level");
+        return false;
+    }
+    if (verb == "current-texture") {
+        CZorTexture* texture = scene->m_pTextures ? scene->m_pTextures->FindByName(rest) : nullptr;
+        if (!texture) {
+            Fail("no texture " + rest);
+            return false;
+        }
+        scene->m_pTextures->m_pCurrent = texture;
+        return true;
+    }
+    const CZorObject2* object = nullptr;
+    for (const CZorObject2* chain : {scene->m_pModules, scene->m_pObjects})
+        for (const CZorObject2* o = chain; o && !object; o = o->m_pNext)
+            if (o->GetName() && rest == o->GetName())
+                object = o;
+    if (!object || !object->m_pShape) {
+        Fail("no object " + rest);
+        return false;
+    }
+    std::vector<std::string> names;
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (const CZorPolygon2* p = object->m_pShape->m_pPolygons; p; p = p->m_pNext) {
+        const CZorTexture* t = scene->m_pTextures ? scene->m_pTextures->FindById(p->m_nTextureId) : nullptr;
+        const std::string name = t ? t->m_strName : "none";
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+        for (std::size_t i = 0; i + 1 < p->m_TexCoords.size(); i += 2)
+            for (int a = 0; a < 2; ++a) {
+                lo[a] = std::min(lo[a], p->m_TexCoords[i + a]);
+                hi[a] = std::max(hi[a], p->m_TexCoords[i + a]);
+            }
+    }
+    std::ostringstream text;
+    text << rest;
+    for (const std::string& name : names)
+        text << ' ' << name;
+    text << " u " << lo[0] << ".." << hi[0] << " v " << lo[1] << ".." << hi[1];
+    Log("texture-report", text.str());
+    return true;
+}
+
 bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
     CMainFrame* frame = m_app ? m_app->MainFrame() : nullptr;
     if (!frame) {
         Fail("no main window");
         return false;
+    }
+    if (verb == "dialog-page" || verb == "dialog-set" || verb == "dialog-ok" || verb == "dialog-screenshot") {
+        m_pageSteps.emplace_back(verb, rest);
+        return true;
     }
     if (verb == "command") {
         char* end = nullptr;
@@ -291,6 +449,18 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         }
         if (!frame->ExecuteCommand(id)) {
             Fail("command " + rest + " is disabled or has no handler");
+            return false;
+        }
+        return true;
+    }
+    if (verb == "menu") {
+        const auto bar = rest.find('|');
+        if (bar == std::string::npos) {
+            Fail("menu needs TOP|ITEM: " + rest);
+            return false;
+        }
+        if (!ChooseMenuItem(*frame, rest.substr(0, bar), rest.substr(bar + 1))) {
+            Fail("no enabled menu item " + rest);
             return false;
         }
         return true;
@@ -347,6 +517,19 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         Log("screenshot", rest);
         return true;
     }
+    if (verb == "count-pixels") {
+        // How many pixels of the window show a colour (0xRRGGBB): what a test sees on screen.
+        QApplication::processEvents();
+        const QImage shot = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb wanted = 0xFF000000u | QRgb(std::strtoul(rest.c_str(), nullptr, 16) & 0xFFFFFF);
+        long count = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+            count += std::count(line, line + shot.width(), wanted);
+        }
+        Log("pixels", rest + " " + std::to_string(count));
+        return true;
+    }
     if (verb == "report") {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - m_started);
@@ -359,11 +542,33 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         frame->Document().SetModifiedFlag(rest == "1");
         return true;
     }
+    if (verb == "dialog") {
+        std::string error;
+        if (!m_dialogSteps.Queue(rest, &error)) {
+            Fail(error);
+            return false;
+        }
+        return true;
+    }
+    if (verb == "current-texture" || verb == "texture-report")
+        return RunTextureStep(*frame, verb, rest);
+    if (verb == "select-polygons") {
+        std::string error;
+        if (!SelectPolygons(frame->View() ? frame->View()->m_pScene : nullptr, rest, &error)) {
+            Fail(error);
+            return false;
+        }
+        return true;
+    }
     if (verb == "log") {
         Log("note", rest);
         return true;
     }
     if (verb == "quit") {
+        if (!m_dialogSteps.Empty()) {
+            Fail("dialog steps left over: no dialog took them");
+            return false;
+        }
         m_quitting = true;
         // The frame may stay open (a modified level whose save was cancelled or failed): the
         // script then goes on with its next step.
@@ -398,6 +603,58 @@ int ScriptedDriver::FinishEarly() {
     }
     Log("exit", "start-up ended");
     return code;
+}
+
+} // namespace shell
+
+namespace shell {
+
+// dialog-page CAPTION (a settings page by its tree text), dialog-set ID VALUE (a number box,
+// an edit, a list position, or "click" for a button), dialog-screenshot FILE, dialog-ok.
+bool ScriptedDriver::RunDialogSteps(QDialog& dialog) {
+    QWidget* scope = &dialog;
+    bool confirm = false;
+    for (const auto& [verb, rest] : std::exchange(m_pageSteps, {})) {
+        if (verb == "dialog-page") {
+            if (auto* server = dynamic_cast<uikit::CQxMultiDlgServer*>(&dialog))
+                for (int i = 0; i < server->GetPageCount(); ++i)
+                    if (server->GetPageRecord(i).strCaption == rest) {
+                        server->GetTree()->setCurrentItem(server->GetPageRecord(i).hItem);
+                        scope = server->GetPageRecord(i).pPage;
+                    }
+        } else if (verb == "dialog-set") {
+            std::istringstream in(rest);
+            int id = 0;
+            std::string value;
+            in >> id >> value;
+            QWidget* control = platform::ui::controlById(scope, id);
+            if (auto* spin = qobject_cast<QSpinBox*>(control))
+                spin->setValue(std::atoi(value.c_str()));
+            else if (auto* edit = qobject_cast<QLineEdit*>(control))
+                edit->setText(QString::fromStdString(value));
+            else if (auto* list = qobject_cast<QComboBox*>(control)) {
+                list->setCurrentIndex(std::atoi(value.c_str()));
+                emit list->activated(list->currentIndex());
+            } else if (auto* button = qobject_cast<QAbstractButton*>(control))
+                button->click();
+            else
+                Log("FAIL", "the dialog has no control " + std::to_string(id));
+        } else if (verb == "dialog-screenshot") {
+            QApplication::processEvents();
+            dialog.grab().save(QString::fromStdString(rest));
+        } else if (verb == "dialog-ok") {
+            confirm = true;
+        }
+        QApplication::processEvents();
+    }
+    if (!confirm)
+        return false;
+    if (auto* ok = qobject_cast<QAbstractButton*>(platform::ui::controlById(&dialog, IDOK)))
+        ok->click();
+    else
+        dialog.accept();
+    QApplication::processEvents();
+    return dialog.result() == IDOK;
 }
 
 } // namespace shell

@@ -10,6 +10,7 @@
 #include <scene/level/SelectionItem.h>
 #include <shell/MainFrame.h>
 #include <shell/QuillmereApp.h>
+#include <shell/SceneBar.h>
 #include <uikit/IconLibrary.h>
 
 namespace {
@@ -89,8 +90,14 @@ TEST_F(FrameTest, CommandsReachTheViewFirstAndFollowTheirEnableRules) {
     EXPECT_FALSE(enabled(32805));
     EXPECT_FALSE(enabled(32974)) << "Start Zor needs a scene with modules";
     EXPECT_FALSE(enabled(32830));
-    EXPECT_TRUE(enabled(32892)) << "Mode Bar is enabled and changes nothing";
-    EXPECT_TRUE(frame->ExecuteCommand(32892));
+    EXPECT_TRUE(enabled(32892)) << "Mode Bar is enabled";
+    // The View menu's Mode Bar and Scene Bar items hide and show their bars.
+    for (auto [id, bar] : {std::pair<UINT, QWidget*>{32892, frame->ModeBar()}, {32893, frame->SceneBar()}}) {
+        EXPECT_TRUE(frame->ExecuteCommand(id));
+        EXPECT_TRUE(bar->isHidden()) << id;
+        EXPECT_TRUE(frame->ExecuteCommand(id));
+        EXPECT_FALSE(bar->isHidden()) << id;
+    }
 
     EXPECT_TRUE(frame->ExecuteCommand(32773));
     ASSERT_NE(frame->View()->m_pScene, nullptr);

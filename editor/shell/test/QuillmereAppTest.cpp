@@ -48,10 +48,17 @@ TEST_F(AppTest, MissingLibrariesAreReportedAsSpecified) {
         int lastStep;
     } cases[] = {
         {"Packwell.dll", {CQuillmereApp::kPackwellMissing}, false, 10},
-        {"Hidebank.dll", {CQuillmereApp::kSkinwrightMissing, CQuillmereApp::kHidebankMissing}, false, 17},
-        {"Treeloom.dll", {CQuillmereApp::kTreeloomMissing, CQuillmereApp::kSkinwrightMissing}, true, 30},
-        {"Vitrine.dll", {CQuillmereApp::kSkinwrightMissing}, true, 30},
+        {"Hidebank.dll", {CQuillmereApp::kHidebankMissing}, false, 17},
+        {"Treeloom.dll", {CQuillmereApp::kTreeloomMissing}, true, 30},
+        {"Vitrine.dll", {}, true, 30},
+        {"Skinwright.dll", {CQuillmereApp::kSkinwrightMissing}, true, 30},
     };
+    // A build without the texture studio beside the tests reports it missing in every case.
+    if (!platform::Module("Skinwright.dll"))
+        for (Case& c : cases)
+            if (std::string(c.missing) != "Packwell.dll" && std::string(c.missing) != "Skinwright.dll")
+                c.messages.insert(c.messages.begin() + (std::string(c.missing) == "Treeloom.dll" ? 1 : 0),
+                                  CQuillmereApp::kSkinwrightMissing);
     SceneProfile().WriteProfileInt("Tip", "StartUp", 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.missing);

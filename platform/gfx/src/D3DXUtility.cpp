@@ -1,14 +1,19 @@
 // D3DX's initialisation, device and display-mode enumeration, and error strings.
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <platform/D3DX.h>
+#include <vector>
 
 namespace {
 
-// Full screen is a borderless window on the current screen; these are the sizes offered.
+// Full screen is a borderless window on a screen; the picture is rendered at the chosen size
+// and scaled. The sizes offered are these (those that fit the screen) and the screen's own.
 constexpr D3DX_VIDMODEDESC kModes[] = {
     {640, 480, 32, 60},  {800, 600, 32, 60},   {1024, 768, 32, 60},  {1152, 864, 32, 60},
     {1280, 720, 32, 60}, {1280, 1024, 32, 60}, {1600, 1200, 32, 60}, {1920, 1080, 32, 60},
@@ -44,6 +49,48 @@ constexpr ErrorText kErrors[] = {
     {D3DERR_INITFAILED, "The Direct3D device could not be initialised."},
 };
 
+// The screens as monitors, the primary first. Without a GUI application (tools, plain tests)
+// there is one primary screen of unknown size, which offers every size.
+struct Monitor {
+    QScreen* screen = nullptr;
+    bool primary = true;
+};
+
+std::vector<Monitor> monitors() {
+    std::vector<Monitor> found;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !QGuiApplication::primaryScreen())
+        return {Monitor{}};
+    QScreen* primary = QGuiApplication::primaryScreen();
+    found.push_back({primary, true});
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != primary)
+            found.push_back({screen, false});
+    return found;
+}
+
+std::vector<D3DX_VIDMODEDESC> modesOf(const Monitor& monitor) {
+    if (!monitor.screen)
+        return {std::begin(kModes), std::end(kModes)};
+    const QSize size = monitor.screen->size() * monitor.screen->devicePixelRatio();
+    const DWORD depth = monitor.screen->depth() >= 24 ? 32 : DWORD(std::max(monitor.screen->depth(), 16));
+    const DWORD refresh =
+        monitor.screen->refreshRate() > 1 ? DWORD(std::lround(monitor.screen->refreshRate())) : 60;
+    std::vector<D3DX_VIDMODEDESC> modes;
+    for (const D3DX_VIDMODEDESC& m : kModes)
+        if (int(m.width) <= size.width() && int(m.height) <= size.height())
+            modes.push_back({m.width, m.height, depth, refresh});
+    const D3DX_VIDMODEDESC own{DWORD(size.width()), DWORD(size.height()), depth, refresh};
+    if (own.width > 0 && own.height > 0 &&
+        std::none_of(modes.begin(), modes.end(), [&](const D3DX_VIDMODEDESC& m) {
+            return m.width == own.width && m.height == own.height;
+        }))
+        modes.push_back(own);
+    std::stable_sort(modes.begin(), modes.end(), [](const D3DX_VIDMODEDESC& a, const D3DX_VIDMODEDESC& b) {
+        return a.width * a.height < b.width * b.height;
+    });
+    return modes;
+}
+
 } // namespace
 
 HRESULT D3DXInitialize() {
@@ -54,8 +101,9 @@ HRESULT D3DXUninitialize() {
     return S_OK;
 }
 
+// One device, the OpenGL renderer, on each screen.
 DWORD D3DXGetDeviceCount() {
-    return 1;
+    return DWORD(monitors().size());
 }
 
 HRESULT D3DXGetDeviceDescription(DWORD deviceIndex, D3DX_DEVICEDESC* desc) {
@@ -67,18 +115,21 @@ HRESULT D3DXGetDeviceDescription(DWORD deviceIndex, D3DX_DEVICEDESC* desc) {
     desc->d3dDeviceGuid = IID_IDirect3DHALDevice;
     std::snprintf(desc->driverDesc, sizeof desc->driverDesc, "%s",
                   "OpenGL rasteriser with CPU vertex lighting");
-    desc->onPrimary = 1;
+    const Monitor monitor = monitors()[deviceIndex];
+    desc->monitor = monitor.screen;
+    desc->onPrimary = monitor.primary ? 1 : 0;
     return S_OK;
 }
 
 DWORD D3DXGetMaxNumVideoModes(DWORD deviceIndex, DWORD) {
-    return deviceIndex < D3DXGetDeviceCount() ? DWORD(std::size(kModes)) : 0;
+    const std::vector<Monitor> all = monitors();
+    return deviceIndex < all.size() ? DWORD(modesOf(all[deviceIndex]).size()) : 0;
 }
 
 HRESULT D3DXGetVideoMode(DWORD deviceIndex, DWORD flags, DWORD modeIndex, D3DX_VIDMODEDESC* mode) {
     if (!mode || modeIndex >= D3DXGetMaxNumVideoModes(deviceIndex, flags))
         return E_INVALIDARG;
-    *mode = kModes[modeIndex];
+    *mode = modesOf(monitors()[deviceIndex])[modeIndex];
     if (!(flags & D3DX_GVM_REFRESHRATE))
         mode->refreshRate = 0;
     return S_OK;

@@ -394,6 +394,10 @@ public:
                 return;
             indices = m_visible.data();
         }
+        // Every device shares the one context: another device's buffers may be bound (or
+        // deleted with it) since this device last drew, so its own are bound again.
+        glBindVertexArray(m_stream.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_stream.vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * sizeof(GpuVertex)), v, GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(count * sizeof(std::uint32_t)), indices,
                      GL_STREAM_DRAW);

@@ -405,3 +405,27 @@ TEST_F(RenderTest, PrimitivesOutsideTheViewAreDroppedAndTheRestDrawn) {
     EXPECT_TRUE(colourNear(img.pixel(30, 44), 0xFFFFFF, kTol)); // the crossing line
     EXPECT_TRUE(colourNear(img.pixel(8, 44), 0x000000, 0));     // ... clipped to the viewport
 }
+
+TEST_F(RenderTest, ADeviceDrawsAfterAnotherOneCameAndWent) {
+    // Two windows each with a device share the one context: a second device that is made,
+    // draws and is released must leave the first one drawing as before.
+    {
+        gfxtest::Rig other;
+        std::string why;
+        ASSERT_TRUE(other.create(BackendKind::OpenGL, 32, 32, true, &why)) << why;
+        other.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        other.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        const D3DTLVERTEX v[4] = {{0, 0, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
+                                  {32, 0, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
+                                  {32, 32, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
+                                  {0, 32, 0.5f, 1, 0xFF00FF00, 0, 0, 0}};
+        other.device->BeginScene();
+        ASSERT_EQ(other.device->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_TLVERTEX, v, 4, 0), D3D_OK);
+        other.device->EndScene();
+        EXPECT_TRUE(colourNear(other.image().pixel(2, 2), 0x00FF00, kTol));
+    }
+    dev->BeginScene();
+    rect(0, 0, kSize, kSize, 0.5f, 0xFFFF0000);
+    dev->EndScene();
+    EXPECT_TRUE(colourNear(probe(32, 32), 0xFF0000, kTol));
+}

@@ -118,7 +118,6 @@ install-and-run)
   if [[ -n "$demo" ]]; then cp "$demo" "$work/level.rif"; else "$inst/bin/rif" new "$work/level.rif" >/dev/null 2>&1; fi
   [[ -s "$work/level.rif" ]] || fail "no level to open"
   cat >"$work/s.txt" <<S
-message IDOK Unable to load Skinwright DLL
 open $work/level.rif
 expect-title Quillmere - $work/level.rif
 expect-status Ready.
@@ -133,6 +132,7 @@ S
   grep -qx "splash: Loading Packwell DLL..." "$work/run.log" || fail "Packwell was not loaded"
   grep -qx "title: Quillmere - $work/level.rif" "$work/run.log" || fail "the level was not opened"
   ! grep -q "Missing DLL" "$work/run.log" || fail "a library is missing"
+  ! grep -q "Unable to load Skinwright" "$work/run.log" || fail "the texture studio is missing"
   [[ -s "$work/installed.png" ]] || fail "no screenshot"
   [[ -n "${QM_KEEP_SHOT:-}" ]] && cp "$work/installed.png" "$QM_KEEP_SHOT"
 

@@ -7,12 +7,21 @@
 //
 //   message IDYES [text]  file PATH  cancel-file  folder PATH  cancel-folder   (prompt answers)
 //   command ID|NAME       open PATH               wait-idle
+//   menu TOP|ITEM         (opens a menu of the menu bar as a click does and chooses the item;
+//                          texts without "&")
 //   fill-dialog NAME=VALUE|NAME=VALUE... (the next dialog gets these values, then OK)
 //   expect-dialog NAME=VALUE|...  (the next dialog must show these values; it is cancelled)
 //   accept-dialog (the next dialog gets OK)
 //   expect-title TEXT     expect-status TEXT      expect-selection TEXT   expect-modified 0|1
 //   expect-scene NAME|none  set-modified 0|1 (stands in for an edit)
+//   count-pixels 0xRRGGBB (logs how many pixels of the window show the colour)
 //   screenshot FILE.png   report                  log TEXT                quit
+//   dialog-page CAPTION   dialog-set ID VALUE     dialog-screenshot FILE  dialog-ok
+//                         (for the next modal dialog: fill it in and confirm it)
+//   select-polygons OBJECT INDEX...  (selects polygons of an object or module by chain position)
+//   current-texture NAME  (stands in for the scene bar's texture strip)
+//   texture-report OBJECT (logs the textures of its polygons and the range of their coordinates)
+//   dialog STEP           (queued for the next modal dialog; see ScriptedDialogSteps.h)
 //   and the steps at the view (clicks, drags, game keys, camera, ...) of ScriptedInputSteps.h
 //
 // Prompt answers at the top of the script (before any other step) are for start-up. "quit" with
@@ -24,10 +33,14 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <shell/ScriptedDialogSteps.h>
 #include <string>
+#include <utility>
 #include <vector>
 
+class CMainFrame;
 class CQuillmereApp;
+class QDialog;
 
 namespace platform::ui {
 class ScriptedPromptBackend;
@@ -58,13 +71,17 @@ public:
 private:
     void RunNext();
     bool RunStep(const std::string& verb, const std::string& rest);
+    bool RunTextureStep(CMainFrame& frame, const std::string& verb, const std::string& rest);
     void Fail(const std::string& why);
     void HandOver();
+    // The queued dialog steps on the modal dialog being shown; true when they confirmed it.
+    bool RunDialogSteps(QDialog& dialog);
 
     std::string m_scriptPath, m_logPath;
     std::chrono::steady_clock::time_point m_started;
     std::ofstream m_log;
     std::vector<std::string> m_steps;
+    std::vector<std::pair<std::string, std::string>> m_pageSteps; // dialog-page, dialog-set, ...
     std::size_t m_next = 0;
     std::shared_ptr<platform::ui::ScriptedPromptBackend> m_prompts;
     CQuillmereApp* m_app = nullptr;
@@ -72,6 +89,7 @@ private:
     bool m_quitting = false;
     int m_nDialogsToAccept = 0; // dialogs the script answers with OK, in order
     bool m_interactive = false;
+    ScriptedDialogSteps m_dialogSteps;
     std::vector<std::string> m_dialogFills;  // for the next dialogs, in order
     std::vector<std::string> m_dialogChecks; // checked on the next dialogs before any fill
 };

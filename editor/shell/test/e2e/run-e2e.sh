@@ -42,7 +42,27 @@ run() {
 }
 has() { grep -qxF -- "$1" "$work/log.txt" || fail "the log lacks: $1"; }
 lacks() { ! grep -q -- "$1" "$work/log.txt" || fail "the log has: $1"; }
-skinwright="message IDOK Unable to load Skinwright DLL"
+# Skinwright and Vitrine load beside the program: start-up asks nothing about them.
+skinwright="# no question about the modules"
+
+# A small 3D Studio file of one mesh: a chunk is its id, its length (six bytes of header
+# included) and its body, all little-endian; the floats are written as their bit patterns.
+le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+chunk() { # chunk ID BODYFILE OUTFILE
+  { le16 "$1"; le32 $(($(stat -c %s "$2") + 6)); cat "$2"; } >"$3"
+}
+write_3ds() { # write_3ds NAME OUT
+  local d; d=$(mktemp -d "$work/3ds.XXXXXX")
+  # Four corners of a pillar face, 0 or 1 (0x3F800000) or 2 (0x40000000) units.
+  { le16 4
+    for v in 0 0 0  0x3F800000 0 0  0 0 0x3F800000  0 0x40000000 0; do le32 $((v)); done; } >"$d/v"
+  { le16 2; le16 0; le16 1; le16 2; le16 7; le16 0; le16 1; le16 3; le16 7; } >"$d/f"
+  chunk 0x4110 "$d/v" "$d/vc"; chunk 0x4120 "$d/f" "$d/fc"
+  cat "$d/vc" "$d/fc" >"$d/mesh"; chunk 0x4100 "$d/mesh" "$d/meshc"
+  { printf '%s\0' "$1"; cat "$d/meshc"; } >"$d/obj"; chunk 0x4000 "$d/obj" "$d/objc"
+  chunk 0x3D3D "$d/objc" "$d/edit"; chunk 0x4D4D "$d/edit" "$2"
+}
 
 case "$case_name" in
 startup)
@@ -58,7 +78,9 @@ S
   [[ $rc == 0 ]] || fail "exit code $rc"
   has "splash: Loading Packwell DLL..."
   has "splash: Loading Quillmere resources................"
-  has "message: Unable to load Skinwright DLL !!!  You will not be able to change textures !"
+  lacks "Unable to load Skinwright"
+  has "splash: Loading Skinwright."
+  has "splash: Initializing Object Gallery..."
   has "dialog: Tip of the Day"
   [[ -s "$work/start.png" ]] || fail "no screenshot"
   ;;
@@ -289,6 +311,166 @@ S
   [[ $rc == 0 ]] || fail "exit code $rc"
   grep -q '^message: Zor could not be started: .*wine is not installed' "$work/log.txt" || fail "the failure is not shown"
   ;;
+settings)
+  # The grid spacing and the pane background changed in the settings dialog show at once and
+  # are kept for the next start.
+  # The colour dialog answers a COLORREF (blue in the high byte); the window shows 0x996633.
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+count-pixels 0x996633
+screenshot $work/before.png
+dialog-page Grid & Rulers
+dialog-set 1010 click
+dialog-ok
+colour 0x336699
+command 32842
+count-pixels 0x996633
+count-pixels 0x808080
+dialog-page Grid & Rulers
+dialog-set 1002 3000
+dialog-set 1003 3000
+dialog-set 1004 3000
+dialog-screenshot $work/dialog.png
+dialog-ok
+command 32842
+count-pixels 0x808080
+screenshot $work/after.png
+dialog-screenshot $work/gamma.png
+command 32898
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Settings"
+  has "dialog: Set Gamma"
+  mapfile -t back < <(sed -n 's/^pixels: 0x996633 //p' "$work/log.txt")
+  mapfile -t grid < <(sed -n 's/^pixels: 0x808080 //p' "$work/log.txt")
+  [[ ${back[0]} == 0 && ${back[1]} -gt 20000 ]] || fail "the panes did not take the background: ${back[*]}"
+  [[ ${grid[0]} != "${grid[1]}" ]] || fail "the grid did not change: ${grid[*]}"
+  cat >"$work/s2.txt" <<S
+$skinwright
+open $level
+count-pixels 0x808080
+count-pixels 0x996633
+screenshot $work/restart.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s2.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc (restart)"
+  [[ $(sed -n 's/^pixels: 0x996633 //p' "$work/log.txt") -gt 20000 ]] || fail "the background was not kept"
+  [[ $(sed -n 's/^pixels: 0x808080 //p' "$work/log.txt") == "${grid[1]}" ]] || fail "the grid was not kept"
+  if [[ -n "${QM_E2E_KEEP:-}" ]]; then cp "$work"/*.png "$QM_E2E_KEEP"/; fi
+  ;;
+texture-studio)
+  # Two polygons of the crate go to the studio: a corner dragged, a flag switched and a texture
+  # of the game folder added and given to the polygon, then OK; the level is saved and opened
+  # again, and the studio shows the edit. The same edit ended
+  # with Cancel leaves the level as it was.
+  studio() { # studio END: the edit, ended with END
+    cat <<S
+select-polygons Crate 0 1
+dialog expect-text u2 0.78125
+dialog expect-checked translucent 0
+dialog drag texture 200 0 256 64
+dialog click translucent
+dialog expect-text u2 1
+dialog expect-text v2 0.25
+dialog click add
+dialog expect-rows names 2
+dialog select names 1
+dialog expect-text width 256
+dialog screenshot $work/studio-$1.png
+dialog end $1
+file $QM_DEMO_GAME/graphics/floors/planks.rim
+command 32894
+S
+  }
+  check() { # check U2 V2 TRANSLUCENT WIDTH: what the reopened level shows in the studio
+    cat <<S
+select-polygons Crate 0 1
+dialog expect-text u2 $1
+dialog expect-text v2 $2
+dialog expect-checked translucent $3
+dialog expect-text width $4
+dialog end IDCANCEL
+command 32894
+expect-modified 0
+S
+  }
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+$(studio IDOK)
+expect-modified 1
+file $work/edited.rif
+command FileSaveas
+dialog expect-rows objects 1
+dialog select objects 0
+dialog screenshot $work/gallery.png
+dialog end IDOK
+command 32901
+dialog expect-rows objects 0
+dialog end IDCANCEL
+command 32821
+open $work/edited.rif
+$(check 1 0.25 1 256)
+open $level
+$(studio IDCANCEL)
+expect-modified 0
+file $work/cancelled.rif
+command FileSaveas
+open $work/cancelled.rif
+$(check 0.78125 0 0 128)
+screenshot $work/after.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Texture Polygons"
+  [[ $(grep -c '^dialog: Halvorn Object Gallery$' "$work/log.txt") == 2 ]] || fail "the gallery was not shown twice"
+  [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 22 ]] || fail "not every value was checked"
+  # Steps for a dialog that never comes fail the run.
+  printf 'dialog end IDOK\nquit\n' >"$work/left.txt"
+  run "$QM_PROGRAM" "$work/left.txt"
+  [[ $rc == 2 ]] || fail "left-over dialog steps gave exit code $rc instead of 2"
+  for shot in studio-IDOK studio-IDCANCEL gallery after; do
+    [[ -s "$work/$shot.png" ]] || fail "no screenshot $shot"
+    [[ -z "${QM_E2E_SHOTS:-}" ]] || cp "$work/$shot.png" "$QM_E2E_SHOTS/"
+  done
+  ;;
+import-texture-save)
+  # A generated 3D Studio mesh comes in through Object > Import (the options as they open), is
+  # given a texture of the level by planar mapping, and the level is saved and opened again.
+  write_3ds pillar "$work/pillar.3ds"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+dialog-ok
+file $work/pillar.3ds
+command 32814
+expect-modified 1
+current-texture walls\brick.rim
+select-polygons pillar 0 1
+command 32954
+texture-report pillar
+screenshot $work/imported.png
+file $work/textured.rif
+command FileSaveas
+expect-modified 0
+open $work/textured.rif
+texture-report pillar
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Import Object options"
+  [[ $(grep -c '^texture-report: pillar walls.brick.rim u 0..1 v 0..1$' "$work/log.txt") == 2 ]] ||
+    fail "the imported mesh is not textured before and after the reload"
+  "$QM_BIN_DIR/rif" info "$work/textured.rif" >"$work/info.txt" 2>/dev/null
+  before=$("$QM_BIN_DIR/rif" info "$level" 2>/dev/null | sed -n 's/^modules //p')
+  grep -qx "modules $((before + 1))" "$work/info.txt" || fail "the imported module is not saved"
+  ;;
 lighting-and-visual-modules)
   # Both computations through their dialogs on a demo level, saved and read back; the results
   # must equal those of the straightforward algorithms run on the same level by level-passes.
@@ -334,9 +516,12 @@ unexpected-prompt)
   grep -q '^FAIL: unexpected prompt' "$work/log.txt" || fail "the failure is not logged"
   ;;
 pick-status)
+  # The picks are made with the scene bar hidden, in panes as wide as the window allows: with
+  # the narrower perspective pane beside the bar, clicks on drawn polygons find nothing.
   cat >"$work/s.txt" <<S
 $skinwright
 open $level
+command ViewSceneBar
 command 32794
 command 32799
 click perspective 0.5 0.5
@@ -442,6 +627,54 @@ S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
   [[ -s "$work/menu.png" ]] || fail "no screenshot"
+  ;;
+tools)
+  # Three stored tools: one without a command, one that asks for its arguments and one that
+  # does not. Each tool writes its argv, one argument a line, beside itself. The level's name
+  # (and so its module name) is full of shell characters: they must reach the tool as text.
+  demo_dir=$(realpath "$QM_DEMO_GAME")
+  for t in asked stored; do
+    printf '#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a"; done >"$0.out"\n' >"$work/$t.sh"
+    chmod +x "$work/$t.sh"
+  done
+  module='lvl; rm -rf $HOME $(touch pwned) `touch pwned2` '"'q'"' "d" ${ZORDIR}'
+  odd="$work/$module.rif"
+  {
+    printf 'Quillmere Registry Hive 1\n\n[Software]\n\n[Software\\Brannock Software Development]\n\n'
+    printf '[Software\\Brannock Software Development\\Quillmere]\n\n'
+    printf '[Software\\Brannock Software Development\\Quillmere\\UI]\n'
+    printf '"NumTools"=dword:00000003\n'
+    printf '"Tool_Name00"="Nothing"\n"Tool_Cmd00"=""\n'
+    printf '"Tool_Name01"="Asked"\n"Tool_Cmd01"="%s"\n"Tool_Dir01"="%s"\n' "$work/asked.sh" "$work"
+    printf '"Tool_Arg01"="${TARGETFILE}.${TARGETEXT} \\"${TARGETDIR}\\" ; ${ZORDIR}"\n"Tool_Prompt01"=dword:00000001\n'
+    printf '"Tool_Name02"="Stored"\n"Tool_Cmd02"="%s"\n"Tool_Dir02"="%s"\n' "$work/stored.sh" "$work"
+    printf '"Tool_Arg02"="${TARGETFILE} \\"two words\\""\n'
+    printf '\nEND\n'
+  } >"$work/registry/HKEY_CURRENT_USER.reg"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+file $odd
+command FileSaveas
+open $odd
+expect-scene $module
+dialog end IDOK
+menu Tools|Asked
+menu Tools|Stored
+wait-idle
+command ToolsCustomize
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  for i in $(seq 50); do [[ -s "$work/asked.sh.out" && -s "$work/stored.sh.out" ]] && break; sleep 0.1; done
+  printf '%s\n' "$module.rif" "$demo_dir/Zor_Rifs/$module" ";" "$demo_dir" >"$work/asked.expected"
+  printf '%s\n' '${TARGETFILE}' 'two words' >"$work/stored.expected"
+  diff -u "$work/asked.expected" "$work/asked.sh.out" || fail "the prompted tool got other arguments"
+  diff -u "$work/stored.expected" "$work/stored.sh.out" || fail "the stored tool got other arguments"
+  [[ ! -e "$work/pwned" && ! -e "$work/pwned2" && ! -e pwned && ! -e pwned2 ]] || fail "a module name ran a command"
+  has "dialog: Tool Arguments"
+  has "dialog: Customize User Interface"
   ;;
 *)
   echo "unknown case $case_name"

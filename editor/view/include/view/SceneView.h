@@ -24,10 +24,15 @@
 #include <string>
 #include <vector>
 
+namespace platform::ui {
+class CCmdUI;
+}
 class CLevelDocument;
 class CSelectionItem;
 class SceneViewDocumentListener;
 class CZorScene2;
+class CZorTextureList;
+class ViewSettingsResults;
 class CSelectionItem;
 class CZorLight2;
 class CZorSpawnPoint2;
@@ -171,6 +176,37 @@ public:
     bool IsModified() const;
     // --- end of document commands ---
 
+    // ---- Settings and gamma (SceneViewSettings.cpp) ---
+    static constexpr UINT kIdEditSettings = 32842;
+    static constexpr UINT kIdAdjustGamma = 32898;
+    // The dialogs are above the view: the program installs what runs them. The settings
+    // hook runs the dialog from a start page and hands what changed to ApplySettings; the
+    // gamma hook shows the gamma dialog, modal (the menu) or modeless over game mode.
+    using SettingsDialogHook = std::function<void(CSceneView&, int nStartPage)>;
+    using GammaDialogHook = std::function<void(CSceneView&, bool bModeless)>;
+    static void SetSettingsDialogHook(SettingsDialogHook hook);
+    static void SetGammaDialogHook(GammaDialogHook hook);
+    // Adds "Settings..." and "Adjust Gamma..." to the view's command table.
+    void RegisterSettingsCommands();
+    void OnEditSettings();
+    void EditSettings(int nStartPage);
+    // Re-applies the results of a confirmed settings dialog and redraws every pane.
+    void ApplySettings(ViewSettingsResults& results);
+    void OnAdjustGamma();
+    // Game mode's gamma key opens the modeless form; while it is up m_bGammaDialogOpen is set.
+    void OpenGammaDialog(bool bModeless);
+    // The grid font and its turned copy from the profile.
+    void ReadGridFonts();
+    // --- end of settings and gamma ---
+
+    // ---- Texture studio and object gallery (SceneViewStudio.cpp) ---
+    // Adds "Edit in Texture Studio..." (and the double click), "Add Object to Gallery" and
+    // "Gallery..." to the view's command table.
+    void RegisterStudioCommands();
+    void OnEditInTextureStudio();
+    void OnAddObjectToGallery();
+    void OnGallery();
+
     // ---- Item commands (SceneViewItems.cpp, SceneViewSceneItems.cpp) ---
     // What the item commands refresh in the frame above the view: the selection's status
     // pane and the scene bar's statistics.
@@ -215,6 +251,41 @@ public:
     std::function<void(CSelectionItem*)> m_statusSelectionHook;
     std::function<void()> m_sceneBarStatisticsHook;
     // --- end of item commands ---
+
+    // ---- Texturing, polygon, object import/export and screenshot commands
+    // (SceneViewTexturing.cpp) ---
+    // The game folder (for texture files) and the Object menu's import and export, which the
+    // shell's plug-in host runs: import returns true when the scene changed.
+    void SetTexturingHooks(std::function<std::string()> gameFolder,
+                           std::function<bool(CZorScene2*)> importObjects,
+                           std::function<void(const std::vector<std::string>&)> exportObjects) {
+        m_gameFolderSource = std::move(gameFolder);
+        m_importObjects = std::move(importObjects);
+        m_exportObjects = std::move(exportObjects);
+    }
+    void RegisterTexturingCommands();
+    void OnUpdateTexturingOps(platform::ui::CCmdUI* ui);
+    CZorTextureList* GetTextureList() const;
+    void OnAssignTexture();
+    void OnScaleUV();
+    void OnShiftUV();
+    void OnRotateUV();
+    void OnFlipNormals();
+    void OnFlipPolygonFlag(std::uint32_t bit);
+    void OnAddTextures();
+    void OnReplaceTexture();
+    void OnDeleteUnusedTextures();
+    void OnFindUntexturedPolygons();
+    void OnSelectSimilar();
+    void OnImportObjects();
+    void OnObjectExport();
+    void OnSaveScreenshot();
+    // Draws the level from the game pane's camera into the device's current target.
+    bool RenderScreenshot(IDirect3DDevice7* device, std::uint32_t width, std::uint32_t height);
+    std::function<std::string()> m_gameFolderSource;
+    std::function<bool(CZorScene2*)> m_importObjects;
+    std::function<void(const std::vector<std::string>&)> m_exportObjects;
+    // --- end of texturing commands ---
 
     // ---- Interaction (SceneViewMouse.cpp, SceneViewInput.cpp, SceneViewGameMode.cpp) ---
     // What the mouse, the keys and game mode need of the frame above the view.
@@ -422,6 +493,8 @@ private:
     void SelectOnly(CSelectionItem* node);
     void ItemsChanged();
     void RefreshItemBars();
+    void RunUVDialog(bool scale);
+    void TexturingChanged();
     void InvalidateAll();
     void MovePlayerStart(const float position[3]);
     IDirect3DDevice7* ItemDevice() const;

@@ -1,0 +1,162 @@
+#include <QAbstractButton>
+#include <QComboBox>
+#include <cstdio>
+#include <cstring>
+#include <dialogs/HalvSetPathsPage.h>
+#include <iterator>
+#include <platform/Registry.h>
+#include <uikit/FolderBrowser.h>
+
+using platform::ui::ControlKind;
+
+namespace {
+
+constexpr const char* kLabels[5] = {
+    "RIF-&Levels :", "RIF-&Models :", "Sounds :", "&Textures :", "Std. &image Path:"};
+constexpr const char* kPrompts[5] = {
+    "Please specify your std RIF Level folder", "Please specify your std RIF Model folder",
+    "Please specify your std sounds folder", "Please specify your std textures folder",
+    "Please specify your std images folder"};
+
+platform::ui::DialogTemplate pathsTemplate() {
+    using P = CHalvSetPathsPage;
+    platform::ui::DialogTemplate t;
+    t.cx = 250;
+    t.cy = 150;
+    t.items.push_back({ControlKind::LeftText, -1, "&Current Zor Installation :", 10, 8, 150, 8});
+    t.items.push_back(
+        {ControlKind::DropDownList, P::IDC_INSTALLATION, "", 10, 19, 230, 100, platform::ui::CBS_SORT});
+    for (int i = 0; i < 5; ++i) {
+        const int y = 42 + i * 20;
+        t.items.push_back({ControlKind::LeftText, -1, kLabels[i], 10, y + 2, 62, 8});
+        t.items.push_back({ControlKind::Edit, P::IDC_LEVELS + i, "", 75, y, 115, 12});
+        t.items.push_back(
+            {ControlKind::PushButton, P::IDC_BROWSE_FIRST + i, "Browse...", 194, y - 1, 46, 14});
+    }
+    return t;
+}
+
+bool queryText(HKEY key, const char* name, std::string& out) {
+    char buffer[513] = {};
+    DWORD type = 0, size = 512;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return false;
+    out.assign(buffer, strnlen(buffer, std::min<DWORD>(size, 512)));
+    return true;
+}
+
+} // namespace
+
+CHalvSetPathsPage::CHalvSetPathsPage() : CHalvSetPage(IDD) {
+    SetTemplate(pathsTemplate());
+}
+
+std::string& CHalvSetPathsPage::Path(int i) {
+    std::string* const paths[5] = {&m_szRIFLevelPath, &m_szRIFModelPath, &m_szSoundsPath, &m_szTexturesPath,
+                                   &m_szImagePath};
+    return *paths[i];
+}
+
+// A text takes part in the change tracking with its first four characters (or fewer and the
+// terminating zero), as the tracker compares four bytes.
+void CHalvSetPathsPage::OnExchange(BOOL bLoad) {
+    struct Row {
+        const char* entry;
+        const char* member;
+        std::string* value;
+        const char* fallback;
+    };
+    const Row rows[] = {
+        {"ImagesOutput", "m_szImagePath", &m_szImagePath, "Images"},
+        {"StdRIFLevel", "m_szRIFLevelPath", &m_szRIFLevelPath, ""},
+        {"StdRIFModel", "m_szRIFModelPath", &m_szRIFModelPath, ""},
+        {"SoundInput", "m_szSoundsPath", &m_szSoundsPath, "Sounds"},
+        {"Textures", "m_szTexturesPath", &m_szTexturesPath, "Textures"},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        TransferString("Paths", row.entry, *row.value, row.fallback, bLoad);
+        // The tracker keeps the address it first sees, and a string's characters move when it
+        // grows: it watches a fixed copy of the first four characters instead.
+        m_trackedText[i].fill(0);
+        std::memcpy(m_trackedText[i].data(), row.value->data(), std::min<std::size_t>(row.value->size(), 4));
+        Track(row.member, m_trackedText[i].data(), 4, bLoad);
+    }
+    if (!bLoad && !m_strChosenInstallation.empty()) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kCurrentKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr) == ERROR_SUCCESS) {
+            RegSetValueExA(key, "Current", 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(m_strChosenInstallation.c_str()),
+                           DWORD(m_strChosenInstallation.size() + 1));
+            RegCloseKey(key);
+        }
+    }
+}
+
+std::vector<std::string> CHalvSetPathsPage::ReadInstallations() {
+    std::vector<std::string> found;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kInstallationsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return found;
+    for (int n = 0;; ++n) {
+        char name[40];
+        std::snprintf(name, sizeof name, "Installation Folder %d", n);
+        std::string text;
+        if (!queryText(key, name, text))
+            break;
+        found.push_back(text);
+    }
+    RegCloseKey(key);
+    return found;
+}
+
+std::string CHalvSetPathsPage::ReadCurrentInstallation() {
+    std::string current;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kCurrentKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        queryText(key, "Current", current);
+        RegCloseKey(key);
+    }
+    return current;
+}
+
+BOOL CHalvSetPathsPage::OnInitDialog() {
+    auto* list = Item<QComboBox>(IDC_INSTALLATION);
+    const std::vector<std::string> installations = ReadInstallations();
+    for (std::size_t n = 0; n < installations.size(); ++n)
+        list->addItem(QString::fromStdString(installations[n]), int(n));
+    list->model()->sort(0, Qt::AscendingOrder);
+    const std::string current = ReadCurrentInstallation();
+    list->setCurrentIndex(-1);
+    if (!current.empty())
+        for (int i = 0; i < list->count(); ++i)
+            if (list->itemText(i).startsWith(QString::fromStdString(current), Qt::CaseInsensitive)) {
+                list->setCurrentIndex(i);
+                break;
+            }
+    CHalvSetPage::OnInitDialog();
+    connect(list, &QComboBox::activated, this,
+            [this, list](int index) { m_strChosenInstallation = list->itemText(index).toStdString(); });
+    for (int i = 0; i < 5; ++i)
+        connect(Item<QAbstractButton>(IDC_BROWSE_FIRST + i), &QAbstractButton::clicked, this,
+                [this, i] { Browse(i); });
+    return TRUE;
+}
+
+void CHalvSetPathsPage::DoDataExchange(platform::ui::CDataExchange* pDX) {
+    for (int i = 0; i < 5; ++i)
+        platform::ui::DDX_Text(pDX, IDC_LEVELS + i, Path(i));
+}
+
+void CHalvSetPathsPage::Browse(int i) {
+    UpdateData(TRUE);
+    uikit::CFolderBrowser browser(kPrompts[i], BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE, this);
+    std::string folder;
+    if (browser.Browse() != IDOK || browser.GetPath(folder).empty())
+        return;
+    Path(i) = folder;
+    UpdateData(FALSE);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// Bringing an edited copy of the selected-polygon set back into the scene. The set carries no
+// pointers to the scene's polygons: its groups and records follow the order in which
+// CollectSelectedPolygons walks the scene, so the same walk finds each record's polygon again.
+
+#include <cstddef>
+#include <scene/level/PolySet.h>
+
+class CZorScene2;
+
+struct PolySetWriteBack {
+    bool matched = false;            // the set has the shape of the scene's selection
+    std::size_t polygonsChanged = 0; // polygons whose coordinates, flags or texture changed
+    std::size_t texturesAdded = 0;   // textures the scene's list did not hold yet
+};
+
+// Writes each record's texture coordinates, its transparent, double-sided and invisible flags
+// and its image (by name; a texture the list lacks is added) into the polygon it was made
+// from, and rebuilds the vertex buffers of the objects touched. A set that does not match the
+// scene's selection (another group, polygon or corner count) changes nothing.
+PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set);
+
+// The texture-list name of an image name: a leading "graphics\" (any case) is dropped, since
+// the list names its textures below the graphics folder.
+std::string TextureNameOfImage(const char* imageName);

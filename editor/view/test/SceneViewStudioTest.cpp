@@ -1,0 +1,154 @@
+// The view's texture studio and gallery commands against stand-in module entry points: what
+// the studio hands back reaches the level only after OK, and a double click opens it too.
+
+#include "ViewTestScene.h"
+
+#include <QMouseEvent>
+#include <QTest>
+#include <bindings/ModuleSlots.h>
+#include <document/LevelDocument.h>
+#include <gtest/gtest.h>
+#include <platform/CmdUI.h>
+#include <platform/GfxSupport.h>
+#include <platform/RegistryStore.h>
+#include <scene/ZorPolygon2.h>
+#include <scene/ZorShape.h>
+#include <scene/items/ItemGlobals.h>
+#include <scene/level/PolySet.h>
+#include <scene/level/SelectionItem.h>
+#include <scene/level/ZorObject2.h>
+#include <scene/level/ZorScene2.h>
+#include <view/SceneView.h>
+
+namespace {
+
+// The stand-in studio: keeps the editor's set as its "copy", edits it while "displayed" and
+// answers OK or Cancel as the test says.
+struct FakeStudio {
+    static inline POLYSET* copy = nullptr;
+    static inline bool ok = false;
+    static inline int opens = 0, closes = 0;
+    static POLYSET* Open(HWND, POLYSET* set) {
+        ++opens;
+        // The editor frees its set right after: the studio's copy must not be it. A second
+        // collect of the same selection stands in for the deep copy.
+        copy = nullptr;
+        (void)set;
+        return nullptr;
+    }
+    static std::uint8_t Display(POLYSET** out) {
+        if (!copy)
+            return 0;
+        copy->pGroups[0].pPolygons[0].pTexCoords[0] = 0.625f;
+        copy->pGroups[0].pPolygons[0].bTransparent = 1;
+        if (!ok)
+            return 0;
+        *out = copy;
+        return 1;
+    }
+    static void Close() {
+        ++closes;
+        FreePolySet(copy);
+        copy = nullptr;
+    }
+};
+
+class SceneViewStudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = platform::gfx::defaultBackend();
+        platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
+        view.resize(800, 600);
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+        ASSERT_TRUE(view.CreateDeviceContext(false));
+        view.RegisterStudioCommands();
+        document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice)));
+        view.SetDocument(&document);
+        g_pfnOpenTextureStudio = [](HWND parent, POLYSET* set) {
+            POLYSET* result = FakeStudio::Open(parent, set);
+            FakeStudio::copy = s_view->m_pScene->CollectSelectedPolygons();
+            return result;
+        };
+        g_pfnDisplayTextureStudio = FakeStudio::Display;
+        g_pfnCloseTextureStudio = FakeStudio::Close;
+        s_view = &view;
+        FakeStudio::opens = FakeStudio::closes = 0;
+    }
+    void TearDown() override {
+        g_pfnOpenTextureStudio = nullptr;
+        g_pfnDisplayTextureStudio = nullptr;
+        g_pfnCloseTextureStudio = nullptr;
+        view.ReleaseDevices();
+        platform::gfx::setDefaultBackend(previous);
+    }
+    void SelectWall() {
+        view.m_pScene->m_pModules->SelectAllPolygons(true);
+        auto* node = new CSelectionItem;
+        node->SetObject(view.m_pScene->m_pModules);
+        view.m_pScene->m_pSelection = node;
+    }
+    CZorPolygon2& FirstPolygon() { return *view.m_pScene->m_pModules->m_pShape->m_pPolygons; }
+    bool Enabled(UINT id) {
+        platform::ui::CCmdUI ui(id);
+        view.OnCmdMsg(id, platform::ui::CommandCode::Update, &ui);
+        return ui.enabled().value_or(false);
+    }
+
+    static inline CSceneView* s_view = nullptr;
+    platform::gfx::BackendKind previous{};
+    platform::ScopedMemoryRegistry registry;
+    CLevelDocument document;
+    CSceneView view;
+};
+
+} // namespace
+
+TEST_F(SceneViewStudioTest, OkBringsTheStudiosEditsIntoTheLevel) {
+    EXPECT_FALSE(Enabled(32894)) << "nothing selected";
+    SelectWall();
+    EXPECT_TRUE(Enabled(32894));
+    FakeStudio::ok = true;
+    view.OnEditInTextureStudio();
+    EXPECT_EQ(FakeStudio::opens, 1);
+    EXPECT_EQ(FakeStudio::closes, 1);
+    EXPECT_EQ(FirstPolygon().m_TexCoords[0], 0.625f);
+    EXPECT_EQ(FirstPolygon().m_dwFlags & 0x10, 0x10u);
+    EXPECT_TRUE(view.IsModified());
+    EXPECT_EQ(view.m_pScene->m_bBusy, 0);
+}
+
+TEST_F(SceneViewStudioTest, CancelLeavesTheLevelAlone) {
+    SelectWall();
+    const float before = FirstPolygon().m_TexCoords[0];
+    const std::uint32_t flags = FirstPolygon().m_dwFlags;
+    FakeStudio::ok = false;
+    view.OnEditInTextureStudio();
+    EXPECT_EQ(FakeStudio::closes, 1);
+    EXPECT_EQ(FirstPolygon().m_TexCoords[0], before);
+    EXPECT_EQ(FirstPolygon().m_dwFlags, flags);
+    EXPECT_FALSE(view.IsModified());
+}
+
+TEST_F(SceneViewStudioTest, ADoubleClickOpensTheStudio) {
+    SelectWall();
+    FakeStudio::ok = true;
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(200, 150));
+    QApplication::processEvents();
+    EXPECT_EQ(FakeStudio::opens, 1);
+    EXPECT_TRUE(view.IsModified());
+}
+
+TEST_F(SceneViewStudioTest, GalleryCommandsNeedTheGalleryModule) {
+    SelectWall();
+    EXPECT_FALSE(Enabled(32901));
+    EXPECT_FALSE(Enabled(32821));
+    g_pfnOpenObjectGallery = [](HWND) -> BOOL { return TRUE; };
+    EXPECT_TRUE(Enabled(32901));
+    EXPECT_TRUE(Enabled(32821));
+    g_pfnOpenObjectGallery = nullptr;
+    // Without the studio's entry points the command does nothing.
+    g_pfnOpenTextureStudio = nullptr;
+    view.OnEditInTextureStudio();
+    EXPECT_FALSE(view.IsModified());
+}

@@ -1,0 +1,93 @@
+#include "PolySetFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <modulekit/SceneViewCtrl.h>
+#include <platform/DialogRunner.h>
+#include <platform/ModuleLoader.h>
+#include <vitrine/ObjectGalleryDlg.h>
+
+using namespace fixture;
+
+namespace {
+OwnedSet WallAndDoor() {
+    return MakeSet({{32, 32}}, {{"Wall", {Quad(0), Quad(4), Quad(8)}}, {"Door", {Quad(1)}}});
+}
+} // namespace
+
+TEST(ObjectGalleryDlg, ListsObjectsSortedAndPreviewsTheChosenOne) {
+    OwnedSet set = WallAndDoor();
+    CObjectGalleryDlg dialog(set.set, nullptr);
+    dialog.OnInitDialog();
+    QTreeWidget* list = dialog.List();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Door");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "1");
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "3");
+    EXPECT_EQ(dialog.Preview()->GetGroup(), &set.set->pGroups[1]) << "Door, the set's second group";
+    EXPECT_TRUE(dialog.Preview()->m_bZSort);
+    EXPECT_TRUE(dialog.ZSortAction()->isChecked());
+    list->setCurrentItem(list->topLevelItem(1));
+    EXPECT_EQ(dialog.Preview()->GetGroup(), &set.set->pGroups[0]);
+    dialog.ZSortAction()->trigger();
+    EXPECT_FALSE(dialog.Preview()->m_bZSort);
+    EXPECT_FALSE(dialog.ZSortAction()->isChecked());
+    dialog.show();
+    dialog.Preview()->Render();
+    QApplication::processEvents();
+    const QImage shot = dialog.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    if (const char* folder = std::getenv("QM_SCREENSHOT_DIR"))
+        shot.save(QDir(folder).filePath("object-gallery.png"));
+}
+
+TEST(ObjectGalleryDlg, AnEmptyOrMissingSetGivesAnEmptyList) {
+    OwnedSet empty = MakeSet({}, {});
+    for (POLYSET* set : {empty.set, static_cast<POLYSET*>(nullptr)}) {
+        CObjectGalleryDlg dialog(set, nullptr);
+        dialog.OnInitDialog();
+        EXPECT_EQ(dialog.List()->topLevelItemCount(), 0);
+        EXPECT_EQ(dialog.Preview()->GetGroup(), nullptr);
+    }
+}
+
+TEST(VitrineExports, TheLibraryRunsTheGalleryAndLeavesZeroInTheResult) {
+    platform::Module vitrine("Vitrine.dll");
+    ASSERT_TRUE(vitrine) << platform::lastModuleError();
+    using Display = BOOL (*)(POLYSET*, DWORD*);
+    auto initialize = vitrine.function<BOOL (*)(void (*)(const char*))>("Initialize");
+    auto open = vitrine.function<BOOL (*)(void*)>("OpenObjectGallery");
+    auto display = vitrine.function<Display>("DisplayObjectGallery");
+    auto close = vitrine.function<BOOL (*)(DWORD)>("CloseObjectGallery");
+    ASSERT_TRUE(initialize && open && display && close && vitrine.function<BOOL (*)()>("RegisterControls"));
+    static std::string status;
+    EXPECT_TRUE(initialize([](const char* text) { status = text; }));
+    EXPECT_EQ(status, "Initializing Object Gallery...");
+    OwnedSet set = WallAndDoor();
+    std::vector<int> counts;
+    platform::ui::setDialogRunner([&](QDialog& dialog) {
+        counts.push_back(dialog.findChild<QTreeWidget*>("objects")->topLevelItemCount());
+        return IDOK;
+    });
+    DWORD value = 77;
+    EXPECT_TRUE(open(nullptr));
+    EXPECT_TRUE(display(set.set, &value));
+    EXPECT_EQ(value, 0u);
+    EXPECT_TRUE(display(nullptr, nullptr));
+    EXPECT_TRUE(close(0));
+    platform::ui::setDialogRunner(nullptr);
+    EXPECT_EQ(counts, (std::vector<int>{2, 0}));
+}
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QTemporaryDir registry;
+    setenv("QUILLMERE_REGISTRY_DIR", registry.path().toLocal8Bit().constData(), 1);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

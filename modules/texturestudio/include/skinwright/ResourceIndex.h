@@ -1,0 +1,73 @@
+#pragma once
+
+// The archive texture index: every file of every FFL archive the game's index
+// "fastfile\ffinfo.txt" names, in a tree that mirrors the game's folders. Nodes keep their
+// order of insertion; the root is "Zor Resources" at depth 0.
+
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <scene/DibBitmap.h>
+#include <skinwright/PackwellBinding.h>
+#include <string>
+
+inline constexpr std::size_t kResourceNameSize = 260;
+
+struct RESOURCENODE {
+    RESOURCENODE* pParent = nullptr;
+    RESOURCENODE* pNext = nullptr;
+    RESOURCENODE* pPrev = nullptr;
+    RESOURCENODE* pChild = nullptr;
+    std::uint8_t bFile = 0; // 1 file, 0 folder
+    std::uint32_t dwDepth = 0;
+    char szName[kResourceNameSize] = {};
+};
+
+// The child of `parent` with that name (compared without regard to case), else a new folder
+// appended as its last child. Names longer than a node holds are cut to 259 characters.
+RESOURCENODE* AddResourceFolder(RESOURCENODE* parent, const std::string& name);
+RESOURCENODE* AddResourceFile(RESOURCENODE* parent, const std::string& name);
+// Frees the node's children and following siblings, then the node itself.
+void FreeResourceTree(RESOURCENODE* node);
+// Frees every child of a node that is not itself allocated (the root).
+void FreeResourceChildren(RESOURCENODE& root);
+// The names from the root's child down to the node joined with "\" ("" for the root).
+std::string BuildNodePath(const RESOURCENODE* node);
+
+using ModuleStatusCallback = void (*)(const char* text);
+
+// What one index build read: for tests and the progress texts.
+struct ResourceIndexReport {
+    std::size_t lines = 0;
+    std::size_t skippedLines = 0;
+    std::size_t files = 0;
+    std::string lastProgress;
+};
+
+// Fills the tree under `root` from the index of `gameFolder`, enumerating each archive through
+// Packwell. Progress texts go to `status` (may be empty). A missing index or archive leaves
+// its part of the tree empty.
+ResourceIndexReport BuildResourceIndex(RESOURCENODE& root, const std::string& gameFolder,
+                                       const PackwellBinding& packwell,
+                                       const std::function<void(const char*)>& status);
+// The same over an index already open (the lines of "ffinfo.txt").
+ResourceIndexReport BuildResourceIndexFrom(std::istream& index, RESOURCENODE& root,
+                                           const std::string& gameFolder, const PackwellBinding& packwell,
+                                           const std::function<void(const char*)>& status);
+
+// What LoadArchiveTexture reports about the texture it read.
+struct ArchiveTextureInfo {
+    std::uint32_t width = 0, height = 0;
+    std::uint32_t images = 0, planes = 0, colours = 0;
+    std::uint8_t masked = 0;
+};
+
+// The first image of a file node read straight out of its archive, or NULL (no node, no
+// archive, no entry of that name, or no RIM image). The caller owns the bitmap.
+CDibBitmap* LoadArchiveTexture(const RESOURCENODE* node, const std::string& gameFolder,
+                               const PackwellBinding& packwell, ArchiveTextureInfo* info);
+
+// The first image of a RIM file held in memory, decoded through Packwell; NULL when it does not
+// parse or decode. Fills `info` from the file's first image record.
+CDibBitmap* DecodeRimImage(const void* data, std::size_t size, const PackwellBinding& packwell,
+                           ArchiveTextureInfo* info, std::uint32_t* transparentColour = nullptr);

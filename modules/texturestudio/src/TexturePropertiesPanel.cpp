@@ -1,0 +1,192 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <modulekit/PictureListCtrl.h>
+#include <platform/FileDialog.h>
+#include <platform/GamePaths.h>
+#include <skinwright/StudioPanels.h>
+#include <strings.h>
+
+namespace {
+
+std::string UpperCase(std::string text) {
+    for (char& c : text)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The chosen path relative to the graphics folder, with "\" between its parts; "" outside it.
+std::string GraphicsRelativePath(const std::string& graphicsFolder, const std::string& chosen) {
+    if (graphicsFolder.empty())
+        return {};
+    std::error_code ec;
+    const auto base = std::filesystem::weakly_canonical(graphicsFolder, ec);
+    const auto file = std::filesystem::weakly_canonical(chosen, ec);
+    const auto relative = file.lexically_relative(base);
+    const std::string text = relative.generic_string();
+    if (relative.empty() || text.rfind("..", 0) == 0)
+        return {};
+    std::string windows = text;
+    for (char& c : windows)
+        if (c == '/')
+            c = '\\';
+    return windows;
+}
+
+} // namespace
+
+CTexturePropertiesPanel::CTexturePropertiesPanel(StudioRouter& router, QWidget* parent)
+    : StudioPanel(router, parent, QSize(320, 270)) {
+    setObjectName("properties");
+    auto* pictures = new QWidget(this);
+    pictures->setObjectName("pictures");
+    pictures->setGeometry(6, 6, 308, 150);
+    auto* nameLabel = new QLabel("Original Texture &Name :", this);
+    nameLabel->setGeometry(6, 162, 200, 16);
+    m_names = new QComboBox(this);
+    m_names->setObjectName("names");
+    m_names->setGeometry(6, 178, 308, 22);
+    nameLabel->setBuddy(m_names);
+    auto* sizeLabel = new QLabel("Texture &Size :", this);
+    sizeLabel->setGeometry(6, 208, 90, 20);
+    auto* tu = new QLabel("Tu =", this);
+    tu->setGeometry(100, 208, 30, 20);
+    m_width = new QLineEdit(this);
+    m_width->setObjectName("width");
+    m_width->setGeometry(130, 208, 60, 22);
+    m_width->setReadOnly(true);
+    auto* tv = new QLabel("Tv = ", this);
+    tv->setGeometry(200, 208, 30, 20);
+    m_height = new QLineEdit(this);
+    m_height->setObjectName("height");
+    m_height->setGeometry(230, 208, 60, 22);
+    m_height->setReadOnly(true);
+    sizeLabel->setBuddy(m_width);
+    auto* keyLabel = new QLabel("Texture Color Keying :", this);
+    keyLabel->setGeometry(6, 240, 140, 20);
+    m_keying = new QCheckBox("Enabled", this);
+    m_keying->setGeometry(150, 240, 80, 20);
+    auto* add = new QPushButton("&Add", this);
+    add->setObjectName("add");
+    add->setGeometry(239, 238, 75, 24);
+    m_pPictures = new CPictureListCtrl;
+    m_pPictures->CreateFromItem(pictures);
+    m_pPictures->onPictureClicked = [this](int index) { OnPictureClicked(index); };
+    connect(m_names, &QComboBox::activated, this, [this](int index) { OnImageChosen(index); });
+    connect(add, &QPushButton::clicked, this, [this] { OnAdd(); });
+}
+
+void CTexturePropertiesPanel::OnInitDialog() {
+    RebuildImageLists();
+}
+
+void CTexturePropertiesPanel::RebuildImageLists() {
+    m_pPictures->RemoveAll();
+    m_names->clear();
+    for (std::uint32_t i = 0; m_pPolySet && i < m_pPolySet->dwImageCount; ++i) {
+        POLYIMAGE& image = m_pPolySet->pImages[i];
+        const int index = m_pPictures->AddPicture(image.hBitmap, image.dwWidth, image.dwHeight,
+                                                  QString::fromLocal8Bit(image.pszSecondName));
+        m_pPictures->SetItemData(index, reinterpret_cast<std::uintptr_t>(&image));
+        m_names->addItem(QString::fromLocal8Bit(image.pszName),
+                         QVariant::fromValue(static_cast<void*>(&image)));
+    }
+    if (m_names->count())
+        m_names->setCurrentIndex(0);
+}
+
+void CTexturePropertiesPanel::OnImageChosen(int index) {
+    m_pPictures->SetScrollPosition(index);
+    OnPictureClicked(index);
+}
+
+void CTexturePropertiesPanel::OnPictureClicked(int index) {
+    if (index < 0 || index >= m_names->count())
+        return;
+    m_names->setCurrentIndex(index);
+    auto* image = static_cast<POLYIMAGE*>(m_names->itemData(index).value<void*>());
+    if (!image)
+        return;
+    m_width->setText(QString::number(image->dwWidth));
+    m_height->setText(QString::number(image->dwHeight));
+    // Without a current polygon there is nothing to give the image to.
+    if (!m_pPolygon)
+        return;
+    m_pPolygon->pImage = image;
+    m_router.OnPolygonChanged(m_pPolygon, this);
+}
+
+void CTexturePropertiesPanel::ShowPolygon(POLYREC* polygon) {
+    if (polygon == m_pPolygon)
+        return;
+    m_pPolygon = polygon;
+    if (!polygon || !polygon->pImage)
+        return;
+    // The entry whose record is the polygon's image: a whole-record match, never a name prefix.
+    for (int i = 0; i < m_names->count(); ++i) {
+        if (m_names->itemData(i).value<void*>() != polygon->pImage)
+            continue;
+        m_names->setCurrentIndex(i);
+        m_pPictures->SetScrollPosition(i);
+        break;
+    }
+    m_width->setText(QString::number(polygon->pImage->dwWidth));
+    m_height->setText(QString::number(polygon->pImage->dwHeight));
+}
+
+void CTexturePropertiesPanel::OnAdd() {
+    platform::ui::CFileDialog dialog(TRUE, "rim", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                                     "RIM Files (*.rim)|*.rim|All Files (*.*)|*.*||", this);
+    dialog.m_ofn.initialFolder = m_router.GraphicsFolder();
+    if (dialog.DoModal() != IDOK)
+        return;
+    AddTexture(dialog.GetPathName());
+}
+
+bool CTexturePropertiesPanel::AddTexture(const std::string& chosenPath) {
+    if (!m_pPolySet || strcasecmp(std::string(platform::extensionPart(chosenPath)).c_str(), ".rim") != 0)
+        return false;
+    const std::string relative = GraphicsRelativePath(m_router.GraphicsFolder(), chosenPath);
+    if (relative.empty())
+        return false;
+    std::uint32_t size[2] = {0, 0};
+    const std::string path = UpperCase("graphics\\" + relative);
+    for (std::uint32_t i = 0; i < m_pPolySet->dwImageCount; ++i)
+        if (strcasecmp(m_pPolySet->pImages[i].pszSecondName ? m_pPolySet->pImages[i].pszSecondName : "",
+                       path.c_str()) == 0)
+            return false;
+    CDibBitmap* bitmap = m_router.LoadTexture(path, size);
+    if (!bitmap)
+        return false;
+    // A new table one record longer; polygons follow their records by index.
+    const std::uint32_t count = m_pPolySet->dwImageCount;
+    auto* table = static_cast<POLYIMAGE*>(std::calloc(count + 1, sizeof(POLYIMAGE)));
+    char* name = modulekit::DuplicateText(path.c_str());
+    char* secondName = modulekit::DuplicateText(path.c_str());
+    if (!table || !name || !secondName) {
+        std::free(table);
+        std::free(name);
+        std::free(secondName);
+        return false;
+    }
+    if (count)
+        std::memcpy(table, m_pPolySet->pImages, count * sizeof(POLYIMAGE));
+    table[count] = POLYIMAGE{bitmap, size[0], size[1], name, secondName};
+    for (std::uint32_t g = 0; g < m_pPolySet->dwGroupCount; ++g) {
+        POLYGROUP& group = m_pPolySet->pGroups[g];
+        for (std::uint32_t r = 0; r < group.dwPolygonCount; ++r) {
+            const int index = modulekit::FindPolySetImage(m_pPolySet, group.pPolygons[r].pImage);
+            group.pPolygons[r].pImage = index >= 0 ? &table[index] : nullptr;
+        }
+    }
+    std::free(m_pPolySet->pImages);
+    m_pPolySet->pImages = table;
+    m_pPolySet->dwImageCount = count + 1;
+    m_router.OnImagesChanged(m_pPolySet, this);
+    return true;
+}

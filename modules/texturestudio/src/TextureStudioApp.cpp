@@ -1,0 +1,182 @@
+#include <QCoreApplication>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <platform/GamePaths.h>
+#include <skinwright/RimBrowserDlg.h>
+#include <skinwright/TextureStudioApp.h>
+#include <skinwright/TextureStudioDlg.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMaxRimFile = 64u << 20;
+
+// Without a game folder the editor works on the demo game built beside it (or installed with
+// it); the studio lists and loads textures from the same folder.
+std::string BundledDemoFolder() {
+    const std::filesystem::path program = platform::executableFolder();
+    for (const auto& candidate :
+         {program / ".." / "demo-game", program / "../../share/quillmere/demo-game"}) {
+        std::error_code ec;
+        const auto demo = std::filesystem::weakly_canonical(candidate, ec);
+        if (!ec && std::filesystem::is_directory(demo, ec))
+            return demo.string();
+    }
+    return {};
+}
+
+void CopyBounded(char* out, const std::string& text, std::size_t capacity) {
+    if (!out)
+        return;
+    const std::size_t length = std::min(text.size(), capacity - 1);
+    std::memcpy(out, text.data(), length);
+    out[length] = '\0';
+}
+
+} // namespace
+
+CTextureStudioApp::CTextureStudioApp() {
+    std::strcpy(m_Root.szName, "Zor Resources");
+}
+
+CTextureStudioApp::~CTextureStudioApp() {
+    // Widgets may only go while the application object lives; at process exit after it the
+    // dialog's memory goes with the process.
+    if (QCoreApplication::instance())
+        m_pDialog.reset();
+    else
+        (void)m_pDialog.release();
+    FreeResourceChildren(m_Root);
+}
+
+CTextureStudioApp& CTextureStudioApp::Instance() {
+    static CTextureStudioApp app;
+    return app;
+}
+
+void CTextureStudioApp::InitInstance() {
+    if (m_bStarted)
+        return;
+    m_bStarted = true;
+    m_hPackwell = platform::Module("Packwell.dll");
+    m_Packwell.Bind(m_hPackwell.handle());
+    if (m_Packwell.GetZorFolder) {
+        char folder[kResourceNameSize] = {};
+        DWORD size = sizeof folder;
+        if (m_Packwell.GetZorFolder(folder, &size)) {
+            folder[sizeof folder - 1] = '\0';
+            m_strGameFolder = folder;
+        }
+    }
+    if (m_strGameFolder.empty())
+        m_strGameFolder = BundledDemoFolder();
+}
+
+void CTextureStudioApp::UsePackwell(const PackwellBinding& binding, const std::string& gameFolder) {
+    m_bStarted = true;
+    m_Packwell = binding;
+    m_strGameFolder = gameFolder;
+}
+
+void CTextureStudioApp::ResetResourceTree() {
+    FreeResourceChildren(m_Root);
+}
+
+void CTextureStudioApp::Initialize(ModuleStatusCallback status) {
+    InitInstance();
+    m_pfnStatus = status;
+    ResetResourceTree();
+    BuildResourceIndex(m_Root, m_strGameFolder, m_Packwell, [status](const char* text) {
+        if (status)
+            status(text);
+    });
+}
+
+POLYSET* CTextureStudioApp::OpenTextureStudio(QWidget* parent, const POLYSET* set) {
+    InitInstance();
+    // A second open without a close replaces the earlier dialog and its copy.
+    m_pDialog = std::make_unique<CTextureStudioDlg>(parent);
+    return m_pDialog->SetPolySet(set);
+}
+
+bool CTextureStudioApp::DisplayTextureStudio(POLYSET** out) {
+    if (!m_pDialog)
+        return false;
+    if (!m_pDialog->DoModal())
+        return false;
+    if (out)
+        *out = m_pDialog->WorkingCopy();
+    return true;
+}
+
+void CTextureStudioApp::CloseTextureStudio() {
+    m_pDialog.reset();
+}
+
+DWORD CTextureStudioApp::OpenRIMTexturePath(char* name, char* path, DWORD size[2], void** bitmap) {
+    InitInstance();
+    CRimBrowserDlg dialog(m_Root, nullptr);
+    if (!dialog.DoModal())
+        return 0;
+    const RESOURCENODE* node = dialog.GetCurrentNode();
+    ArchiveTextureInfo info;
+    CDibBitmap* picture = LoadArchiveTexture(node, m_strGameFolder, m_Packwell, &info);
+    if (!picture)
+        return 0;
+    CopyBounded(name, node->szName, kCallerTextBuffer);
+    CopyBounded(path, BuildNodePath(node), kCallerTextBuffer);
+    if (size) {
+        size[0] = info.width;
+        size[1] = info.height;
+    }
+    if (bitmap)
+        *bitmap = picture;
+    else
+        delete picture;
+    return 1;
+}
+
+CDibBitmap* LoadRIMTexture(const std::string& name, std::uint32_t size[2], std::uint32_t* transparentColour,
+                           std::uint8_t* masked) {
+    if (size)
+        size[0] = size[1] = 0;
+    if (transparentColour)
+        *transparentColour = 0;
+    if (masked)
+        *masked = 0;
+    const CTextureStudioApp& app = CTextureStudioApp::Instance();
+    if (app.GameFolder().empty())
+        return nullptr;
+    const platform::ConfinedPath confined = platform::confinePath(app.GameFolder(), name);
+    if (!confined)
+        return nullptr;
+    std::ifstream file(confined.path(), std::ios::binary);
+    if (!file)
+        return nullptr;
+    std::vector<char> data;
+    file.seekg(0, std::ios::end);
+    const std::streamoff length = file.tellg();
+    if (length <= 0 || std::size_t(length) > kMaxRimFile)
+        return nullptr;
+    file.seekg(0);
+    data.resize(std::size_t(length));
+    if (!file.read(data.data(), length))
+        return nullptr;
+    ArchiveTextureInfo info;
+    CDibBitmap* bitmap = DecodeRimImage(data.data(), data.size(), app.Packwell(), &info, transparentColour);
+    if (!bitmap) {
+        if (transparentColour)
+            *transparentColour = 0;
+        return nullptr;
+    }
+    if (size) {
+        size[0] = bitmap->Width();
+        size[1] = bitmap->Height();
+    }
+    if (masked)
+        *masked = info.masked;
+    return bitmap;
+}

@@ -1,0 +1,89 @@
+#include "PolySetFixture.h"
+
+#include <QLabel>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <skinwright/PolyTexCtrl.h>
+
+namespace {
+
+struct DragRig {
+    CDibBitmap bitmap{64, 32};
+    std::vector<float> uvs;
+    CPolyTexCtrl ctrl;
+    QLabel status;
+    int moves = 0;
+    DragRig(std::vector<float> coordinates, bool withImage) : uvs(std::move(coordinates)) {
+        ctrl.resize(400, 300);
+        ctrl.SetStatusText(&status);
+        if (withImage)
+            ctrl.SetBitmap(&bitmap, 64, 32);
+        ctrl.SetPolygonUV(uvs.data(), std::uint32_t(uvs.size() / 2));
+        ctrl.onCornerMoved = [this] { ++moves; };
+        ctrl.show();
+    }
+    void drag(QPoint from, QPoint to) {
+        QTest::mousePress(&ctrl, Qt::LeftButton, {}, from);
+        grabbedDuringDrag = ctrl.IsCapturing();
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), ctrl.mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(&ctrl, &move);
+        QTest::mouseRelease(&ctrl, Qt::LeftButton, {}, to);
+    }
+    bool grabbedDuringDrag = false;
+};
+
+} // namespace
+
+TEST(PolyTexCtrl, CornersSitAtTheirTexelsTimesTheZoom) {
+    DragRig rig({0.5f, 0.25f, 1, 1, 0, 0.999f}, true);
+    const auto& corners = rig.ctrl.m_Outline.m_Corners;
+    ASSERT_EQ(corners.size(), 3u);
+    EXPECT_EQ(corners[0], QPoint(64, 16));
+    EXPECT_EQ(corners[1], QPoint(128, 64));
+    EXPECT_EQ(corners[2], QPoint(0, 63)) << "truncated toward zero";
+    EXPECT_EQ(rig.ctrl.m_Outline.HitTest(67, 19), 0);
+    EXPECT_EQ(rig.ctrl.m_Outline.HitTest(69, 16), -1);
+}
+
+TEST(PolyTexCtrl, DraggingACornerWritesExactCoordinates) {
+    DragRig rig({0.5f, 0.25f, 1, 1, 0, 1, 0.25f, 0.75f}, true);
+    rig.drag(QPoint(64, 16), QPoint(96, 48));
+    EXPECT_TRUE(rig.grabbedDuringDrag) << "the mouse is captured while a corner moves";
+    EXPECT_FALSE(rig.ctrl.IsCapturing());
+    EXPECT_FLOAT_EQ(rig.uvs[0], 0.75f); // 96 / (64 x 2)
+    EXPECT_FLOAT_EQ(rig.uvs[1], 0.75f); // 48 / (32 x 2)
+    EXPECT_FLOAT_EQ(rig.uvs[2], 1.0f);
+    EXPECT_EQ(rig.moves, 1);
+    EXPECT_EQ(rig.status.text(), "U=0.75000  V=0.75000  Uoffs=0.00000  Voffs=0.00000");
+    // Scrolled by 10 texels, the same window point is 10 content pixels further.
+    rig.ctrl.Scroll(10, -50);
+    EXPECT_EQ(rig.ctrl.m_nScrollY, 0);
+    rig.drag(QPoint(96 - 10, 48), QPoint(118, 48));
+    EXPECT_FLOAT_EQ(rig.uvs[0], 1.0f);
+}
+
+TEST(PolyTexCtrl, APolygonWithoutAnImageStaysFinite) {
+    DragRig rig({0.5f, 0.5f, 1, 0, 0, 1}, false);
+    const auto& corners = rig.ctrl.m_Outline.m_Corners;
+    ASSERT_EQ(corners.size(), 3u);
+    EXPECT_EQ(corners[0], QPoint(128, 128));
+    rig.drag(QPoint(128, 128), QPoint(64, 32));
+    EXPECT_TRUE(std::isfinite(rig.uvs[0]) && std::isfinite(rig.uvs[1]));
+    EXPECT_FLOAT_EQ(rig.uvs[0], 0.25f);
+    EXPECT_FLOAT_EQ(rig.uvs[1], 0.125f);
+    EXPECT_FALSE(rig.status.text().contains("nan")) << rig.status.text().toStdString();
+    EXPECT_FALSE(rig.status.text().contains("inf")) << rig.status.text().toStdString();
+}
+
+TEST(PolyTexCtrl, TheOutlineHoldsEveryCornerOfThePolygon) {
+    DragRig rig({0, 0, 0.2f, 0, 0.4f, 0.2f, 0.2f, 0.4f, 0, 0.2f}, true);
+    ASSERT_EQ(rig.ctrl.m_Outline.m_Corners.size(), 5u);
+    rig.drag(rig.ctrl.m_Outline.m_Corners[4], QPoint(0, 32));
+    EXPECT_FLOAT_EQ(rig.uvs[9], 0.5f);
+    const float nan = std::nanf("");
+    std::vector<float> broken{nan, 1e30f, 0, 0, 1, 1};
+    rig.ctrl.SetPolygonUV(broken.data(), 3);
+    EXPECT_EQ(rig.ctrl.m_Outline.m_Corners[0].x(), 0);
+}

@@ -1,0 +1,299 @@
+#include "PolySetFixture.h"
+#include "SkinwrightTestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <modulekit/PictureListCtrl.h>
+#include <modulekit/SceneViewCtrl.h>
+#include <platform/DialogRunner.h>
+#include <platform/ScriptedPrompts.h>
+#include <skinwright/PolyTexCtrl.h>
+#include <skinwright/TextureStudioApp.h>
+#include <skinwright/TextureStudioDlg.h>
+
+using namespace fixture;
+
+namespace {
+
+OwnedSet StudioSet() {
+    PolygonDesc blank = Quad(2, -1);
+    blank.uvs = {0.25f, 0.5f, 0.75f, 0.5f, 0.75f, 1, 0.25f, 1};
+    return MakeSet({{64, 64}, {32, 32}},
+                   {{"Wall", {Quad(0, 0), Triangle(1, 1), blank}}, {"Door", {Quad(5, 1)}}});
+}
+
+// The module's dialog over a fresh copy of the set, started as a modal run would start it.
+struct StudioRig {
+    OwnedSet source = StudioSet();
+    CTextureStudioDlg dialog;
+    StudioRig() {
+        CTextureStudioApp::Instance().UsePackwell(BoundPackwell().binding, TestGameFolder());
+        dialog.SetPolySet(source.set);
+        dialog.OnInitDialog();
+    }
+    POLYSET& copy() { return *dialog.WorkingCopy(); }
+    POLYREC& polygon(int group, int index) { return copy().pGroups[group].pPolygons[index]; }
+    CPolygonUVPanel& uv() { return *dialog.UVPanel(); }
+    void choosePolygon(int index) {
+        uv().Polygons()->setCurrentIndex(index);
+        uv().OnPolygonChange();
+    }
+    void type(int field, const QString& text) {
+        QLineEdit* edit = uv().Field(field);
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
+};
+
+// Prompts a test expects; any other one fails the test.
+struct ScriptedPrompts {
+    std::shared_ptr<platform::ui::ScriptedPromptBackend> backend =
+        std::make_shared<platform::ui::ScriptedPromptBackend>();
+    ScriptedPrompts() {
+        backend->setFailureHandler([](const std::string& why) { throw std::runtime_error(why); });
+        platform::ui::setPromptBackend(backend);
+    }
+    ~ScriptedPrompts() { platform::ui::setPromptBackend(nullptr); }
+};
+
+std::string DemoTexturePath(const std::string& relative) {
+    return TestGameFolder() + "/graphics/" + relative;
+}
+
+} // namespace
+
+TEST(TextureStudioDlg, LaysOutTheFourPanelsAndStartsOnTheFirstPolygon) {
+    StudioRig rig;
+    EXPECT_EQ(rig.dialog.size(), QSize(790, 700));
+    EXPECT_EQ(rig.dialog.UVPanel()->geometry(), QRect(5, 5, 320, 300));
+    EXPECT_EQ(rig.dialog.PolygonPanel()->geometry(), QRect(335, 5, 450, 300));
+    EXPECT_EQ(rig.dialog.PropertiesPanel()->geometry(), QRect(5, 315, 320, 330));
+    EXPECT_EQ(rig.dialog.ViewPanel()->geometry(), QRect(335, 315, 450, 330));
+    EXPECT_EQ(rig.dialog.OkButton()->y(), 647);
+    EXPECT_EQ(rig.dialog.CancelButton()->y(), 647);
+    EXPECT_EQ(rig.uv().Objects()->count(), 2);
+    EXPECT_EQ(rig.uv().Polygons()->itemText(1), "Wall::1");
+    // Every panel starts on the first polygon of the first group.
+    POLYREC* first = &rig.polygon(0, 0);
+    EXPECT_EQ(rig.dialog.ViewPanel()->View()->GetHighlight(), first);
+    EXPECT_EQ(rig.dialog.ViewPanel()->View()->GetGroup(), &rig.copy().pGroups[0]);
+    EXPECT_EQ(rig.dialog.PolygonPanel()->m_pPolygon, first);
+    EXPECT_EQ(rig.dialog.PropertiesPanel()->m_pPolygon, first);
+    EXPECT_EQ(rig.uv().Field(2)->text(), "0");
+    EXPECT_EQ(rig.dialog.PropertiesPanel()->Pictures()->GetCount(), 2);
+}
+
+TEST(TextureStudioDlg, UvPanelWritesCoordinatesAndFlagsIntoTheCopy) {
+    StudioRig rig;
+    rig.choosePolygon(1); // the triangle
+    EXPECT_FALSE(rig.uv().Field(6)->isEnabled());
+    EXPECT_FALSE(rig.uv().UpDown(7, true)->isEnabled());
+    rig.type(4, "0.875");
+    POLYREC& triangle = rig.polygon(0, 1);
+    EXPECT_EQ(triangle.dwVertexCount, 3u);
+    EXPECT_FLOAT_EQ(triangle.pTexCoords[4], 0.875f);
+    EXPECT_FLOAT_EQ(triangle.pTexCoords[5], 0.6f);
+    rig.uv().Flag(1)->click();
+    EXPECT_EQ(triangle.bDoubleSided, 1);
+    rig.uv().Flag(1)->click();
+    EXPECT_EQ(triangle.bDoubleSided, 0);
+    rig.uv().Flag(0)->click();
+    EXPECT_EQ(triangle.bFlag1, 1);
+    // The source set the editor keeps is untouched.
+    EXPECT_FLOAT_EQ(rig.source.set->pGroups[0].pPolygons[1].pTexCoords[4], 0.5f);
+    EXPECT_EQ(rig.source.set->pGroups[0].pPolygons[1].bFlag1, 0);
+}
+
+TEST(TextureStudioDlg, UpDownsStepFromTheTypedValue) {
+    StudioRig rig;
+    rig.type(0, "0.5");
+    rig.uv().UpDown(0, true)->click();
+    rig.uv().UpDown(0, true)->click();
+    EXPECT_FLOAT_EQ(rig.polygon(0, 0).pTexCoords[0], 0.5f + 2.0f / 256.0f);
+    rig.uv().UpDown(0, false)->click();
+    EXPECT_FLOAT_EQ(rig.polygon(0, 0).pTexCoords[0], 0.5f + 1.0f / 256.0f);
+    EXPECT_EQ(rig.uv().Field(0)->text(), QString::number(0.5 + 1.0 / 256.0, 'g', 6));
+}
+
+TEST(TextureStudioDlg, AWrongNumberIsReportedOnceWhenTheFieldIsLeft) {
+    ScriptedPrompts prompts;
+    prompts.backend->answerMessage(IDOK, "number");
+    StudioRig rig;
+    const float before = rig.polygon(0, 0).pTexCoords[1];
+    for (const char* typing : {"x", "x1", "x12"})
+        rig.type(1, typing);
+    EXPECT_EQ(rig.uv().ParseErrorsShown(), 0);
+    EXPECT_EQ(rig.polygon(0, 0).pTexCoords[1], before);
+    emit rig.uv().Field(1)->editingFinished();
+    EXPECT_EQ(rig.uv().ParseErrorsShown(), 1);
+    EXPECT_EQ(prompts.backend->remaining(), 0u);
+    EXPECT_EQ(rig.polygon(0, 0).pTexCoords[1], before);
+    EXPECT_EQ(rig.uv().Field(1)->text(), QString::number(double(before), 'g', 6));
+}
+
+TEST(TextureStudioDlg, PicturesChangeThePolygonsImageAndEveryPanelFollows) {
+    StudioRig rig;
+    rig.dialog.PropertiesPanel()->OnPictureClicked(1);
+    POLYREC& first = rig.polygon(0, 0);
+    EXPECT_EQ(first.pImage, &rig.copy().pImages[1]);
+    EXPECT_EQ(rig.dialog.PropertiesPanel()->WidthField()->text(), "32");
+    EXPECT_EQ(rig.dialog.PolygonPanel()->Control()->TextureWidth(), 32u);
+    EXPECT_EQ(rig.dialog.ViewPanel()->View()->GetHighlight(), &first);
+    // A polygon whose image is the second record shows that record, not one whose name starts alike.
+    rig.choosePolygon(1);
+    EXPECT_EQ(rig.dialog.PropertiesPanel()->Names()->currentIndex(), 1);
+}
+
+TEST(TextureStudioDlg, AddBringsARimTextureInOnce) {
+    StudioRig rig;
+    CTexturePropertiesPanel& properties = *rig.dialog.PropertiesPanel();
+    POLYIMAGE* before = rig.polygon(0, 0).pImage;
+    const int beforeIndex = modulekit::FindPolySetImage(&rig.copy(), before);
+    ASSERT_TRUE(properties.AddTexture(DemoTexturePath("floors/planks.rim")));
+    ASSERT_EQ(rig.copy().dwImageCount, 3u);
+    const POLYIMAGE& added = rig.copy().pImages[2];
+    EXPECT_STREQ(added.pszName, "GRAPHICS\\FLOORS\\PLANKS.RIM");
+    EXPECT_STREQ(added.pszSecondName, "GRAPHICS\\FLOORS\\PLANKS.RIM");
+    EXPECT_EQ(added.dwWidth, 256u);
+    ASSERT_NE(added.hBitmap, nullptr);
+    EXPECT_EQ(added.hBitmap->Width(), 256u);
+    EXPECT_EQ(rig.dialog.OwnedBitmapCount(), 1u);
+    // Polygons follow their records into the new table; the lists show the new picture last.
+    EXPECT_EQ(rig.polygon(0, 0).pImage, &rig.copy().pImages[beforeIndex]);
+    EXPECT_EQ(rig.polygon(0, 2).pImage, nullptr);
+    EXPECT_EQ(properties.Pictures()->GetCount(), 3);
+    EXPECT_EQ(properties.Names()->itemText(2), "GRAPHICS\\FLOORS\\PLANKS.RIM");
+    EXPECT_EQ(properties.Names()->currentIndex(), 0);
+    // The same file again, in another case, and files that are no RIM texture change nothing.
+    EXPECT_FALSE(properties.AddTexture(DemoTexturePath("floors/PLANKS.RIM")));
+    EXPECT_FALSE(properties.AddTexture(DemoTexturePath("floors/planks.bmp")));
+    EXPECT_FALSE(properties.AddTexture("/etc/passwd.rim"));
+    EXPECT_FALSE(properties.AddTexture(TestGameFolder() + "/zor.exe"));
+    EXPECT_EQ(rig.copy().dwImageCount, 3u);
+    EXPECT_EQ(rig.dialog.OwnedBitmapCount(), 1u);
+}
+
+TEST(TextureStudioExports, DisplayReportsOkAndHandsTheCopyBackCancelLeavesItAlone) {
+    CTextureStudioApp& app = CTextureStudioApp::Instance();
+    app.CloseTextureStudio();
+    POLYSET* out = reinterpret_cast<POLYSET*>(0x1);
+    EXPECT_FALSE(app.DisplayTextureStudio(&out)) << "before any open";
+    EXPECT_EQ(out, reinterpret_cast<POLYSET*>(0x1));
+
+    OwnedSet source = StudioSet();
+    POLYSET* copy = app.OpenTextureStudio(nullptr, source.set);
+    ASSERT_NE(copy, nullptr);
+    modulekit::FreePolySetCopy(source.set); // the editor frees its own at once
+    source.set = nullptr;
+    int runs = 0;
+    platform::ui::setDialogRunner([&](QDialog& dialog) {
+        ++runs;
+        auto& studio = dynamic_cast<CTextureStudioDlg&>(dialog);
+        studio.UVPanel()->Flag(2)->click();
+        return runs == 1 ? IDCANCEL : IDOK;
+    });
+    EXPECT_FALSE(app.DisplayTextureStudio(&out));
+    EXPECT_EQ(out, reinterpret_cast<POLYSET*>(0x1));
+    // Edits stay in the copy across runs; OK hands that copy out.
+    EXPECT_TRUE(app.DisplayTextureStudio(&out));
+    EXPECT_EQ(out, copy);
+    EXPECT_EQ(out->pGroups[0].pPolygons[0].bTransparent, 0) << "clicked twice";
+    EXPECT_EQ(std::string(out->pGroups[0].pszObjectName), "Wall");
+    platform::ui::setDialogRunner(nullptr);
+    app.CloseTextureStudio();
+    EXPECT_EQ(app.Dialog(), nullptr);
+}
+
+TEST(TextureStudioDlg, LooksRight) {
+    StudioRig rig;
+    rig.dialog.PropertiesPanel()->AddTexture(DemoTexturePath("walls/brick.rim"));
+    rig.dialog.show();
+    rig.dialog.ViewPanel()->View()->Render();
+    QApplication::processEvents();
+    const QImage shot = rig.dialog.grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(790, 700));
+    if (const char* folder = std::getenv("QM_SCREENSHOT_DIR"))
+        shot.save(QDir(folder).filePath("texture-studio.png"));
+}
+
+TEST(TextureStudioDlg, PreviewAndTextureButtons) {
+    StudioRig rig;
+    CTexture3DViewPanel& view = *rig.dialog.ViewPanel();
+    view.findChild<QToolButton*>("zsort")->click();
+    EXPECT_TRUE(view.View()->m_bZSort);
+    view.findChild<QToolButton*>("zsort")->click();
+    EXPECT_FALSE(view.View()->m_bZSort);
+    view.findChild<QSlider*>("alpha")->setValue(90);
+    EXPECT_EQ(view.View()->GetTextureAlpha(), 90u);
+
+    // Zoom runs from 1 to 16; the outline follows it.
+    CTexturePolygonPanel& polygon = *rig.dialog.PolygonPanel();
+    CPolyTexCtrl& ctrl = *polygon.Control();
+    const QPoint corner = ctrl.m_Outline.m_Corners[2];
+    struct Step {
+        int button; // 0 in, 1 out
+        float zoom;
+        bool inEnabled, outEnabled;
+    };
+    const Step steps[] = {{0, 4, true, true}, {0, 8, true, true}, {0, 16, false, true}, {1, 8, true, true},
+                          {1, 4, true, true}, {1, 2, true, true}, {1, 1, true, false}};
+    for (const Step& step : steps) {
+        polygon.Button(step.button)->click();
+        EXPECT_EQ(ctrl.m_fZoomX, step.zoom);
+        EXPECT_EQ(polygon.Button(0)->isEnabled(), step.inEnabled) << step.zoom;
+        EXPECT_EQ(polygon.Button(1)->isEnabled(), step.outEnabled) << step.zoom;
+        EXPECT_EQ(ctrl.m_Outline.m_Corners[2],
+                  QPoint(int(corner.x() * step.zoom / 2), int(corner.y() * step.zoom / 2)));
+    }
+    polygon.Button(3)->click(); // pan right
+    polygon.Button(2)->click();
+    polygon.Button(2)->click(); // never below 0
+    EXPECT_EQ(ctrl.m_nScrollX, 0);
+    polygon.Button(5)->click();
+    EXPECT_EQ(ctrl.m_nScrollY, 10);
+    polygon.Button(6)->click();
+    EXPECT_TRUE(ctrl.m_bTile);
+}
+
+TEST(TextureStudioDlg, EmptySetsAndEmptyGroupsStartQuietly) {
+    OwnedSet empty = MakeSet({}, {});
+    OwnedSet hollow = MakeSet({}, {{"Nothing", {}}});
+    for (POLYSET* set : {empty.set, hollow.set}) {
+        CTextureStudioDlg dialog;
+        dialog.SetPolySet(set);
+        dialog.OnInitDialog();
+        EXPECT_EQ(dialog.PropertiesPanel()->Pictures()->GetCount(), 0);
+        EXPECT_EQ(dialog.UVPanel()->Current(), nullptr);
+        // A picture click and a drag with nothing chosen change nothing and reach nothing.
+        dialog.PropertiesPanel()->OnPictureClicked(0);
+        dialog.PolygonPanel()->OnZoomIn();
+        EXPECT_EQ(dialog.PolygonPanel()->m_pPolygon, nullptr);
+    }
+    CTextureStudioDlg none;
+    none.OnInitDialog(); // without a copy only the buttons show
+    EXPECT_EQ(none.UVPanel(), nullptr);
+}
+
+TEST(TextureStudioDlg, DraggingAFreeSpotMovesTheDialog) {
+    StudioRig rig;
+    rig.dialog.move(100, 100);
+    rig.dialog.show();
+    const QPoint before = rig.dialog.pos();
+    const QPoint spot(20, 680); // below the panels, left of the buttons
+    ASSERT_EQ(rig.dialog.childAt(spot), nullptr);
+    QTest::mousePress(&rig.dialog, Qt::LeftButton, {}, spot);
+    QMouseEvent move(QEvent::MouseMove, QPointF(spot + QPoint(30, 20)),
+                     rig.dialog.mapToGlobal(QPointF(spot + QPoint(30, 20))), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(&rig.dialog, &move);
+    QTest::mouseRelease(&rig.dialog, Qt::LeftButton, {}, spot + QPoint(30, 20));
+    EXPECT_EQ(rig.dialog.pos(), before + QPoint(30, 20));
+}
