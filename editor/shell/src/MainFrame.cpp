@@ -38,6 +38,7 @@
 #include <shell/UICustomizeSheet.h>
 #include <shell/UICustomizeToolBarsPage.h>
 #include <uikit/IconLibrary.h>
+#include <view/SavedGamma.h>
 
 namespace {
 
@@ -78,6 +79,13 @@ bool CMainFrame::OnCreate() {
         [](CSceneView& view, bool modeless) { CGammaDlg::OpenForView(view, modeless); });
     m_wndView->SetInteractionHost(this);
     m_wndView->RegisterInteractionCommands();
+    // The gamma dialog over game mode says here that it closed: the view takes its input back.
+    platform::ui::setMessageHandler(this, [this](UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message != WM_USER_GAMMACLOSED || !m_wndView)
+            return 0;
+        m_wndView->ReacquireInput();
+        return 1;
+    });
     m_wndView->RegisterItemCommands();
     m_wndView->SetItemRefreshHooks([this](CSelectionItem* head) { SetStatusSelection(head); },
                                    [this] { UpdateSceneBarStatistics(); });

@@ -516,12 +516,10 @@ unexpected-prompt)
   grep -q '^FAIL: unexpected prompt' "$work/log.txt" || fail "the failure is not logged"
   ;;
 pick-status)
-  # The picks are made with the scene bar hidden, in panes as wide as the window allows: with
-  # the narrower perspective pane beside the bar, clicks on drawn polygons find nothing.
+  # The picks are made beside the docked scene bar, which narrows the panes.
   cat >"$work/s.txt" <<S
 $skinwright
 open $level
-command ViewSceneBar
 command 32794
 command 32799
 click perspective 0.5 0.5
@@ -607,6 +605,39 @@ S
   python3 -c "import sys; sys.exit(0 if float('$z1') > float('$z0') + 100 else 1)" ||
     fail "holding W did not fly forward: $z0 -> $z1"
   for f in game panes fullscreen; do [[ -s "$work/$f.png" ]] || fail "no $f screenshot"; done
+  ;;
+game-gamma)
+  # The gamma key over the game frame: "Set Gamma" comes up beside the frames, Escape closes
+  # it, the game has its keys again (Escape leaves) and the panes draw as before.
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+count-pixels 0x808080
+profile Settings|GammaRed|20
+command 32788
+expect-game-mode 1
+screenshot-screen $work/game-before-gamma.png
+press E
+expect-window Set Gamma
+screenshot-screen $work/gamma-over-game.png
+window-key Set Gamma|escape
+expect-game-mode 1
+press ESCAPE
+expect-game-mode 0
+count-pixels 0x808080
+screenshot $work/panes-after.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "window: Set Gamma"
+  has "window-key: Set Gamma escape"
+  mapfile -t grid < <(sed -n 's/^pixels: 0x808080 //p' "$work/log.txt")
+  # The same grid within 1% (game mode leaves the perspective camera's vectors renormalised).
+  d=$((grid[0] - grid[1]))
+  [[ ${grid[0]} -gt 1000 && $((d < 0 ? -d : d)) -le $((grid[0] / 100)) ]] ||
+    fail "the panes did not draw as before: ${grid[*]}"
+  for f in game-before-gamma gamma-over-game panes-after; do [[ -s "$work/$f.png" ]] || fail "no $f screenshot"; done
   ;;
 context-menu)
   cat >"$work/s.txt" <<S

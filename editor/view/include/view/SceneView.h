@@ -511,6 +511,8 @@ private:
     void LeaveModeOnFocusLoss();
     void ReleaseGameDevices();
     void GiveMouseBack();
+    void TakeMouseForGame();
+    void OpenGameGammaDialog();
     void ShowContextMenu(const std::vector<ContextMenuItem>& menu, POINT screen);
     void ApplyGameToggle(int action);
     void SetFilterStateLocal(int box, int state);
