@@ -35,9 +35,12 @@ if [[ -n "$demo" ]]; then cp "$demo" "$level"; else "$QM_BIN_DIR/rif" new "$leve
 [[ -s "$level" ]] || fail "no level to open"
 
 # run PROGRAM SCRIPT: the program's exit code in $rc, its log in $work/log.txt.
+# The server runs with -noreset: a reset after the program's last connection closes makes Xvfb
+# signal xvfb-run again while it removes its temporary folder, which now and then failed that
+# clean-up and turned the program's exit code into xvfb-run's 5.
 run() {
   rc=0
-  timeout 120 "$QM_XVFB_RUN" -a -s "-screen 0 1280x1024x24" "$1" --script "$2" --script-log "$work/log.txt" \
+  timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 1280x1024x24" "$1" --script "$2" --script-log "$work/log.txt" \
     >"$work/out.txt" 2>&1 || rc=$?
 }
 has() { grep -qxF -- "$1" "$work/log.txt" || fail "the log lacks: $1"; }
