@@ -8,11 +8,7 @@ namespace treeloom {
 
 namespace {
 
-// Initial-exec: this is the only thread-local of the library, which the editor loads with
-// dlopen and unloads at exit. In the static block glibc keeps spare for such libraries it needs
-// no per-thread block allocated on first use, which the sanitizers' leak checker would otherwise
-// have to track (and whose tracking of it, across unload and reload, crashed its tracer).
-[[gnu::tls_model("initial-exec")]] thread_local long t_allocationsLeft = -1;
+thread_local long t_allocationsLeft = -1;
 
 bool allocationAllowed() {
     if (t_allocationsLeft < 0)
