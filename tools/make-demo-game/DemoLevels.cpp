@@ -596,7 +596,8 @@ void writeStation(const fs::path& path) {
 }
 
 // The cellar: one room and an alcove behind a doorway, a crate, a light, a spawn point, a sound
-// and a turned player start at the origin of the room.
+// and a turned player start inside the room, at eye height: the room's origin is its corner, where
+// the camera would see the room in one quarter of the picture only, behind walls seen edge-on.
 void writeCellar(const fs::path& path) {
     LevelBuilder level("cellar.rif");
     const DemoTextures t = addTextures(level);
@@ -620,7 +621,7 @@ void writeCellar(const fs::path& path) {
     level.spawn("Marine Start", {1000, 0, 1000}, 0, 0x800);
     level.spawn("Rat", {2000, 0, 7000}, 2, 0);
     level.sound("Cellar Hum", "hum.wav", {3000, 2000, 3000}, 200, 5000, false);
-    level.playerStart({0, 0, 0}, 2);
+    level.playerStart({2000, 1500, 2000}, 2);
     level.save(path);
 }
 

@@ -1,3 +1,5 @@
+#include "LabelledEditRow.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,17 +13,6 @@ namespace dialogs {
 
 namespace {
 constexpr std::uint64_t kMaxStored = 65535; // the record keeps 16 bits
-
-QLineEdit* addRow(QGridLayout* grid, QWidget* page, int row, const char* label, const char* name,
-                  const char* unit) {
-    auto* edit = new QLineEdit(page);
-    edit->setObjectName(name);
-    grid->addWidget(new QLabel(label, page), row, 0);
-    grid->addWidget(edit, row, 1);
-    if (unit)
-        grid->addWidget(new QLabel(unit, page), row, 2);
-    return edit;
-}
 } // namespace
 
 CParticleGeneratorDynamicsPage::CParticleGeneratorDynamicsPage() : CItemPage("Dynamics") {
@@ -30,10 +21,10 @@ CParticleGeneratorDynamicsPage::CParticleGeneratorDynamicsPage() : CItemPage("Dy
         "This page determines the particle generators dynamics. All data is experimental so far.", this);
     note->setWordWrap(true);
     grid->addWidget(note, 0, 0, 1, 3);
-    m_timeEdit = addRow(grid, this, 1, "&Time :", "pgTime", "in 100 msec");
-    m_probabilityEdit = addRow(grid, this, 2, "&Probability :", "pgProbability", "%");
-    m_speedEdit = addRow(grid, this, 3, "&Speed :", "pgSpeed", "cm/sec");
-    m_quantityEdit = addRow(grid, this, 4, "&Quantity :", "pgQuantity", nullptr);
+    m_timeEdit = addLabelledEditRow(grid, this, 1, "&Time :", "pgTime", "in 100 msec");
+    m_probabilityEdit = addLabelledEditRow(grid, this, 2, "&Probability :", "pgProbability", "%");
+    m_speedEdit = addLabelledEditRow(grid, this, 3, "&Speed :", "pgSpeed", "cm/sec");
+    m_quantityEdit = addLabelledEditRow(grid, this, 4, "&Quantity :", "pgQuantity", nullptr);
     grid->setRowStretch(5, 1);
 }
 

@@ -1,3 +1,5 @@
+#include "LabelledEditRow.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -8,22 +10,9 @@
 
 namespace dialogs {
 
-namespace {
-QLineEdit* addRow(QGridLayout* grid, QWidget* page, int row, const char* label, const char* name,
-                  const char* unit) {
-    auto* edit = new QLineEdit(page);
-    edit->setObjectName(name);
-    grid->addWidget(new QLabel(label, page), row, 0);
-    grid->addWidget(edit, row, 1);
-    if (unit)
-        grid->addWidget(new QLabel(unit, page), row, 2);
-    return edit;
-}
-} // namespace
-
 CParticleGeneratorGeneralPage::CParticleGeneratorGeneralPage() : CItemPage("General") {
     auto* grid = new QGridLayout(this);
-    m_nameEdit = addRow(grid, this, 0, "Name :", "pgName", nullptr);
+    m_nameEdit = addLabelledEditRow(grid, this, 0, "Name :", "pgName", nullptr);
     grid->addWidget(new QLabel("ObjectID :", this), 1, 0);
     grid->addWidget(new QLabel("ParentID :", this), 2, 0);
     for (int i = 0; i < 4; ++i) {

@@ -1,3 +1,5 @@
+#include "LabelledEditRow.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -10,32 +12,19 @@
 
 namespace dialogs {
 
-namespace {
-QLineEdit* addRow(QGridLayout* grid, QWidget* page, int row, const char* label, const char* name,
-                  const char* unit) {
-    auto* edit = new QLineEdit(page);
-    edit->setObjectName(name);
-    grid->addWidget(new QLabel(label, page), row, 0);
-    grid->addWidget(edit, row, 1);
-    if (unit)
-        grid->addWidget(new QLabel(unit, page), row, 2);
-    return edit;
-}
-} // namespace
-
 CParticleGeneratorSoundPage::CParticleGeneratorSoundPage() : CItemPage("Attached Sound") {
     auto* grid = new QGridLayout(this);
     m_attachBox = new QCheckBox("&Attach sound", this);
     m_attachBox->setObjectName("pgAttach");
     grid->addWidget(m_attachBox, 0, 0, 1, 2);
-    m_fileEdit = addRow(grid, this, 1, "&Sound file :", "pgSoundFile", nullptr);
+    m_fileEdit = addLabelledEditRow(grid, this, 1, "&Sound file :", "pgSoundFile", nullptr);
     auto* browse = new QPushButton("&Browse...", this);
     browse->setEnabled(false);
     grid->addWidget(browse, 1, 2);
-    m_innerEdit = addRow(grid, this, 2, "&Inner Range :", "pgInner", "mm");
-    m_outerEdit = addRow(grid, this, 3, "&Outer Range:", "pgOuter", "mm");
-    m_volumeEdit = addRow(grid, this, 4, "&Volume :", "pgVolume", nullptr);
-    m_pitchEdit = addRow(grid, this, 6, "&Pitch shift :", "pgPitch", nullptr);
+    m_innerEdit = addLabelledEditRow(grid, this, 2, "&Inner Range :", "pgInner", "mm");
+    m_outerEdit = addLabelledEditRow(grid, this, 3, "&Outer Range:", "pgOuter", "mm");
+    m_volumeEdit = addLabelledEditRow(grid, this, 4, "&Volume :", "pgVolume", nullptr);
+    m_pitchEdit = addLabelledEditRow(grid, this, 6, "&Pitch shift :", "pgPitch", nullptr);
     m_volumeSlider = new uikit::CCustomSliderCtrl(Qt::Horizontal, this);
     m_volumeSlider->setRange(0, 127);
     m_pitchSlider = new uikit::CCustomSliderCtrl(Qt::Horizontal, this);

@@ -99,17 +99,7 @@ CDibBitmap* loadRimFile(const std::filesystem::path& path, const std::string& sh
     g_pfnCloseRIMHandle(handle);
     if (!decoded || !rim)
         return nullptr;
-
-    CDibBitmap* bitmap = nullptr;
-    const std::uint32_t width = rim->biWidth > 0 ? std::uint32_t(rim->biWidth) : 0;
-    const std::uint32_t height =
-        std::uint32_t(rim->biHeight < 0 ? -std::int64_t(rim->biHeight) : rim->biHeight);
-    if (width && height && width <= kMaxImageSide && height <= kMaxImageSide && rim->biBitCount == 24 &&
-        rim->pBits && rim->lPitch >= LONG(width * 3)) {
-        bitmap = new CDibBitmap(width, height);
-        for (std::uint32_t y = 0; y < height; ++y)
-            std::memcpy(bitmap->Row(y), rim->pBits + std::size_t(y) * std::size_t(rim->lPitch), width * 3);
-    }
+    CDibBitmap* bitmap = CopyRimBitmap(*rim);
     if (g_pfnReleaseMemory)
         g_pfnReleaseMemory(rim);
     if (!bitmap && size)
@@ -270,4 +260,16 @@ IDirectDrawSurface7* CreateTextureSurface(IDirect3DDevice7* device, const CDibBi
     if (current != surface)
         current->Release();
     return surface;
+}
+
+CDibBitmap* CopyRimBitmap(const RIMBITMAP& rim) {
+    const std::uint32_t width = rim.biWidth > 0 ? std::uint32_t(rim.biWidth) : 0;
+    const std::uint32_t height = std::uint32_t(rim.biHeight < 0 ? -std::int64_t(rim.biHeight) : rim.biHeight);
+    if (!width || !height || width > kMaxImageSide || height > kMaxImageSide || rim.biBitCount != 24 ||
+        !rim.pBits || rim.lPitch < LONG(width * 3))
+        return nullptr;
+    auto* bitmap = new CDibBitmap(width, height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        std::memcpy(bitmap->Row(y), rim.pBits + std::size_t(y) * std::size_t(rim.lPitch), width * 3);
+    return bitmap;
 }

@@ -72,13 +72,23 @@ bool LoadAccelerators(const platform::Profile& profile, AcceleratorTable& table)
     const int count = static_cast<int>(profile.GetProfileInt(kSection, "AcceleratorCount", 0));
     if (count <= 0)
         return false;
+    // The count is bounded by the entries the profile holds: a damaged count reads up to the
+    // first index with neither value stored, never a table of billions of entries.
     AcceleratorTable loaded;
-    loaded.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const UINT command = profile.GetProfileInt(kSection, indexed("AccelName#%d", i).c_str(), 0);
-        const UINT packed = profile.GetProfileInt(kSection, indexed("AccelKey#%d", i).c_str(), 0);
+        const std::string name = indexed("AccelName#%d", i), key = indexed("AccelKey#%d", i);
+        const bool stored = profile.GetProfileInt(kSection, name.c_str(), -1) != UINT(-1) ||
+                            profile.GetProfileInt(kSection, name.c_str(), -2) != UINT(-2) ||
+                            profile.GetProfileInt(kSection, key.c_str(), -1) != UINT(-1) ||
+                            profile.GetProfileInt(kSection, key.c_str(), -2) != UINT(-2);
+        if (!stored)
+            break;
+        const UINT command = profile.GetProfileInt(kSection, name.c_str(), 0);
+        const UINT packed = profile.GetProfileInt(kSection, key.c_str(), 0);
         loaded.push_back(UnpackAccel(static_cast<WORD>(command), packed));
     }
+    if (loaded.empty())
+        return false;
     table = std::move(loaded);
     return true;
 }

@@ -1,7 +1,14 @@
 #include <algorithm>
 #include <cctype>
+#include <dialogs/ModalRunner.h>
 #include <filesystem>
+#include <platform/Prompts.h>
+#include <platform/WinUser.h>
+#include <scene/level/ZorScene2.h>
+#include <shell/ImportObjectOptionsDlg.h>
+#include <shell/ImportRifObjectsDlg.h>
 #include <shell/LoadableFilterObjects.h>
+#include <uikit/QxFileDialogEx.h>
 
 namespace {
 std::string upper(std::string s) {
@@ -104,9 +111,107 @@ int CLoadableFilterObjects::FindFilterForExtension(const std::string& extension,
         const FilterRecord& r = m_records[static_cast<std::size_t>(i)];
         if (!(r.flags & bit) || !r.pattern)
             continue;
-        const std::string pattern = upper(r.pattern);
-        if (pattern.size() >= 3 && pattern.substr(pattern.size() - 3) == ext)
-            return i;
+        // The whole extension after the pattern's last dot: "*.3ds" takes "3ds" but neither
+        // "x3ds" nor "3d", and a pattern may list several, separated by ";".
+        std::string patterns = upper(r.pattern);
+        std::size_t start = 0;
+        while (start <= patterns.size()) {
+            const std::size_t end = std::min(patterns.find(';', start), patterns.size());
+            const std::string one = patterns.substr(start, end - start);
+            const std::size_t dot = one.rfind('.');
+            if (dot != std::string::npos && !ext.empty() && one.substr(dot + 1) == ext)
+                return i;
+            start = end + 1;
+        }
     }
     return -1;
+}
+
+std::string CLoadableFilterObjects::GetImportFilter() const {
+    std::string filter;
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_records[std::size_t(i)].flags & FILTER_CAN_IMPORT)
+            filter += GetFileDescription(i) + "|" + GetFilePattern(i) + "|";
+    return filter + "RIF files (*.RIF)|*.RIF|All files (*.*)|*.*||";
+}
+
+bool CLoadableFilterObjects::ImportScene(CZorScene2* scene, QWidget* mainWindow) {
+    if (!scene)
+        return false;
+    const std::string filter = GetImportFilter();
+    uikit::CQxFileDialogEx dialog(TRUE, nullptr, nullptr, OFN_EXPLORER | OFN_OVERWRITEPROMPT, filter.c_str(),
+                                  nullptr);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    return ImportFile(scene, dialog.GetPathName(), mainWindow);
+}
+
+bool CLoadableFilterObjects::ImportFile(CZorScene2* scene, const std::string& path, QWidget* mainWindow) {
+    if (!scene)
+        return false;
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.rfind('.');
+    const std::string extension =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot + 1);
+    if (upper(extension) == "RIF") {
+        const std::uint32_t modulesBefore = scene->m_nModules, objectsBefore = scene->m_nObjects;
+        scene->MergeRIF(path, [mainWindow](RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
+            CImportRifObjectsDlg rif(mainWindow);
+            rif.m_pRoot = root;
+            if (dialogs::RunModal(rif) != IDOK)
+                return false;
+            items = rif.m_Result;
+            mode = rif.m_nImportAs;
+            return true;
+        });
+        // A cancelled merge changed nothing and says so.
+        return scene->m_nModules != modulesBefore || scene->m_nObjects != objectsBefore;
+    }
+    const int index = FindFilterForExtension(extension, true);
+    if (index < 0) {
+        AfxMessageBox("Unable to open this kind of file !", MB_OK);
+        return false;
+    }
+    const FilterRecord& record = m_records[std::size_t(index)];
+    const auto open = reinterpret_cast<PFN_OPENIMPORTSESSION>(record.OpenImportSession);
+    const auto close = reinterpret_cast<PFN_CLOSEIMPORTSESSION>(record.CloseImportSession);
+    const auto import = reinterpret_cast<PFN_IMPORTSCENE>(record.ImportScene);
+    if (!open || !close || !import) {
+        AfxMessageBox("Failed to import scene !", MB_OK);
+        return false;
+    }
+    IMPORTSESSION* session = open(nullptr, path.c_str(), 0);
+    if (!session || reinterpret_cast<std::uintptr_t>(session) == 0xFFFFFFFFu ||
+        reinterpret_cast<std::intptr_t>(session) == -1) {
+        AfxMessageBox("Failed to import scene !", MB_OK);
+        return false;
+    }
+    IMPORTSCENE* imported = import(session, 0);
+    if (!imported) {
+        AfxMessageBox("Failed to import scene !", MB_OK);
+        close(session);
+        return false;
+    }
+    bool changed = false;
+    {
+        CImportObjectOptionsDlg options(mainWindow);
+        options.m_bNoLights = imported->lightCount == 0;
+        for (DWORD m = 0; m < imported->meshCount; ++m)
+            options.AddReferenceObject(imported->meshes[m].name,
+                                       reinterpret_cast<std::uintptr_t>(&imported->meshes[m]));
+        if (dialogs::RunModal(options) == IDOK) {
+            std::string name;
+            std::uintptr_t data = 0;
+            options.GetReferenceObject(name, &data);
+            auto* reference =
+                options.m_bApplyReferenceScaling ? reinterpret_cast<IMPORTMESH*>(data) : nullptr;
+            if (options.m_bImportLights && imported->lightCount)
+                changed |= scene->ImportLights(imported, reference);
+            if (options.m_bImportObjects && imported->meshCount)
+                changed |= scene->ImportMeshes(imported, reference, options.m_nImportAs == 0,
+                                               options.m_bSkipReference != 0);
+        }
+    }
+    close(session); // every pointer into the imported records dies here
+    return changed;
 }

@@ -10,9 +10,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <dialogs/DialogArt.h>
+#include <dialogs/ModalRunner.h>
 #include <dialogs/GammaDlg.h>
 #include <dialogs/HalvSettingsSheet.h>
+#include <dialogs/ModalRunner.h>
 #include <dialogs/SplashWnd.h>
+#include <dialogs/ToolArgumentsDlg.h>
 #include <filesystem>
 #include <map>
 #include <platform/DebugOutput.h>
@@ -24,10 +27,18 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <shell/ExportObjectDialog.h>
 #include <shell/GameLauncher.h>
+#include <shell/LoadableFilterObjects.h>
 #include <shell/MainFrame.h>
 #include <shell/QuillmereApp.h>
+#include <shell/SceneBar.h>
+#include <shell/ToolLauncher.h>
+#include <shell/UICustomizeKeyboardPage.h>
+#include <shell/UICustomizeSheet.h>
+#include <shell/UICustomizeToolBarsPage.h>
 #include <uikit/IconLibrary.h>
+#include <view/SavedGamma.h>
 
 namespace {
 
@@ -47,6 +58,7 @@ CMainFrame::~CMainFrame() {
     ReleaseViewDevices();
     if (m_wndView) {
         m_wndView->SetDocument(nullptr);
+        m_wndView->SetFilterStateSource(nullptr);
         m_wndView->SetInteractionHost(nullptr);
     }
     m_document.RemoveListener(this);
@@ -67,13 +79,27 @@ bool CMainFrame::OnCreate() {
         [](CSceneView& view, bool modeless) { CGammaDlg::OpenForView(view, modeless); });
     m_wndView->SetInteractionHost(this);
     m_wndView->RegisterInteractionCommands();
-    // The scene bar's filter boxes live here until the bar itself comes; the game keys
-    // toggle them.
-    m_wndView->SetFilterStateSource(
-        [this](int box) { return box >= 0 && box < CSceneView::FILTER_COUNT ? m_filterStates[box] : 0; });
+    // The gamma dialog over game mode says here that it closed: the view takes its input back.
+    platform::ui::setMessageHandler(this, [this](UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message != WM_USER_GAMMACLOSED || !m_wndView)
+            return 0;
+        m_wndView->ReacquireInput();
+        return 1;
+    });
     m_wndView->RegisterItemCommands();
     m_wndView->SetItemRefreshHooks([this](CSelectionItem* head) { SetStatusSelection(head); },
                                    [this] { UpdateSceneBarStatistics(); });
+    m_wndView->RegisterTexturingCommands();
+    m_wndView->SetTexturingHooks([this] { return GetGameFolder(); },
+                                 [this](CZorScene2* scene) {
+                                     CLoadableFilterObjects* filters = m_app.GetFilterObjects();
+                                     return filters && filters->ImportScene(scene, this);
+                                 },
+                                 [this](const std::vector<std::string>& names) {
+                                     CExportObjectDialog dialog(m_app.GetFilterObjects(), m_wndView);
+                                     dialog.m_pNames = &names;
+                                     dialogs::RunModal(dialog);
+                                 });
     m_wndView->RegisterStudioCommands();
     CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
     // Loading and game-mode preparation report in the first status pane.
@@ -90,6 +116,7 @@ bool CMainFrame::OnCreate() {
     if (!m_wndToolBar || !m_wndModeBar)
         return false;
     BuildStatusBar();
+    BuildSceneBar();
     m_accelerators = shell::DefaultAccelerators();
     ApplyAccelerators();
     // The view's device: a frame without one still shows its menus and can open files.
@@ -99,10 +126,13 @@ bool CMainFrame::OnCreate() {
 }
 
 void CMainFrame::RegisterFrameCommands() {
-    onCommandRange(shell::ID_TOOL_FIRST, shell::ID_TOOL_LAST, [](UINT) {});
-    onUpdateRange(shell::ID_TOOL_FIRST, shell::ID_TOOL_LAST,
-                  [](platform::ui::CCmdUI* ui) { ui->Enable(FALSE); });
+    onCommandRange(shell::ID_TOOL_FIRST, shell::ID_TOOL_LAST, [this](UINT id) { OnToolCommand(id); });
+    // A tool item is enabled while it runs a tool; the "<Tools>" placeholder is not.
+    onUpdateRange(shell::ID_TOOL_FIRST, shell::ID_TOOL_LAST, [this](platform::ui::CCmdUI* ui) {
+        ui->Enable(shell::ToolIndexForCommand(CurrentToolSlots(), ui->m_nID).has_value());
+    });
     onCommand(shell::ID_START_ZOR, [this] { OnStartGame(); });
+    onCommand(shell::ID_CUSTOMIZE, [this] { OnCustomize(); });
     onUpdate(shell::ID_START_ZOR, [this](platform::ui::CCmdUI* ui) {
         ui->Enable(m_wndView && m_wndView->m_pScene && m_wndView->m_pScene->m_nModules != 0);
     });
@@ -116,9 +146,20 @@ void CMainFrame::RegisterFrameCommands() {
         ui->Enable(TRUE);
         ui->SetCheck(statusBar()->isVisible() ? 1 : 0);
     });
-    // No bar carries these two ids: the items are there and change nothing.
-    onCommand(shell::ID_VIEW_MODEBAR, [] {});
-    onCommand(shell::ID_VIEW_SCENEBAR, [] {});
+    // The mode bar and the scene bar are shown and hidden like the toolbar.
+    onCommand(shell::ID_VIEW_MODEBAR, [this] { m_wndModeBar->setVisible(m_wndModeBar->isHidden()); });
+    onUpdate(shell::ID_VIEW_MODEBAR, [this](platform::ui::CCmdUI* ui) {
+        ui->Enable(TRUE);
+        ui->SetCheck(m_wndModeBar && !m_wndModeBar->isHidden() ? 1 : 0);
+    });
+    onCommand(shell::ID_VIEW_SCENEBAR, [this] {
+        if (m_wndSceneBar)
+            m_wndSceneBar->setVisible(m_wndSceneBar->isHidden());
+    });
+    onUpdate(shell::ID_VIEW_SCENEBAR, [this](platform::ui::CCmdUI* ui) {
+        ui->Enable(TRUE);
+        ui->SetCheck(m_wndSceneBar && !m_wndSceneBar->isHidden() ? 1 : 0);
+    });
     onUpdate(shell::ID_SELECT_MODE_DROPDOWN, [](platform::ui::CCmdUI* ui) { ui->Enable(FALSE); });
     onCommand(shell::ID_HELP_FINDER, [] {
         // The help is a folder of HTML pages beside the program when it is installed.
@@ -294,12 +335,56 @@ void CMainFrame::SetStatusSelection(CSelectionItem* head) {
         m_textObserver("selection", text);
 }
 
-// The scene bar comes with its own part; until then the new scene only resets the selection
-// summary (a new scene comes with its own, usually empty, selection).
-void CMainFrame::SetSceneBarScene(CZorScene2* scene) {
-    SetStatusSelection(scene ? scene->m_pSelection : nullptr);
+void CMainFrame::BuildSceneBar() {
+    m_wndSceneBar = new CSceneBar(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_wndSceneBar);
+    m_wndSceneBar->SetRedrawHook([this] { RedrawView(); });
+    m_wndSceneBar->SetCommandHooks([this](UINT id) { return ExecuteCommand(id); },
+                                   [this](UINT id) {
+                                       platform::ui::CCmdUI ui(id);
+                                       m_router.update(ui);
+                                       return ui.enabled().value_or(false);
+                                   });
+    // The renderer reads the filter boxes each time it draws; a box in state 1 hides its kind.
+    m_wndView->SetFilterStateSource([this](int box) {
+        const int* state = SceneBarFilter(box);
+        return state ? *state : 0;
+    });
 }
-void CMainFrame::UpdateSceneBarStatistics() {}
+
+int* CMainFrame::SceneBarFilter(int box) {
+    CSceneBar* bar = m_wndSceneBar;
+    if (!bar)
+        return nullptr;
+    switch (box) {
+    case CSceneView::FILTER_MODULES:
+        return &bar->m_bFilterModules;
+    case CSceneView::FILTER_OBJECTS:
+        return &bar->m_bFilterObjects;
+    case CSceneView::FILTER_STATICLIGHTS:
+        return &bar->m_bFilterStaticLights;
+    case CSceneView::FILTER_DYNAMICLIGHTS:
+        return &bar->m_bFilterDynamicLights;
+    case CSceneView::FILTER_GENERATORS:
+        return &bar->m_bFilterGenerators;
+    case CSceneView::FILTER_SOUNDS:
+        return &bar->m_bFilterSounds;
+    default:
+        return nullptr;
+    }
+}
+
+void CMainFrame::SetSceneBarScene(CZorScene2* scene) {
+    // A new scene comes with its own, usually empty, selection.
+    SetStatusSelection(scene ? scene->m_pSelection : nullptr);
+    if (m_wndSceneBar)
+        m_wndSceneBar->SetScene(scene);
+}
+
+void CMainFrame::UpdateSceneBarStatistics() {
+    if (m_wndSceneBar)
+        m_wndSceneBar->UpdateStatistics();
+}
 
 void CMainFrame::RedrawView() {
     if (m_wndView)
@@ -345,8 +430,11 @@ void CMainFrame::ShowViewFullScreen(bool on) {
 }
 
 void CMainFrame::SetFilterState(int box, int state) {
-    if (box >= 0 && box < CSceneView::FILTER_COUNT)
-        m_filterStates[box] = state;
+    // The game keys toggle the scene bar's boxes: the value, then the boxes show it.
+    if (int* filter = SceneBarFilter(box)) {
+        *filter = state;
+        m_wndSceneBar->UpdateData(false);
+    }
 }
 
 void CMainFrame::RunMenuCommand(UINT id) {
@@ -434,6 +522,10 @@ void CMainFrame::ApplyAccelerators() {
         if (!actions().contains(action))
             addAction(action);
     }
+    // A tool whose key the keyboard page took away loses it at once.
+    for (UINT id = shell::ID_TOOL_FIRST; id <= shell::ID_TOOL_LAST; ++id)
+        if (!shortcuts.count(id) && m_router.hasAction(id))
+            m_router.action(id)->setShortcuts({});
 }
 
 void CMainFrame::LoadSaveAccelerators(bool save) {
@@ -448,47 +540,129 @@ void CMainFrame::LoadSaveAccelerators(bool save) {
 void CMainFrame::RebuildToolsMenu() {
     if (!m_toolsMenu)
         return;
-    // Remove the tool items (32862 upwards) and put the stored tools in their place.
+    // The tool items sit above the menu's first separator; take out what the last rebuild put
+    // there (and the layout's own first tool item).
     QAction* before = nullptr;
     for (QAction* action : m_toolsMenu->actions()) {
-        const UINT id = action->data().toUInt();
-        if (id >= shell::ID_TOOL_FIRST && id <= shell::ID_TOOL_LAST) {
-            if (!before) {
-                const auto list = m_toolsMenu->actions();
-                const int at = list.indexOf(action);
-                for (int i = at + 1; i < list.size(); ++i) {
-                    const UINT next = list[i]->data().toUInt();
-                    if (next < shell::ID_TOOL_FIRST || next > shell::ID_TOOL_LAST) {
-                        before = list[i];
-                        break;
-                    }
-                }
-            }
-            m_toolsMenu->removeAction(action);
+        if (action->isSeparator()) {
+            before = action;
+            break;
         }
     }
-    const platform::Profile& profile = SceneProfile();
-    const int count = static_cast<int>(profile.GetProfileInt("UI", "NumTools", 0));
-    UINT nextId = shell::ID_TOOL_FIRST;
-    if (count <= 0) {
+    for (QAction* action : m_toolsMenu->actions()) {
+        if (action == before)
+            break;
+        m_toolsMenu->removeAction(action);
+    }
+    m_toolSlots = shell::ToolMenuSlots(shell::LoadTools(SceneProfile()));
+    m_bToolSlotsRead = true;
+    if (m_toolSlots.empty()) {
+        // No tool with a command: the one disabled "<Tools>" item.
         QAction* placeholder = m_router.action(shell::ID_TOOL_FIRST);
         placeholder->setText("<Tools>");
-        m_toolsMenu->insertAction(before, placeholder);
         placeholder->setEnabled(false);
+        m_toolsMenu->insertAction(before, placeholder);
         return;
     }
-    for (int i = 0; i < count && nextId <= shell::ID_TOOL_LAST; ++i) {
-        char nameKey[32], cmdKey[32];
-        std::snprintf(nameKey, sizeof nameKey, "Tool_Name%02d", i);
-        std::snprintf(cmdKey, sizeof cmdKey, "Tool_Cmd%02d", i);
-        if (profile.GetProfileString("UI", cmdKey, "").empty())
-            continue;
-        QAction* action = m_router.action(nextId++);
-        action->setText(QString::fromStdString(profile.GetProfileString("UI", nameKey, "")));
+    for (const shell::ToolMenuSlot& slot : m_toolSlots) {
+        QAction* action = m_router.action(slot.id);
+        action->setText(
+            QString::fromStdString(shell::MenuTextWithShortcut(slot.name, slot.id, m_accelerators)));
+        action->setEnabled(true);
         m_toolsMenu->insertAction(before, action);
     }
     // Tool commands made just now are drawn like the rest of the menu.
     m_wndMenu.ConvertToOwnerDraw(menuBar());
+}
+
+shell::ToolVariables CMainFrame::CurrentToolVariables() {
+    shell::ToolVariables values;
+    values.gameFolder = m_app.GetGameFolder();
+    if (const CZorScene2* scene = m_document.GetScene()) {
+        values.hasScene = true;
+        values.moduleName = scene->GetModuleName();
+    }
+    const platform::Profile& profile = SceneProfile();
+    values.texturesFolder = profile.GetProfileString("Paths", "Textures", "Textures");
+    values.soundFolder = profile.GetProfileString("Paths", "SoundInput", "sounds");
+    values.imagesFolder = profile.GetProfileString("Paths", "ImagesOutput", "Images");
+    return values;
+}
+
+const std::vector<shell::ToolMenuSlot>& CMainFrame::CurrentToolSlots() {
+    // The ids mean what the Tools menu showed; before it was ever opened (a shortcut) they
+    // mean what it would show.
+    if (!m_bToolSlotsRead) {
+        m_toolSlots = shell::ToolMenuSlots(shell::LoadTools(SceneProfile()));
+        m_bToolSlotsRead = true;
+    }
+    return m_toolSlots;
+}
+
+void CMainFrame::OnToolCommand(UINT id) {
+    const auto index = shell::ToolIndexForCommand(CurrentToolSlots(), id);
+    if (!index)
+        return;
+    const shell::ToolRecord tool = shell::LoadTool(SceneProfile(), *index);
+    std::string arguments = tool.arguments;
+    if (tool.prompt) {
+        CToolArgumentsDlg dialog(this);
+        dialog.m_strArguments = arguments;
+        if (dialogs::RunModal(dialog) != IDOK)
+            return;
+        arguments = dialog.m_strArguments;
+    }
+    // Prompted arguments have their variables filled in; stored ones are used as they stand.
+    const std::vector<std::string> argv =
+        shell::BuildToolArgv(arguments, tool.prompt, CurrentToolVariables());
+    if (tool.minimize)
+        showMinimized();
+    const platform::ShellResult result = shell::StartTool(tool, argv);
+    if (m_textObserver)
+        m_textObserver("tool", tool.name + (result.ok ? " started" : " failed"));
+    if (!result.ok) {
+        if (tool.minimize)
+            showNormal();
+        AfxMessageBox("The tool \"" + tool.name + "\" could not be started: " + result.message,
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void CMainFrame::OnCustomize() {
+    RebuildToolsMenu(); // the keyboard page lists the tools as the menu shows them
+    CUICustomizeSheet sheet(SceneProfile(), this);
+    CUICustomizeKeyboardPage& keyboard = sheet.KeyboardPage();
+    keyboard.m_frameTable = m_accelerators;
+    keyboard.m_menu = shell::MenuSnapshot::FromMenuBar(menuBar());
+    // A command's description is its prompt; a command without one is described by its place
+    // in the menu.
+    keyboard.m_describe = [this, menu = keyboard.m_menu](UINT id) {
+        std::string text = m_router.action(id)->statusTip().toStdString();
+        if (text.empty()) {
+            text = shell::CommandMenuPath(menu, id);
+            std::erase(text, '&');
+            if (const auto bar = text.find('|'); bar != std::string::npos)
+                text.replace(bar, 1, " > ");
+        }
+        return text;
+    };
+    // Each bar starts checked as it is now, so OK never shows a bar the designer had hidden.
+    QWidget* bars[] = {m_wndModeBar, m_wndSceneBar, statusBar()};
+    const char* names[] = {"ModeBar", "SceneBar", "StatusBar"};
+    for (int i = 0; i < 3; ++i)
+        sheet.ToolBarsPage().AddToolBar(bars[i], bars[i] && !bars[i]->isHidden(), names[i]);
+    if (dialogs::RunModal(sheet) != IDOK)
+        return;
+    for (QWidget* bar : bars)
+        if (bar)
+            bar->setVisible(sheet.ToolBarsPage().GetToolBarVisible(bar));
+    if (keyboard.m_bModified && keyboard.m_newTable) {
+        m_accelerators = *keyboard.m_newTable;
+        ApplyAccelerators();
+        LoadSaveAccelerators(true);
+    }
+    // The tools page stored its tools; the Tools menu reads them when it next opens.
+    m_bToolSlotsRead = false;
 }
 
 void CMainFrame::RebuildRecentFiles() {

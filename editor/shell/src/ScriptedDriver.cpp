@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTimer>
@@ -16,6 +18,8 @@
 #include <platform/ScriptedPrompts.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
+#include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
@@ -123,6 +127,32 @@ public:
 private:
     ScriptedDriver& m_driver;
 };
+
+QString withoutAmpersands(QString text) {
+    return text.remove('&').section('\t', 0, 0);
+}
+
+// Opens a top-level menu as a click does (its contents are brought up to date as it opens),
+// chooses the item and closes the menu again.
+bool ChooseMenuItem(CMainFrame& frame, const std::string& top, const std::string& item) {
+    for (QAction* topAction : frame.menuBar()->actions()) {
+        QMenu* menu = topAction->menu();
+        if (!menu || withoutAmpersands(topAction->text()) != QString::fromStdString(top))
+            continue;
+        menu->popup(frame.mapToGlobal(QPoint(0, 0)));
+        QApplication::processEvents();
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && withoutAmpersands(a->text()) == QString::fromStdString(item))
+                chosen = a;
+        const bool ok = chosen && chosen->isEnabled();
+        menu->hide();
+        if (ok)
+            chosen->trigger();
+        return ok;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -347,6 +377,52 @@ void ScriptedDriver::RunNext() {
         QTimer::singleShot(0, [this] { RunNext(); });
 }
 
+bool ScriptedDriver::RunTextureStep(CMainFrame& frame, const std::string& verb, const std::string& rest) {
+    CZorScene2* scene = frame.View() ? frame.View()->m_pScene : nullptr;
+    if (!scene) {
+        Fail(verb + ": no level");
+        return false;
+    }
+    if (verb == "current-texture") {
+        CZorTexture* texture = scene->m_pTextures ? scene->m_pTextures->FindByName(rest) : nullptr;
+        if (!texture) {
+            Fail("no texture " + rest);
+            return false;
+        }
+        scene->m_pTextures->m_pCurrent = texture;
+        return true;
+    }
+    const CZorObject2* object = nullptr;
+    for (const CZorObject2* chain : {scene->m_pModules, scene->m_pObjects})
+        for (const CZorObject2* o = chain; o && !object; o = o->m_pNext)
+            if (o->GetName() && rest == o->GetName())
+                object = o;
+    if (!object || !object->m_pShape) {
+        Fail("no object " + rest);
+        return false;
+    }
+    std::vector<std::string> names;
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (const CZorPolygon2* p = object->m_pShape->m_pPolygons; p; p = p->m_pNext) {
+        const CZorTexture* t = scene->m_pTextures ? scene->m_pTextures->FindById(p->m_nTextureId) : nullptr;
+        const std::string name = t ? t->m_strName : "none";
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+        for (std::size_t i = 0; i + 1 < p->m_TexCoords.size(); i += 2)
+            for (int a = 0; a < 2; ++a) {
+                lo[a] = std::min(lo[a], p->m_TexCoords[i + a]);
+                hi[a] = std::max(hi[a], p->m_TexCoords[i + a]);
+            }
+    }
+    std::ostringstream text;
+    text << rest;
+    for (const std::string& name : names)
+        text << ' ' << name;
+    text << " u " << lo[0] << ".." << hi[0] << " v " << lo[1] << ".." << hi[1];
+    Log("texture-report", text.str());
+    return true;
+}
+
 bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
     CMainFrame* frame = m_app ? m_app->MainFrame() : nullptr;
     if (!frame) {
@@ -368,6 +444,18 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         }
         if (!frame->ExecuteCommand(id)) {
             Fail("command " + rest + " is disabled or has no handler");
+            return false;
+        }
+        return true;
+    }
+    if (verb == "menu") {
+        const auto bar = rest.find('|');
+        if (bar == std::string::npos) {
+            Fail("menu needs TOP|ITEM: " + rest);
+            return false;
+        }
+        if (!ChooseMenuItem(*frame, rest.substr(0, bar), rest.substr(bar + 1))) {
+            Fail("no enabled menu item " + rest);
             return false;
         }
         return true;
@@ -453,6 +541,8 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         }
         return true;
     }
+    if (verb == "current-texture" || verb == "texture-report")
+        return RunTextureStep(*frame, verb, rest);
     if (verb == "select-polygons") {
         std::string error;
         if (!SelectPolygons(frame->View() ? frame->View()->m_pScene : nullptr, rest, &error)) {

@@ -216,6 +216,17 @@ public:
 
 } // namespace
 
+// The shown top-level window of that title, waited for a little as a window manager maps it.
+static QWidget* visibleWindow(const std::string& title) {
+    for (int i = 0; i < 50; ++i) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle().toStdString() == title)
+                return w;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return nullptr;
+}
+
 bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& rest, bool& ok) {
     static const char* const verbs[] = {"click",
                                         "rclick",
@@ -234,6 +245,8 @@ bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& 
                                         "expect-pane",
                                         "profile",
                                         "screenshot-screen",
+                                        "expect-window",
+                                        "window-key",
                                         "object"};
     bool known = false;
     for (const char* v : verbs)
@@ -362,6 +375,34 @@ bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& 
         SceneProfile().WriteProfileInt(rest.substr(0, a).c_str(), rest.substr(a + 1, b - a - 1).c_str(),
                                        std::atoi(rest.substr(b + 1).c_str()));
         ok = true;
+    } else if (verb == "expect-window" || verb == "window-key") {
+        // A window beside the editor that no modal loop runs (the gamma dialog over game
+        // mode): found by its title, and for "window-key TITLE|KEY" given a key as a person
+        // would give it.
+        const auto bar = rest.find('|');
+        const std::string title = verb == "window-key" ? rest.substr(0, bar) : rest;
+        QWidget* window = visibleWindow(title);
+        ok = window != nullptr && (verb == "expect-window" || bar != std::string::npos);
+        if (!ok) {
+            c.fail(window ? "window-key needs TITLE|KEY" : "no window \"" + title + "\" is shown");
+            return true;
+        }
+        if (verb == "expect-window") {
+            c.log("window", title);
+            return true;
+        }
+        const std::string key = lower(rest.substr(bar + 1));
+        const int code = key == "escape" ? Qt::Key_Escape : key == "return" ? Qt::Key_Return : 0;
+        if (!code) {
+            c.fail("unknown window key " + key);
+            ok = false;
+            return true;
+        }
+        QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QApplication::processEvents();
+        c.log("window-key", title + " " + key);
     } else if (verb == "screenshot-screen") {
         QApplication::processEvents();
         QScreen* screen = QGuiApplication::primaryScreen();

@@ -77,3 +77,24 @@ TEST(AcceleratorsTest, KeyNamesAndShortcutTexts) {
     // An item without an accelerator loses whatever followed its tab.
     EXPECT_EQ(MenuTextWithShortcut("Save &as...\tCtrl+Q", 32805, table), "Save &as...");
 }
+
+TEST(AcceleratorsTest, ADamagedCountReadsOnlyTheEntriesTheProfileHolds) {
+    platform::ScopedMemoryRegistry registry;
+    platform::Profile profile("Brannock Software Development", "Quillmere");
+    AcceleratorTable table = {{FVIRTKEY | FCONTROL, 'N', 32773}, {FVIRTKEY, 0x74, 32840}};
+    StoreAccelerators(profile, table);
+    for (int count : {3, 1000000, 0x7FFFFFFF}) {
+        SCOPED_TRACE(count);
+        profile.WriteProfileInt("UI", "AcceleratorCount", count);
+        AcceleratorTable loaded;
+        ASSERT_TRUE(LoadAccelerators(profile, loaded));
+        ASSERT_EQ(loaded.size(), 2u);
+        EXPECT_EQ(loaded[1].cmd, 32840);
+    }
+    // A count whose entries are all missing keeps the table the frame has.
+    platform::ScopedMemoryRegistry empty;
+    profile.WriteProfileInt("UI", "AcceleratorCount", 5);
+    AcceleratorTable kept = table;
+    EXPECT_FALSE(LoadAccelerators(profile, kept));
+    EXPECT_EQ(kept.size(), 2u);
+}

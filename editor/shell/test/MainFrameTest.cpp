@@ -3,14 +3,20 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QToolBar>
+#include <dialogs/GammaDlg.h>
 #include <gtest/gtest.h>
 #include <platform/CommandRouter.h>
+#include <platform/DirectInput.h>
+#include <platform/InputSource.h>
 #include <scene/SceneProfile.h>
 #include <scene/level/SelectionItem.h>
 #include <shell/MainFrame.h>
 #include <shell/QuillmereApp.h>
+#include <shell/SceneBar.h>
 #include <uikit/IconLibrary.h>
+#include <view/SceneView.h>
 
 namespace {
 
@@ -89,8 +95,14 @@ TEST_F(FrameTest, CommandsReachTheViewFirstAndFollowTheirEnableRules) {
     EXPECT_FALSE(enabled(32805));
     EXPECT_FALSE(enabled(32974)) << "Start Zor needs a scene with modules";
     EXPECT_FALSE(enabled(32830));
-    EXPECT_TRUE(enabled(32892)) << "Mode Bar is enabled and changes nothing";
-    EXPECT_TRUE(frame->ExecuteCommand(32892));
+    EXPECT_TRUE(enabled(32892)) << "Mode Bar is enabled";
+    // The View menu's Mode Bar and Scene Bar items hide and show their bars.
+    for (auto [id, bar] : {std::pair<UINT, QWidget*>{32892, frame->ModeBar()}, {32893, frame->SceneBar()}}) {
+        EXPECT_TRUE(frame->ExecuteCommand(id));
+        EXPECT_TRUE(bar->isHidden()) << id;
+        EXPECT_TRUE(frame->ExecuteCommand(id));
+        EXPECT_FALSE(bar->isHidden()) << id;
+    }
 
     EXPECT_TRUE(frame->ExecuteCommand(32773));
     ASSERT_NE(frame->View()->m_pScene, nullptr);
@@ -214,3 +226,34 @@ TEST_F(FrameTest, MenusAndToolbarsShowTheEditorsIcons) {
 }
 
 } // namespace
+
+// The whole way of the gamma key in game mode: the view opens "Set Gamma" over the game frame,
+// the dialog's closing reaches the frame as a message, and the frame gives the view its input
+// back.
+TEST_F(FrameTest, TheGammaDialogsClosingGivesTheGameItsInputBack) {
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    ASSERT_TRUE(frame->ExecuteCommand(32773)); // a new scene
+    CSceneView& view = *frame->View();
+    ASSERT_TRUE(frame->ExecuteCommand(32788)); // F9
+    ASSERT_TRUE(view.m_bGameMode);
+    view.InputSource()->injectKey(DIK_E, true); // "Gamma Control"
+    view.OnIdleFrame();
+    view.InputSource()->injectKey(DIK_E, false);
+    auto* dialog = view.findChild<CGammaDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(view.m_bGammaDialogOpen);
+    EXPECT_FALSE(view.InputSource()->recentring());
+    dialog->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view.findChild<CGammaDlg*>(), nullptr);
+    EXPECT_FALSE(view.m_bGammaDialogOpen);
+    EXPECT_TRUE(view.m_bGameMode);
+    EXPECT_TRUE(view.InputSource()->recentring());
+    EXPECT_EQ(view.cursor().shape(), Qt::BlankCursor);
+    ASSERT_TRUE(frame->ExecuteCommand(32788));
+    EXPECT_FALSE(view.m_bGameMode);
+    EXPECT_FALSE(view.InputSource()->recentring());
+}

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCursor>
 #include <QWidget>
 #include <platform/WindowMessages.h>
@@ -19,6 +20,12 @@ LRESULT SendCtrlMsg(QWidget* owner, QWidget* source, UINT code, std::uintptr_t v
     info.x = at.x();
     info.y = at.y();
     return SendMessageA(platform::ui::hwndFromObject(owner), CtrlMsgId(), 0, reinterpret_cast<LPARAM>(&info));
+}
+
+LRESULT SendFocusLostMsg(QWidget* owner, QWidget* source) {
+    QWidget* next = QApplication::focusWidget();
+    const auto value = next ? reinterpret_cast<std::uintptr_t>(platform::ui::hwndFromObject(next)) : 0;
+    return SendCtrlMsg(owner, source, CTRLMSG_FOCUSLOST, value);
 }
 
 } // namespace uikit

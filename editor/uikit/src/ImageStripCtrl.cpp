@@ -1,3 +1,5 @@
+#include "SliderScrollCode.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -32,32 +34,7 @@ BOOL CImageStripCtrl::Create(QWidget* pParent, UINT nID, BOOL bHorizontal) {
     m_pBar->setPageStep(3);
     // The bar's own stepping is replaced by the strip's rules, which clamp to the last item.
     connect(m_pBar, &QAbstractSlider::actionTriggered, this, [this](int action) {
-        UINT code = SB_ENDSCROLL;
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepSub:
-            code = SB_LINEUP;
-            break;
-        case QAbstractSlider::SliderSingleStepAdd:
-            code = SB_LINEDOWN;
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            code = SB_PAGEUP;
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            code = SB_PAGEDOWN;
-            break;
-        case QAbstractSlider::SliderMove:
-            code = SB_THUMBTRACK;
-            break;
-        case QAbstractSlider::SliderToMinimum:
-            code = SB_TOP;
-            break;
-        case QAbstractSlider::SliderToMaximum:
-            code = SB_BOTTOM;
-            break;
-        default:
-            break;
-        }
+        const UINT code = scrollCodeForSliderAction(action);
         const int pos = m_pBar->sliderPosition();
         if (m_bHorizontal)
             OnHScroll(code, pos);

@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <platform/WindowMessages.h>
@@ -46,9 +45,7 @@ void CInPlaceButton::focusOutEvent(QFocusEvent* event) {
     QPushButton::focusOutEvent(event);
     if (!isVisible() || m_bBusy)
         return;
-    QWidget* next = QApplication::focusWidget();
-    const auto value = next ? reinterpret_cast<std::uintptr_t>(platform::ui::hwndFromObject(next)) : 0;
-    if (SendCtrlMsg(m_pOwner, this, CTRLMSG_FOCUSLOST, value) && isVisible())
+    if (SendFocusLostMsg(m_pOwner, this) && isVisible())
         Hide();
 }
 

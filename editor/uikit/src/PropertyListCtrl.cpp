@@ -1,3 +1,5 @@
+#include "SliderScrollCode.h"
+
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,32 +32,7 @@ BOOL CPropertyListCtrl::Create(DWORD, const QRect& rect, QWidget* pParent, UINT 
     m_pScrollBar = new QScrollBar(Qt::Vertical, this);
     m_pScrollBar->setGeometry(RectLTRBForBar());
     connect(m_pScrollBar, &QAbstractSlider::actionTriggered, this, [this](int action) {
-        UINT code = SB_ENDSCROLL;
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepSub:
-            code = SB_LINEUP;
-            break;
-        case QAbstractSlider::SliderSingleStepAdd:
-            code = SB_LINEDOWN;
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            code = SB_PAGEUP;
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            code = SB_PAGEDOWN;
-            break;
-        case QAbstractSlider::SliderToMinimum:
-            code = SB_TOP;
-            break;
-        case QAbstractSlider::SliderToMaximum:
-            code = SB_BOTTOM;
-            break;
-        case QAbstractSlider::SliderMove:
-            code = SB_THUMBTRACK;
-            break;
-        default:
-            break;
-        }
+        const UINT code = scrollCodeForSliderAction(action);
         OnVScroll(code);
     });
     m_pScrollBar->show();

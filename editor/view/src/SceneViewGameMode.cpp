@@ -7,6 +7,7 @@
 // out (F9, Escape, the left button, an input failure, focus loss) gives the mouse back.
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QThread>
@@ -21,6 +22,7 @@
 #include <scene/items/LightSet.h>
 #include <scene/level/ZorScene2.h>
 #include <view/KeyMappings.h>
+#include <view/SavedGamma.h>
 #include <view/SceneView.h>
 
 namespace {
@@ -146,6 +148,9 @@ void CSceneView::EnterGameMode() {
     if (m_pScene->m_pLightSet && m_pScene->m_pLightSet->GetCameraLight())
         m_pScene->m_pLightSet->GetCameraLight()->Enable(m_bCameraLights, false);
     m_liLastFrame = PerformanceCounter();
+    // The designer's stored gamma is the game's: it changes the game frames only, and the
+    // context made on leaving starts with the plain ramp again.
+    ApplySavedGamma(m_pContext->GetFrontBuffer());
     if (!m_shortcutBlocker) {
         m_shortcutBlocker = std::make_unique<ShortcutBlocker>([this] { LeaveModeOnFocusLoss(); });
         installEventFilter(m_shortcutBlocker.get());
@@ -186,6 +191,14 @@ void CSceneView::GiveMouseBack() {
 }
 
 void CSceneView::LeaveGameMode() {
+    if (m_bGammaDialogOpen) {
+        // The gamma dialog belongs to the game frame: it goes with it, and the editor presents
+        // its panes again rather than copying them around where the dialog was.
+        for (QDialog* dialog : findChildren<QDialog*>())
+            if (dialog->isVisible())
+                dialog->reject();
+        m_bGammaDialogOpen = false;
+    }
     pauseBeforeModeChange();
     if (m_pScene)
         m_pScene->FreeModuleStateBlocks();
@@ -276,7 +289,34 @@ bool CSceneView::AcquireInput(bool acquire) {
 
 void CSceneView::ReacquireInput() {
     m_bGammaDialogOpen = false;
+    // A dialog that closes after its game mode ended must not grab the editor's mouse.
+    if (!m_bGameMode && !m_bNavigationMode)
+        return;
     AcquireInput(true);
+    TakeMouseForGame();
+}
+
+void CSceneView::TakeMouseForGame() {
+    setCursor(Qt::BlankCursor);
+    if (window())
+        window()->activateWindow();
+    setFocus(Qt::OtherFocusReason);
+    if (m_inputSource)
+        m_inputSource->setRecentring(true);
+}
+
+// The gamma dialog over the game frame takes the keyboard and the mouse: the devices let go,
+// and the cursor is shown and free to reach the sliders. The dialog holds the DirectDraw and
+// surface references it is given and releases them itself; its closing message has the
+// devices and the mouse taken back (ReacquireInput).
+void CSceneView::OpenGameGammaDialog() {
+    AcquireInput(false);
+    if (m_inputSource)
+        m_inputSource->setRecentring(false);
+    unsetCursor();
+    OpenGammaDialog(true);
+    if (!m_bGammaDialogOpen)
+        ReacquireInput(); // no dialog could be shown: the game goes on as before
 }
 
 // ---- Frames --------------------------------------------------------------------------------
@@ -313,7 +353,9 @@ void CSceneView::ProcessGameInput() {
         if (hr == E_PENDING)
             return;
         if (hr == DIERR_NOTACQUIRED || hr == DIERR_INPUTLOST) {
-            m_pMouse->Acquire();
+            // An acquired mouse is grabbed: while the gamma dialog is up the mouse is its.
+            if (!m_bGammaDialogOpen)
+                m_pMouse->Acquire();
             return;
         }
         mouse = MouseState{};
@@ -389,12 +431,8 @@ void CSceneView::ProcessGameInput() {
         }
     }
 
-    if (keyDown(keys, "Gamma Control") && !m_bGammaDialogOpen && !m_bNavigationMode && m_pContext) {
-        // The gamma dialog is not part of this editor yet: the DirectDraw reference taken
-        // for it is released at once, exactly once, and the frame goes on.
-        if (IDirectDraw7* directDraw = m_pContext->GetDirectDraw())
-            directDraw->Release();
-    }
+    if (keyDown(keys, "Gamma Control") && !m_bGammaDialogOpen && !m_bNavigationMode && m_pContext)
+        OpenGameGammaDialog();
 
     m_pScene->TurnCamera(float(mouse.lX) * -kHalfDegree, float(mouse.lY) * kHalfDegree);
     ViewPane& pane = game ? m_gamePane : m_panes[m_nActivePane];

@@ -14,6 +14,12 @@
 
 namespace {
 
+// A pixel shows what the rasteriser found at its centre, half a pixel in from its top-left
+// corner: a click or the cursor stands for that point, so a pick finds what the pixel shows.
+float pixelCentre(LONG coordinate) {
+    return float(coordinate) + 0.5f;
+}
+
 constexpr UINT ID_ZOOM_MODE = 32792, ID_PAN_MODE = 32793, ID_SELECT_MODE = 32794, ID_ROTATE_MODE = 32797,
                ID_FIELD_OF_VIEW = 32860, ID_MOVE_SELECTION = 32895, ID_ROTATE_SELECTION = 32896;
 constexpr UINT ID_SELECT_LIGHTS = 32987, ID_SELECT_GENERATORS = 32988, ID_SELECT_POLYGONS = 32799,
@@ -345,7 +351,7 @@ void CSceneView::ShowCursorPosition(POINT point) {
     const int i = PaneAt(point);
     if (i < 0)
         return;
-    float world[3] = {float(point.x), float(point.y), 0};
+    float world[3] = {pixelCentre(point.x), pixelCentre(point.y), 0};
     if (ScreenToWorld(m_panes[i], world))
         m_pInteractionHost->SetStatusCoordinates(truncated(world[0]), truncated(world[1]),
                                                  truncated(world[2]));
@@ -392,7 +398,7 @@ void CSceneView::OnLButtonUp(UINT keys, POINT point) {
     if (m_nMouseMode == 5) {
         RenderAll(true, 0, true);
     } else if (m_nMouseMode == 2 && m_pScene) {
-        float p[3] = {float(point.x), float(point.y), 0};
+        float p[3] = {pixelCentre(point.x), pixelCentre(point.y), 0};
         if (!ScreenToWorld(pane, p))
             return;
         const int axis = depthAxis(pane.nProjection);

@@ -203,6 +203,33 @@ void CSceneView::SetupViewMatrix(ViewPane& pane) {
     }
 }
 
+namespace {
+
+bool perspectiveScreenToWorld(const ViewPane& pane, float point[3], float hw, float hh) {
+    // The point on the near plane, worked out from the projection's scales and the view's basis
+    // rather than through inverted matrices: their rounding moved a point on a polygon's edge
+    // (a click through the middle of the pane, where the game's levels put a corner) to one side
+    // or the other depending on the pane's aspect, so the same drawn edge was hit in one pane
+    // width and missed in another.
+    const D3DMATRIX& p = pane.matProj;
+    const D3DMATRIX& m = pane.matView;
+    if (!(p.m[0][0] != 0.0f && p.m[1][1] != 0.0f && p.m[2][2] != 0.0f) || hw <= 0 || hh <= 0)
+        return false;
+    const float zNear = -p.m[3][2] / p.m[2][2];
+    const float ndcX = (point[0] - (float(pane.rcView.left) + hw)) / hw;
+    const float ndcY = ((float(pane.rcView.top) + hh) - point[1]) / hh;
+    const float x = ndcX * zNear / p.m[0][0], y = ndcY * zNear / p.m[1][1], z = zNear;
+    // The view matrix is a rotation (its columns the right, up and forward axes) after a move
+    // to the eye, so its inverse is its transpose about the eye.
+    for (int a = 0; a < 3; ++a) {
+        const float eye = -(m.m[3][0] * m.m[a][0] + m.m[3][1] * m.m[a][1] + m.m[3][2] * m.m[a][2]);
+        point[a] = eye + x * m.m[a][0] + y * m.m[a][1] + z * m.m[a][2];
+    }
+    return std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2]);
+}
+
+} // namespace
+
 bool CSceneView::ScreenToWorld(ViewPane& pane, float point[3]) {
     const float hw = float(pane.rcView.right - pane.rcView.left) * 0.5f;
     const float hh = float(pane.rcView.bottom - pane.rcView.top) * 0.5f;
@@ -215,15 +242,11 @@ bool CSceneView::ScreenToWorld(ViewPane& pane, float point[3]) {
     if (!D3DXMatrixInverse(&invViewport, nullptr, &viewport) ||
         !D3DXMatrixInverse(&invProj, nullptr, &proj) || !D3DXMatrixInverse(&invView, nullptr, &view))
         return false;
-    D3DXVECTOR4 v;
-    if (isOrthographic(pane.nProjection)) {
-        D3DXVECTOR3 screen(point[0], point[1], point[2]), clip;
-        D3DXVec3TransformCoord(&clip, &screen, &invViewport);
-        v = D3DXVECTOR4(clip.x, clip.y, clip.z, 1.0f);
-    } else {
-        const D3DXVECTOR4 screen(5 * point[0], 5 * point[1], 0, 5);
-        D3DXVec4Transform(&v, &screen, &invViewport);
-    }
+    if (!isOrthographic(pane.nProjection))
+        return perspectiveScreenToWorld(pane, point, hw, hh);
+    D3DXVECTOR3 screen(point[0], point[1], point[2]), clip;
+    D3DXVec3TransformCoord(&clip, &screen, &invViewport);
+    const D3DXVECTOR4 v(clip.x, clip.y, clip.z, 1.0f);
     D3DXVECTOR4 unprojected, world;
     D3DXVec4Transform(&unprojected, &v, &invProj);
     D3DXVec4Transform(&world, &unprojected, &invView);

@@ -6,15 +6,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QSlider>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <dialogs/GammaDlg.h>
 #include <document/LevelDocument.h>
 #include <gtest/gtest.h>
 #include <platform/DirectInput.h>
 #include <platform/GfxSupport.h>
 #include <platform/InputSource.h>
 #include <platform/RegistryStore.h>
+#include <platform/WindowMessages.h>
 #include <scene/RenderContext.h>
 #include <scene/SceneProfile.h>
 #include <scene/items/ItemGlobals.h>
@@ -22,6 +25,7 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <view/SavedGamma.h>
 #include <view/SceneView.h>
 
 namespace {
@@ -228,7 +232,8 @@ TEST_F(InteractionTest, StatusShowsTheCursorPositionTruncated) {
     const POINT c = Centre(kFront);
     view->OnMouseMove(0, c);
     ASSERT_FALSE(host.coordinates.empty());
-    float world[3] = {float(c.x), float(c.y), 0};
+    // The cursor's pixel stands for the point at its centre, the one the pixel shows.
+    float world[3] = {float(c.x) + 0.5f, float(c.y) + 0.5f, 0};
     ASSERT_TRUE(view->ScreenToWorld(view->m_panes[kFront], world));
     EXPECT_EQ(host.coordinates.back()[0], long(world[0]));
     EXPECT_EQ(host.coordinates.back()[1], long(world[1]));
@@ -477,4 +482,183 @@ TEST_F(InteractionTest, TheWheelZoomsThePaneUnderTheCursor) {
     // Outside every pane nothing changes.
     view->OnMouseWheel(0, 120, {2, 2});
     EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[2], z - 800.0f);
+}
+
+namespace {
+
+// A reference count looked at without changing it.
+ULONG References(IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+}
+
+DDGAMMARAMP ShownRamp(ID3DUDirect3DContext* context) {
+    IDirectDrawSurface7* front = context->GetFrontBuffer();
+    IDirectDrawGammaControl* gamma = nullptr;
+    front->QueryInterface(IID_IDirectDrawGammaControl, reinterpret_cast<void**>(&gamma));
+    DDGAMMARAMP ramp{};
+    gamma->GetGammaRamp(0, &ramp);
+    gamma->Release();
+    front->Release();
+    return ramp;
+}
+
+// The keyboard's state is 256 bytes, the mouse's 20.
+bool Acquired(IDirectInputDevice7* device, DWORD size) {
+    BYTE state[256] = {};
+    const HRESULT hr = device->GetDeviceState(size, state);
+    EXPECT_TRUE(SUCCEEDED(hr) || hr == DIERR_NOTACQUIRED) << std::hex << hr;
+    return hr != DIERR_NOTACQUIRED;
+}
+
+} // namespace
+
+// The gamma key over the game frame: the modeless "Set Gamma" comes up with the devices let go
+// and the cursor free; closing it has the main window give the view its input back, and
+// every reference the dialog was handed is given back once.
+TEST_F(InteractionTest, TheGammaKeyOpensTheGammaDialogOverTheGameAndGivesTheInputBack) {
+    CSceneView::SetGammaDialogHook([](CSceneView& v, bool modeless) { CGammaDlg::OpenForView(v, modeless); });
+    int closedNotices = 0;
+    platform::ui::setMessageHandler(view.get(), [&](UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message != WM_USER_GAMMACLOSED)
+            return 0;
+        ++closedNotices;
+        view->ReacquireInput();
+        return 1;
+    });
+    SceneProfile().WriteProfileInt("Settings", "GammaRed", 20);
+    view->OnFullscreenPreview();
+    ASSERT_TRUE(view->m_bGameMode);
+    // Entering applied the stored gamma: red's exponent 2.25, green and blue 1.25.
+    const DDGAMMARAMP entered = ShownRamp(view->m_pContext);
+    EXPECT_EQ(entered.red[255], (SavedGamma{20, 0, 0}.Ramp().red[255]));
+    EXPECT_EQ(entered.green[128], SavedGamma{}.Ramp().green[128]);
+    EXPECT_LT(entered.red[128], entered.green[128]);
+
+    IDirectDraw7* directDraw = view->m_pContext->GetDirectDraw();
+    IDirectDrawSurface7* front = view->m_pContext->GetFrontBuffer();
+    const ULONG ddBefore = References(directDraw);
+    const ULONG frontBefore = References(front);
+
+    Input().injectKey(DIK_E, true); // "Gamma Control"
+    view->OnIdleFrame();
+    Input().injectKey(DIK_E, false);
+    CGammaDlg* dialog = view->findChild<CGammaDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), "Set Gamma");
+    EXPECT_TRUE(dialog->HasGammaControl());
+    EXPECT_TRUE(view->m_bGammaDialogOpen);
+    EXPECT_TRUE(view->m_bGameMode);
+    EXPECT_FALSE(Acquired(view->m_pKeyboard, 256));
+    EXPECT_FALSE(Input().recentring());
+    EXPECT_NE(view->cursor().shape(), Qt::BlankCursor);
+    EXPECT_EQ(References(directDraw), ddBefore + 1) << "the dialog holds the DirectDraw object";
+
+    // Frames go on beside the dialog; pressing the key again opens no second one, and Escape
+    // belongs to the dialog, not to the game.
+    Input().injectKey(DIK_E, true);
+    Input().injectKey(DIK_ESCAPE, true);
+    for (int i = 0; i < 3; ++i)
+        view->OnIdleFrame();
+    Input().injectKey(DIK_E, false);
+    Input().injectKey(DIK_ESCAPE, false);
+    EXPECT_EQ(view->findChildren<CGammaDlg*>().size(), 1u);
+    EXPECT_TRUE(view->m_bGameMode);
+    EXPECT_FALSE(Acquired(view->m_pMouse, 20)) << "the frames leave the dialog its mouse";
+    EXPECT_FALSE(Input().recentring());
+
+    dialog->Slider(CGammaDlg::IDC_GREEN)->setValue(10);
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->findChild<CGammaDlg*>(), nullptr);
+    EXPECT_FALSE(view->m_bGammaDialogOpen);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(closedNotices, 1);
+    EXPECT_TRUE(Acquired(view->m_pKeyboard, 256));
+    EXPECT_TRUE(Acquired(view->m_pMouse, 20));
+    EXPECT_TRUE(Input().recentring());
+    EXPECT_EQ(view->cursor().shape(), Qt::BlankCursor);
+    EXPECT_EQ(References(directDraw), ddBefore);
+    EXPECT_EQ(References(front), frontBefore);
+    directDraw->Release();
+    front->Release();
+
+    // Escape leaves again now; the editor's context starts with the plain ramp.
+    Input().injectKey(DIK_ESCAPE, true);
+    view->OnIdleFrame();
+    view->OnIdleFrame();
+    Input().injectKey(DIK_ESCAPE, false);
+    EXPECT_FALSE(view->m_bGameMode);
+    const DDGAMMARAMP editor = ShownRamp(view->m_pContext);
+    for (int i : {0, 64, 128, 255})
+        EXPECT_EQ(editor.red[i], WORD(i * 257));
+    CSceneView::SetGammaDialogHook(nullptr);
+}
+
+// Leaving game mode with the dialog up takes the dialog with it; its late closing message does
+// not grab the editor's mouse.
+TEST_F(InteractionTest, LeavingTheGameClosesItsGammaDialog) {
+    CSceneView::SetGammaDialogHook([](CSceneView& v, bool modeless) { CGammaDlg::OpenForView(v, modeless); });
+    platform::ui::setMessageHandler(view.get(), [&](UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message == WM_USER_GAMMACLOSED)
+            view->ReacquireInput();
+        return 0;
+    });
+    view->OnFullscreenPreview();
+    ASSERT_TRUE(view->m_bGameMode);
+    Input().injectKey(DIK_E, true);
+    view->OnIdleFrame();
+    Input().injectKey(DIK_E, false);
+    ASSERT_NE(view->findChild<CGammaDlg*>(), nullptr);
+    view->OnFullscreenPreview(); // F9
+    EXPECT_FALSE(view->m_bGameMode);
+    EXPECT_FALSE(view->m_bGammaDialogOpen);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view->findChild<CGammaDlg*>(), nullptr);
+    EXPECT_FALSE(view->m_bGammaDialogOpen);
+    EXPECT_FALSE(Input().recentring());
+    EXPECT_NE(view->cursor().shape(), Qt::BlankCursor);
+    EXPECT_FALSE(Acquired(view->m_pMouse, 20));
+    CSceneView::SetGammaDialogHook(nullptr);
+}
+
+// Without a dialog (none can be shown) the key changes nothing: the game keeps its input.
+TEST_F(InteractionTest, TheGammaKeyWithoutADialogKeepsTheGameInput) {
+    CSceneView::SetGammaDialogHook(nullptr);
+    view->OnFullscreenPreview();
+    ASSERT_TRUE(view->m_bGameMode);
+    IDirectDraw7* directDraw = view->m_pContext->GetDirectDraw();
+    const ULONG ddBefore = References(directDraw);
+    Input().injectKey(DIK_E, true);
+    view->OnIdleFrame();
+    Input().injectKey(DIK_E, false);
+    EXPECT_FALSE(view->m_bGammaDialogOpen);
+    EXPECT_TRUE(Acquired(view->m_pKeyboard, 256));
+    EXPECT_TRUE(Input().recentring());
+    EXPECT_EQ(References(directDraw), ddBefore);
+    directDraw->Release();
+    view->OnFullscreenPreview();
+}
+
+// Windowed game mode draws on the whole view: the device's viewport is the back buffer's,
+// whatever pane the editor drew last.
+TEST_F(InteractionTest, WindowedGameFrameCoversTheWholeView) {
+    view->RenderAll(true, 0, true);
+    view->OnFullscreenPreview();
+    ASSERT_TRUE(view->m_bGameMode);
+    view->OnIdleFrame();
+    IDirect3DDevice7* device = view->m_pContext->GetDevice();
+    ASSERT_NE(device, nullptr);
+    DWORD width = 0, height = 0;
+    view->m_pContext->GetSize(&width, &height);
+    D3DVIEWPORT7 viewport{};
+    device->GetViewport(&viewport);
+    device->Release();
+    EXPECT_EQ(viewport.dwX, 0u);
+    EXPECT_EQ(viewport.dwY, 0u);
+    EXPECT_EQ(viewport.dwWidth, width);
+    EXPECT_EQ(viewport.dwHeight, height);
+    view->OnFullscreenPreview();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScopedEnv.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,27 +54,7 @@ inline void writeBytes(const fs::path& file, const std::string& bytes) {
 }
 
 // Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using qmtest::ScopedEnv;
 
 // English messages whatever the machine's locale.
 struct EnglishLocale {

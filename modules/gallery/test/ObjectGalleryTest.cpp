@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <modulekit/SceneViewCtrl.h>
@@ -81,13 +80,4 @@ TEST(VitrineExports, TheLibraryRunsTheGalleryAndLeavesZeroInTheResult) {
     EXPECT_TRUE(close(0));
     platform::ui::setDialogRunner(nullptr);
     EXPECT_EQ(counts, (std::vector<int>{2, 0}));
-}
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir registry;
-    setenv("QUILLMERE_REGISTRY_DIR", registry.path().toLocal8Bit().constData(), 1);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

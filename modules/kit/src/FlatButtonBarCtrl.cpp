@@ -1,19 +1,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <modulekit/FlatButtonBarCtrl.h>
+#include <modulekit/PlaceholderSwap.h>
 
 CFlatButtonBarCtrl::CFlatButtonBarCtrl(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
 bool CFlatButtonBarCtrl::CreateFromItem(QWidget* placeholder, std::vector<QImage> images, int buttonSize) {
-    if (!placeholder || !placeholder->parentWidget())
+    if (!replacePlaceholder(*this, placeholder))
         return false;
-    setParent(placeholder->parentWidget());
-    setGeometry(placeholder->geometry());
-    setObjectName(placeholder->objectName());
-    placeholder->setObjectName(QString());
-    placeholder->hide();
     m_images = std::move(images);
     m_nButtonSize = buttonSize;
     m_states.assign(m_images.size(), 0);

@@ -1,19 +1,15 @@
 #include <QPainter>
 #include <modulekit/ImagePreviewCtrl.h>
 #include <modulekit/ModuleProfile.h>
+#include <modulekit/PlaceholderSwap.h>
 
 CImagePreviewCtrl::CImagePreviewCtrl(QWidget* parent) : QWidget(parent) {}
 
 CImagePreviewCtrl::~CImagePreviewCtrl() = default;
 
 bool CImagePreviewCtrl::CreateFromItem(QWidget* placeholder) {
-    if (!placeholder || !placeholder->parentWidget())
+    if (!replacePlaceholder(*this, placeholder))
         return false;
-    setParent(placeholder->parentWidget());
-    setGeometry(placeholder->geometry());
-    setObjectName(placeholder->objectName());
-    placeholder->setObjectName(QString());
-    placeholder->hide();
     show();
     return true;
 }

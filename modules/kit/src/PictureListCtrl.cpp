@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <modulekit/ModuleProfile.h>
 #include <modulekit/PictureListCtrl.h>
+#include <modulekit/PlaceholderSwap.h>
 #include <platform/WindowsFonts.h>
 
 CPictureListCtrl::CPictureListCtrl(QWidget* parent) : QWidget(parent) {
@@ -41,13 +42,8 @@ CPictureListCtrl::CPictureListCtrl(QWidget* parent) : QWidget(parent) {
 }
 
 bool CPictureListCtrl::CreateFromItem(QWidget* placeholder) {
-    if (!placeholder || !placeholder->parentWidget())
+    if (!replacePlaceholder(*this, placeholder))
         return false;
-    setParent(placeholder->parentWidget());
-    setGeometry(placeholder->geometry());
-    setObjectName(placeholder->objectName());
-    placeholder->setObjectName(QString());
-    placeholder->hide();
     show();
     return true;
 }

@@ -40,7 +40,7 @@ bool CopyRecord(const POLYSET& source, POLYSET& copy, const POLYREC& from, POLYR
 }
 
 bool CopyGroup(const POLYSET& source, POLYSET& copy, const POLYGROUP& from, POLYGROUP& to) {
-    to.pszObjectName = DuplicateText(from.pszObjectName);
+    to.pszObjectName = CopyPolySetText(from.pszObjectName);
     to.pPolygons = AllocateZeroed<POLYREC>(from.dwPolygonCount);
     if (!to.pszObjectName || !to.pPolygons)
         return false;
@@ -53,16 +53,6 @@ bool CopyGroup(const POLYSET& source, POLYSET& copy, const POLYGROUP& from, POLY
 }
 
 } // namespace
-
-char* DuplicateText(const char* text) {
-    if (!text)
-        text = "";
-    const std::size_t length = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(std::malloc(length));
-    if (copy)
-        std::memcpy(copy, text, length);
-    return copy;
-}
 
 int FindPolySetImage(const POLYSET* set, const POLYIMAGE* image) {
     if (!set || !image || !set->pImages)
@@ -87,8 +77,8 @@ POLYSET* CopyPolySet(const POLYSET* source) {
         const POLYIMAGE& from = source->pImages[i];
         POLYIMAGE& to = copy->pImages[i];
         to = from;
-        to.pszName = DuplicateText(from.pszName);
-        to.pszSecondName = DuplicateText(from.pszSecondName);
+        to.pszName = CopyPolySetText(from.pszName);
+        to.pszSecondName = CopyPolySetText(from.pszSecondName);
         copy->dwImageCount = i + 1;
         complete = to.pszName && to.pszSecondName;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <modulekit/ModuleProfile.h>
+#include <modulekit/PlaceholderSwap.h>
 #include <modulekit/SceneViewCtrl.h>
 #include <modulekit/SpecifyColorDlg.h>
 #include <platform/WindowMessages.h>
@@ -90,13 +91,8 @@ void C3DSceneViewCtrl::WriteSettings() const {
 }
 
 bool C3DSceneViewCtrl::CreateFromItem(QWidget* placeholder) {
-    if (!placeholder || !placeholder->parentWidget())
+    if (!replacePlaceholder(*this, placeholder))
         return false;
-    setParent(placeholder->parentWidget());
-    setGeometry(placeholder->geometry());
-    setObjectName(placeholder->objectName());
-    placeholder->setObjectName(QString());
-    placeholder->hide();
     show();
     SetupDirect3D();
     return true;

@@ -1,5 +1,5 @@
-// The modules' widget tests run offscreen, with a registry of their own so that stored colours
-// of a person's settings never change what the tests see.
+// The modules' widget tests (the kit's and the gallery's) run offscreen, with a registry of
+// their own so that stored colours of a person's settings never change what the tests see.
 
 #include <QApplication>
 #include <QTemporaryDir>

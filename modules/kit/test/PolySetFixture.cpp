@@ -32,15 +32,15 @@ OwnedSet MakeSet(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ima
         image.dwHeight = imageSizes[i].second;
         const std::string name = "walls\\img" + std::to_string(i) + ".rim";
         const std::string second = "GRAPHICS\\WALLS\\IMG" + std::to_string(i) + ".RIM";
-        image.pszName = modulekit::DuplicateText(name.c_str());
-        image.pszSecondName = modulekit::DuplicateText(second.c_str());
+        image.pszName = CopyPolySetText(name.c_str());
+        image.pszSecondName = CopyPolySetText(second.c_str());
         owned.bitmaps.push_back(std::move(bitmap));
     }
     set.dwGroupCount = std::uint32_t(groups.size());
     set.pGroups = static_cast<POLYGROUP*>(std::calloc(groups.size() + 1, sizeof(POLYGROUP)));
     for (std::size_t g = 0; g < groups.size(); ++g) {
         POLYGROUP& group = set.pGroups[g];
-        group.pszObjectName = modulekit::DuplicateText(groups[g].name.c_str());
+        group.pszObjectName = CopyPolySetText(groups[g].name.c_str());
         group.dwPolygonCount = std::uint32_t(groups[g].polygons.size());
         group.pPolygons = static_cast<POLYREC*>(std::calloc(groups[g].polygons.size() + 1, sizeof(POLYREC)));
         for (std::size_t p = 0; p < groups[g].polygons.size(); ++p) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <modulekit/ModuleProfile.h>
+#include <modulekit/PlaceholderSwap.h>
 #include <scene/DibBitmap.h>
 #include <skinwright/PolyTexCtrl.h>
 
@@ -41,13 +42,8 @@ CPolyTexCtrl::CPolyTexCtrl(QWidget* parent) : QWidget(parent) {
 }
 
 bool CPolyTexCtrl::CreateFromItem(QWidget* placeholder) {
-    if (!placeholder || !placeholder->parentWidget())
+    if (!replacePlaceholder(*this, placeholder))
         return false;
-    setParent(placeholder->parentWidget());
-    setGeometry(placeholder->geometry());
-    setObjectName(placeholder->objectName());
-    placeholder->setObjectName(QString());
-    placeholder->hide();
     show();
     return true;
 }

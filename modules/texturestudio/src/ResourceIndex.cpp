@@ -1,12 +1,12 @@
 #include <cstring>
 #include <fstream>
 #include <platform/GamePaths.h>
+#include <scene/TextureImages.h>
 #include <skinwright/ResourceIndex.h>
 #include <strings.h>
 
 namespace {
 
-constexpr std::uint32_t kMaxImageSide = 16384;
 // The progress text grows by one dot every third line; after this many it starts over, so a
 // long index never makes the splash text grow without end.
 constexpr std::size_t kMaxProgressDots = 20;
@@ -217,16 +217,7 @@ CDibBitmap* DecodeRimImage(const void* data, std::size_t size, const PackwellBin
     packwell.CloseRIMHandle(handle);
     if (!decoded || !rim)
         return nullptr;
-    CDibBitmap* bitmap = nullptr;
-    const std::uint32_t width = rim->biWidth > 0 ? std::uint32_t(rim->biWidth) : 0;
-    const std::uint32_t height =
-        std::uint32_t(rim->biHeight < 0 ? -std::int64_t(rim->biHeight) : rim->biHeight);
-    if (width && height && width <= kMaxImageSide && height <= kMaxImageSide && rim->biBitCount == 24 &&
-        rim->pBits && rim->lPitch >= LONG(width * 3)) {
-        bitmap = new CDibBitmap(width, height);
-        for (std::uint32_t y = 0; y < height; ++y)
-            std::memcpy(bitmap->Row(y), rim->pBits + std::size_t(y) * std::size_t(rim->lPitch), width * 3);
-    }
+    CDibBitmap* bitmap = CopyRimBitmap(*rim);
     packwell.ReleaseMemory(rim);
     return bitmap;
 }

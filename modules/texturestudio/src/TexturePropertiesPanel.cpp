@@ -9,6 +9,7 @@
 #include <modulekit/PictureListCtrl.h>
 #include <platform/FileDialog.h>
 #include <platform/GamePaths.h>
+#include <scene/level/PolySet.h>
 #include <skinwright/StudioPanels.h>
 #include <strings.h>
 
@@ -166,8 +167,8 @@ bool CTexturePropertiesPanel::AddTexture(const std::string& chosenPath) {
     // A new table one record longer; polygons follow their records by index.
     const std::uint32_t count = m_pPolySet->dwImageCount;
     auto* table = static_cast<POLYIMAGE*>(std::calloc(count + 1, sizeof(POLYIMAGE)));
-    char* name = modulekit::DuplicateText(path.c_str());
-    char* secondName = modulekit::DuplicateText(path.c_str());
+    char* name = CopyPolySetText(path.c_str());
+    char* secondName = CopyPolySetText(path.c_str());
     if (!table || !name || !secondName) {
         std::free(table);
         std::free(name);

@@ -125,6 +125,14 @@ void VertexProcessor::process(const VertexLayout& layout, const std::uint8_t* da
     const int texSet0 = std::min<int>(int(m_s.texCoordIndex[0] & 0xFFFF), std::max(layout.texCount - 1, 0));
     const int texSet1 = std::min<int>(int(m_s.texCoordIndex[1] & 0xFFFF), std::max(layout.texCount - 1, 0));
     const D3DVIEWPORT7& vp = m_s.viewport;
+    // Without lights a vertex's lit colours depend on its own two colours alone (the
+    // material, the global ambient and the sources are the same for the whole batch), so
+    // a run of vertices with the same colours is lit once. Outlines and untextured geometry
+    // without vertex colours are lit once per batch.
+    const bool unlitByLights = m_lights.empty();
+    bool remembered = false;
+    std::uint32_t rememberedIn[2] = {0, 0};
+    D3DCOLOR rememberedOut[2] = {0, 0};
 
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* v = data + i * std::size_t(layout.stride);
@@ -156,6 +164,11 @@ void VertexProcessor::process(const VertexLayout& layout, const std::uint8_t* da
         if (!lit) {
             o.diffuse = vDiffuse;
             o.specular = vSpecular;
+            continue;
+        }
+        if (unlitByLights && remembered && rememberedIn[0] == vDiffuse && rememberedIn[1] == vSpecular) {
+            o.diffuse = rememberedOut[0];
+            o.specular = rememberedOut[1];
             continue;
         }
 
@@ -225,6 +238,11 @@ void VertexProcessor::process(const VertexLayout& layout, const std::uint8_t* da
             glm::vec3(me) + glm::vec3(ma) * (glm::vec3(m_globalAmbient) + ambient) + glm::vec3(md) * diffuse;
         o.diffuse = vecToColour(glm::vec4(colour, md.a));
         o.specular = m_s.specular ? vecToColour(glm::vec4(glm::vec3(ms) * specular, 0.0f)) : 0u;
+        if (unlitByLights) {
+            remembered = true;
+            rememberedIn[0] = vDiffuse, rememberedIn[1] = vSpecular;
+            rememberedOut[0] = o.diffuse, rememberedOut[1] = o.specular;
+        }
     }
 }
 

@@ -391,3 +391,41 @@ TEST_F(DeviceTest, LargeBatchesAreLitInPartsWithTheSameResult) {
     }
     EXPECT_EQ(wrong, 0);
 }
+
+TEST_F(DeviceTest, WithoutLightsEveryVertexIsLitFromItsOwnColours) {
+    // No light is on: the lit colour depends on the vertex's colours alone, so runs of equal
+    // colours share one result, and a change of colour anywhere in a run must show.
+    D3DMATERIAL7 m{};
+    m.emissive = {0, 0, 0.25f, 0};
+    dev->SetMaterial(&m);
+    dev->SetRenderState(D3DRENDERSTATE_AMBIENT, 0x00FFFFFF);
+    dev->SetRenderState(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    dev->SetRenderState(D3DRENDERSTATE_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1);
+    const D3DCOLOR colours[] = {0xFF102030, 0xFF102030, 0x80FF0000, 0xFF102030,
+                                0x4000FF00, 0x4000FF00, 0xFF102030, 0x80FF0000};
+    // Ambient from the vertex colour under a white global ambient, the emissive blue added,
+    // alpha from the vertex colour (the diffuse source).
+    const D3DCOLOR lit[] = {0xFF102070, 0xFF102070, 0x80FF0040, 0xFF102070,
+                            0x4000FF40, 0x4000FF40, 0xFF102070, 0x80FF0040};
+    std::vector<D3DLITVERTEX36> points;
+    for (D3DCOLOR c : colours)
+        points.push_back(facingVertex(c));
+    // Once through a batch of its own, once deep inside a large one lit in parts.
+    for (std::size_t lead : {std::size_t(0), std::size_t(50000)}) {
+        SCOPED_TRACE(lead);
+        std::vector<D3DLITVERTEX36> batch(lead, facingVertex(0xFFFFFFFF));
+        batch.insert(batch.end(), points.begin(), points.end());
+        clearRecording();
+        dev->BeginScene();
+        ASSERT_EQ(dev->DrawPrimitive(D3DPT_POINTLIST,
+                                     D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1, batch.data(),
+                                     DWORD(batch.size()), 0),
+                  D3D_OK);
+        dev->EndScene();
+        const auto draws = recordedDraws();
+        ASSERT_EQ(draws.size(), 1u);
+        ASSERT_EQ(draws[0].vertices.size(), batch.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            EXPECT_EQ(draws[0].vertices[lead + i].diffuse, lit[i]) << i;
+    }
+}

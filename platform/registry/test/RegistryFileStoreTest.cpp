@@ -1,3 +1,5 @@
+#include "ScopedEnv.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -20,28 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Sets an environment variable for its lifetime and puts the old state back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using qmtest::ScopedEnv;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

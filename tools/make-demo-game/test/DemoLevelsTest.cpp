@@ -238,11 +238,17 @@ TEST_F(DemoLevels, EveryPrefixOfALevelFailsCleanly) {
     EXPECT_TRUE(whole);
 }
 
-TEST_F(DemoLevels, CellarStartsAtTheOriginTurnedRound) {
+TEST_F(DemoLevels, CellarStartsInsideTheRoomTurnedRound) {
     auto scene = Load(Decompressed(Level("cellar.rif")));
     ASSERT_TRUE(scene);
-    for (float p : scene->m_vPlayerStart)
-        EXPECT_EQ(p, 0.0f);
+    // Strictly inside the 6000 x 3000 x 6000 room: a start on its corner sees it in one quarter of
+    // the game frame.
+    const float room[3] = {6000, 3000, 6000};
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_GT(scene->m_vPlayerStart[a], 0.0f);
+        EXPECT_LT(scene->m_vPlayerStart[a], room[a]);
+        EXPECT_EQ(scene->m_vCameraPos[a], scene->m_vPlayerStart[a]);
+    }
     EXPECT_EQ(scene->m_matPlayerStart.m[0][0], -1.0f);
     EXPECT_EQ(scene->m_matPlayerStart.m[2][2], -1.0f);
     EXPECT_EQ(scene->m_matPlayerStart.m[1][1], 1.0f);

@@ -24,6 +24,9 @@ namespace {
 CZorScene2* MakeField(IDirect3DDevice7* device, int side, int polygons) {
     CZorScene2* scene = viewtest::MakeWallScene(device, true);
     CZorShape* lastShape = scene->m_pShapes;
+    CZorObject2* lastModule = scene->m_pModules;
+    while (lastModule && lastModule->m_pNext)
+        lastModule = lastModule->m_pNext;
     const float spacing = 5000.0f;
     for (int i = 0; i < side; ++i)
         for (int j = 0; j < side; ++j) {
@@ -35,7 +38,12 @@ CZorScene2* MakeField(IDirect3DDevice7* device, int side, int polygons) {
             CZorObject2* module =
                 rendertest::MakeObject(device, shape, (float(i) - side / 2.0f) * spacing,
                                        (float(j) - side / 2.0f) * spacing, 8000.0f, true, scene->m_pTextures);
-            AppendObject(scene->m_pModules, module);
+            // Linked behind the last one kept at hand: appending walks the whole chain.
+            if (lastModule)
+                AppendObject(lastModule, module);
+            else
+                scene->m_pModules = module;
+            lastModule = module;
             ++scene->m_nModules;
         }
     scene->ComputeBoundingBox();
@@ -60,6 +68,10 @@ void Run(benchmark::State& state, int width, int height, bool game, int side, in
     }
     for (auto _ : state)
         view->RenderAll(true, 0, true);
+    // The last picture, to look at (RENDER_PANES_BENCH_PICTURES=DIR).
+    if (const char* dir = std::getenv("RENDER_PANES_BENCH_PICTURES"))
+        view->displayedImage().save(QString("%1/%2-%3.png").arg(dir, game ? "game" : "panes").arg(side),
+                                    "PNG");
     if (game) {
         scene->FreeModuleStateBlocks();
         view->m_bGameMode = false;
@@ -79,6 +91,25 @@ void BM_FourPanesField(benchmark::State& state) {
 }
 void BM_GameFrameField(benchmark::State& state) {
     Run(state, 1024, 768, true, int(state.range(0)), 50);
+}
+
+// One pane of the field redrawn alone (as during mouse work), presented: where a full
+// redraw's time goes, pane by pane (0 perspective, 1 front, 2 top, 3 left in the default
+// layout).
+void BM_PaneField(benchmark::State& state) {
+    std::string error;
+    std::unique_ptr<CSceneView> view(renderpanes::MakeView(1280, 1024, error));
+    if (!view) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::unique_ptr<CZorScene2> scene(MakeField(g_pD3DDevice, 100, 50));
+    renderpanes::Render(*view, scene.get(), false, 0);
+    const int pane = int(state.range(0));
+    for (auto _ : state)
+        view->RenderPane(pane);
+    state.SetLabel(ProjectionName(view->m_panes[pane].nProjection));
+    view->ReleaseDevices();
 }
 
 // Picking on the field: a click in the perspective pane (the ray from the camera), a click in
@@ -156,6 +187,7 @@ BENCHMARK(BM_GameFrameWall)->Unit(benchmark::kMillisecond);
 // 20 x 20 modules of 50 squares: 20,000 polygons; 100 x 100: 500,000.
 BENCHMARK(BM_FourPanesField)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameFrameField)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneField)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

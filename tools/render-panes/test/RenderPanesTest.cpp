@@ -3,6 +3,7 @@
 
 #include "RenderPanes.h"
 
+#include "RenderTestSupport.h"
 #include "ViewTestScene.h"
 
 #include <QProcess>
@@ -167,6 +168,43 @@ TEST(RenderPanesArguments, Parsing) {
     }
 }
 
+// The demo levels start the game camera inside a room: the game frame shows the level in each
+// quarter of the picture, not in one quarter with black around it.
+TEST(RenderPanesProgram, GameFrameOfEachDemoLevelFillsThePicture) {
+    std::string reason;
+    if (!platform::gfx::openGLAvailable(&reason))
+        GTEST_SKIP() << "no OpenGL: " << reason;
+    namespace fs = std::filesystem;
+    const fs::path bin = platform::executableFolder();
+    const fs::path levels = (bin / ".." / "demo-game" / "levels").lexically_normal();
+    if (!fs::exists(levels / "cellar.rif"))
+        GTEST_SKIP() << "the demo game is not built here";
+    const fs::path dir = fs::temp_directory_path() / ("view-render-game-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const char* name : {"cellar.rif", "station.rif"}) {
+        SCOPED_TRACE(name);
+        const std::string png = (dir / (std::string(name) + ".png")).string();
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUILLMERE_REGISTRY_DIR", QString::fromStdString(dir.string()));
+        run.setProcessEnvironment(env);
+        run.start(QString::fromStdString((bin / "render-panes").string()),
+                  {QString::fromStdString((levels / name).string()), "--size", "640x480", "--out",
+                   QString::fromStdString(png), "--game", "--redraws", "1"});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        const QImage image(QString::fromStdString(png));
+        ASSERT_EQ(image.size(), QSize(640, 480));
+        // Probes away from the overlay's lines, one in each quarter.
+        for (const QPoint probe : {QPoint(160, 200), QPoint(480, 200), QPoint(160, 400), QPoint(480, 400)}) {
+            const QRect around(probe - QPoint(20, 20), QSize(40, 40));
+            EXPECT_GT(Count(image, around, [](QRgb p) { return (p & 0xFFFFFF) != 0; }), 800)
+                << "black around " << probe.x() << "," << probe.y();
+        }
+    }
+    fs::remove_all(dir);
+}
+
 TEST(RenderPanesArguments, GameFolderIsFoundAboveTheLevel) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("view-gamefolder-" + std::to_string(::getpid()));
@@ -222,6 +260,77 @@ TEST(RenderPanesProgram, WritesThePictureOfALevelFile) {
     EXPECT_EQ(bad.exitCode(), 1);
     EXPECT_FALSE(fs::exists(dir / "q.png"));
     fs::remove_all(dir);
+}
+
+// A field of modules large enough that the panes' outlines go to the rasteriser in big
+// batches and in small ones, with a selected module and a selected polygon drawn over
+// everything: the picture must stay, pixel for pixel, the reference one whenever the drawing
+// path is made faster. To make the reference again, run the test with
+// RENDER_PANES_WRITE_REFERENCE=FILE.png.
+TEST_F(RenderPanesTest, FieldOfOutlinesDrawsTheReferencePicture) {
+    CZorScene2* scene = Keep(viewtest::MakeWallScene(g_pD3DDevice, true));
+    CZorShape* lastShape = scene->m_pShapes;
+    while (lastShape->m_pNext)
+        lastShape = lastShape->m_pNext;
+    CZorObject2* lastModule = scene->m_pModules;
+    while (lastModule->m_pNext)
+        lastModule = lastModule->m_pNext;
+    const int side = 12;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            // Squares and triangles of a few sizes, so that outlines cross one another.
+            std::vector<rendertest::PolygonSpec> polygons(30, {4, 7, 0, 1});
+            for (std::size_t k = 0; k < polygons.size(); k += 3)
+                polygons[k].vertices = 3;
+            CZorShape* shape = rendertest::FlatShape(polygons, 1200.0f + 400.0f * float((i + j) % 4));
+            lastShape->m_pNext = shape;
+            shape->m_pPrev = lastShape;
+            lastShape = shape;
+            CZorObject2* module = rendertest::MakeObject(
+                g_pD3DDevice, shape, (float(i) - side / 2.0f) * 4000.0f, (float(j) - side / 2.0f) * 3000.0f,
+                8000.0f + 2500.0f * float(i % 3), true, scene->m_pTextures);
+            AppendObject(lastModule, module);
+            lastModule = module;
+            ++scene->m_nModules;
+        }
+    scene->ComputeBoundingBox();
+    scene->RebuildVisibilitySpheres();
+    // One module and one polygon of another selected: drawn again on top, highlighted.
+    CZorObject2* selectedModule = scene->m_pModules->m_pNext->m_pNext;
+    selectedModule->SelectAllPolygons(true);
+    auto* objectNode = new CSelectionItem;
+    objectNode->SetObject(selectedModule);
+    scene->AppendToSelection(objectNode);
+    CZorObject2* polygonOwner = selectedModule->m_pNext->m_pNext->m_pNext;
+    CZorPolygon2* polygon = polygonOwner->m_pShape->m_pPolygons->m_pNext;
+    polygon->m_bSelected = 1;
+    auto* polygonNode = new CSelectionItem;
+    polygonNode->SetPolygon(polygon, polygonOwner);
+    scene->AppendToSelection(polygonNode);
+
+    const QImage image =
+        renderpanes::Render(*view, scene, false, 2).image.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(800, 600));
+    if (const char* out = std::getenv("RENDER_PANES_WRITE_REFERENCE")) {
+        ASSERT_TRUE(image.save(out, "PNG"));
+        GTEST_SKIP() << "reference written to " << out;
+    }
+    const QImage reference = QImage(QStringLiteral(RENDER_PANES_TEST_DATA "/field-outlines.png"))
+                                 .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(reference.size(), image.size()) << "reference picture missing or of another size";
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != reference.pixel(x, y)) {
+                if (!differing)
+                    first = QPoint(x, y);
+                ++differing;
+            }
+    EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
+    // Not an empty picture: the front pane (view (402, 27) - (773, 297)) is full of outlines.
+    EXPECT_GT(Count(image, QRect(402, 27, 371, 270), [](QRgb p) { return (p & 0xFFFFFF) == 0xFFFFFF; }), 500);
+    EXPECT_GT(Count(image, QRect(402, 27, 371, 270), Yellowish), 20);
 }
 
 } // namespace

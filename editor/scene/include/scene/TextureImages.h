@@ -8,6 +8,7 @@
 #include <string>
 
 class CDibBitmap;
+struct RIMBITMAP;
 struct IDirect3DDevice7;
 struct IDirectDrawSurface7;
 
@@ -35,3 +36,7 @@ CDibBitmap* LoadTextureBitmap(const std::string& textureName, TEXTUREIMAGESIZE* 
 IDirectDrawSurface7* CreateTextureSurface(IDirect3DDevice7* device, const CDibBitmap* bitmap,
                                           bool transparent, std::uint32_t transparentColour,
                                           std::uint32_t mipLevels, std::uint32_t alpha);
+
+// A bitmap copy of an image Packwell decoded; NULL unless it is a 24-bit image of at most 16384
+// pixels a side whose rows hold its width. The caller owns the bitmap and still frees `rim`.
+CDibBitmap* CopyRimBitmap(const RIMBITMAP& rim);

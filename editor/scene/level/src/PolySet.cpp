@@ -10,16 +10,6 @@
 
 namespace {
 
-char* CopyText(const char* text) {
-    if (!text)
-        text = "";
-    const std::size_t length = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(std::malloc(length));
-    if (copy)
-        std::memcpy(copy, text, length);
-    return copy;
-}
-
 bool SameText(const char* a, const char* b) {
     return strcasecmp(a ? a : "", b ? b : "") == 0;
 }
@@ -56,8 +46,8 @@ POLYIMAGE* AddPolySetImage(POLYSET* set, const CDibBitmap* bitmap, const std::ui
             SameText(image.pszSecondName, secondName))
             return &image;
     }
-    char* nameCopy = CopyText(name);
-    char* secondCopy = CopyText(secondName);
+    char* nameCopy = CopyPolySetText(name);
+    char* secondCopy = CopyPolySetText(secondName);
     // The old address only serves to find the index each record pointed at.
     const auto oldAddress = reinterpret_cast<std::uintptr_t>(set->pImages);
     if (!nameCopy || !secondCopy || !GrowByOne(set->pImages, set->dwImageCount)) {
@@ -99,7 +89,7 @@ bool AddPolygonToPolySet(POLYSET* set, CZorObject2* object, CZorPolygon2* polygo
         if (std::strcmp(set->pGroups[g].pszObjectName, objectName) == 0)
             group = &set->pGroups[g];
     if (!group) {
-        char* name = CopyText(objectName);
+        char* name = CopyPolySetText(objectName);
         if (!name || !GrowByOne(set->pGroups, set->dwGroupCount)) {
             std::free(name);
             return false;

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+class CZorScene2;
+class QWidget;
+
 struct FilterRecord {
     DWORD version = 0;
     const char* name = nullptr;
@@ -48,9 +51,18 @@ public:
     std::string GetFilePattern(int index) const;
     std::string GetCreatorText(int index) const;
     std::string GetVersionText(int index) const;
-    // The first import (or export) filter whose pattern ends in the extension, compared
-    // without regard to case; -1 for none.
+    // The first import (or export) filter one of whose patterns ("*.3ds", or several joined
+    // by ";") has exactly this extension, compared without regard to case; -1 for none.
     int FindFilterForExtension(const std::string& extension, bool import) const;
+
+    // The open dialog's filter: every import plug-in, then RIF files and all files.
+    std::string GetImportFilter() const;
+    // The Object menu's import: asks for a file and imports it. True when something may have
+    // changed the scene (the caller marks it modified and redraws).
+    bool ImportScene(CZorScene2* scene, QWidget* mainWindow = nullptr);
+    // The import of a chosen file: a RIF file is merged, anything else goes through its
+    // plug-in and the options dialog. False when nothing was imported.
+    bool ImportFile(CZorScene2* scene, const std::string& path, QWidget* mainWindow = nullptr);
 
 private:
     std::string text(int index, const char* FilterRecord::*field) const;

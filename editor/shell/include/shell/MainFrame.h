@@ -12,6 +12,8 @@
 #include <platform/CommandTarget.h>
 #include <shell/Accelerators.h>
 #include <shell/MenuLayout.h>
+#include <shell/ToolArguments.h>
+#include <shell/ToolStore.h>
 #include <string>
 #include <uikit/OwnerDrawMenu.h>
 #include <vector>
@@ -21,6 +23,7 @@ class QLabel;
 class QToolBar;
 class CQuillmereApp;
 class CSelectionItem;
+class CSceneBar;
 
 class CMainFrame : public QMainWindow,
                    public platform::ui::CommandTarget,
@@ -69,6 +72,16 @@ public:
     static std::string SelectionSummary(CSelectionItem* head);
 
     void OnStartGame();
+    // Runs the tool that the Tools menu shows under this command id.
+    void OnToolCommand(UINT id);
+    // Runs the customize sheet and applies what it changed.
+    void OnCustomize();
+    // The path variables' values now: the game folder, the scene's module name, the folders of
+    // the settings' paths.
+    shell::ToolVariables CurrentToolVariables();
+    // The Tools menu's items as the last rebuild made them.
+    const std::vector<shell::ToolMenuSlot>& CurrentToolSlots();
+    QMenu* ToolsMenu() const { return m_toolsMenu; }
 
     // Inspection.
     CSceneView* View() const { return m_wndView; }
@@ -77,6 +90,7 @@ public:
     const shell::AcceleratorTable& Accelerators() const { return m_accelerators; }
     QToolBar* MainToolBar() const { return m_wndToolBar; }
     QToolBar* ModeBar() const { return m_wndModeBar; }
+    CSceneBar* SceneBar() const { return m_wndSceneBar; }
     // Runs a command through the routing chain as a menu would: false when nothing handled
     // it or it is disabled.
     bool ExecuteCommand(UINT id);
@@ -94,6 +108,9 @@ private:
     void AddMenuEntries(QMenu* menu, const std::vector<shell::MenuEntry>& entries);
     QToolBar* BuildToolBar(const char* name, const std::vector<shell::ToolbarButton>& buttons);
     void BuildStatusBar();
+    void BuildSceneBar();
+    // The scene bar's state of one of the view's filter boxes (NULL without the bar).
+    int* SceneBarFilter(int box);
     void ApplyAccelerators();
     void RebuildToolsMenu();
     void RebuildRecentFiles();
@@ -105,6 +122,7 @@ private:
     CSceneView* m_wndView = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     QToolBar* m_wndModeBar = nullptr;
+    CSceneBar* m_wndSceneBar = nullptr;
     uikit::COwnerDrawMenu m_wndMenu;
     QMenu* m_toolsMenu = nullptr;
     QMenu* m_fileMenu = nullptr;
@@ -112,8 +130,9 @@ private:
     shell::AcceleratorTable m_accelerators;
     std::function<void(const std::string&, const std::string&)> m_textObserver;
     bool m_bDevicesReleased = false;
+    std::vector<shell::ToolMenuSlot> m_toolSlots;
+    bool m_bToolSlotsRead = false;
     // What full screen hid and the window state it replaced.
     Qt::WindowStates m_savedWindowState;
     std::vector<QWidget*> m_hiddenForFullScreen;
-    int m_filterStates[CSceneView::FILTER_COUNT] = {};
 };

@@ -7,6 +7,8 @@
 //
 //   message IDYES [text]  file PATH  cancel-file  folder PATH  cancel-folder   (prompt answers)
 //   command ID|NAME       open PATH               wait-idle
+//   menu TOP|ITEM         (opens a menu of the menu bar as a click does and chooses the item;
+//                          texts without "&")
 //   fill-dialog NAME=VALUE|NAME=VALUE... (the next dialog gets these values, then OK)
 //   expect-dialog NAME=VALUE|...  (the next dialog must show these values; it is cancelled)
 //   expect-title TEXT     expect-status TEXT      expect-selection TEXT   expect-modified 0|1
@@ -16,6 +18,8 @@
 //   dialog-page CAPTION   dialog-set ID VALUE     dialog-screenshot FILE  dialog-ok
 //                         (for the next modal dialog: fill it in and confirm it)
 //   select-polygons OBJECT INDEX...  (selects polygons of an object or module by chain position)
+//   current-texture NAME  (stands in for the scene bar's texture strip)
+//   texture-report OBJECT (logs the textures of its polygons and the range of their coordinates)
 //   dialog STEP           (queued for the next modal dialog; see ScriptedDialogSteps.h)
 //   and the steps at the view (clicks, drags, game keys, camera, ...) of ScriptedInputSteps.h
 //
@@ -33,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+class CMainFrame;
 class CQuillmereApp;
 class QDialog;
 
@@ -65,6 +70,7 @@ public:
 private:
     void RunNext();
     bool RunStep(const std::string& verb, const std::string& rest);
+    bool RunTextureStep(CMainFrame& frame, const std::string& verb, const std::string& rest);
     void Fail(const std::string& why);
     void HandOver();
     // The queued dialog steps on the modal dialog being shown; true when they confirmed it.

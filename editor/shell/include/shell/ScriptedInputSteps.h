@@ -17,6 +17,8 @@
 //   object NAME (logs "object: NAME at x y z")
 //   expect-game-mode 0|1   expect-navigation 0|1  expect-pane N TEXT (a status pane's text; TEXT* a prefix)
 //   profile SECTION|NAME|VALUE (an integer setting)       screenshot-screen FILE.png
+//   expect-window TITLE (a shown window no modal loop runs, such as the gamma dialog over game
+//   mode; logs "window: TITLE")   window-key TITLE|KEY (Escape or Return, given to that window)
 
 #include <functional>
 #include <string>

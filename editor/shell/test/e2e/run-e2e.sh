@@ -52,6 +52,25 @@ lacks() { ! grep -q -- "$1" "$work/log.txt" || fail "the log has: $1"; }
 # Skinwright and Vitrine load beside the program: start-up asks nothing about them.
 skinwright="# no question about the modules"
 
+# A small 3D Studio file of one mesh: a chunk is its id, its length (six bytes of header
+# included) and its body, all little-endian; the floats are written as their bit patterns.
+le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+chunk() { # chunk ID BODYFILE OUTFILE
+  { le16 "$1"; le32 $(($(stat -c %s "$2") + 6)); cat "$2"; } >"$3"
+}
+write_3ds() { # write_3ds NAME OUT
+  local d; d=$(mktemp -d "$work/3ds.XXXXXX")
+  # Four corners of a pillar face, 0 or 1 (0x3F800000) or 2 (0x40000000) units.
+  { le16 4
+    for v in 0 0 0  0x3F800000 0 0  0 0 0x3F800000  0 0x40000000 0; do le32 $((v)); done; } >"$d/v"
+  { le16 2; le16 0; le16 1; le16 2; le16 7; le16 0; le16 1; le16 3; le16 7; } >"$d/f"
+  chunk 0x4110 "$d/v" "$d/vc"; chunk 0x4120 "$d/f" "$d/fc"
+  cat "$d/vc" "$d/fc" >"$d/mesh"; chunk 0x4100 "$d/mesh" "$d/meshc"
+  { printf '%s\0' "$1"; cat "$d/meshc"; } >"$d/obj"; chunk 0x4000 "$d/obj" "$d/objc"
+  chunk 0x3D3D "$d/objc" "$d/edit"; chunk 0x4D4D "$d/edit" "$2"
+}
+
 case "$case_name" in
 startup)
   cat >"$work/s.txt" <<S
@@ -334,7 +353,8 @@ S
   has "dialog: Set Gamma"
   mapfile -t back < <(sed -n 's/^pixels: 0x996633 //p' "$work/log.txt")
   mapfile -t grid < <(sed -n 's/^pixels: 0x808080 //p' "$work/log.txt")
-  [[ ${back[0]} == 0 && ${back[1]} -gt 20000 ]] || fail "the panes did not take the background: ${back[*]}"
+  # The level's own textures may hold a few pixels of that colour already.
+  [[ ${back[1]} -gt $((back[0] + 20000)) ]] || fail "the panes did not take the background: ${back[*]}"
   [[ ${grid[0]} != "${grid[1]}" ]] || fail "the grid did not change: ${grid[*]}"
   cat >"$work/s2.txt" <<S
 $skinwright
@@ -427,6 +447,38 @@ S
     [[ -z "${QM_E2E_SHOTS:-}" ]] || cp "$work/$shot.png" "$QM_E2E_SHOTS/"
   done
   ;;
+import-texture-save)
+  # A generated 3D Studio mesh comes in through Object > Import (the options as they open), is
+  # given a texture of the level by planar mapping, and the level is saved and opened again.
+  write_3ds pillar "$work/pillar.3ds"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+dialog-ok
+file $work/pillar.3ds
+command 32814
+expect-modified 1
+current-texture walls\brick.rim
+select-polygons pillar 0 1
+command 32954
+texture-report pillar
+screenshot $work/imported.png
+file $work/textured.rif
+command FileSaveas
+expect-modified 0
+open $work/textured.rif
+texture-report pillar
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Import Object options"
+  [[ $(grep -c '^texture-report: pillar walls.brick.rim u 0..1 v 0..1$' "$work/log.txt") == 2 ]] ||
+    fail "the imported mesh is not textured before and after the reload"
+  "$QM_BIN_DIR/rif" info "$work/textured.rif" >"$work/info.txt" 2>/dev/null
+  before=$("$QM_BIN_DIR/rif" info "$level" 2>/dev/null | sed -n 's/^modules //p')
+  grep -qx "modules $((before + 1))" "$work/info.txt" || fail "the imported module is not saved"
+  ;;
 unexpected-prompt)
   printf '%s\ncommand FileOpen\nquit\n' "$skinwright" >"$work/s.txt"
   run "$QM_PROGRAM" "$work/s.txt"
@@ -434,6 +486,7 @@ unexpected-prompt)
   grep -q '^FAIL: unexpected prompt' "$work/log.txt" || fail "the failure is not logged"
   ;;
 pick-status)
+  # The picks are made beside the docked scene bar, which narrows the panes.
   cat >"$work/s.txt" <<S
 $skinwright
 open $level
@@ -523,6 +576,39 @@ S
     fail "holding W did not fly forward: $z0 -> $z1"
   for f in game panes fullscreen; do [[ -s "$work/$f.png" ]] || fail "no $f screenshot"; done
   ;;
+game-gamma)
+  # The gamma key over the game frame: "Set Gamma" comes up beside the frames, Escape closes
+  # it, the game has its keys again (Escape leaves) and the panes draw as before.
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+count-pixels 0x808080
+profile Settings|GammaRed|20
+command 32788
+expect-game-mode 1
+screenshot-screen $work/game-before-gamma.png
+press E
+expect-window Set Gamma
+screenshot-screen $work/gamma-over-game.png
+window-key Set Gamma|escape
+expect-game-mode 1
+press ESCAPE
+expect-game-mode 0
+count-pixels 0x808080
+screenshot $work/panes-after.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "window: Set Gamma"
+  has "window-key: Set Gamma escape"
+  mapfile -t grid < <(sed -n 's/^pixels: 0x808080 //p' "$work/log.txt")
+  # The same grid within 1% (game mode leaves the perspective camera's vectors renormalised).
+  d=$((grid[0] - grid[1]))
+  [[ ${grid[0]} -gt 1000 && $((d < 0 ? -d : d)) -le $((grid[0] / 100)) ]] ||
+    fail "the panes did not draw as before: ${grid[*]}"
+  for f in game-before-gamma gamma-over-game panes-after; do [[ -s "$work/$f.png" ]] || fail "no $f screenshot"; done
+  ;;
 context-menu)
   cat >"$work/s.txt" <<S
 $skinwright
@@ -542,6 +628,54 @@ S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
   [[ -s "$work/menu.png" ]] || fail "no screenshot"
+  ;;
+tools)
+  # Three stored tools: one without a command, one that asks for its arguments and one that
+  # does not. Each tool writes its argv, one argument a line, beside itself. The level's name
+  # (and so its module name) is full of shell characters: they must reach the tool as text.
+  demo_dir=$(realpath "$QM_DEMO_GAME")
+  for t in asked stored; do
+    printf '#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a"; done >"$0.out"\n' >"$work/$t.sh"
+    chmod +x "$work/$t.sh"
+  done
+  module='lvl; rm -rf $HOME $(touch pwned) `touch pwned2` '"'q'"' "d" ${ZORDIR}'
+  odd="$work/$module.rif"
+  {
+    printf 'Quillmere Registry Hive 1\n\n[Software]\n\n[Software\\Brannock Software Development]\n\n'
+    printf '[Software\\Brannock Software Development\\Quillmere]\n\n'
+    printf '[Software\\Brannock Software Development\\Quillmere\\UI]\n'
+    printf '"NumTools"=dword:00000003\n'
+    printf '"Tool_Name00"="Nothing"\n"Tool_Cmd00"=""\n'
+    printf '"Tool_Name01"="Asked"\n"Tool_Cmd01"="%s"\n"Tool_Dir01"="%s"\n' "$work/asked.sh" "$work"
+    printf '"Tool_Arg01"="${TARGETFILE}.${TARGETEXT} \\"${TARGETDIR}\\" ; ${ZORDIR}"\n"Tool_Prompt01"=dword:00000001\n'
+    printf '"Tool_Name02"="Stored"\n"Tool_Cmd02"="%s"\n"Tool_Dir02"="%s"\n' "$work/stored.sh" "$work"
+    printf '"Tool_Arg02"="${TARGETFILE} \\"two words\\""\n'
+    printf '\nEND\n'
+  } >"$work/registry/HKEY_CURRENT_USER.reg"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+file $odd
+command FileSaveas
+open $odd
+expect-scene $module
+dialog end IDOK
+menu Tools|Asked
+menu Tools|Stored
+wait-idle
+command ToolsCustomize
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  for i in $(seq 50); do [[ -s "$work/asked.sh.out" && -s "$work/stored.sh.out" ]] && break; sleep 0.1; done
+  printf '%s\n' "$module.rif" "$demo_dir/Zor_Rifs/$module" ";" "$demo_dir" >"$work/asked.expected"
+  printf '%s\n' '${TARGETFILE}' 'two words' >"$work/stored.expected"
+  diff -u "$work/asked.expected" "$work/asked.sh.out" || fail "the prompted tool got other arguments"
+  diff -u "$work/stored.expected" "$work/stored.sh.out" || fail "the stored tool got other arguments"
+  [[ ! -e "$work/pwned" && ! -e "$work/pwned2" && ! -e pwned && ! -e pwned2 ]] || fail "a module name ran a command"
+  has "dialog: Tool Arguments"
+  has "dialog: Customize User Interface"
   ;;
 *)
   echo "unknown case $case_name"

@@ -31,4 +31,8 @@ UINT CtrlMsgId();
 // value, and the cursor's screen position. Returns the owner's answer.
 LRESULT SendCtrlMsg(QWidget* owner, QWidget* source, UINT code, std::uintptr_t value);
 
+// Sends CTRLMSG_FOCUSLOST with the handle of the widget now holding the focus (0 when none has it),
+// as an in-place editor does when it loses the focus. Returns the owner's answer.
+LRESULT SendFocusLostMsg(QWidget* owner, QWidget* source);
+
 } // namespace uikit

@@ -24,10 +24,14 @@
 #include <string>
 #include <vector>
 
+namespace platform::ui {
+class CCmdUI;
+}
 class CLevelDocument;
 class CSelectionItem;
 class SceneViewDocumentListener;
 class CZorScene2;
+class CZorTextureList;
 class ViewSettingsResults;
 class CSelectionItem;
 class CZorLight2;
@@ -245,6 +249,41 @@ public:
     std::function<void()> m_sceneBarStatisticsHook;
     // --- end of item commands ---
 
+    // ---- Texturing, polygon, object import/export and screenshot commands
+    // (SceneViewTexturing.cpp) ---
+    // The game folder (for texture files) and the Object menu's import and export, which the
+    // shell's plug-in host runs: import returns true when the scene changed.
+    void SetTexturingHooks(std::function<std::string()> gameFolder,
+                           std::function<bool(CZorScene2*)> importObjects,
+                           std::function<void(const std::vector<std::string>&)> exportObjects) {
+        m_gameFolderSource = std::move(gameFolder);
+        m_importObjects = std::move(importObjects);
+        m_exportObjects = std::move(exportObjects);
+    }
+    void RegisterTexturingCommands();
+    void OnUpdateTexturingOps(platform::ui::CCmdUI* ui);
+    CZorTextureList* GetTextureList() const;
+    void OnAssignTexture();
+    void OnScaleUV();
+    void OnShiftUV();
+    void OnRotateUV();
+    void OnFlipNormals();
+    void OnFlipPolygonFlag(std::uint32_t bit);
+    void OnAddTextures();
+    void OnReplaceTexture();
+    void OnDeleteUnusedTextures();
+    void OnFindUntexturedPolygons();
+    void OnSelectSimilar();
+    void OnImportObjects();
+    void OnObjectExport();
+    void OnSaveScreenshot();
+    // Draws the level from the game pane's camera into the device's current target.
+    bool RenderScreenshot(IDirect3DDevice7* device, std::uint32_t width, std::uint32_t height);
+    std::function<std::string()> m_gameFolderSource;
+    std::function<bool(CZorScene2*)> m_importObjects;
+    std::function<void(const std::vector<std::string>&)> m_exportObjects;
+    // --- end of texturing commands ---
+
     // ---- Interaction (SceneViewMouse.cpp, SceneViewInput.cpp, SceneViewGameMode.cpp) ---
     // What the mouse, the keys and game mode need of the frame above the view.
     class InteractionHost {
@@ -386,6 +425,8 @@ private:
     void SelectOnly(CSelectionItem* node);
     void ItemsChanged();
     void RefreshItemBars();
+    void RunUVDialog(bool scale);
+    void TexturingChanged();
     void InvalidateAll();
     void MovePlayerStart(const float position[3]);
     IDirect3DDevice7* ItemDevice() const;
@@ -402,6 +443,8 @@ private:
     void LeaveModeOnFocusLoss();
     void ReleaseGameDevices();
     void GiveMouseBack();
+    void TakeMouseForGame();
+    void OpenGameGammaDialog();
     void ShowContextMenu(const std::vector<ContextMenuItem>& menu, POINT screen);
     void ApplyGameToggle(int action);
     void SetFilterStateLocal(int box, int state);

@@ -15,7 +15,5 @@ POLYSET* CopyPolySet(const POLYSET* source);
 int FindPolySetImage(const POLYSET* set, const POLYIMAGE* image);
 // Frees a set made by CopyPolySet (or by the editor): arrays and texts, never the bitmaps.
 void FreePolySetCopy(POLYSET* set);
-// A C-heap copy of a text ("" for NULL); NULL when memory ran out.
-char* DuplicateText(const char* text);
 
 } // namespace modulekit

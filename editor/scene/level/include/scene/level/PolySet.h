@@ -5,6 +5,8 @@
 // studio and the object gallery, which read and copy it; FreePolySet frees it.
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 class CDibBitmap;
 class CZorObject2;
@@ -57,3 +59,14 @@ POLYIMAGE* AddPolySetImage(POLYSET* set, const CDibBitmap* bitmap, const std::ui
 // polygons when the object itself is selected).
 void AddSelectedPolygonsOfChain(POLYSET* set, CZorObject2* first, CZorTextureList* textures);
 void FreePolySet(POLYSET* set);
+// A C-heap copy of a text for a set's names ("" for NULL), freed with the set; NULL when memory ran out.
+// Inline, so the modules that copy sets share it through this header alone.
+inline char* CopyPolySetText(const char* text) {
+    if (!text)
+        text = "";
+    const std::size_t length = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(std::malloc(length));
+    if (copy)
+        std::memcpy(copy, text, length);
+    return copy;
+}

@@ -22,6 +22,8 @@ class CZorShape;
 class CZorSoundManager;
 class CZorSpawnPoint2;
 class CZorTextureList;
+struct IMPORTMESH;
+struct IMPORTSCENE;
 struct POLYSET;
 
 inline constexpr std::size_t kGlobalGenDataBytes = 28;
@@ -57,6 +59,22 @@ public:
     RIFITEM* BuildRifTree();
     // A new set of the selected polygons, or NULL when none is selected (free with FreePolySet).
     POLYSET* CollectSelectedPolygons();
+    // ---- Import and merge (ZorScene2Import.cpp) ----
+    // Chooses the objects of another level to merge: given the parsed level, fills `items`
+    // with RBOBJECT folders of it and `mode` (0 as modules, 1 as placed objects); false for
+    // cancel. The editor runs its "Import RIF objects" dialog here.
+    using RifObjectChooser = std::function<bool(RIFITEM* root, std::vector<RIFITEM*>& items, int& mode)>;
+    // Merges the chosen objects of the level file at `path` with the shapes and textures they
+    // use. Always true; an unreadable file offers nothing to choose and changes nothing.
+    bool MergeRIF(const std::string& path, const RifObjectChooser& choose);
+    // The merge itself, on a parsed level; returns the number of objects merged.
+    std::uint32_t MergeRifObjects(RIFITEM* root, const std::vector<RIFITEM*>& items, int mode);
+    // Every mesh (but the reference when `skipReference`) becomes a shape and an object scaled
+    // so the reference is 2000 units high. False without meshes.
+    bool ImportMeshes(IMPORTSCENE* scene, IMPORTMESH* reference, bool asModules, bool skipReference);
+    // Every light becomes a light of the light set, scaled as the meshes. False without lights.
+    bool ImportLights(IMPORTSCENE* scene, IMPORTMESH* reference);
+
     // Replaces the level records (NULL clears them); the data is copied.
     void SetGlobalGenData(const std::uint8_t* data);
     void SetEnvironmentData(const std::uint8_t* data);

@@ -1,0 +1,25 @@
+#pragma once
+
+// The texturing operations of the view's commands, on the polygons of the scene's selection:
+// planar texture assignment, shifting, scaling and rotating texture coordinates, flipping
+// normals and polygon flags. Each sets the scene's busy flag while it changes geometry, so
+// drawing never sees half-changed polygons, and rebuilds the vertex buffers it touched. Each
+// returns the number of polygons it changed. Marking the level modified is the caller's.
+
+#include <cstdint>
+
+class CZorScene2;
+
+// Planar mapping of every selected polygon that has an owner: the polygons take `textureId`,
+// and their coordinates span 0 to 1 over the plane of the first polygon. A selection of zero
+// extent along an axis gives 0 on that axis.
+std::uint32_t AssignPlanarTexture(CZorScene2& scene, std::uint32_t textureId);
+std::uint32_t ShiftSelectedUV(CZorScene2& scene, float du, float dv);
+std::uint32_t ScaleSelectedUV(CZorScene2& scene, float su, float sv);
+// Rotates by `degrees` about (cu, cv); direction 0 turns clockwise (the angle is negated).
+std::uint32_t RotateSelectedUV(CZorScene2& scene, float cu, float cv, float degrees, int direction);
+// Flips each selected polygon and every polygon of each selected object's shape exactly once,
+// however often the selection names it.
+std::uint32_t FlipSelectedNormals(CZorScene2& scene);
+// Inverts `bit` in the flag word of each selected polygon, once per polygon.
+std::uint32_t FlipSelectedPolygonFlag(CZorScene2& scene, std::uint32_t bit);

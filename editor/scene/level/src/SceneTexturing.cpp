@@ -1,0 +1,240 @@
+#include <algorithm>
+#include <cmath>
+#include <platform/D3DX.h>
+#include <scene/ZorPolygon2.h>
+#include <scene/ZorShape.h>
+#include <scene/level/SceneTexturing.h>
+#include <scene/level/SelectionItem.h>
+#include <scene/level/ZorObject2.h>
+#include <scene/level/ZorScene2.h>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// Clears the busy flag however the operation ends.
+class BusyScope {
+public:
+    explicit BusyScope(CZorScene2& scene) : m_scene(scene) { m_scene.m_bBusy = 1; }
+    ~BusyScope() { m_scene.m_bBusy = 0; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    CZorScene2& m_scene;
+};
+
+struct SelectedPolygon {
+    CZorPolygon2* polygon;
+    CZorObject2* owner;
+};
+
+// The polygon nodes with polygon and owner, each polygon once, in list order.
+std::vector<SelectedPolygon> SelectedPolygons(const CZorScene2& scene) {
+    std::vector<SelectedPolygon> out;
+    std::unordered_set<const CZorPolygon2*> seen;
+    for (CSelectionItem* node = scene.m_pSelection; node; node = node->m_pNext) {
+        if (node->GetType() != SELITEM_POLYGON || !node->m_pItem || !node->GetOwner())
+            continue;
+        auto* polygon = static_cast<CZorPolygon2*>(node->m_pItem);
+        if (seen.insert(polygon).second)
+            out.push_back({polygon, node->GetOwner()});
+    }
+    return out;
+}
+
+void RebuildOwners(const std::vector<SelectedPolygon>& polygons) {
+    std::unordered_set<CZorObject2*> done;
+    for (const auto& p : polygons)
+        if (done.insert(p.owner).second)
+            p.owner->BuildVertexBuffer();
+}
+
+// The object's world matrix as its vertex-buffer build makes it: rotation about the shape's
+// centre, then the position. Computed here because the object keeps it only with a device.
+D3DXMATRIX WorldMatrixOf(const CZorObject2& object) {
+    D3DXVECTOR3 centre(0, 0, 0);
+    if (object.m_pShape)
+        centre = D3DXVECTOR3(object.m_pShape->m_vCentre[0], object.m_pShape->m_vCentre[1],
+                             object.m_pShape->m_vCentre[2]);
+    const D3DXQUATERNION rotation(object.m_qOrientation[0], object.m_qOrientation[1],
+                                  object.m_qOrientation[2], object.m_qOrientation[3]);
+    const D3DXVECTOR3 translation(object.m_vPosition[0], object.m_vPosition[1], object.m_vPosition[2]);
+    D3DXMATRIX world;
+    D3DXMatrixTransformation(&world, nullptr, nullptr, nullptr, &centre, &rotation, &translation);
+    return world;
+}
+
+D3DXVECTOR3 WorldVertex(const SelectedPolygon& p, std::uint32_t i, const D3DXMATRIX& world) {
+    const std::vector<float>& v =
+        p.polygon->m_pShape ? p.polygon->m_pShape->m_Vertices : std::vector<float>{};
+    const std::size_t index = p.polygon->m_Indices[i];
+    D3DXVECTOR3 local(0, 0, 0);
+    if (index * 3 + 2 < v.size())
+        local = D3DXVECTOR3(v[index * 3], v[index * 3 + 1], v[index * 3 + 2]);
+    D3DXVECTOR3 out;
+    D3DXVec3TransformCoord(&out, &local, &world);
+    return out;
+}
+
+// The rotation that turns the plane normal n onto -z. Where the cross product with -z
+// vanishes (n along the z axis) the axis is undefined: -z needs no turn, +z a half turn about x.
+D3DXMATRIX PlaneRotation(const float n[3]) {
+    D3DXMATRIX r;
+    D3DXMatrixIdentity(&r);
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(length > 1e-6f))
+        return r; // no usable normal: map onto x and y as they are
+    const D3DXVECTOR3 unit(n[0] / length, n[1] / length, n[2] / length);
+    D3DXVECTOR3 axis(unit.y, -unit.x, 0);
+    float angle = std::acos(std::clamp(-unit.z, -1.0f, 1.0f));
+    if (std::sqrt(axis.x * axis.x + axis.y * axis.y) < 1e-6f) {
+        if (unit.z < 0)
+            return r;
+        axis = D3DXVECTOR3(1, 0, 0);
+        angle = 3.14159265f;
+    }
+    D3DXQUATERNION q;
+    D3DXQuaternionRotationAxis(&q, &axis, angle);
+    D3DXMatrixRotationQuaternion(&r, &q);
+    return r;
+}
+
+// Coordinates still in the texels of the file (a texture the level does not list) become
+// normalised to the polygon's texture size first, so every operation works in 0..1 space and
+// the writer scales them back.
+void NormaliseCoordinates(CZorPolygon2& polygon) {
+    if (polygon.HasTexelCoordinates())
+        polygon.LinkTextureSize(polygon.m_nTexWidth, polygon.m_nTexHeight);
+}
+
+template <class Op> std::uint32_t ForEachCoordinate(CZorScene2& scene, Op op) {
+    BusyScope busy(scene);
+    const auto polygons = SelectedPolygons(scene);
+    for (const auto& p : polygons)
+        NormaliseCoordinates(*p.polygon);
+    for (const auto& p : polygons)
+        for (std::uint32_t i = 0; i < p.polygon->m_nVertexCount && 2 * i + 1 < p.polygon->m_TexCoords.size();
+             ++i)
+            op(p.polygon->m_TexCoords[2 * i], p.polygon->m_TexCoords[2 * i + 1]);
+    RebuildOwners(polygons);
+    return static_cast<std::uint32_t>(polygons.size());
+}
+
+} // namespace
+
+std::uint32_t AssignPlanarTexture(CZorScene2& scene, std::uint32_t textureId) {
+    BusyScope busy(scene);
+    const auto polygons = SelectedPolygons(scene);
+    if (polygons.empty())
+        return 0;
+    std::vector<std::vector<D3DXVECTOR3>> world(polygons.size());
+    for (std::size_t k = 0; k < polygons.size(); ++k) {
+        polygons[k].polygon->SetTexture(textureId);
+        const D3DXMATRIX m = WorldMatrixOf(*polygons[k].owner);
+        for (std::uint32_t i = 0; i < polygons[k].polygon->m_nVertexCount; ++i)
+            world[k].push_back(WorldVertex(polygons[k], i, m));
+    }
+    const CZorPolygon2& first = *polygons.front().polygon;
+    const D3DXVECTOR3 p0 = world.front().empty() ? D3DXVECTOR3(0, 0, 0) : world.front().front();
+    D3DXMATRIX translate, mapping;
+    D3DXMatrixTranslation(&translate, -p0.x, -p0.y, -p0.z);
+    const D3DXMATRIX rotation = PlaneRotation(first.m_vNormal);
+    D3DXMatrixMultiply(&mapping, &translate, &rotation);
+
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (auto& points : world)
+        for (D3DXVECTOR3& point : points) {
+            D3DXVECTOR3 mapped;
+            D3DXVec3TransformCoord(&mapped, &point, &mapping);
+            point = mapped;
+            minX = std::min(minX, mapped.x);
+            maxX = std::max(maxX, mapped.x);
+            minY = std::min(minY, mapped.y);
+            maxY = std::max(maxY, mapped.y);
+        }
+    const float width = maxX - minX;
+    const float height = maxY - minY;
+    // A selection without extent along an axis (a line, a point) maps that axis to 0 rather
+    // than dividing by zero.
+    auto normalise = [](float value, float low, float span) {
+        return span > 0 ? (value - low) / span : 0.0f;
+    };
+    for (std::size_t k = 0; k < polygons.size(); ++k) {
+        CZorPolygon2& polygon = *polygons[k].polygon;
+        std::vector<float> coords;
+        for (const D3DXVECTOR3& point : world[k]) {
+            coords.push_back(normalise(point.x, minX, width));
+            coords.push_back(normalise(point.y, minY, height));
+        }
+        NormaliseCoordinates(polygon);
+        polygon.m_TexCoords.assign(coords.begin(), coords.end());
+    }
+    RebuildOwners(polygons);
+    return static_cast<std::uint32_t>(polygons.size());
+}
+
+std::uint32_t ShiftSelectedUV(CZorScene2& scene, float du, float dv) {
+    return ForEachCoordinate(scene, [&](float& u, float& v) {
+        u += du;
+        v += dv;
+    });
+}
+
+std::uint32_t ScaleSelectedUV(CZorScene2& scene, float su, float sv) {
+    return ForEachCoordinate(scene, [&](float& u, float& v) {
+        u *= su;
+        v *= sv;
+    });
+}
+
+std::uint32_t RotateSelectedUV(CZorScene2& scene, float cu, float cv, float degrees, int direction) {
+    const float angle = (direction == 0 ? -degrees : degrees) * 0.01745329f;
+    D3DXQUATERNION q;
+    D3DXQuaternionRotationYawPitchRoll(&q, 0, 0, angle);
+    const D3DXVECTOR3 centre(cu, cv, 0);
+    D3DXMATRIX m;
+    D3DXMatrixTransformation(&m, nullptr, nullptr, nullptr, &centre, &q, nullptr);
+    return ForEachCoordinate(scene, [&](float& u, float& v) {
+        const D3DXVECTOR2 in(u, v);
+        D3DXVECTOR2 out;
+        D3DXVec2TransformCoord(&out, &in, &m);
+        u = out.x;
+        v = out.y;
+    });
+}
+
+std::uint32_t FlipSelectedNormals(CZorScene2& scene) {
+    BusyScope busy(scene);
+    std::unordered_set<CZorPolygon2*> flipped;
+    std::vector<CZorObject2*> owners;
+    auto flip = [&](CZorPolygon2* polygon, CZorObject2* owner) {
+        if (polygon && flipped.insert(polygon).second)
+            polygon->FlipNormal();
+        if (owner && std::find(owners.begin(), owners.end(), owner) == owners.end())
+            owners.push_back(owner);
+    };
+    for (CSelectionItem* node = scene.m_pSelection; node; node = node->m_pNext) {
+        if (node->GetType() == SELITEM_POLYGON) {
+            flip(static_cast<CZorPolygon2*>(node->m_pItem), node->GetOwner());
+        } else if (node->GetType() == SELITEM_OBJECT && node->m_pItem) {
+            auto* object = static_cast<CZorObject2*>(node->m_pItem);
+            if (object->m_pShape)
+                for (CZorPolygon2* p = object->m_pShape->m_pPolygons; p; p = p->m_pNext)
+                    flip(p, nullptr);
+            flip(nullptr, object);
+        }
+    }
+    for (CZorObject2* owner : owners)
+        owner->BuildVertexBuffer();
+    return static_cast<std::uint32_t>(flipped.size());
+}
+
+std::uint32_t FlipSelectedPolygonFlag(CZorScene2& scene, std::uint32_t bit) {
+    BusyScope busy(scene);
+    const auto polygons = SelectedPolygons(scene);
+    for (const auto& p : polygons)
+        p.polygon->m_dwFlags ^= bit;
+    RebuildOwners(polygons);
+    return static_cast<std::uint32_t>(polygons.size());
+}

@@ -1,0 +1,310 @@
+// Bringing content into the level: objects of another level merged with the shapes and
+// textures they use, and the meshes and lights of an import plug-in.
+
+#include <algorithm>
+#include <bindings/ModuleSlots.h>
+#include <cstring>
+#include <meshport/ImportRecords.h>
+#include <platform/ByteReader.h>
+#include <scene/RifAccess.h>
+#include <scene/ZorPolygon2.h>
+#include <scene/ZorShape.h>
+#include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
+#include <scene/items/LightSet.h>
+#include <scene/items/ZorPlacedObjectLight2.h>
+#include <scene/level/LevelFile.h>
+#include <scene/level/ZorObject2.h>
+#include <scene/level/ZorScene2.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+constexpr std::uint32_t kPlacedObjectFlags = 0xBC00;
+constexpr float kImportHeight = 2000.0f;
+
+struct TreeOwner {
+    RIFITEM* root = nullptr;
+    ~TreeOwner() {
+        if (root)
+            scene::DeleteItem(root);
+    }
+};
+
+std::vector<RIFITEM*> Children(RIFITEM* folder, const char* name) {
+    std::vector<RIFITEM*> items;
+    if (!folder || !g_pfnFindFirstRifItem || !g_pfnFindNextRifItem)
+        return items;
+    for (RIFITEM* item = g_pfnFindFirstRifItem(folder, name); item; item = g_pfnFindNextRifItem(item))
+        items.push_back(item);
+    return items;
+}
+
+std::uint32_t ShapeIdOf(RIFITEM* rebshape) {
+    platform::ByteReader r;
+    // The header word and four more come before the identifier.
+    if (!scene::GetChildPayload(rebshape, "SHPHEAD1", r) || r.size() < 24)
+        return 0;
+    r.skip(20);
+    return r.u32le();
+}
+
+std::uint32_t LargestObjectId(const CZorObject2* chain) {
+    std::uint32_t largest = 0;
+    for (const CZorObject2* o = chain; o; o = o->m_pNext)
+        largest = std::max(largest, o->m_dwObjectId);
+    return largest;
+}
+
+// The offset that lifts merged identifiers above every identifier of the chain. A chain whose
+// largest identifier is 0 still holds identifier 0, so the offset is 1 then, not 0.
+std::uint32_t IdentifierOffset(bool empty, std::uint32_t largest) {
+    return empty ? 0 : largest + 1;
+}
+
+// The scale that makes the reference mesh 2000 units high (along z, as the plug-in hands the
+// meshes over). Without a reference, or for one without height, only the factor 2000 applies.
+float ImportScale(const IMPORTMESH* reference) {
+    float h = 1.0f;
+    if (reference && reference->vertices && reference->vertexCount) {
+        float low = reference->vertices[2], high = reference->vertices[2];
+        for (DWORD i = 1; i < reference->vertexCount; ++i) {
+            low = std::min(low, reference->vertices[3 * i + 2]);
+            high = std::max(high, reference->vertices[3 * i + 2]);
+        }
+        h = high - low;
+        if (!(h > 0)) {
+            ShowSceneStatus("The reference object has no height: imported without reference scaling.");
+            h = 1.0f;
+        }
+    }
+    return 1.0f / h * kImportHeight;
+}
+
+void ScaleFloats(float* values, std::size_t count, float factor) {
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] *= factor;
+}
+
+// Drops the module-list entries that name no merged module (an object of the other file that
+// was not chosen, or any object when they were merged as placed objects, which are no modules
+// of this level) and renumbers the others.
+template <class Entry>
+void RenumberEntries(Entry*& entries, std::uint32_t& count, std::uint32_t offset,
+                     const std::unordered_map<std::uint32_t, CZorObject2*>& merged, bool asModules) {
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const auto it = merged.find(entries[i].dwId);
+        if (!asModules || it == merged.end())
+            continue;
+        Entry entry = entries[i];
+        entry.dwId += offset;
+        entry.pObject = it->second;
+        entries[kept++] = entry;
+    }
+    count = kept;
+    if (!kept) {
+        delete[] entries;
+        entries = nullptr;
+    }
+}
+
+} // namespace
+
+bool CZorScene2::MergeRIF(const std::string& path, const RifObjectChooser& choose) {
+    TreeOwner tree;
+    {
+        const std::vector<std::uint8_t> bytes = scene::ReadLevelBytes(path).bytes;
+        if (!bytes.empty())
+            tree.root = scene::ParseRifBuffer(bytes.data(), bytes.size());
+    }
+    std::vector<RIFITEM*> items;
+    int mode = 1;
+    if (tree.root && choose && choose(tree.root, items, mode) && !items.empty())
+        MergeRifObjects(tree.root, items, mode);
+    return true; // the parsed tree goes with `tree`
+}
+
+std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFITEM*>& items, int mode) {
+    if (!root || items.empty())
+        return 0;
+    m_bBusy = 1;
+    if (!m_pTextures)
+        m_pTextures = new CZorTextureList();
+    platform::ByteReader bmpNames;
+    const bool hasBmpNames = scene::GetChildPayload(scene::FindChild(root, "REBENVDT"), "BMPNAMES", bmpNames);
+
+    CZorObject2*& chain = mode == 0 ? m_pModules : m_pObjects;
+    const std::uint32_t objectOffset = IdentifierOffset(chain == nullptr, LargestObjectId(chain));
+    std::uint32_t largestShape = 0;
+    for (CZorShape* s = m_pShapes; s; s = s->m_pNext)
+        largestShape = std::max(largestShape, s->m_dwShapeId);
+    const std::uint32_t shapeOffset = IdentifierOffset(m_pShapes == nullptr, largestShape);
+
+    // Placed-object lights register with this level's light set while the objects are read.
+    CLightSet* previousLightSet = g_pCurrentLightSet;
+    g_pCurrentLightSet = m_pLightSet;
+    std::vector<CZorObject2*> merged;
+    std::unordered_map<std::uint32_t, CZorObject2*> byOldId;
+    for (RIFITEM* item : items) {
+        auto* object = new CZorObject2(m_pDevice);
+        if (!object->ReadChunks(item)) {
+            delete object;
+            continue;
+        }
+        if (mode == 0 && !(object->m_dwFlags & OBJFLAG_MODULE))
+            object->m_dwFlags = OBJFLAG_MODULE;
+        else if (mode != 0 && !(object->m_dwFlags & OBJFLAG_PLACED_OBJECT))
+            object->m_dwFlags = kPlacedObjectFlags;
+        byOldId.emplace(object->m_dwObjectId, object);
+        merged.push_back(object);
+    }
+    g_pCurrentLightSet = previousLightSet;
+
+    std::unordered_set<std::uint32_t> usedShapes;
+    for (CZorObject2* o : merged)
+        usedShapes.insert(o->m_dwShapeId);
+    std::unordered_map<std::uint32_t, CZorShape*> shapes;
+    std::vector<CZorShape*> mergedShapes;
+    for (RIFITEM* item : Children(root, "REBSHAPE")) {
+        const std::uint32_t id = ShapeIdOf(item);
+        if (!usedShapes.count(id) || shapes.count(id))
+            continue;
+        auto* shape = new CZorShape(m_pDevice);
+        if (!shape->Read(item, false)) {
+            delete shape;
+            continue;
+        }
+        if (!shape->HasBmpList() && hasBmpNames && bmpNames.size() >= 2) {
+            shape->m_BmpList.assign(bmpNames.data(), bmpNames.data() + bmpNames.size());
+            shape->m_RemapTable.assign(std::size_t(bmpNames.data()[0]) | std::size_t(bmpNames.data()[1]) << 8,
+                                       0);
+        }
+        if (shape->HasBmpList()) {
+            const auto& list = shape->BmpList();
+            m_pTextures->RegisterShapeTextures(list.data(), list.size(), shape->m_RemapTable.data(),
+                                               shape->m_RemapTable.size());
+            shape->RemapTextureIds();
+        }
+        shapes.emplace(id, shape);
+        mergedShapes.push_back(shape);
+    }
+    for (CZorShape* shape : mergedShapes) {
+        shape->m_dwShapeId += shapeOffset;
+        shape->m_pNext = nullptr;
+        if (!m_pShapes) {
+            m_pShapes = shape;
+        } else {
+            CZorShape* last = m_pShapes;
+            while (last->m_pNext)
+                last = last->m_pNext;
+            last->m_pNext = shape;
+            shape->m_pPrev = last;
+        }
+    }
+
+    for (CZorObject2* object : merged) {
+        if (!chain)
+            chain = object;
+        else
+            AppendObject(chain, object);
+    }
+    for (CZorObject2* object : merged) {
+        const auto shape = shapes.find(object->m_dwShapeId);
+        object->m_dwObjectId += objectOffset;
+        object->m_dwShapeId += shapeOffset;
+        object->m_pShape = shape == shapes.end() ? nullptr : shape->second;
+        object->m_pTextureList = m_pTextures;
+        // The module lists name objects of the other file: they follow their objects' new
+        // identifiers, and entries for objects that were not merged would name strangers.
+        RenumberEntries(object->m_pVisualModules, object->m_nVisualCount, objectOffset, byOldId, mode == 0);
+        RenumberEntries(object->m_pAdjacentModules, object->m_nAdjacentCount, objectOffset, byOldId,
+                        mode == 0);
+        if (!object->IsModule())
+            for (int a = 0; a < 3; ++a)
+                object->m_vPosition[a] = m_vCameraPos[a] + 1000.0f * m_vViewDir[a];
+        if (object->m_pPlacedLights)
+            object->m_pPlacedLights->SetPosition(object->m_vPosition);
+        object->BuildVertexBuffer();
+    }
+    (mode == 0 ? m_nModules : m_nObjects) += static_cast<std::uint32_t>(merged.size());
+
+    for (CZorShape* shape : mergedShapes) {
+        shape->LinkTextures(m_pTextures);
+        for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext) {
+            if (p->m_dwType < 7 || m_pTextures->FindById(p->m_nTextureId))
+                continue;
+            p->LinkTextureSize(128, 128);
+            static const float kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {1, 1}};
+            for (std::uint32_t v = 0; v < 4 && 2 * v + 1 < p->m_TexCoords.size(); ++v) {
+                p->m_TexCoords[2 * v] = kCorners[v][0];
+                p->m_TexCoords[2 * v + 1] = kCorners[v][1];
+            }
+        }
+    }
+    RebuildVisibilitySpheres();
+    m_bBusy = 0;
+    return static_cast<std::uint32_t>(merged.size());
+}
+
+bool CZorScene2::ImportMeshes(IMPORTSCENE* scene, IMPORTMESH* reference, bool asModules, bool skipReference) {
+    if (!scene || !scene->meshCount || !scene->meshes)
+        return false;
+    const float factor = ImportScale(reference);
+    // Identifiers follow the count as designed, stepping over any already taken by a shape or
+    // by an object of the target chain, so an import never makes two items share one.
+    std::unordered_set<std::uint32_t> taken;
+    for (CZorShape* s = m_pShapes; s; s = s->m_pNext)
+        taken.insert(s->m_dwShapeId);
+    for (CZorObject2* o = asModules ? m_pModules : m_pObjects; o; o = o->m_pNext)
+        taken.insert(o->m_dwObjectId);
+    std::uint32_t& count = asModules ? m_nModules : m_nObjects;
+    CZorObject2*& chain = asModules ? m_pModules : m_pObjects;
+    for (DWORD m = 0; m < scene->meshCount; ++m) {
+        IMPORTMESH* mesh = &scene->meshes[m];
+        if (skipReference && mesh == reference)
+            continue;
+        if (mesh->vertices)
+            ScaleFloats(mesh->vertices, std::size_t(mesh->vertexCount) * 3, factor);
+        std::uint32_t id = count + 1;
+        while (taken.count(id))
+            ++id;
+        auto* shape = new CZorShape(m_pDevice);
+        if (!shape->CreateFromMesh(mesh, id)) {
+            delete shape; // a mesh whose faces name missing vertices gives no item
+            continue;
+        }
+        taken.insert(id);
+        ++count;
+        shape->m_pNext = m_pShapes;
+        if (m_pShapes)
+            m_pShapes->m_pPrev = shape;
+        m_pShapes = shape;
+        ScaleFloats(mesh->position, 3, factor);
+        auto* object = new CZorObject2(m_pDevice, shape, mesh, asModules);
+        object->m_pTextureList = m_pTextures;
+        object->m_pNext = chain;
+        if (chain)
+            chain->m_pPrev = object;
+        chain = object;
+        object->BuildVertexBuffer();
+    }
+    RebuildVisibilitySpheres();
+    return true;
+}
+
+bool CZorScene2::ImportLights(IMPORTSCENE* scene, IMPORTMESH* reference) {
+    if (!scene || !scene->lightCount || !scene->lights)
+        return false;
+    const float factor = ImportScale(reference);
+    if (!m_pLightSet)
+        m_pLightSet = new CLightSet(m_pDevice);
+    for (DWORD i = 0; i < scene->lightCount; ++i) {
+        IMPORTLIGHT& light = scene->lights[i];
+        light.range *= factor;
+        ScaleFloats(light.position, 3, factor);
+        m_pLightSet->AddImportedLight(&light);
+    }
+    return true;
+}

@@ -1,0 +1,394 @@
+// Import and merge: meshes and lights of a generated 3D Studio file (scale, identifiers,
+// lights), and objects of one level merged into another whose identifiers run 1 to 10, then
+// saved, reloaded and compared.
+
+#include "SceneTestSupport.h"
+#include "SelectionTestSupport.h"
+
+#include <ImportSession.h>
+#include <ThreeDsWriter.h>
+#include <bindings/ModuleSlots.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <meshport/ImportRecords.h>
+#include <platform/ByteReader.h>
+#include <scene/RifAccess.h>
+#include <scene/ZorPolygon2.h>
+#include <scene/ZorShape.h>
+#include <scene/ZorTextureList.h>
+#include <scene/items/LightSet.h>
+#include <scene/items/ZorLight2.h>
+#include <scene/items/ZorPlacedObjectLight2.h>
+#include <scene/level/ZorObject2.h>
+#include <scene/level/ZorScene2.h>
+#include <scene/level/ZorSceneLoader.h>
+
+using namespace scenetest;
+namespace m3 = meshport::test;
+
+namespace {
+
+m3::MeshDesc Tetra(float zLow, float zHigh) {
+    m3::MeshDesc mesh;
+    // The plug-in hands a file point (x, y, z) over as (-x, -z, -y): the file's y becomes the
+    // editor's z, along which the reference is measured.
+    mesh.vertices = {{0, -zLow, 0}, {1, -zLow, 0}, {0, -zLow, 1}, {0, -zHigh, 0}};
+    mesh.faces = {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}};
+    return mesh;
+}
+
+std::vector<std::uint8_t> GeneratedFile() {
+    m3::SceneDesc desc;
+    desc.objects.push_back({"ref", false, false, Tetra(-1, 1), {}});
+    desc.objects.push_back({"crate", false, false, Tetra(0, 1), {}});
+    desc.objects.push_back({"barrel", false, false, Tetra(2, 3), {}});
+    m3::LightDesc lamp;
+    lamp.position = {1, 2, 3};
+    desc.objects.push_back({"lamp", false, false, {}, lamp});
+    return m3::Write3ds(desc);
+}
+
+struct Imported {
+    std::unique_ptr<IMPORTSESSION> session;
+    IMPORTSCENE* scene = nullptr;
+    explicit Imported(const std::vector<std::uint8_t>& bytes)
+        : session(IMPORTSESSION::fromBytes(bytes.data(), bytes.size())) {
+        if (session)
+            scene = session->importScene();
+    }
+    IMPORTMESH* Mesh(const char* name) const {
+        for (DWORD i = 0; i < scene->meshCount; ++i)
+            if (std::string(scene->meshes[i].name) == name)
+                return &scene->meshes[i];
+        return nullptr;
+    }
+};
+
+float ZSpan(const IMPORTMESH* mesh) {
+    float lo = 1e30f, hi = -1e30f;
+    for (DWORD i = 0; i < mesh->vertexCount; ++i) {
+        lo = std::min(lo, mesh->vertices[3 * i + 2]);
+        hi = std::max(hi, mesh->vertices[3 * i + 2]);
+    }
+    return hi - lo;
+}
+
+// A placed object (or module) with its own quad-and-triangle shape of the same identifier.
+void AddItem(CZorScene2& scene, std::uint32_t id, bool module, const char* name) {
+    auto shape = leveltest::QuadAndTriangle();
+    shape->m_dwShapeId = id;
+    for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+        p->m_dwType = 7;
+    CZorShape* s = shape.release();
+    s->m_pNext = scene.m_pShapes;
+    scene.m_pShapes = s;
+    auto* object = new CZorObject2(nullptr);
+    object->SetName(name);
+    object->m_dwObjectId = id;
+    object->m_dwShapeId = id;
+    object->m_dwFlags = module ? OBJFLAG_MODULE : OBJFLAG_PLACED_OBJECT;
+    object->m_pShape = s;
+    object->m_vPosition[0] = float(id) * 10;
+    CZorObject2*& chain = module ? scene.m_pModules : scene.m_pObjects;
+    if (chain)
+        AppendObject(chain, object);
+    else
+        chain = object;
+    ++(module ? scene.m_nModules : scene.m_nObjects);
+}
+
+std::map<std::string, std::uint32_t> IdsByName(const CZorObject2* chain) {
+    std::map<std::string, std::uint32_t> ids;
+    for (const CZorObject2* o = chain; o; o = o->m_pNext)
+        ids[o->GetName() ? o->GetName() : ""] = o->m_dwObjectId;
+    return ids;
+}
+
+} // namespace
+
+TEST(SceneImport, MeshesScaleToTheReferenceAndTakeFreeIdentifiers) {
+    struct Case {
+        const char* name;
+        const char* reference; // nullptr: none
+        bool skip;
+        float factor;
+        std::vector<std::uint32_t> ids; // the new shapes, head first
+    };
+    // The scene holds placed objects 1 and 2 and a module shape 4, so counting on from 2 must
+    // step over 4.
+    const Case cases[] = {
+        {"reference spanning 2", "ref", false, 1000, {6, 5, 3}},
+        {"skip the reference", "ref", true, 1000, {5, 3}},
+        {"no reference", nullptr, false, 2000, {6, 5, 3}},
+        {"flat reference", "flat", false, 2000, {7, 6, 5, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bytes = GeneratedFile();
+        if (std::string(c.name) == "flat reference") {
+            m3::SceneDesc desc;
+            desc.objects.push_back({"flat", false, false, Tetra(2, 2), {}});
+            desc.objects.push_back({"ref", false, false, Tetra(-1, 1), {}});
+            desc.objects.push_back({"crate", false, false, Tetra(0, 1), {}});
+            desc.objects.push_back({"barrel", false, false, Tetra(2, 3), {}});
+            bytes = m3::Write3ds(desc);
+        }
+        Imported in(bytes);
+        ASSERT_TRUE(in.scene);
+        CZorScene2 scene(nullptr);
+        AddItem(scene, 1, false, "one");
+        AddItem(scene, 2, false, "two");
+        AddItem(scene, 4, true, "module");
+        IMPORTMESH* reference = c.reference ? in.Mesh(c.reference) : nullptr;
+        const IMPORTMESH* barrel = in.Mesh("barrel");
+        const std::vector<float> barrelBefore(barrel->vertices, barrel->vertices + barrel->vertexCount * 3);
+        if (reference && std::string(c.reference) == "ref") {
+            EXPECT_FLOAT_EQ(ZSpan(reference), 2);
+        }
+        ASSERT_TRUE(scene.ImportMeshes(in.scene, reference, false, c.skip));
+        std::vector<std::uint32_t> ids;
+        for (CZorShape* s = scene.m_pShapes; s && s->m_dwShapeId != 4; s = s->m_pNext)
+            ids.push_back(s->m_dwShapeId);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(scene.m_nObjects, 2 + c.ids.size());
+        // The barrel's first face corner is its vertex 0, scaled.
+        const CZorObject2* object = scene.m_pObjects; // new objects at the head
+        ASSERT_STREQ(object->GetName(), "barrel");
+        EXPECT_EQ(object->m_dwObjectId, c.ids.front());
+        EXPECT_EQ(object->m_dwFlags & OBJFLAG_PLACED_OBJECT, OBJFLAG_PLACED_OBJECT);
+        for (int a = 0; a < 3; ++a)
+            EXPECT_FLOAT_EQ(object->m_pShape->m_Vertices[a], barrelBefore[a] * c.factor);
+    }
+}
+
+TEST(SceneImport, LightsScaleWithTheMeshesAndEmptyScenesImportNothing) {
+    Imported in(GeneratedFile());
+    ASSERT_TRUE(in.scene);
+    ASSERT_EQ(in.scene->lightCount, 1u);
+    const IMPORTLIGHT before = in.scene->lights[0];
+    CZorScene2 scene(nullptr);
+    ASSERT_TRUE(scene.ImportLights(in.scene, in.Mesh("ref")));
+    ASSERT_TRUE(scene.m_pLightSet);
+    const CZorLight2* light = scene.m_pLightSet->GetFirstLight();
+    ASSERT_TRUE(light);
+    for (int a = 0; a < 3; ++a)
+        EXPECT_FLOAT_EQ(light->m_vLightPosition[a], before.position[a] * 1000);
+
+    IMPORTSCENE empty{};
+    EXPECT_FALSE(scene.ImportLights(&empty, nullptr));
+    EXPECT_FALSE(scene.ImportMeshes(&empty, nullptr, true, false));
+    EXPECT_FALSE(scene.ImportMeshes(nullptr, nullptr, true, false));
+}
+
+class SceneMergeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(BindLibraries());
+        dir = std::filesystem::temp_directory_path() / ("level-merge-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string Path(const char* name) const { return (dir / name).string(); }
+
+    std::unique_ptr<CZorScene2> Load(const std::string& path) {
+        DWORD size = 0;
+        void* data = g_pfnDecompressRIFFile(path.c_str(), &size);
+        if (!data)
+            return nullptr;
+        Bytes bytes(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        g_pfnReleaseMemory(data);
+        CZorSceneLoader loader(nullptr, nullptr);
+        return std::unique_ptr<CZorScene2>(loader.LoadRIF(bytes.data(), bytes.size()));
+    }
+    // The target: modules 1 to 10 and two placed objects; the other level: three modules (ids
+    // 1, 2, 3) of which 1 and 2 share shape 1, each listing the others and a module 9.
+    void WriteLevels() {
+        CZorScene2 target(nullptr);
+        target.m_pTextures = new CZorTextureList();
+        target.m_pTextures->Add("base.rim", TEXTURE_NEXT_ID);
+        for (std::uint32_t id = 1; id <= 10; ++id)
+            AddItem(target, id, true, ("module " + std::to_string(id)).c_str());
+        AddItem(target, 11, false, "crate");
+        ASSERT_TRUE(target.SaveRIF(Path("target.rif")));
+
+        CZorScene2 other(nullptr);
+        other.m_pTextures = new CZorTextureList();
+        other.m_pTextures->Add("wall.rim", TEXTURE_NEXT_ID);
+        other.m_pTextures->Add("floor.rim", TEXTURE_NEXT_ID);
+        AddItem(other, 1, true, "hall");
+        AddItem(other, 2, true, "tower");
+        AddItem(other, 3, true, "cellar");
+        other.m_pModules->m_pNext->m_dwShapeId = 1; // "tower" uses the hall's shape
+        for (CZorObject2* o = other.m_pModules; o; o = o->m_pNext) {
+            const VISUALMODULE visual[] = {{1, nullptr, 0, 0}, {2, nullptr, 0, 0}, {9, nullptr, 0, 0}};
+            o->SetVisualModules(visual, 3);
+            ADJACENTMODULE adjacent[2];
+            adjacent[0].dwId = 3;
+            adjacent[1].dwId = 9;
+            o->SetAdjacentModules(adjacent, 2);
+        }
+        ASSERT_TRUE(other.SaveRIF(Path("other.rif")));
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(SceneMergeTest, MergedModulesFollowTheTargetsIdentifiersAndSurviveASave) {
+    WriteLevels();
+    auto target = Load(Path("target.rif"));
+    ASSERT_TRUE(target);
+    const std::uint32_t texturesBefore = target->m_pTextures->Count();
+    std::vector<std::string> offered;
+    const auto chooseHallAndTower = [&](RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
+        for (RIFITEM* item = g_pfnFindFirstRifItem(root, "RBOBJECT"); item; item = g_pfnFindNextRifItem(item))
+            items.push_back(item);
+        items.pop_back(); // not the cellar
+        mode = 0;
+        return true;
+    };
+    EXPECT_TRUE(target->MergeRIF(Path("other.rif"), chooseHallAndTower));
+    EXPECT_EQ(target->m_nModules, 12u);
+    auto ids = IdsByName(target->m_pModules);
+    EXPECT_EQ(ids["hall"], 12u); // offset: largest 10 plus 1
+    EXPECT_EQ(ids["tower"], 13u);
+    EXPECT_EQ(ids["module 10"], 10u);
+    // One shape for both (shared in the other file), above every shape of the target.
+    std::uint32_t shapes = 0, mergedShapeId = 0;
+    for (CZorShape* s = target->m_pShapes; s; s = s->m_pNext, ++shapes)
+        mergedShapeId = std::max(mergedShapeId, s->m_dwShapeId);
+    EXPECT_EQ(shapes, 12u);
+    EXPECT_EQ(mergedShapeId, 12u + 1);
+    // The lists keep only merged modules, renumbered; the cellar (3) and module 9 are gone.
+    const CZorObject2* hall = target->m_pModules->FindById(12);
+    ASSERT_TRUE(hall);
+    ASSERT_EQ(hall->m_nVisualCount, 2u);
+    EXPECT_EQ(hall->m_pVisualModules[0].dwId, 12u);
+    EXPECT_EQ(hall->m_pVisualModules[1].dwId, 13u);
+    EXPECT_EQ(hall->m_pVisualModules[1].pObject, target->m_pModules->FindById(13));
+    EXPECT_EQ(hall->m_nAdjacentCount, 0u);
+    EXPECT_EQ(target->m_pTextures->Count(), texturesBefore + 2);
+    EXPECT_EQ(target->m_bBusy, 0);
+
+    ASSERT_TRUE(target->SaveRIF(Path("merged.rif")));
+    auto reloaded = Load(Path("merged.rif"));
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(IdsByName(reloaded->m_pModules), IdsByName(target->m_pModules));
+    EXPECT_EQ(IdsByName(reloaded->m_pObjects), IdsByName(target->m_pObjects));
+    const CZorObject2* hallAgain = reloaded->m_pModules->FindById(12);
+    ASSERT_TRUE(hallAgain);
+    EXPECT_EQ(hallAgain->m_dwShapeId, 13u);
+    EXPECT_EQ(hallAgain->m_pShape->CountPolygons(), 2u);
+    EXPECT_EQ(hallAgain->m_nVisualCount, 2u);
+    EXPECT_EQ(reloaded->m_pTextures->Count(), target->m_pTextures->Count());
+}
+
+TEST_F(SceneMergeTest, PlacedObjectsLandBeforeTheCameraAndCancelChangesNothing) {
+    WriteLevels();
+    auto target = Load(Path("target.rif"));
+    ASSERT_TRUE(target);
+    target->m_vCameraPos[0] = 5;
+    target->m_vViewDir[0] = 0;
+    target->m_vViewDir[1] = 1;
+    target->m_vViewDir[2] = 0;
+    const auto all = [](RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
+        for (RIFITEM* item = g_pfnFindFirstRifItem(root, "RBOBJECT"); item; item = g_pfnFindNextRifItem(item))
+            items.push_back(item);
+        mode = 1;
+        return true;
+    };
+    ASSERT_TRUE(target->MergeRIF(Path("other.rif"), all));
+    EXPECT_EQ(target->m_nObjects, 4u);
+    const auto ids = IdsByName(target->m_pObjects);
+    EXPECT_EQ(ids.at("cellar"), 3u + 12u); // the crate is 11
+    for (const CZorObject2* o = target->m_pObjects->m_pNext; o; o = o->m_pNext) {
+        EXPECT_EQ(o->m_dwFlags, 0xBC00u);
+        EXPECT_EQ(o->m_nVisualCount, 0u); // placed objects are no modules of this level
+        EXPECT_EQ(o->m_nAdjacentCount, 0u);
+        EXPECT_FLOAT_EQ(o->m_vPosition[0], 5);
+        EXPECT_FLOAT_EQ(o->m_vPosition[1], target->m_vCameraPos[1] + 1000);
+    }
+
+    CZorScene2* before = target.get();
+    const std::uint32_t modules = before->m_nModules, objects = before->m_nObjects;
+    const auto cancel = [](RIFITEM*, std::vector<RIFITEM*>&, int&) { return false; };
+    EXPECT_TRUE(target->MergeRIF(Path("other.rif"), cancel));
+    EXPECT_TRUE(target->MergeRIF(Path("missing.rif"), all));
+    EXPECT_EQ(before->m_nModules, modules);
+    EXPECT_EQ(before->m_nObjects, objects);
+}
+
+TEST_F(SceneMergeTest, IdentifierZeroStillOffsetsAndPlacedLightsMoveWithTheirObjects) {
+    // Target: module and shape 0. Other level: module 0 and a placed object 0 with a lamp.
+    CZorScene2 target(nullptr);
+    target.m_pTextures = new CZorTextureList();
+    target.m_pTextures->Add("base.rim", TEXTURE_NEXT_ID);
+    AddItem(target, 0, true, "origin");
+    ASSERT_TRUE(target.SaveRIF(Path("zero.rif")));
+    CZorScene2 other(nullptr);
+    other.m_pTextures = new CZorTextureList();
+    other.m_pTextures->Add("wall.rim", TEXTURE_NEXT_ID);
+    other.m_pLightSet = new CLightSet(nullptr);
+    AddItem(other, 0, true, "gate");
+    AddItem(other, 0, false, "lamp post");
+    auto* lamp = new CZorPlacedObjectLight2(other.m_pObjects);
+    other.m_pObjects->SetPlacedLight(lamp);
+    ASSERT_TRUE(other.SaveRIF(Path("other0.rif")));
+
+    auto level = Load(Path("zero.rif"));
+    ASSERT_TRUE(level);
+    level->m_pLightSet = level->m_pLightSet ? level->m_pLightSet : new CLightSet(nullptr);
+    const auto chooseNamed = [](const char* name, int chosenMode) {
+        return [name, chosenMode](RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
+            for (RIFITEM* item = g_pfnFindFirstRifItem(root, "RBOBJECT"); item;
+                 item = g_pfnFindNextRifItem(item)) {
+                platform::ByteReader header;
+                if (scene::GetChildPayload(item, "OBJHEAD1", header) && header.size() > 60 &&
+                    std::string(reinterpret_cast<const char*>(header.data()) + 60) == name)
+                    items.push_back(item);
+            }
+            mode = chosenMode;
+            return true;
+        };
+    };
+    ASSERT_TRUE(level->MergeRIF(Path("other0.rif"), chooseNamed("gate", 0)));
+    const auto modules = IdsByName(level->m_pModules);
+    EXPECT_EQ(modules.at("origin"), 0u);
+    EXPECT_EQ(modules.at("gate"), 1u); // largest 0 still lifts by one
+    std::map<std::uint32_t, int> shapeIds;
+    for (CZorShape* s = level->m_pShapes; s; s = s->m_pNext)
+        ++shapeIds[s->m_dwShapeId];
+    EXPECT_EQ(shapeIds, (std::map<std::uint32_t, int>{{0, 1}, {1, 1}}));
+
+    level->m_vCameraPos[0] = 300;
+    ASSERT_TRUE(level->MergeRIF(Path("other0.rif"), chooseNamed("lamp post", 1)));
+    const CZorObject2* post = level->m_pObjects;
+    ASSERT_TRUE(post);
+    ASSERT_TRUE(post->m_pPlacedLights);
+    EXPECT_FLOAT_EQ(post->m_vPosition[0], 300);
+    for (int a = 0; a < 3; ++a)
+        EXPECT_FLOAT_EQ(post->m_pPlacedLights->m_vLightPosition[a], post->m_vPosition[a]);
+}
+
+TEST(SceneImport, AMeshWithFacesOutsideItsVerticesGivesNoItemAndKeepsTheCount) {
+    float vertices[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    IMPORTFACE faces[1] = {};
+    faces[0].vertex[0] = 0;
+    faces[0].vertex[1] = 1;
+    faces[0].vertex[2] = 7; // no such vertex
+    char name[] = "broken";
+    IMPORTMESH mesh{};
+    mesh.faceCount = 1;
+    mesh.vertexCount = 3;
+    mesh.name = name;
+    mesh.vertices = vertices;
+    mesh.faces = faces;
+    mesh.scale = 1;
+    IMPORTSCENE scene{};
+    scene.meshCount = 1;
+    scene.meshes = &mesh;
+    CZorScene2 level(nullptr);
+    EXPECT_TRUE(level.ImportMeshes(&scene, nullptr, true, false));
+    EXPECT_EQ(level.m_pModules, nullptr);
+    EXPECT_EQ(level.m_pShapes, nullptr);
+    EXPECT_EQ(level.m_nModules, 0u);
+}

@@ -1,0 +1,351 @@
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <platform/DialogTemplate.h>
+#include <platform/WindowMessages.h>
+#include <shell/SceneBar.h>
+#include <uikit/ImageStripCtrl.h>
+#include <uikit/QxBitmapMenu2.h>
+
+namespace {
+
+using platform::ui::ControlKind;
+
+constexpr int kTabArea = -2; // our own id: the tab control's page frame
+
+platform::ui::DialogTemplate sceneBarTemplate() {
+    platform::ui::DialogTemplate t;
+    t.cx = 128;
+    t.cy = 425;
+    t.items = {
+        {ControlKind::GroupBox, -1, "Filter :", 4, 2, 120, 62},
+        {ControlKind::PushButton, CSceneBar::IDC_MODULES, "Modules", 9, 13, 54, 14},
+        {ControlKind::PushButton, CSceneBar::IDC_OBJECTS, "Objects", 65, 13, 54, 14},
+        {ControlKind::PushButton, CSceneBar::IDC_STATICLIGHTS, "Static Lights", 9, 29, 54, 14},
+        {ControlKind::PushButton, CSceneBar::IDC_DYNAMICLIGHTS, "Dynamic Lights", 65, 29, 54, 14},
+        {ControlKind::PushButton, CSceneBar::IDC_GENERATORS, "Generators", 9, 45, 54, 14},
+        {ControlKind::PushButton, CSceneBar::IDC_SOUNDSOURCES, "Sound Sources", 65, 45, 54, 14},
+        {ControlKind::GroupBox, -1, "Status :", 4, 66, 120, 46},
+        {ControlKind::LeftText, CSceneBar::IDC_FACES, "00000 faces", 10, 77, 54, 8},
+        {ControlKind::LeftText, CSceneBar::IDC_VERTICES, "000000 vertices", 66, 77, 56, 8},
+        {ControlKind::LeftText, CSceneBar::IDC_OBJECTCOUNT, "00000 objects", 10, 88, 54, 8},
+        {ControlKind::LeftText, CSceneBar::IDC_LIGHTCOUNT, "00000 lights", 66, 88, 56, 8},
+        {ControlKind::LeftText, CSceneBar::IDC_SPAWNS, "00000 spawns", 10, 99, 54, 8},
+        {ControlKind::LeftText, CSceneBar::IDC_SOUNDS, "00000 sounds", 66, 99, 56, 8},
+        {ControlKind::Frame, kTabArea, "", 4, 116, 120, 305},
+        {ControlKind::TabControl, CSceneBar::IDC_TAB, "", 4, 116, 120, 12},
+        {ControlKind::TreeView, CSceneBar::IDC_OBJECTTREE, "", 8, 132, 112, 285},
+        {ControlKind::TreeView, CSceneBar::IDC_LIGHTTREE, "", 8, 132, 112, 285},
+        {ControlKind::TreeView, CSceneBar::IDC_SOUNDTREE, "", 8, 132, 112, 285},
+        {ControlKind::TreeView, CSceneBar::IDC_GENERATORTREE, "", 8, 132, 112, 285},
+    };
+    return t;
+}
+
+// The "Modules" box shows a module block, struck through while modules are filtered out.
+QIcon modulesIcon(bool hidden) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(50, 70, 110));
+    p.setBrush(hidden ? QColor(200, 200, 200) : QColor(120, 170, 230));
+    p.drawRect(QRectF(2.5, 5.5, 8, 8));
+    p.drawPolygon(QPolygonF({QPointF(2.5, 5.5), QPointF(5.5, 2.5), QPointF(13.5, 2.5), QPointF(10.5, 5.5)}));
+    p.drawPolygon(
+        QPolygonF({QPointF(10.5, 5.5), QPointF(13.5, 2.5), QPointF(13.5, 10.5), QPointF(10.5, 13.5)}));
+    if (hidden) {
+        p.setPen(QPen(QColor(190, 30, 30), 2));
+        p.drawLine(QPointF(1, 15), QPointF(15, 1));
+    }
+    return QIcon(QPixmap::fromImage(image));
+}
+
+shell::MenuEntry item(UINT id, const char* text) {
+    return shell::MenuEntry{id, text, {}};
+}
+
+} // namespace
+
+const std::vector<shell::MenuEntry>& CSceneBar::ContextMenu(int tab) {
+    static const std::vector<shell::MenuEntry> none;
+    static const std::vector<shell::MenuEntry> objects = {item(32837, "&Hide All"), item(32836, "Show All")};
+    static const std::vector<shell::MenuEntry> lights = {item(32839, "&Hide All"), item(32838, "Show All")};
+    static const std::vector<shell::MenuEntry> generators = {item(32918, "&Show all Generators"),
+                                                             item(32919, "&Hide all Generators"),
+                                                             shell::MenuEntry{},
+                                                             item(32915, "&Add Generator.."),
+                                                             item(32920, "&Delete Generator"),
+                                                             item(32921, "&Goto"),
+                                                             shell::MenuEntry{},
+                                                             item(32922, "Generator &Properties")};
+    switch (tab) {
+    case TAB_OBJECTS:
+        return objects;
+    case TAB_LIGHTS:
+        return lights;
+    case TAB_GENERATORS:
+        return generators;
+    default:
+        return none;
+    }
+}
+
+CSceneBar::CSceneBar(QWidget* parent) : QDockWidget("Scene", parent) {
+    setObjectName("SceneBar");
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                QDockWidget::DockWidgetFloatable);
+    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    for (std::string* text :
+         {&m_strFaces, &m_strLights, &m_strObjects, &m_strVertices, &m_strSounds, &m_strSpawns})
+        *text = "no scene";
+    BuildContent();
+}
+
+CSceneBar::~CSceneBar() = default;
+
+void CSceneBar::BuildContent() {
+    m_content = new QWidget(this);
+    m_content->setObjectName("SceneBarContent");
+    const platform::ui::DialogUnits units = platform::ui::buildDialog(m_content, sceneBarTemplate());
+    m_nTemplateWidth = units.toPixelsX(128);
+    m_content->setMinimumSize(m_nTemplateWidth, units.toPixelsY(200));
+    m_content->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setWidget(m_content);
+
+    auto control = [this](int id) { return platform::ui::controlById(m_content, id); };
+    m_wndTab = qobject_cast<QTabBar*>(control(IDC_TAB));
+    m_wndObjects = qobject_cast<QTreeWidget*>(control(IDC_OBJECTTREE));
+    m_wndLights = qobject_cast<QTreeWidget*>(control(IDC_LIGHTTREE));
+    m_wndSounds = qobject_cast<QTreeWidget*>(control(IDC_SOUNDTREE));
+    m_wndGenerators = qobject_cast<QTreeWidget*>(control(IDC_GENERATORTREE));
+    if (auto* frame = qobject_cast<QFrame*>(control(kTabArea)))
+        frame->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    const int textIds[6] = {IDC_FACES, IDC_LIGHTCOUNT, IDC_OBJECTCOUNT, IDC_VERTICES, IDC_SOUNDS, IDC_SPAWNS};
+    for (int i = 0; i < 6; ++i)
+        m_texts[i] = qobject_cast<QLabel*>(control(textIds[i]));
+    for (int id :
+         {IDC_MODULES, IDC_OBJECTS, IDC_STATICLIGHTS, IDC_DYNAMICLIGHTS, IDC_GENERATORS, IDC_SOUNDSOURCES}) {
+        QPushButton* box = FilterBox(id);
+        box->setCheckable(true);
+        connect(box, &QPushButton::clicked, this, [this] { OnFilterClicked(); });
+    }
+    m_wndModules = FilterBox(IDC_MODULES);
+    UpdateModulesButtonImage();
+
+    QTreeWidget* trees[] = {m_wndObjects, m_wndLights, m_wndSounds, m_wndGenerators};
+    for (QTreeWidget* tree : trees) {
+        tree->setHeaderHidden(true);
+        tree->setRootIsDecorated(false);
+        tree->setIconSize(QSize(16, 16));
+        tree->raise();
+    }
+    m_wndObjects->setSelectionBehavior(QAbstractItemView::SelectRows);
+    connect(m_wndObjects, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item) { OnItemChanged(item, TAB_OBJECTS); });
+    connect(m_wndLights, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item) { OnItemChanged(item, TAB_LIGHTS); });
+    connect(m_wndGenerators, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item) { OnItemChanged(item, TAB_GENERATORS); });
+
+    // The texture strip, a column, hidden until its page is chosen; it tells the bar which
+    // texture was clicked.
+    m_wndTextures = new uikit::CImageStripCtrl();
+    m_wndTextures->Create(m_content, IDC_TEXTURESTRIP, FALSE);
+    m_wndTextures->hide();
+    m_wndTextures->SetNotifyWnd(m_content);
+    platform::ui::setMessageHandler(m_content, [this](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+        if (message == uikit::WM_USER_IMAGESTRIPCLICK)
+            OnTextureChosen(static_cast<DWORD>(lParam));
+        return 0; // WM_USER + 115 and the rest: nothing
+    });
+
+    m_wndLights->hide();
+    m_wndSounds->hide();
+    m_wndGenerators->hide();
+    for (const char* text : {"Objects", "Lights", "Textures", "Sounds", "Generators"})
+        m_wndTab->addTab(text);
+    m_wndTab->setExpanding(false);
+    // Tabs that do not fit the bar's width scroll, as the platform's tab control does; a wider
+    // bar (its edge can be dragged) shows more of them.
+    QFont tabFont = m_wndTab->font();
+    tabFont.setPointSizeF(tabFont.pointSizeF() * 0.9);
+    m_wndTab->setFont(tabFont);
+    m_wndTab->setUsesScrollButtons(true);
+    connect(m_wndTab, &QTabBar::currentChanged, this, [this](int tab) { SelectTab(tab); });
+    m_content->installEventFilter(this);
+    UpdateData(false);
+}
+
+QPushButton* CSceneBar::FilterBox(int id) const {
+    return qobject_cast<QPushButton*>(platform::ui::controlById(m_content, id));
+}
+
+QTreeWidget* CSceneBar::Tree(int tab) const {
+    switch (tab) {
+    case TAB_OBJECTS:
+        return m_wndObjects;
+    case TAB_LIGHTS:
+        return m_wndLights;
+    case TAB_SOUNDS:
+        return m_wndSounds;
+    case TAB_GENERATORS:
+        return m_wndGenerators;
+    default:
+        return nullptr;
+    }
+}
+
+QWidget* CSceneBar::Page(int tab) const {
+    if (tab == TAB_TEXTURES)
+        return m_wndTextures;
+    return Tree(tab);
+}
+
+int CSceneBar::CurrentTab() const {
+    return m_wndTab->currentIndex();
+}
+
+void CSceneBar::SelectTab(int tab) {
+    if (tab < TAB_OBJECTS || tab > TAB_GENERATORS)
+        return;
+    if (m_wndTab->currentIndex() != tab)
+        m_wndTab->setCurrentIndex(tab); // comes back here through the signal
+    for (int t = TAB_OBJECTS; t <= TAB_GENERATORS; ++t)
+        Page(t)->setVisible(t == tab);
+    if (tab == TAB_TEXTURES)
+        m_wndTextures->raise();
+}
+
+std::string CSceneBar::StatisticText(int id) const {
+    const QLabel* label = qobject_cast<QLabel*>(platform::ui::controlById(m_content, id));
+    return label ? label->text().toStdString() : std::string();
+}
+
+void CSceneBar::UpdateData(bool saveAndValidate) {
+    int* states[] = {&m_bFilterModules,       &m_bFilterObjects,    &m_bFilterStaticLights,
+                     &m_bFilterDynamicLights, &m_bFilterGenerators, &m_bFilterSounds};
+    const int ids[] = {IDC_MODULES,       IDC_OBJECTS,    IDC_STATICLIGHTS,
+                       IDC_DYNAMICLIGHTS, IDC_GENERATORS, IDC_SOUNDSOURCES};
+    for (int i = 0; i < 6; ++i) {
+        QPushButton* box = FilterBox(ids[i]);
+        if (saveAndValidate)
+            *states[i] = box->isChecked() ? 1 : 0;
+        else
+            box->setChecked(*states[i] == 1);
+    }
+    if (saveAndValidate)
+        return;
+    const std::string* texts[] = {&m_strFaces,    &m_strLights, &m_strObjects,
+                                  &m_strVertices, &m_strSounds, &m_strSpawns};
+    for (int i = 0; i < 6; ++i)
+        m_texts[i]->setText(QString::fromStdString(*texts[i]));
+    UpdateModulesButtonImage();
+}
+
+void CSceneBar::UpdateModulesButtonImage() {
+    if (m_wndModules)
+        m_wndModules->setIcon(modulesIcon(m_bFilterModules == 1));
+}
+
+void CSceneBar::OnFilterClicked() {
+    UpdateData(true);
+    UpdateModulesButtonImage();
+    if (m_redraw)
+        m_redraw();
+}
+
+void CSceneBar::LayoutPages() {
+    QWidget* area = platform::ui::controlById(m_content, kTabArea);
+    if (!area || m_content->width() <= 0 || m_content->height() <= 0)
+        return;
+    QRect rc = area->geometry();
+    if (m_nPageOffset < 0)
+        m_nPageOffset = m_wndObjects->geometry().top() - rc.top();
+    // The tab control keeps its left and top and reaches to 5 pixels above the bottom; where
+    // the bar is made wider than its template, the tab control and the two group boxes reach
+    // as close to the right edge as the template put them.
+    rc.setBottom(m_content->height() - 5 - 1);
+    const int rightMargin = m_nTemplateWidth - (rc.left() + rc.width());
+    if (m_content->width() > m_nTemplateWidth) {
+        rc.setRight(m_content->width() - rightMargin - 1);
+        for (QGroupBox* box : m_content->findChildren<QGroupBox*>()) {
+            QRect g = box->geometry();
+            g.setRight(rc.right());
+            box->setGeometry(g);
+        }
+    }
+    area->setGeometry(rc);
+    m_wndTab->setGeometry(rc.left(), rc.top(), rc.width(), m_wndTab->height());
+    QRect pages = rc.adjusted(4, 4, -4, -4);
+    pages.setTop(rc.top() + m_nPageOffset);
+    for (int t = TAB_OBJECTS; t <= TAB_GENERATORS; ++t) {
+        Page(t)->setGeometry(pages);
+        Page(t)->update();
+    }
+}
+
+bool CSceneBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_content) {
+        if (event->type() == QEvent::Resize) {
+            LayoutPages();
+        } else if (event->type() == QEvent::ContextMenu) {
+            auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+            ShowContextMenu(menuEvent->globalPos(), menuEvent->reason() == QContextMenuEvent::Keyboard);
+            return true;
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+void CSceneBar::ShowContextMenu(const QPoint& globalPos, bool keyboard) {
+    const auto& menu = ContextMenu(CurrentTab());
+    if (menu.empty())
+        return;
+    const QPoint at = keyboard ? m_content->mapToGlobal(QPoint(5, 5)) : globalPos;
+    if (m_menuPresenter) {
+        m_menuPresenter(menu, at);
+        return;
+    }
+    if (CurrentTab() == TAB_GENERATORS) {
+        // The generators' menu is the kit's bitmap menu with its band, like the view's own.
+        uikit::CQxBitmapMenu2 bitmapMenu(16, 0, uikit::CQxBitmapMenu2::DefaultSidebar(), FALSE);
+        uikit::BitmapMenu items;
+        for (const shell::MenuEntry& entry : menu)
+            items.push_back({entry.id, entry.separator() ? std::string() : entry.text, true, false, {}});
+        bitmapMenu.Attach(std::move(items));
+        uikit::BitmapMenuOwner owner;
+        owner.initMenuPopup = [this](uikit::BitmapMenu& level) {
+            for (uikit::BitmapMenuItem& item : level)
+                if (item.id != 0)
+                    item.enabled = !m_commandEnabled || m_commandEnabled(item.id);
+        };
+        owner.command = [this](UINT id) { RunMenuCommand(id); };
+        bitmapMenu.TrackPopupMenu(0, at.x(), at.y(), window(), owner);
+        return;
+    }
+    QMenu popup(this);
+    for (const shell::MenuEntry& entry : menu) {
+        if (entry.separator()) {
+            popup.addSeparator();
+            continue;
+        }
+        QAction* action = popup.addAction(QString::fromUtf8(entry.text));
+        action->setEnabled(!m_commandEnabled || m_commandEnabled(entry.id));
+        const UINT id = entry.id;
+        connect(action, &QAction::triggered, this, [this, id] { RunMenuCommand(id); });
+    }
+    popup.exec(at);
+}
+
+void CSceneBar::RunMenuCommand(UINT id) {
+    // The commands reach the view's handlers through the frame, as menu commands do.
+    if (m_runCommand)
+        m_runCommand(id);
+}

@@ -1,0 +1,248 @@
+// The scene bar inside the real frame, on a level of the demo game: its statistics and lists,
+// its filters as the view's render flags, its check boxes acting on the items, the texture
+// choice, its context menus, and rows whose items are gone.
+
+#include "ShellTestSupport.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <bindings/ModuleBinder.h>
+#include <gtest/gtest.h>
+#include <platform/WindowMessages.h>
+#include <scene/RenderFlags.h>
+#include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
+#include <scene/items/LightSet.h>
+#include <scene/items/ZorLight2.h>
+#include <scene/level/ZorObject2.h>
+#include <scene/level/ZorScene2.h>
+#include <shell/MainFrame.h>
+#include <shell/QuillmereApp.h>
+#include <shell/SceneBar.h>
+#include <uikit/ImageStripCtrl.h>
+
+namespace {
+
+struct SceneBarTest : ::testing::Test {
+    void SetUp() override {
+        platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
+        ASSERT_TRUE(bindings::BindGameLibraries());
+        frame = std::make_unique<CMainFrame>(app);
+        ASSERT_TRUE(frame->OnCreate());
+        bar = frame->SceneBar();
+        ASSERT_NE(bar, nullptr);
+    }
+    void TearDown() override { frame.reset(); }
+    CZorScene2* openStation() {
+        frame->OpenModule(QM_DEMO_GAME_DIR "/levels/station.rif");
+        return frame->View()->m_pScene;
+    }
+    std::vector<std::string> rows(int tab) const {
+        std::vector<std::string> texts;
+        QTreeWidget* tree = bar->Tree(tab);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            texts.push_back(tree->topLevelItem(i)->text(0).toStdString());
+        return texts;
+    }
+    QTreeWidgetItem* row(int tab, const std::string& text) const {
+        QTreeWidget* tree = bar->Tree(tab);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->text(0).toStdString() == text)
+                return tree->topLevelItem(i);
+        return nullptr;
+    }
+
+    ShellFixtureState state;
+    CQuillmereApp app;
+    std::unique_ptr<CMainFrame> frame;
+    CSceneBar* bar = nullptr;
+};
+
+TEST_F(SceneBarTest, WithoutASceneEveryTextSaysSoAndTheListsAreEmpty) {
+    EXPECT_TRUE(frame->dockWidgetArea(bar) == Qt::RightDockWidgetArea);
+    for (int id : {CSceneBar::IDC_FACES, CSceneBar::IDC_VERTICES, CSceneBar::IDC_OBJECTCOUNT,
+                   CSceneBar::IDC_LIGHTCOUNT, CSceneBar::IDC_SPAWNS, CSceneBar::IDC_SOUNDS})
+        EXPECT_EQ(bar->StatisticText(id), "no scene") << id;
+    for (int tab :
+         {CSceneBar::TAB_OBJECTS, CSceneBar::TAB_LIGHTS, CSceneBar::TAB_SOUNDS, CSceneBar::TAB_GENERATORS})
+        EXPECT_EQ(bar->Tree(tab)->topLevelItemCount(), 0);
+    EXPECT_EQ(bar->TextureStrip()->GetItemCount(), 0);
+    EXPECT_EQ(bar->TabBar()->count(), 5);
+    EXPECT_EQ(bar->TabBar()->tabText(4).toStdString(), "Generators");
+}
+
+TEST_F(SceneBarTest, ADemoLevelFillsTheStatisticsAndTheSortedLists) {
+    CZorScene2* scene = openStation();
+    ASSERT_NE(scene, nullptr);
+    // The station: 4 modules and 8 placed objects, 6 spawn points, 3 sound objects.
+    EXPECT_EQ(bar->StatisticText(CSceneBar::IDC_OBJECTCOUNT), "12 objects");
+    EXPECT_EQ(bar->StatisticText(CSceneBar::IDC_SPAWNS), "6 spawns");
+    EXPECT_EQ(bar->StatisticText(CSceneBar::IDC_SOUNDS), "3 sounds");
+    EXPECT_EQ(bar->StatisticText(CSceneBar::IDC_LIGHTCOUNT), "7 lights") << "4 own lights and 3 placed ones";
+    EXPECT_NE(bar->StatisticText(CSceneBar::IDC_FACES), "0 faces");
+    EXPECT_NE(bar->StatisticText(CSceneBar::IDC_VERTICES), "0 vertices");
+
+    const auto objects = rows(CSceneBar::TAB_OBJECTS);
+    EXPECT_EQ(objects.size(), 12u);
+    EXPECT_TRUE(std::is_sorted(objects.begin(), objects.end())) << "modules and objects sorted together";
+    EXPECT_EQ(rows(CSceneBar::TAB_SOUNDS).size(), 3u);
+    EXPECT_EQ(rows(CSceneBar::TAB_GENERATORS).size(), 6u);
+    EXPECT_EQ(rows(CSceneBar::TAB_LIGHTS).size(), 4u + 3u) << "own lights and placed-object lights";
+    EXPECT_EQ(rows(CSceneBar::TAB_LIGHTS).front().rfind("Index ", 0), 0u);
+    EXPECT_EQ(bar->TextureStrip()->GetItemCount(), 11);
+    for (QTreeWidget* tree : {bar->Tree(CSceneBar::TAB_SOUNDS)})
+        EXPECT_FALSE(tree->topLevelItem(0)->data(0, Qt::CheckStateRole).isValid())
+            << "sounds have no check box";
+
+    // A new scene replaces every row; no row of the station stays behind.
+    ASSERT_TRUE(frame->ExecuteCommand(32773));
+    EXPECT_EQ(bar->StatisticText(CSceneBar::IDC_OBJECTCOUNT), "0 objects");
+    EXPECT_EQ(bar->StatisticText(CSceneBar::IDC_LIGHTCOUNT), "0 lights")
+        << "no stale count of the last scene";
+    EXPECT_EQ(bar->Tree(CSceneBar::TAB_OBJECTS)->topLevelItemCount(), 0);
+}
+
+TEST_F(SceneBarTest, FilterBoxesBecomeTheViewsHideFlags) {
+    openStation();
+    const struct {
+        int box;
+        std::uint32_t flag;
+    } cases[] = {{CSceneBar::IDC_MODULES, RF_HIDEMODULES},
+                 {CSceneBar::IDC_OBJECTS, RF_HIDEOBJECTS},
+                 {CSceneBar::IDC_STATICLIGHTS, RF_HIDESTATICLIGHTS},
+                 {CSceneBar::IDC_DYNAMICLIGHTS, RF_HIDEDYNAMICLIGHTS},
+                 {CSceneBar::IDC_GENERATORS, RF_HIDEGENERATORS},
+                 {CSceneBar::IDC_SOUNDSOURCES, RF_HIDESOUNDS}};
+    const std::uint32_t hideBits = 0x7E00000;
+    EXPECT_EQ(frame->View()->BuildViewFlags(false) & hideBits, 0u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        const QIcon before = bar->FilterBox(CSceneBar::IDC_MODULES)->icon();
+        bar->FilterBox(c.box)->click();
+        EXPECT_EQ(frame->View()->BuildViewFlags(false) & hideBits, c.flag);
+        if (c.box == CSceneBar::IDC_MODULES) {
+            EXPECT_NE(before.pixmap(16).toImage(), bar->FilterBox(c.box)->icon().pixmap(16).toImage())
+                << "the Modules box shows that modules are hidden";
+        }
+        bar->FilterBox(c.box)->click();
+        EXPECT_EQ(frame->View()->BuildViewFlags(false) & hideBits, 0u);
+    }
+}
+
+TEST_F(SceneBarTest, TheGameKeysToggleTheBarsBoxes) {
+    openStation();
+    frame->SetFilterState(CSceneView::FILTER_DYNAMICLIGHTS, 1);
+    EXPECT_TRUE(bar->FilterBox(CSceneBar::IDC_DYNAMICLIGHTS)->isChecked());
+    EXPECT_EQ(bar->m_bFilterDynamicLights, 1);
+    EXPECT_EQ(frame->View()->BuildViewFlags(false) & 0x7E00000u, RF_HIDEDYNAMICLIGHTS);
+    frame->SetFilterState(CSceneView::FILTER_DYNAMICLIGHTS, 0);
+    EXPECT_FALSE(bar->FilterBox(CSceneBar::IDC_DYNAMICLIGHTS)->isChecked());
+}
+
+TEST_F(SceneBarTest, CheckBoxesShowAndHideTheirItems) {
+    CZorScene2* scene = openStation();
+    CZorObject2* module = scene->m_pModules;
+    ASSERT_NE(module, nullptr);
+    QTreeWidgetItem* moduleRow = row(CSceneBar::TAB_OBJECTS, module->GetName());
+    ASSERT_NE(moduleRow, nullptr);
+    EXPECT_EQ(moduleRow->checkState(0), Qt::Checked);
+    moduleRow->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(module->m_bShown, 0);
+    moduleRow->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(module->m_bShown, 1);
+
+    CZorLight2* light = scene->m_pLightSet->GetFirstLight();
+    ASSERT_NE(light, nullptr);
+    QTreeWidgetItem* lightRow = row(CSceneBar::TAB_LIGHTS, "Index " + std::to_string(light->m_dwLightNumber));
+    ASSERT_NE(lightRow, nullptr);
+    bar->SelectTab(CSceneBar::TAB_LIGHTS);
+    lightRow->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(light->m_bEnabled) << "a light's check takes effect at once";
+}
+
+TEST_F(SceneBarTest, RowsOfDeletedItemsChangeNothing) {
+    CZorScene2* scene = openStation();
+    // A placed object goes from the chain without the bar being told (as a deleting command
+    // that forgets to refresh would do).
+    CZorObject2* victim = scene->m_pObjects;
+    ASSERT_NE(victim, nullptr);
+    const std::string name = victim->GetName();
+    scene->m_pObjects = victim->m_pNext;
+    if (scene->m_pObjects)
+        scene->m_pObjects->m_pPrev = nullptr;
+    --scene->m_nObjects;
+    victim->m_pNext = nullptr;
+    delete victim;
+    QTreeWidgetItem* stale = row(CSceneBar::TAB_OBJECTS, name);
+    ASSERT_NE(stale, nullptr);
+    stale->setCheckState(0, Qt::Unchecked); // must not touch the deleted object
+    QCoreApplication::processEvents();
+    // The bar noticed that its list was older than the scene and shows the scene as it is.
+    EXPECT_EQ(bar->StatisticText(CSceneBar::IDC_OBJECTCOUNT), "11 objects");
+    EXPECT_EQ(rows(CSceneBar::TAB_OBJECTS).size(), 11u);
+
+    bar->ClearLists();
+    EXPECT_EQ(bar->Tree(CSceneBar::TAB_OBJECTS)->topLevelItemCount(), 0);
+    EXPECT_EQ(bar->TextureStrip()->GetItemCount(), 0);
+}
+
+TEST_F(SceneBarTest, TheBarLetsGoOfASceneBeforeItIsDeleted) {
+    openStation();
+    ASSERT_GT(bar->Tree(CSceneBar::TAB_OBJECTS)->topLevelItemCount(), 0);
+    // Releasing the view's devices deletes its scene (as closing the window does); the bar
+    // must not keep the scene or its rows.
+    frame->ReleaseViewDevices();
+    EXPECT_EQ(bar->GetScene(), nullptr);
+    EXPECT_EQ(bar->Tree(CSceneBar::TAB_OBJECTS)->topLevelItemCount(), 0);
+    EXPECT_EQ(bar->StatisticText(CSceneBar::IDC_OBJECTCOUNT), "no scene");
+}
+
+TEST_F(SceneBarTest, ChoosingATextureMakesItTheCurrentOne) {
+    CZorScene2* scene = openStation();
+    bar->SelectTab(CSceneBar::TAB_TEXTURES);
+    EXPECT_FALSE(bar->TextureStrip()->isHidden());
+    EXPECT_TRUE(bar->Tree(CSceneBar::TAB_OBJECTS)->isHidden());
+    CZorTexture* second = scene->m_pTextures->First()->m_pNext;
+    ASSERT_NE(second, nullptr);
+    SendMessageA(platform::ui::hwndFromObject(bar->TextureStrip()->GetNotifyWnd()),
+                 uikit::WM_USER_IMAGESTRIPCLICK, 0, static_cast<LPARAM>(second->m_dwId));
+    EXPECT_EQ(scene->m_pTextures->m_pCurrent, second);
+    // An identifier that is no texture's chooses nothing.
+    SendMessageA(platform::ui::hwndFromObject(bar->TextureStrip()->GetNotifyWnd()),
+                 uikit::WM_USER_IMAGESTRIPCLICK, 0, 99999);
+    EXPECT_EQ(scene->m_pTextures->m_pCurrent, second);
+}
+
+TEST_F(SceneBarTest, ContextMenusFollowTheTab) {
+    openStation();
+    std::vector<UINT> shown;
+    QPoint shownAt;
+    bar->SetMenuPresenter([&](const std::vector<shell::MenuEntry>& menu, const QPoint& at) {
+        shown.clear();
+        for (const auto& e : menu)
+            shown.push_back(e.id);
+        shownAt = at;
+    });
+    const struct {
+        int tab;
+        std::vector<UINT> ids;
+    } cases[] = {{CSceneBar::TAB_OBJECTS, {32837, 32836}},
+                 {CSceneBar::TAB_LIGHTS, {32839, 32838}},
+                 {CSceneBar::TAB_TEXTURES, {}},
+                 {CSceneBar::TAB_SOUNDS, {}},
+                 {CSceneBar::TAB_GENERATORS, {32918, 32919, 0, 32915, 32920, 32921, 0, 32922}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        shown.clear();
+        bar->SelectTab(c.tab);
+        bar->ShowContextMenu(QPoint(300, 400), false);
+        EXPECT_EQ(shown, c.ids);
+    }
+    bar->SelectTab(CSceneBar::TAB_OBJECTS);
+    bar->ShowContextMenu(QPoint(300, 400), true);
+    EXPECT_EQ(shownAt, bar->Content()->mapToGlobal(QPoint(5, 5))) << "from the keyboard: inside the corner";
+}
+
+} // namespace
