@@ -26,7 +26,14 @@ if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]+) && -r "${BASH_REMATCH[1]}" ]];
 fi
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
 
-fail() { echo "FAIL ($case_name): $*"; echo "--- log"; cat "$work/log.txt" 2>/dev/null || true; exit 1; }
+fail() {
+  echo "FAIL ($case_name): $*"
+  echo "--- output"
+  tail -n 60 "$work/out.txt" 2>/dev/null || true
+  echo "--- log"
+  cat "$work/log.txt" 2>/dev/null || true
+  exit 1
+}
 
 # A level to work on: a demo level when the demo game has one, else a new one of our own.
 level="$work/level.rif"
