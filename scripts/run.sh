@@ -35,6 +35,6 @@ else
     echo "screenshot $shot"
     echo "quit"
   } >"$script"
-  ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} xvfb-run -a -s "-screen 0 1280x1024x24" "$editor" --script "$script"
+  ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$editor" --script "$script"
   echo "run.sh: no display; the editor's window is in $shot"
 fi

@@ -62,3 +62,8 @@ bool IntersectRayTriangleD3DVertex(const void* triangle, const float origin[3], 
                                    float* distance) {
     return intersect(triangle, 32, origin, direction, distance);
 }
+
+bool IntersectRayTrianglePacked(const float corners[9], const float origin[3], const float direction[3],
+                                float* distance) {
+    return intersect(corners, 12, origin, direction, distance);
+}

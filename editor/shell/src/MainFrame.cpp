@@ -88,6 +88,7 @@ bool CMainFrame::OnCreate() {
     m_wndView->RegisterItemCommands();
     m_wndView->SetItemRefreshHooks([this](CSelectionItem* head) { SetStatusSelection(head); },
                                    [this] { UpdateSceneBarStatistics(); });
+    m_wndView->RegisterModuleCommands();
     m_wndView->RegisterTexturingCommands();
     m_wndView->SetTexturingHooks([this] { return GetGameFolder(); },
                                  [this](CZorScene2* scene) {

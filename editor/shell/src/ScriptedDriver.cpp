@@ -288,6 +288,11 @@ bool ScriptedDriver::Prepare() {
                     return IDOK;
                 Log("dialog-refused", dialog.windowTitle().toStdString());
             }
+        } else if (m_nDialogsToAccept > 0) {
+            // "accept-dialog": OK with the values the dialog shows.
+            --m_nDialogsToAccept;
+            dialog.accept();
+            return IDOK;
         }
         dialog.reject();
         return IDCANCEL;
@@ -465,6 +470,10 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - m_started);
         Log("opened-ms", std::to_string(ms.count()));
+        return true;
+    }
+    if (verb == "accept-dialog") {
+        ++m_nDialogsToAccept;
         return true;
     }
     if (verb == "fill-dialog") {

@@ -126,7 +126,7 @@ quit
 S
   rc=0
   (cd "$work/elsewhere" && QUILLMERE_REGISTRY_DIR="$work/registry" XDG_RUNTIME_DIR="$work/runtime" ALSOFT_DRIVERS=null \
-     QT_QPA_PLATFORM= timeout 120 "$QM_XVFB_RUN" -a -s "-screen 0 1280x1024x24" "$inst/bin/Quillmere" \
+     QT_QPA_PLATFORM= timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 1280x1024x24" "$inst/bin/Quillmere" \
      --script "$work/s.txt" --script-log "$work/run.log" >"$work/out.log" 2>&1) || rc=$?
   [[ $rc == 0 ]] || fail "the installed editor ended with $rc"
   grep -qx "splash: Loading Packwell DLL..." "$work/run.log" || fail "Packwell was not loaded"

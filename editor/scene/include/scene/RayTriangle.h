@@ -11,3 +11,6 @@ bool IntersectRayTriangle(const void* triangle, const float origin[3], const flo
 // Three 32-byte records (position, normal, one texture coordinate pair).
 bool IntersectRayTriangleD3DVertex(const void* triangle, const float origin[3], const float direction[3],
                                    float* distance);
+// Three corners packed as nine floats (the world-space triangles of lighting and detection).
+bool IntersectRayTrianglePacked(const float corners[9], const float origin[3], const float direction[3],
+                                float* distance);

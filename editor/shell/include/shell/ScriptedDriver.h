@@ -11,6 +11,7 @@
 //                          texts without "&")
 //   fill-dialog NAME=VALUE|NAME=VALUE... (the next dialog gets these values, then OK)
 //   expect-dialog NAME=VALUE|...  (the next dialog must show these values; it is cancelled)
+//   accept-dialog (the next dialog gets OK)
 //   expect-title TEXT     expect-status TEXT      expect-selection TEXT   expect-modified 0|1
 //   expect-scene NAME|none  set-modified 0|1 (stands in for an edit)
 //   count-pixels 0xRRGGBB (logs how many pixels of the window show the colour)
@@ -86,6 +87,7 @@ private:
     CQuillmereApp* m_app = nullptr;
     int m_exitCode = kOk;
     bool m_quitting = false;
+    int m_nDialogsToAccept = 0; // dialogs the script answers with OK, in order
     bool m_interactive = false;
     ScriptedDialogSteps m_dialogSteps;
     std::vector<std::string> m_dialogFills;  // for the next dialogs, in order

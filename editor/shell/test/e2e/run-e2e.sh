@@ -35,9 +35,12 @@ if [[ -n "$demo" ]]; then cp "$demo" "$level"; else "$QM_BIN_DIR/rif" new "$leve
 [[ -s "$level" ]] || fail "no level to open"
 
 # run PROGRAM SCRIPT: the program's exit code in $rc, its log in $work/log.txt.
+# The server runs with -noreset: a reset after the program's last connection closes makes Xvfb
+# signal xvfb-run again while it removes its temporary folder, which now and then failed that
+# clean-up and turned the program's exit code into xvfb-run's 5.
 run() {
   rc=0
-  timeout 120 "$QM_XVFB_RUN" -a -s "-screen 0 1280x1024x24" "$1" --script "$2" --script-log "$work/log.txt" \
+  timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 1280x1024x24" "$1" --script "$2" --script-log "$work/log.txt" \
     >"$work/out.txt" 2>&1 || rc=$?
 }
 has() { grep -qxF -- "$1" "$work/log.txt" || fail "the log lacks: $1"; }
@@ -471,6 +474,44 @@ S
   "$QM_BIN_DIR/rif" info "$work/textured.rif" >"$work/info.txt" 2>/dev/null
   before=$("$QM_BIN_DIR/rif" info "$level" 2>/dev/null | sed -n 's/^modules //p')
   grep -qx "modules $((before + 1))" "$work/info.txt" || fail "the imported module is not saved"
+  ;;
+lighting-and-visual-modules)
+  # Both computations through their dialogs on a demo level, saved and read back; the results
+  # must equal those of the straightforward algorithms run on the same level by level-passes.
+  # The demo level with the most modules, at an ambient level of 0.125 so the lights show.
+  passes_demo=$(ls "$QM_DEMO_GAME"/levels/station.rif 2>/dev/null || echo "$level")
+  "$QM_BIN_DIR/level-passes" ambience "$passes_demo" "$level" 0x2000 2>/dev/null || fail "cannot prepare the level"
+  "$QM_BIN_DIR/level-passes" options 1 1 0 1 || fail "cannot store the lighting options"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+accept-dialog
+command 32934
+expect-modified 1
+accept-dialog
+command 32935
+screenshot $work/passes.png
+file $work/passes.rif
+command FileSaveas
+open $work/passes.rif
+expect-scene passes
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Raytracing Options"
+  has "dialog: VisualModule Detection"
+  passes() { "$QM_BIN_DIR/level-passes" "$@" 2>/dev/null; }
+  passes reference "$level" "$work/reference.rif" 1 1 0 1 100000 || fail "no reference"
+  passes dump "$level" >"$work/before.txt" || fail "cannot read the level"
+  passes dump "$work/passes.rif" >"$work/editor.txt" || fail "cannot read the saved level"
+  passes dump "$work/reference.rif" >"$work/reference.txt" || fail "cannot read the reference"
+  diff -u "$work/reference.txt" "$work/editor.txt" || fail "the editor's colours or lists differ from the reference"
+  ! diff -q "$work/before.txt" "$work/editor.txt" >/dev/null || fail "the computations changed nothing"
+  grep -q '^visual [0-9]' "$work/editor.txt" || fail "no module sees another"
+  # Lit and shadowed vertices: more than one colour.
+  [[ $(grep '^colours' "$work/editor.txt" | tr ' ' '\n' | grep -v colours | sort -u | wc -l) -gt 1 ]] ||
+    fail "every vertex has the same colour"
   ;;
 unexpected-prompt)
   printf '%s\ncommand FileOpen\nquit\n' "$skinwright" >"$work/s.txt"

@@ -43,6 +43,9 @@ struct IDirectSound;
 namespace platform::input {
 class InputSource;
 }
+namespace platform::ui {
+class CCmdUI;
+}
 
 // One editor pane (or the game pane).
 struct ViewPane {
@@ -341,6 +344,62 @@ public:
     platform::input::InputSource* InputSource() const { return m_inputSource.get(); }
     // --- end of interaction ---
 
+    // ---- Module and display commands (SceneViewModules.cpp) ---
+    enum : UINT {
+        ID_VIEW_WIREFRAME = 32789,
+        ID_VIEW_COMPLETESCENE = 32790,
+        ID_VIEW_FULLLIGHTING = 32791,
+        ID_VIEW_FULLTEXTURING = 32795,
+        ID_VIEW_LOCKCAMERA = 32796,
+        ID_VIEW_CAMERALIGHTS = 32809,
+        ID_OBJECTS_SHOWALL = 32836,
+        ID_OBJECTS_HIDEALL = 32837,
+        ID_LIGHTS_SHOWALL = 32838,
+        ID_LIGHTS_HIDEALL = 32839,
+        ID_VIEW_UPDATEALL = 32840,
+        ID_VIEW_PERSPECTIVE = 32850,
+        ID_VIEW_FRONT = 32851,
+        ID_VIEW_REAR = 32852,
+        ID_VIEW_TOP = 32853,
+        ID_VIEW_BOTTOM = 32854,
+        ID_VIEW_LEFT = 32855,
+        ID_VIEW_RIGHT = 32856,
+        ID_VIEW_MAXIMIZE = 32857,
+        ID_SCENE_RAYTRACER = 32934,
+        ID_SCENE_GENERATEVISUAL = 32935,
+        ID_VIEW_ADJACENTMODULES = 32975,
+        ID_VIEW_VISUALMODULES = 32976,
+        ID_OBJECT_ADDVISUAL = 32977,
+        ID_OBJECT_REMOVEVISUAL = 32978,
+    };
+    void RegisterModuleCommands();
+    void OnViewMode(UINT id);
+    void OnMaximizeView();
+    void OnWireframe();
+    void OnFullLighting();
+    void OnFullTexturing();
+    void OnLockCamera();
+    void OnCameraLights();
+    void OnObjectsShowAll();
+    void OnObjectsHideAll();
+    void OnLightsShowAll();
+    void OnLightsHideAll();
+    void OnShowAdjacentModules();
+    void OnShowVisualModules();
+    void OnAddToVisualModules();
+    void OnRemoveFromVisualModules();
+    void OnGenerateVisualModules();
+    void OnRaytracer();
+    void OnUpdateRenderMode(platform::ui::CCmdUI* ui);
+    void OnUpdateViewMode(platform::ui::CCmdUI* ui);
+    void OnUpdateMaximizeView(platform::ui::CCmdUI* ui);
+    void OnUpdateCameraLights(platform::ui::CCmdUI* ui);
+    void OnUpdateModuleDisplay(platform::ui::CCmdUI* ui);
+    void OnUpdateObjectSelected(platform::ui::CCmdUI* ui);
+    // Enabled exactly when a scene is loaded (and no computation holds it).
+    void OnUpdateSceneLoaded(platform::ui::CCmdUI* ui);
+    // --- end of module and display commands ---
+
     // Members, in the order of the design.
     int m_nMouseMode = 2;
     int m_nSelectKind = 4;
@@ -406,6 +465,15 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // Module and display commands.
+    bool SceneEditable() const;
+    ViewPane* ActivePane();
+    const ViewPane* ActivePane() const;
+    void ShowObjects(bool show);
+    void ShowLights(bool show);
+    void EditVisualModules(bool add);
+    void SceneStatisticsChanged();
+
     void OnPaint();
     void OnSize(int width, int height);
     void ReleaseDeviceObjects();

@@ -16,6 +16,9 @@ class CBillboard;
 class CLightSet;
 class CSelectionItem;
 class CZorObject2;
+class CZorPolygon2;
+class ScenePassMonitor;
+struct LightingOptions;
 class CZorParticleGenerator;
 class CZorPolygon2;
 class CZorShape;
@@ -78,6 +81,23 @@ public:
     // Replaces the level records (NULL clears them); the data is copied.
     void SetGlobalGenData(const std::uint8_t* data);
     void SetEnvironmentData(const std::uint8_t* data);
+
+    // ---- Scene-wide computations (ZorScene2Passes.cpp) ----
+    // Vertex colours of every module by the quick method (no shadows) or ray traced. False,
+    // doing nothing, without lights; RaytraceLighting also after a cancel (the modules finished
+    // by then keep their colours).
+    bool QuickLighting(int attenuation, bool useAllLights, bool diffuse);
+    bool RaytraceLighting(int attenuation, bool useAllLights, bool diffuse);
+    // The share of a light that passes one polygon of a module along a ray.
+    float ShadowTransmission(CZorObject2* module, CZorPolygon2* polygon, const D3DVECTOR& origin,
+                             const D3DVECTOR& direction, float maxDistance);
+    // Replaces every module's visual-module list by the modules it can see within `range`
+    // units; a cancel leaves every list as it was. The second argument is not read.
+    void GenerateVisualModules(float range, std::int32_t reserved);
+    // Progress and waiting of the computations (NULL: they run to their end on this thread).
+    void SetPassMonitor(ScenePassMonitor* monitor) { m_pPassMonitor = monitor; }
+    // True while a computation holds the scene: commands that would change it are refused.
+    bool IsPassRunning() const { return m_bPassRunning != 0; }
 
     // ---- Drawing and game-mode motion (ZorScene2Render.cpp, ZorScene2Camera.cpp) ----
     // Every drawing entry point returns at once while the scene is busy.
@@ -174,6 +194,10 @@ public:
     float m_vPreviousThrust[3] = {0, 0, 0};
 
 private:
+    bool Lighting(bool raytrace, const LightingOptions& options);
+    ScenePassMonitor* m_pPassMonitor = nullptr;
+    std::uint8_t m_bPassRunning = 0;
+
     void FindNearestRayHit(const float dir[3], std::uint32_t flags, std::uint32_t hideFlags, float& nearest,
                            std::uint32_t& type, void*& item, CZorObject2*& owner);
     void JoinRayHit(std::uint32_t flags, std::uint32_t type, void* item, CZorObject2* owner);

@@ -1,0 +1,170 @@
+// Ray-traced lighting and visible-module detection on generated levels: the fast passes on all
+// cores at 25,000, 50,000 and 100,000 polygons (rooms of about 500 polygons, 16 lights); the
+// straightforward detection on the largest level itself; the straightforward lighting on small
+// levels and on a sample of the largest one (every 25th module, so its time x 25 is the whole
+// level's); and the time a cancel takes to be answered.
+
+#include "GeneratedLevel.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <ctime>
+#include <scene/level/HeavyPass.h>
+#include <scene/level/VertexLighting.h>
+#include <scene/level/VisibilityDetector.h>
+#include <scene/level/ZorScene2.h>
+#include <thread>
+
+using namespace leveltest;
+
+namespace {
+
+constexpr float kRange = 14000.0f; // 14 m: about three rooms each way
+
+// A grid of exactly `modules` rooms, at most 20 to a row.
+LevelSpec Spec(int modules) {
+    LevelSpec spec;
+    spec.columns = 1;
+    for (int c = 1; c <= 20; ++c)
+        if (modules % c == 0)
+            spec.columns = c;
+    spec.rows = modules / spec.columns;
+    spec.wallCells = 8;
+    spec.lights = 16;
+    return spec;
+}
+
+const LightingOptions kOptions{1, false, true};
+
+// CPU time of every thread of the process: on a shared machine the wall time of the workers
+// depends on what else runs, their CPU time does not.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void Label(benchmark::State& state, const CZorScene2& scene) {
+    state.counters["polygons"] = static_cast<double>(CountPolygons(scene));
+    state.counters["modules"] = static_cast<double>(scene.m_nModules);
+    state.counters["threads"] = std::thread::hardware_concurrency();
+}
+
+void BM_RaytraceFast(benchmark::State& state) {
+    const int modules = static_cast<int>(state.range(0));
+    auto scene = GenerateLevel(Spec(modules));
+    const double cpu = ProcessCpuMs();
+    std::uint64_t rays = 0;
+    double tests = 0;
+    for (auto _ : state) {
+        VertexLighting lighting(*scene, kOptions);
+        HeavyPass pass;
+        benchmark::DoNotOptimize(lighting.RunRaytrace(pass));
+        rays = lighting.ShadowRays();
+        // What the straightforward method walks: every shadowing polygon per shadow ray.
+        tests = static_cast<double>(rays) * static_cast<double>(lighting.OccluderCount());
+    }
+    state.counters["cpu ms all threads"] = (ProcessCpuMs() - cpu) / state.iterations();
+    state.counters["shadow rays"] = static_cast<double>(rays);
+    state.counters["ray x polygon tests"] = tests;
+    Label(state, *scene);
+}
+
+void BM_RaytraceReference(benchmark::State& state) {
+    const int modules = static_cast<int>(state.range(0));
+    auto scene = GenerateLevel(Spec(modules));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReferenceRaytraceLighting(*scene, kOptions));
+    Label(state, *scene);
+}
+
+// The straightforward method on the largest level, lighting every 25th module only (8 of 200):
+// the time times 25 is what the whole level would take.
+void BM_RaytraceReferenceSampled(benchmark::State& state) {
+    const int modules = static_cast<int>(state.range(0));
+    auto scene = GenerateLevel(Spec(modules));
+    std::vector<bool> only(modules, false);
+    for (int m = 0; m < modules; m += 25)
+        only[m] = true;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ReferenceRaytraceLighting(*scene, kOptions, &only));
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["whole level s (x25)"] = seconds * 25;
+    Label(state, *scene);
+}
+
+void BM_DetectFast(benchmark::State& state) {
+    const int modules = static_cast<int>(state.range(0));
+    auto scene = GenerateLevel(Spec(modules));
+    std::uint64_t rays = 0;
+    const double cpu = ProcessCpuMs();
+    for (auto _ : state) {
+        VisibilityDetector detector(*scene, kRange);
+        HeavyPass pass;
+        benchmark::DoNotOptimize(detector.Run(pass));
+        rays = detector.Rays();
+    }
+    state.counters["cpu ms all threads"] = (ProcessCpuMs() - cpu) / state.iterations();
+    Label(state, *scene);
+    state.counters["rays"] = static_cast<double>(rays);
+}
+
+void BM_DetectReference(benchmark::State& state) {
+    const int modules = static_cast<int>(state.range(0));
+    auto scene = GenerateLevel(Spec(modules));
+    std::uint64_t rays = 0;
+    for (auto _ : state) {
+        VisibilityDetector detector(*scene, kRange);
+        benchmark::DoNotOptimize(detector.RunReference());
+        rays = detector.Rays();
+    }
+    Label(state, *scene);
+    state.counters["rays"] = static_cast<double>(rays);
+}
+
+// From Cancel to the last worker's end, 300 ms into a run on the largest level. The lights reach
+// across the whole level and the range spans it, so the passes run for many seconds.
+void BM_CancelAnswer(benchmark::State& state) {
+    const bool lighting = state.range(0) == 0;
+    LevelSpec spec = Spec(200);
+    spec.lightRange = 25.0f;
+    auto scene = GenerateLevel(spec);
+    double worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        VertexLighting lit(*scene, kOptions);
+        VisibilityDetector detector(*scene, 100000.0f);
+        HeavyPass pass;
+        std::thread runner([&] {
+            if (lighting)
+                lit.RunRaytrace(pass);
+            else
+                detector.Run(pass);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        pass.Cancel();
+        runner.join();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        worst = std::max(worst, ms);
+    }
+    state.counters["worst ms"] = worst;
+    state.SetLabel(lighting ? "ray-traced lighting" : "visible-module detection");
+}
+
+} // namespace
+
+BENCHMARK(BM_RaytraceFast)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RaytraceFast)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RaytraceReference)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RaytraceReferenceSampled)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DetectFast)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DetectFast)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DetectReference)->Arg(8)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CancelAnswer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_MAIN();

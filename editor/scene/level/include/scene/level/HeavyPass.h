@@ -1,0 +1,83 @@
+#pragma once
+
+// Runs the units of a scene-wide computation on worker threads over every core. Workers take
+// units in order from a shared counter and look at the cancel flag before each one, so a
+// cancel is answered at the next unit of work; a thread is never killed. The workers' nice
+// value can be changed while they run (lowering always works; raising only as far as the
+// system allows).
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+class HeavyPass {
+public:
+    // A unit of work: its index and the worker's slot (0 .. WorkerCount() - 1).
+    using Unit = std::function<void(std::size_t unit, unsigned worker)>;
+
+    // `workers` 0 means one per core.
+    explicit HeavyPass(unsigned workers = 0);
+    ~HeavyPass();
+    HeavyPass(const HeavyPass&) = delete;
+    HeavyPass& operator=(const HeavyPass&) = delete;
+
+    unsigned WorkerCount() const { return m_nWorkers; }
+
+    // Starts the workers on `units` units; returns at once. A pass already running is waited for.
+    void Start(std::size_t units, Unit unit);
+    // Start, then Wait: runs the units and returns true when all of them ran.
+    bool Run(std::size_t units, Unit unit);
+    // Waits for the workers to stop; true when every unit ran (no cancel).
+    bool Wait();
+    // Waits at most `milliseconds`; true once the workers have stopped.
+    bool WaitFor(int milliseconds);
+    bool Finished() const { return m_nRunning.load() == 0; }
+
+    // Asks the workers to stop before their next unit. Safe from any thread. The request holds
+    // for every later Start of this pass too: one pass object serves one operation.
+    void Cancel() { m_bCancel.store(true); }
+    bool Cancelled() const { return m_bCancel.load(std::memory_order_relaxed); }
+    // The flag itself, for long units that look at it inside.
+    const std::atomic<bool>& CancelFlag() const { return m_bCancel; }
+
+    // Units handed out so far (the one last started is UnitsStarted() - 1).
+    std::size_t UnitsStarted() const {
+        const std::size_t next = m_nNext.load(std::memory_order_relaxed);
+        const std::size_t units = m_nUnits.load(std::memory_order_relaxed);
+        return next < units ? next : units;
+    }
+    std::size_t UnitsDone() const { return m_nDone.load(std::memory_order_relaxed); }
+    std::size_t UnitCount() const { return m_nUnits.load(std::memory_order_relaxed); }
+
+    // Sets the nice value of every running worker. False (nothing changed) when the system
+    // refuses it, for instance a raise above the current priority without the right to do so.
+    bool SetNice(int nice);
+    // Kept for the whole operation: workers of a later Start take it too.
+    int Nice() const;
+    // The lowest nice value (highest priority) this process may give its threads: 0 unless the
+    // system grants more (root, or a nice limit above the default).
+    static int LowestNiceAllowed();
+
+private:
+    void WorkerMain(unsigned slot);
+    void JoinAll();
+
+    unsigned m_nWorkers;
+    std::vector<std::thread> m_Threads;
+    std::vector<pid_t> m_Tids;
+    mutable std::mutex m_Mutex;
+    std::condition_variable m_Stopped;
+    Unit m_Unit;
+    std::atomic<std::size_t> m_nUnits{0};
+    std::atomic<std::size_t> m_nNext{0};
+    std::atomic<std::size_t> m_nDone{0};
+    std::atomic<unsigned> m_nRunning{0};
+    std::atomic<bool> m_bCancel{false};
+    int m_nNice = 0;
+};

@@ -1,0 +1,419 @@
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <scene/RayTriangle.h>
+#include <scene/ZorPolygon2.h>
+#include <scene/ZorShape.h>
+#include <scene/level/HeavyPass.h>
+#include <scene/level/LevelGeometry.h>
+#include <scene/level/TriangleBvh.h>
+#include <scene/level/VisibilityDetector.h>
+#include <scene/level/ZorObject2.h>
+#include <scene/level/ZorScene2.h>
+
+namespace {
+
+float Dot(const float a[3], const float b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The triangle of the polygon's corners i, j, k in world space; false when one is outside the shape.
+bool MakeTriangle(const CZorPolygon2& p, const CZorShape& shape, const D3DXMATRIX& world,
+                  const int (&corner)[3], VISTRIANGLE& out) {
+    for (int c = 0; c < 3; ++c) {
+        const std::size_t at = static_cast<std::size_t>(p.m_Indices[corner[c]]) * 3;
+        if (at + 2 >= shape.m_Vertices.size())
+            return false;
+        WorldPoint(world, &shape.m_Vertices[at], out.corners + 3 * c);
+    }
+    WorldDirection(world, p.m_vNormal, out.normal);
+    out.flags = p.m_dwFlags;
+    out.polygon = &p;
+    return true;
+}
+
+bool Contains(const std::vector<VISENTRY>& list, std::uint32_t record) {
+    return std::any_of(list.begin(), list.end(), [record](const VISENTRY& e) { return e.record == record; });
+}
+
+// The triangles a polygon gives: none for fewer than three corners or a corner outside the
+// shape, two for a quad.
+std::uint32_t TrianglesOf(const CZorPolygon2& p, const CZorShape& shape) {
+    const std::uint32_t corners =
+        std::min<std::uint32_t>(p.m_nVertexCount, static_cast<std::uint32_t>(p.m_Indices.size()));
+    if (corners < 3)
+        return 0;
+    const std::uint32_t used = corners >= 4 ? 4 : 3;
+    for (std::uint32_t c = 0; c < used; ++c)
+        if (static_cast<std::size_t>(p.m_Indices[c]) * 3 + 2 >= shape.m_Vertices.size())
+            return 0;
+    return used == 4 ? 2 : 1;
+}
+
+} // namespace
+
+// The records are laid out here on the calling thread (the shapes recompute their boxes);
+// the world-space triangles and each record's hierarchy are then made on every core, the
+// calling thread waiting, so nothing else touches the scene meanwhile.
+VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range) : m_fRange(range) {
+    std::vector<D3DXMATRIX> worlds;
+    std::uint32_t triangles = 0;
+    for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext) {
+        VISMODULE record;
+        record.name = m->GetName() ? m->GetName() : "";
+        record.module = m;
+        record.firstTriangle = triangles;
+        std::copy(m->m_vPosition, m->m_vPosition + 3, record.centre);
+        worlds.push_back(ModuleWorldMatrix(*m));
+        if (CZorShape* shape = m->m_pShape) {
+            shape->RecalcBounds();
+            // The box is in shape coordinates: its centre goes through the world matrix so that a
+            // turned module's sphere still holds its polygons.
+            float centre[3], size[3];
+            for (int k = 0; k < 3; ++k) {
+                centre[k] = (shape->m_vMax[k] + shape->m_vMin[k]) * 0.5f;
+                size[k] = shape->m_vMax[k] - shape->m_vMin[k];
+            }
+            WorldPoint(worlds.back(), centre, record.centre);
+            record.radius = 0.5f * std::sqrt(Dot(size, size));
+            for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+                triangles += TrianglesOf(*p, *shape);
+        }
+        record.triangleCount = triangles - record.firstTriangle;
+        m_Records.push_back(std::move(record));
+    }
+    m_Triangles.resize(triangles);
+    std::vector<TriangleBvh::Box> boxes(triangles);
+    std::vector<float> extents(m_Records.size(), 0.0f);
+    HeavyPass pass;
+    pass.Run(m_Records.size(), [&](std::size_t r, unsigned) {
+        const VISMODULE& record = m_Records[r];
+        const CZorShape* shape = record.module->m_pShape;
+        std::uint32_t next = record.firstTriangle;
+        for (const CZorPolygon2* p = shape ? shape->m_pPolygons : nullptr; p; p = p->m_pNext) {
+            const std::uint32_t count = TrianglesOf(*p, *shape);
+            if (count >= 1)
+                MakeTriangle(*p, *shape, worlds[r], {0, 1, 2}, m_Triangles[next]);
+            if (count == 2)
+                MakeTriangle(*p, *shape, worlds[r], {1, 2, 3}, m_Triangles[next + 1]);
+            for (std::uint32_t k = 0; k < count; ++k)
+                m_Triangles[next + k].record = static_cast<std::uint32_t>(r);
+            next += count;
+        }
+        for (std::uint32_t i = record.firstTriangle; i < record.firstTriangle + record.triangleCount; ++i) {
+            const float* c = m_Triangles[i].corners;
+            for (int k = 0; k < 3; ++k) {
+                boxes[i].lo[k] = std::min({c[k], c[3 + k], c[6 + k]});
+                boxes[i].hi[k] = std::max({c[k], c[3 + k], c[6 + k]});
+                extents[r] = std::max({extents[r], std::fabs(boxes[i].lo[k]), std::fabs(boxes[i].hi[k])});
+            }
+        }
+    });
+    const float extent = extents.empty() ? 0.0f : *std::max_element(extents.begin(), extents.end());
+    // One hierarchy per record: a ray only ever meets the triangles of the records near its
+    // module, and those are walked record by record.
+    m_RecordBvhs.resize(m_Records.size());
+    pass.Run(m_Records.size(), [&](std::size_t r, unsigned) {
+        const VISMODULE& record = m_Records[r];
+        const std::vector<TriangleBvh::Box> own(boxes.begin() + record.firstTriangle,
+                                                boxes.begin() + record.firstTriangle + record.triangleCount);
+        m_RecordBvhs[r].Build(own, extent * 1e-4f + 0.01f);
+    });
+}
+
+VisibilityDetector::~VisibilityDetector() = default;
+
+bool RayIntersectsTriangle(const VISTRIANGLE* triangle, const float origin[3], const float direction[3],
+                           float* t) {
+    return IntersectRayTrianglePacked(triangle->corners, origin, direction, t);
+}
+
+bool VisibilityDetector::PairInRange(std::size_t a, std::size_t b) const {
+    const VISMODULE& ra = m_Records[a];
+    const VISMODULE& rb = m_Records[b];
+    const float d[3] = {rb.centre[0] - ra.centre[0], rb.centre[1] - ra.centre[1],
+                        rb.centre[2] - ra.centre[2]};
+    return std::sqrt(Dot(d, d)) + rb.radius + ra.radius < m_fRange;
+}
+
+bool VisibilityDetector::OccluderCandidate(std::size_t origin, std::size_t other) const {
+    const VISMODULE& ro = m_Records[origin];
+    const VISMODULE& r = m_Records[other];
+    const float d[3] = {r.centre[0] - ro.centre[0], r.centre[1] - ro.centre[1], r.centre[2] - ro.centre[2]};
+    const float limit = m_fRange - ro.radius - r.radius;
+    return Dot(d, d) < limit * limit;
+}
+
+std::vector<std::uint32_t> VisibilityDetector::Candidates(std::size_t origin) const {
+    // The origin's own record first: its walls block most of the rays that are blocked.
+    std::vector<std::uint32_t> candidates;
+    if (OccluderCandidate(origin, origin))
+        candidates.push_back(static_cast<std::uint32_t>(origin));
+    for (std::size_t r = 0; r < m_Records.size(); ++r)
+        if (r != origin && OccluderCandidate(origin, r))
+            candidates.push_back(static_cast<std::uint32_t>(r));
+    return candidates;
+}
+
+bool VisibilityDetector::HitBlocks(float t, float lengthSquared, const float v[3], const float normal[3]) {
+    if (t > lengthSquared)
+        return false;
+    if (t >= 1e-5f)
+        return t != lengthSquared;
+    // A hit at the ray's start blocks only when the ray goes into the back of that triangle; a
+    // triangle behind the start never blocks.
+    return t > -1e-5f && Dot(v, normal) < 0.0f;
+}
+
+namespace {
+
+// The nine corner rays of a triangle pair in order; `blocked(p, v, d2, dir)` decides each cast ray.
+template <class Blocked>
+bool CornerRays(const VISTRIANGLE& b, const VISTRIANGLE& a, float range, Blocked&& blocked) {
+    for (int i = 0; i < 3; ++i) {
+        const float* p = a.corners + 3 * i;
+        for (int j = 0; j < 3; ++j) {
+            const float* q = b.corners + 3 * j;
+            const float v[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+            const float d2 = Dot(v, v);
+            if (d2 <= 1.0f)
+                return true; // touching corners see each other
+            if (!(d2 < range * range && Dot(v, a.normal) >= 1.0f && Dot(v, b.normal) <= 0.0f))
+                continue;
+            const float dir[3] = {v[0] / d2, v[1] / d2, v[2] / d2};
+            if (!blocked(p, v, d2, dir))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool VisibilityDetector::PolygonsSeeEachOtherReference(std::uint32_t target, std::uint32_t origin,
+                                                       std::uint64_t& rays) const {
+    rays += 9;
+    const VISTRIANGLE& a = m_Triangles[origin];
+    const VISTRIANGLE& b = m_Triangles[target];
+    return CornerRays(b, a, m_fRange, [&](const float* p, const float* v, float d2, const float* dir) {
+        for (std::size_t r = 0; r < m_Records.size(); ++r) {
+            if (!OccluderCandidate(a.record, r))
+                continue;
+            const VISMODULE& record = m_Records[r];
+            for (std::uint32_t k = record.firstTriangle; k < record.firstTriangle + record.triangleCount;
+                 ++k) {
+                if (k == origin || k == target)
+                    continue;
+                float t = 0;
+                if (RayIntersectsTriangle(&m_Triangles[k], p, dir, &t) &&
+                    HitBlocks(t, d2, v, m_Triangles[k].normal))
+                    return true;
+            }
+        }
+        return false;
+    });
+}
+
+bool VisibilityDetector::PolygonsSeeEachOther(std::uint32_t target, std::uint32_t origin,
+                                              const std::vector<std::uint32_t>& candidates,
+                                              std::uint64_t& rays) const {
+    rays += 9;
+    const VISTRIANGLE& a = m_Triangles[origin];
+    const VISTRIANGLE& b = m_Triangles[target];
+    return CornerRays(b, a, m_fRange, [&](const float* p, const float* v, float d2, const float* dir) {
+        for (std::uint32_t r : candidates) {
+            const std::uint32_t first = m_Records[r].firstTriangle;
+            const bool blocked = m_RecordBvhs[r].Traverse(p, dir, -1e-5f, d2, [&](std::uint32_t local) {
+                const std::uint32_t k = first + local;
+                if (k == origin || k == target)
+                    return false;
+                float t = 0;
+                return RayIntersectsTriangle(&m_Triangles[k], p, dir, &t) &&
+                       HitBlocks(t, d2, v, m_Triangles[k].normal);
+            });
+            if (blocked)
+                return true;
+        }
+        return false;
+    });
+}
+
+bool VisibilityDetector::SeesFromSide(std::size_t a, std::size_t b,
+                                      const std::vector<std::uint32_t>& candidates, std::uint64_t& rays,
+                                      const std::atomic<bool>* cancel) const {
+    const VISMODULE& ra = m_Records[a];
+    const VISMODULE& rb = m_Records[b];
+    // Rays between the two modules are mostly blocked by the walls of one of them: those are
+    // walked first (the answer does not depend on the order).
+    std::vector<std::uint32_t> ordered;
+    ordered.reserve(candidates.size());
+    for (std::uint32_t first : {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)})
+        if (std::find(candidates.begin(), candidates.end(), first) != candidates.end())
+            ordered.push_back(first);
+    for (std::uint32_t r : candidates)
+        if (r != a && r != b)
+            ordered.push_back(r);
+    // The pair is visible as soon as one triangle pair is, whichever that is: triangles near the
+    // other module are tried first, where a visible pair is most likely. (Only the progress
+    // count of rays depends on this order.)
+    const std::vector<std::uint32_t> from = NearestFirst(ra, rb.centre);
+    const std::vector<std::uint32_t> to = NearestFirst(rb, ra.centre);
+    for (std::uint32_t i : from) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return false;
+        for (std::uint32_t j : to)
+            if (Dot(m_Triangles[i].normal, m_Triangles[j].normal) <= 0.0f &&
+                PolygonsSeeEachOther(j, i, ordered, rays))
+                return true;
+    }
+    return false;
+}
+
+std::vector<std::uint32_t> VisibilityDetector::NearestFirst(const VISMODULE& record,
+                                                            const float point[3]) const {
+    std::vector<std::pair<float, std::uint32_t>> byDistance;
+    byDistance.reserve(record.triangleCount);
+    for (std::uint32_t i = record.firstTriangle; i < record.firstTriangle + record.triangleCount; ++i) {
+        const float* c = m_Triangles[i].corners;
+        float d2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            const float centroid = (c[k] + c[3 + k] + c[6 + k]) * (1.0f / 3.0f);
+            d2 += (centroid - point[k]) * (centroid - point[k]);
+        }
+        byDistance.emplace_back(d2, i);
+    }
+    std::sort(byDistance.begin(), byDistance.end());
+    std::vector<std::uint32_t> order;
+    order.reserve(byDistance.size());
+    for (const auto& entry : byDistance)
+        order.push_back(entry.second);
+    return order;
+}
+
+bool VisibilityDetector::RunReference(const std::atomic<bool>* cancel) {
+    std::uint64_t rays = 0;
+    for (std::size_t a = 0; a < m_Records.size(); ++a) {
+        m_nCurrent.store(a);
+        VISMODULE& ra = m_Records[a];
+        for (std::size_t b = 0; b < m_Records.size(); ++b) {
+            if (cancel && cancel->load())
+                return false;
+            if (b == a || !PairInRange(a, b))
+                continue;
+            const VISMODULE& rb = m_Records[b];
+            if (!rb.visible.empty()) {
+                if (Contains(rb.visible, static_cast<std::uint32_t>(a)))
+                    ra.visible.push_back({static_cast<std::uint32_t>(b), 0, 0});
+                continue;
+            }
+            bool seen = false;
+            for (std::uint32_t i = ra.firstTriangle; !seen && i < ra.firstTriangle + ra.triangleCount; ++i)
+                for (std::uint32_t j = rb.firstTriangle; !seen && j < rb.firstTriangle + rb.triangleCount;
+                     ++j)
+                    seen = Dot(m_Triangles[i].normal, m_Triangles[j].normal) <= 0.0f &&
+                           PolygonsSeeEachOtherReference(j, i, rays);
+            if (seen)
+                ra.visible.push_back({static_cast<std::uint32_t>(b), 0, 0});
+            m_nRays.store(rays, std::memory_order_relaxed);
+        }
+    }
+    m_nRays.store(rays);
+    return true;
+}
+
+bool VisibilityDetector::RunParallel(HeavyPass& pass,
+                                     const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs,
+                                     std::vector<std::uint8_t>& seen) {
+    seen.assign(pairs.size(), 0);
+    // Occluder candidates depend only on the ray's origin module: one table per origin, made
+    // when its first pair starts.
+    std::vector<std::vector<std::uint32_t>> candidates(m_Records.size());
+    std::vector<std::once_flag> made(m_Records.size());
+    return pass.Run(pairs.size(), [&](std::size_t unit, unsigned) {
+        const std::uint32_t a = pairs[unit].first, b = pairs[unit].second;
+        m_nCurrent.store(a, std::memory_order_relaxed);
+        std::call_once(made[a], [&] { candidates[a] = Candidates(a); });
+        std::uint64_t rays = 0;
+        seen[unit] = SeesFromSide(a, b, candidates[a], rays, &pass.CancelFlag()) ? 1 : 0;
+        m_nRays.fetch_add(rays, std::memory_order_relaxed);
+        m_nPairsDone.fetch_add(1, std::memory_order_relaxed);
+    });
+}
+
+// Visibility is settled in module order: an earlier module's final, non-empty list answers a
+// pair without rays. Every ray test from the earlier module's side (A before B) does not depend
+// on any list, so all of them run at once; the few tests from the later side, needed only where
+// the earlier module's list stayed empty, run in a second round per module. The lists are the
+// reference's, entry for entry.
+bool VisibilityDetector::Run(HeavyPass& pass) {
+    const std::size_t n = m_Records.size();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> forward;
+    std::vector<std::vector<std::uint32_t>> forwardIndex(n);
+    for (std::uint32_t a = 0; a < n; ++a)
+        for (std::uint32_t b = a + 1; b < n; ++b)
+            if (PairInRange(a, b)) {
+                forwardIndex[a].push_back(static_cast<std::uint32_t>(forward.size()));
+                forward.emplace_back(a, b);
+            }
+    m_nPairCount.store(forward.size());
+    m_nPairsDone.store(0);
+    std::vector<std::uint8_t> forwardSeen;
+    if (!RunParallel(pass, forward, forwardSeen))
+        return false;
+
+    for (std::uint32_t a = 0; a < n; ++a) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> backward;
+        for (std::uint32_t b = 0; b < a; ++b)
+            if (PairInRange(a, b) && m_Records[b].visible.empty())
+                backward.emplace_back(a, b);
+        std::vector<std::uint8_t> backwardSeen;
+        m_nPairCount.fetch_add(backward.size());
+        if (backward.size() >= pass.WorkerCount()) {
+            if (!RunParallel(pass, backward, backwardSeen))
+                return false;
+        } else if (!backward.empty()) {
+            // A few tests cost less here than waking the workers for them.
+            const std::vector<std::uint32_t> candidates = Candidates(a);
+            for (const auto& [from, to] : backward) {
+                std::uint64_t rays = 0;
+                backwardSeen.push_back(SeesFromSide(from, to, candidates, rays, &pass.CancelFlag()) ? 1 : 0);
+                m_nRays.fetch_add(rays, std::memory_order_relaxed);
+                m_nPairsDone.fetch_add(1, std::memory_order_relaxed);
+            }
+            if (pass.Cancelled())
+                return false;
+        }
+        VISMODULE& ra = m_Records[a];
+        std::size_t nextBackward = 0, nextForward = 0;
+        for (std::uint32_t b = 0; b < n; ++b) {
+            if (b == a || !PairInRange(a, b))
+                continue;
+            if (b > a) {
+                if (forwardSeen[forwardIndex[a][nextForward++]])
+                    ra.visible.push_back({b, 0, 0});
+            } else if (!m_Records[b].visible.empty()) {
+                if (Contains(m_Records[b].visible, a))
+                    ra.visible.push_back({b, 0, 0});
+            } else if (backwardSeen[nextBackward++]) {
+                ra.visible.push_back({b, 0, 0});
+            }
+        }
+    }
+    return true;
+}
+
+void VisibilityDetector::Apply(CZorScene2& scene) const {
+    std::size_t index = 0;
+    for (CZorObject2* m = scene.m_pModules; m && index < m_Records.size(); m = m->m_pNext, ++index) {
+        const VISMODULE& record = m_Records[index];
+        if (record.module != m)
+            continue;
+        std::vector<VISUALMODULE> entries;
+        for (const VISENTRY& v : record.visible) {
+            CZorObject2* seen = m_Records[v.record].module;
+            entries.push_back({seen->m_dwObjectId, seen, v.wordA, v.wordB});
+        }
+        m->SetVisualModules(entries.data(), static_cast<std::uint32_t>(entries.size()));
+        m->BuildVertexBuffer();
+    }
+}

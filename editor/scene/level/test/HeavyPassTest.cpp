@@ -1,0 +1,63 @@
+// The worker runner: every unit once, cancel at the next unit, and the workers' nice value.
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <scene/level/HeavyPass.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+TEST(HeavyPass, RunsEveryUnitOnce) {
+    HeavyPass pass(4);
+    std::vector<std::atomic<int>> runs(1000);
+    EXPECT_TRUE(pass.Run(runs.size(), [&](std::size_t unit, unsigned worker) {
+        EXPECT_LT(worker, 4u);
+        ++runs[unit];
+    }));
+    for (const auto& r : runs)
+        EXPECT_EQ(r.load(), 1);
+    EXPECT_EQ(pass.UnitsDone(), 1000u);
+    EXPECT_TRUE(pass.Run(0, [](std::size_t, unsigned) {}));
+}
+
+TEST(HeavyPass, CancelIsSeenBeforeTheNextUnitAndHoldsForLaterStarts) {
+    HeavyPass pass(2);
+    std::atomic<int> ran{0};
+    EXPECT_FALSE(pass.Run(100, [&](std::size_t unit, unsigned) {
+        ++ran;
+        if (unit == 5)
+            pass.Cancel();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }));
+    // Each worker finishes the unit it holds, then stops.
+    EXPECT_LE(ran.load(), 8);
+    EXPECT_FALSE(pass.Run(10, [&](std::size_t, unsigned) { ++ran; }));
+    EXPECT_LE(ran.load(), 8);
+}
+
+TEST(HeavyPass, LoweringThePriorityReachesEveryWorker) {
+    HeavyPass pass(3);
+    std::atomic<bool> lowered{false};
+    std::vector<int> seen(3, -100);
+    pass.Start(3, [&](std::size_t unit, unsigned) {
+        while (!lowered.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        errno = 0;
+        seen[unit] = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    });
+    // Every worker holds a unit before the change.
+    while (pass.UnitsStarted() < 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(pass.SetNice(7));
+    EXPECT_EQ(pass.Nice(), 7);
+    lowered.store(true);
+    EXPECT_TRUE(pass.Wait());
+    EXPECT_EQ(seen, std::vector<int>({7, 7, 7}));
+}
+
+} // namespace

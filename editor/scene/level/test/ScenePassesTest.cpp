@@ -1,0 +1,127 @@
+// The scene's own entry points of the lighting and the detection: what they report, what a
+// cancel leaves, and what they do without lights.
+
+#include "GeneratedLevel.h"
+
+#include <gtest/gtest.h>
+#include <scene/ZorShape.h>
+#include <scene/level/ScenePassMonitor.h>
+#include <scene/level/VertexLighting.h>
+#include <scene/level/ZorObject2.h>
+#include <scene/level/ZorScene2.h>
+#include <string>
+#include <vector>
+
+using namespace leveltest;
+
+namespace {
+
+// Records what the scene reports; cancels before the heavy part when asked to.
+class RecordingMonitor : public ScenePassMonitor {
+public:
+    explicit RecordingMonitor(bool cancel) : m_cancel(cancel) {}
+    void SetTaskCount(int count) override { log.push_back("tasks " + std::to_string(count)); }
+    void SetCurrentTask(const std::string& text) override { log.push_back("task " + text); }
+    void StepTask(const std::string& text) override { log.push_back("step " + text); }
+    void SetJobCount(int count) override { log.push_back("jobs " + std::to_string(count)); }
+    void SetCurrentJob(const std::string& text) override { jobs.push_back(text); }
+    void StepJob(const std::string&) override { ++jobSteps; }
+    void SetJobProgress(std::size_t, std::size_t) override {}
+    bool Cancelled() const override { return m_cancel; }
+    bool Run(Job& job) override {
+        if (m_cancel)
+            job.cancel();
+        const bool done = job.work();
+        job.progress();
+        return done && !m_cancel;
+    }
+    std::vector<std::string> log, jobs;
+    int jobSteps = 0;
+
+private:
+    bool m_cancel;
+};
+
+std::unique_ptr<CZorScene2> SmallLevel() {
+    LevelSpec spec;
+    spec.columns = 3;
+    spec.rows = 1;
+    spec.wallCells = 2;
+    spec.lights = 3;
+    return GenerateLevel(spec);
+}
+
+std::vector<std::vector<std::uint32_t>> ColoursOf(const CZorScene2& scene) {
+    std::vector<std::vector<std::uint32_t>> colours;
+    for (const CZorObject2* m = scene.m_pModules; m; m = m->m_pNext)
+        colours.emplace_back(m->m_pVertexIntensities, m->m_pVertexIntensities + m->m_nIntensityCount);
+    return colours;
+}
+
+TEST(ScenePasses, RaytraceLightingReportsAndLights) {
+    auto scene = SmallLevel();
+    const ModuleColours expected = ReferenceRaytraceLighting(*scene, {1, false, true});
+    RecordingMonitor monitor(false);
+    scene->SetPassMonitor(&monitor);
+    EXPECT_TRUE(scene->RaytraceLighting(1, false, true));
+    scene->SetPassMonitor(nullptr);
+    EXPECT_EQ(ColoursOf(*scene), expected);
+    EXPECT_EQ(monitor.log, std::vector<std::string>({"tasks 1", "task Performing Full Scene Raytracing...",
+                                                     "step 1/1", "jobs 3"}));
+    EXPECT_EQ(monitor.jobSteps, 3);
+    ASSERT_FALSE(monitor.jobs.empty());
+    EXPECT_EQ(monitor.jobs.back(), "Lighting Module \"Room 0-2\"...");
+}
+
+TEST(ScenePasses, CancelledRaytracingChangesNothingAndTheQuickMethodCannotBeCancelled) {
+    auto scene = SmallLevel();
+    const auto before = ColoursOf(*scene);
+    RecordingMonitor cancelling(true);
+    scene->SetPassMonitor(&cancelling);
+    EXPECT_FALSE(scene->RaytraceLighting(0, true, false));
+    EXPECT_EQ(ColoursOf(*scene), before);
+    EXPECT_TRUE(scene->QuickLighting(0, true, false));
+    scene->SetPassMonitor(nullptr);
+    EXPECT_EQ(ColoursOf(*scene), ReferenceQuickLighting(*scene, {0, true, false}));
+    EXPECT_EQ(cancelling.log.back(), "jobs 3");
+}
+
+TEST(ScenePasses, WithoutLightsNothingIsShownOrDone) {
+    CZorScene2 scene(nullptr);
+    CZorShape* shape = NewShape();
+    const float c[3][3] = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}};
+    const float n[3] = {0, 0, -1};
+    AddPolygon(shape, c, 3, n);
+    const float at[3] = {0, 0, 0};
+    AddModule(scene, shape, "Lone", 1, at);
+    RecordingMonitor monitor(false);
+    scene.SetPassMonitor(&monitor);
+    EXPECT_FALSE(scene.QuickLighting(0, false, false));
+    EXPECT_FALSE(scene.RaytraceLighting(0, false, false));
+    scene.SetPassMonitor(nullptr);
+    EXPECT_TRUE(monitor.log.empty());
+    EXPECT_EQ(scene.m_pModules->m_nIntensityCount, 0u);
+}
+
+TEST(ScenePasses, DetectionReportsItsThreeTasksAndACancelKeepsTheLists) {
+    auto scene = SmallLevel();
+    const VISUALMODULE byHand{77, scene->m_pModules, 0, 0};
+    scene->m_pModules->SetVisualModules(&byHand, 1);
+    RecordingMonitor cancelling(true);
+    scene->SetPassMonitor(&cancelling);
+    scene->GenerateVisualModules(20000.0f, 0);
+    EXPECT_EQ(scene->m_pModules->m_nVisualCount, 1u);
+    EXPECT_EQ(cancelling.log,
+              std::vector<std::string>({"tasks 3", "task Preparing structures...", "step 1/3", "jobs 3",
+                                        "task Searching visual modules...", "step 2/3", "jobs 3"}));
+    RecordingMonitor monitor(false);
+    scene->SetPassMonitor(&monitor);
+    scene->GenerateVisualModules(20000.0f, 0);
+    scene->SetPassMonitor(nullptr);
+    EXPECT_EQ(monitor.log.back(), "jobs 3");
+    EXPECT_EQ(monitor.jobs.back(), "Preparing Module \"Room 0-2\"...");
+    ASSERT_GE(scene->m_pModules->m_nVisualCount, 1u);
+    EXPECT_NE(scene->m_pModules->m_pVisualModules[0].dwId, 77u);
+}
+
+} // namespace
