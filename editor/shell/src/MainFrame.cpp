@@ -10,7 +10,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <dialogs/DialogArt.h>
-#include <dialogs/ModalRunner.h>
 #include <dialogs/GammaDlg.h>
 #include <dialogs/HalvSettingsSheet.h>
 #include <dialogs/ModalRunner.h>
@@ -408,9 +407,14 @@ bool CMainFrame::OnIdleView() {
 void CMainFrame::ShowViewFullScreen(bool on) {
     if (on) {
         m_savedWindowState = windowState();
+        m_savedGeometry = saveGeometry();
+        m_savedLayout = saveState();
         m_hiddenForFullScreen.clear();
+        // The scene bar goes too: docked it would keep its strip of the screen, floating it
+        // would stay above the game. Each part shows again where it was, docked or floating.
         for (QWidget* part : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(statusBar()),
-                              static_cast<QWidget*>(m_wndToolBar), static_cast<QWidget*>(m_wndModeBar)})
+                              static_cast<QWidget*>(m_wndToolBar), static_cast<QWidget*>(m_wndModeBar),
+                              static_cast<QWidget*>(m_wndSceneBar)})
             if (part && part->isVisible()) {
                 part->hide();
                 m_hiddenForFullScreen.push_back(part);
@@ -421,10 +425,20 @@ void CMainFrame::ShowViewFullScreen(bool on) {
         if (QScreen* current = screen())
             setGeometry(current->geometry());
     } else {
+        // The geometry set for full screen stays without a window manager to undo it, and the dock
+        // widths follow the frame's size: both come back as they were saved.
+        setWindowState(m_savedWindowState & ~Qt::WindowFullScreen);
+        restoreGeometry(m_savedGeometry);
         for (QWidget* part : m_hiddenForFullScreen)
             part->show();
         m_hiddenForFullScreen.clear();
-        setWindowState(m_savedWindowState & ~Qt::WindowFullScreen);
+        restoreState(m_savedLayout);
+        // The size grip hid itself for full screen while the status bar was hidden and so never
+        // heard the frame come back: a fresh grip asks the frame's state again.
+        if (statusBar()->isSizeGripEnabled()) {
+            statusBar()->setSizeGripEnabled(false);
+            statusBar()->setSizeGripEnabled(true);
+        }
         show();
     }
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

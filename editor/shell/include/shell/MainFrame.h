@@ -132,7 +132,10 @@ private:
     bool m_bDevicesReleased = false;
     std::vector<shell::ToolMenuSlot> m_toolSlots;
     bool m_bToolSlotsRead = false;
-    // What full screen hid and the window state it replaced.
+    // What full screen hid, the window state it replaced, and the frame's place, size and
+    // dock layout before it, to come back exactly as the user left them.
     Qt::WindowStates m_savedWindowState;
+    QByteArray m_savedGeometry;
+    QByteArray m_savedLayout;
     std::vector<QWidget*> m_hiddenForFullScreen;
 };

@@ -607,6 +607,7 @@ hold W 5
 screenshot-screen $work/fullscreen.png
 press ESCAPE
 expect-game-mode 0
+screenshot $work/panes-after.png
 quit
 S
   run "$QM_PROGRAM" "$work/s.txt"
@@ -615,7 +616,15 @@ S
   z1=$(grep '^camera: ' "$work/log.txt" | sed -n 2p | awk '{print $4}')
   python3 -c "import sys; sys.exit(0 if float('$z1') > float('$z0') + 100 else 1)" ||
     fail "holding W did not fly forward: $z0 -> $z1"
-  for f in game panes fullscreen; do [[ -s "$work/$f.png" ]] || fail "no $f screenshot"; done
+  for f in game panes fullscreen panes-after; do [[ -s "$work/$f.png" ]] || fail "no $f screenshot"; done
+  # Full screen covers the whole screen: the right edge shows the game picture, not the scene
+  # bar docked there. The bar is flat widget background: most of its column is one colour.
+  python3 "$(dirname "$0")/png_pixels.py" "$work/fullscreen.png" >"$work/edge.txt" ||
+    fail "cannot read the full-screen screenshot"
+  grep -qx 'right-edge game' "$work/edge.txt" || fail "full screen does not cover the screen: $(cat "$work/edge.txt")"
+  # After Escape the frame is back as it was: its size, bars, docked bar and status bar.
+  frame=$(python3 "$(dirname "$0")/png_pixels.py" "$work/panes.png" "$work/panes-after.png")
+  [[ $frame == "frame same" ]] || fail "the frame did not come back as it was: $frame"
   ;;
 game-gamma)
   # The gamma key over the game frame: "Set Gamma" comes up beside the frames, Escape closes

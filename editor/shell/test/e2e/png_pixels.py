@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+# Reads an 8-bit RGB or RGBA PNG (as Qt saves a screen grab) without any imaging library and
+# tells what the right edge of the picture shows: "right-edge game" for a textured picture,
+# "right-edge widgets" when one light colour fills most of it (a docked bar's background).
+# Given two pictures, it tells whether the frame's bars are the same in both.
+import sys, zlib, struct
+def read_png(path):
+    data = open(path, 'rb').read()
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
+    pos, idat, w = 8, b'', 0
+    while pos < len(data):
+        n, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+        if kind == b'IHDR':
+            w, h, depth, ctype = struct.unpack('>IIBB', body[:10])
+            assert depth == 8 and ctype in (2, 6), 'only 8-bit RGB or RGBA'
+            bpp = 3 if ctype == 2 else 4
+        elif kind == b'IDAT':
+            idat += body
+    raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)
+    for y in range(h):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line); prev = line
+    return w, h, lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
+
+
+def right_edge(path, columns=16):
+    w, h, px = read_png(path)
+    counts = {}
+    for x in range(w - columns, w):
+        for y in range(h):
+            colour = px(x, y)
+            counts[colour] = counts.get(colour, 0) + 1
+    colour, n = max(counts.items(), key=lambda item: item[1])
+    flat = n * 2 >= columns * h and sum(colour) >= 3 * 160
+    return ('widgets' if flat else 'game'), colour, n * 100 // (columns * h)
+
+
+def frame_differences(path_a, path_b, top=48, bottom=20, right=200):
+    """Pixels that differ in the frame's bars (menu and tool bars on top, status bar below,
+    docked bar on the right) between two screenshots of it; the views between may differ."""
+    wa, ha, a = read_png(path_a)
+    wb, hb, b = read_png(path_b)
+    if (wa, ha) != (wb, hb):
+        return 'size %dx%d then %dx%d' % (wa, ha, wb, hb)
+    bars = [(x, y) for y in range(ha) for x in range(wa)
+            if y < top or y >= ha - bottom or x >= wa - right]
+    n = sum(1 for x, y in bars if a(x, y) != b(x, y))
+    return '%d bar pixels differ' % n if n else 'same'
+
+
+if __name__ == '__main__':
+    if len(sys.argv) == 3:
+        print('frame ' + frame_differences(sys.argv[1], sys.argv[2]))
+    else:
+        kind, colour, share = right_edge(sys.argv[1])
+        print('right-edge ' + kind)
+        print('commonest %02x%02x%02x %d%%' % (colour + (share,)))
