@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 #include <platform/DebugOutput.h>
+#include <platform/PooledThreads.h>
 #include <platform/WindowsFonts.h>
 #include <shell/GuardedApplication.h>
 #include <shell/QuillmereApp.h>
@@ -73,6 +74,9 @@ int runProgram(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Registered before Qt starts any of its service threads, so it runs after the destructors
+    // that stop them: the process ends only once they are gone.
+    std::atexit([] { platform::ui::finishQtServiceThreads(); });
     // Whatever escapes the event handlers' guard (start-up, shut-down) ends the program with a
     // message, not with an uncaught exception.
     try {

@@ -17,16 +17,30 @@ constexpr const char* kPooledThreadName = "Thread (pooled)";
 
 } // namespace
 
-int pooledThreadCount() {
+int threadCountNamed(const char* wanted) {
     int count = 0;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
         std::ifstream comm(task.path() / "comm");
         std::string name;
-        if (std::getline(comm, name) && name == kPooledThreadName)
+        if (std::getline(comm, name) && name == wanted)
             ++count;
     }
     return count;
+}
+
+int pooledThreadCount() {
+    return threadCountNamed(kPooledThreadName);
+}
+
+bool finishQtServiceThreads() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (threadCountNamed("QXcbEventQueue") + threadCountNamed("QDBusConnection") > 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 bool finishPooledThreads() {

@@ -1,7 +1,11 @@
 #include <QSemaphore>
 #include <QThreadPool>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <platform/PooledThreads.h>
+#include <pthread.h>
+#include <thread>
 
 namespace {
 
@@ -19,6 +23,22 @@ TEST(PooledThreadsTest, FinishingThePoolWaitsUntilItsThreadsHaveEnded) {
     QThreadPool::globalInstance()->start([&ran] { ran.release(); });
     ran.acquire();
     EXPECT_TRUE(platform::ui::finishPooledThreads());
+}
+
+// A detached service thread still ending when the process ends: the wait returns only once the
+// system no longer lists it.
+TEST(PooledThreadsTest, FinishingServiceThreadsWaitsForTheSessionBusThread) {
+    std::atomic<bool> named{false};
+    std::thread([&named] {
+        pthread_setname_np(pthread_self(), "QDBusConnection");
+        named = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }).detach();
+    while (!named)
+        std::this_thread::yield();
+    EXPECT_EQ(platform::ui::threadCountNamed("QDBusConnection"), 1);
+    EXPECT_TRUE(platform::ui::finishQtServiceThreads());
+    EXPECT_EQ(platform::ui::threadCountNamed("QDBusConnection"), 0);
 }
 
 } // namespace

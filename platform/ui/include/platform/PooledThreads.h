@@ -18,4 +18,15 @@ QM_UI_API bool finishPooledThreads();
 // How many of Qt's pooled threads the system lists for this process now.
 QM_UI_API int pooledThreadCount();
 
+// How many threads of this process the system lists under this name (its first 15 characters).
+QM_UI_API int threadCountNamed(const char* name);
+
+// A whole program under a display has two more of Qt's threads that end on their own while
+// the process ends: the X event reader, stopped by the application object's destructor, and the
+// session bus connection, stopped by a static destructor after main returns. Each holds its
+// per-thread data until it is gone. Returns once the system lists neither (two seconds at
+// most); true when none is left. Registered with atexit at the start of main, it runs after
+// those destructors and before the exit-time leak check.
+QM_UI_API bool finishQtServiceThreads();
+
 } // namespace platform::ui
