@@ -400,18 +400,9 @@ void CSceneView::ReleaseDeviceObjects() {
         m_pContext = nullptr;
         g_pDirectDraw = nullptr;
     }
-    if (m_pKeyboard) {
-        m_pKeyboard->Release();
-        m_pKeyboard = nullptr;
-    }
-    if (m_pMouse) {
-        m_pMouse->Release();
-        m_pMouse = nullptr;
-    }
-    if (m_pDirectInput) {
-        m_pDirectInput->Release();
-        m_pDirectInput = nullptr;
-    }
+    ReleaseInterface(m_pKeyboard);
+    ReleaseInterface(m_pMouse);
+    ReleaseInterface(m_pDirectInput);
 }
 
 void CSceneView::DeleteGdiObjects() {

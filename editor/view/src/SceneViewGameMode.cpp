@@ -162,22 +162,10 @@ void CSceneView::EnterGameMode() {
 }
 
 void CSceneView::ReleaseGameDevices() {
-    if (m_pMatrixStack) {
-        m_pMatrixStack->Release();
-        m_pMatrixStack = nullptr;
-    }
-    if (m_pKeyboard) {
-        m_pKeyboard->Release();
-        m_pKeyboard = nullptr;
-    }
-    if (m_pMouse) {
-        m_pMouse->Release();
-        m_pMouse = nullptr;
-    }
-    if (m_pDirectInput) {
-        m_pDirectInput->Release();
-        m_pDirectInput = nullptr;
-    }
+    ReleaseInterface(m_pMatrixStack);
+    ReleaseInterface(m_pKeyboard);
+    ReleaseInterface(m_pMouse);
+    ReleaseInterface(m_pDirectInput);
 }
 
 void CSceneView::GiveMouseBack() {

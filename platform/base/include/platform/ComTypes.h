@@ -72,3 +72,14 @@ protected:
     virtual ~IUnknown() = default;
 };
 #endif
+
+#ifndef QM_COM_RELEASE_INTERFACE_DEFINED
+#define QM_COM_RELEASE_INTERFACE_DEFINED
+// Releases an interface once and clears the pointer, so that no later path releases it again.
+template <typename Interface> void ReleaseInterface(Interface*& pointer) {
+    if (pointer) {
+        pointer->Release();
+        pointer = nullptr;
+    }
+}
+#endif
