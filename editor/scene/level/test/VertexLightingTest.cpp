@@ -262,7 +262,10 @@ TEST(VertexLighting, CancelKeepsFinishedModulesOnly) {
             EXPECT_EQ(now, std::vector<std::uint32_t>(now.size(), marker));
         }
     }
-    EXPECT_GE(finished, 4u);
+    // The unit that cancelled had finished; the other worker may have been stopped half-way
+    // through its unit, which then keeps its old colours like every unit never started.
+    EXPECT_TRUE(lighting.Finished(3));
+    EXPECT_GE(finished, 1u);
     EXPECT_GT(kept, 0u);
 }
 
