@@ -30,15 +30,19 @@ CBillboard* BillboardOf(std::uint32_t type, void* item) {
 
 } // namespace
 
+void MarkSelectionItem(std::uint32_t type, void* item, bool selected) {
+    if (!item)
+        return;
+    if (type == SELITEM_POLYGON)
+        static_cast<CZorPolygon2*>(item)->m_bSelected = selected ? 1 : 0;
+    else if (type == SELITEM_OBJECT)
+        static_cast<CZorObject2*>(item)->SelectAllPolygons(selected);
+    else if (CBillboard* billboard = BillboardOf(type, item))
+        billboard->SetSelected(selected);
+}
+
 CSelectionItem::~CSelectionItem() {
-    if (m_pItem) {
-        if (m_dwType == SELITEM_POLYGON)
-            static_cast<CZorPolygon2*>(m_pItem)->m_bSelected = 0;
-        else if (m_dwType == SELITEM_OBJECT)
-            static_cast<CZorObject2*>(m_pItem)->SelectAllPolygons(false);
-        else if (CBillboard* billboard = BillboardOf(m_dwType, m_pItem))
-            billboard->SetSelected(false);
-    }
+    MarkSelectionItem(m_dwType, m_pItem, false);
     // The rest of the chain, one node at a time so that a long selection cannot exhaust the stack.
     CSelectionItem* next = m_pNext;
     m_pNext = nullptr;

@@ -214,49 +214,18 @@ CSelectionItem* findNode(CSelectionItem* head, const void* item) {
 }
 
 void markHit(const RayHit& hit, bool on) {
-    switch (hit.type) {
-    case SELITEM_POLYGON:
-        static_cast<CZorPolygon2*>(hit.item)->m_bSelected = on ? 1 : 0;
-        break;
-    case SELITEM_OBJECT:
-        static_cast<CZorObject2*>(hit.item)->SelectAllPolygons(on);
-        break;
-    case SELITEM_LIGHT:
-        static_cast<CZorLight2*>(hit.item)->SetSelected(on);
-        break;
-    case SELITEM_PARTICLEGENERATOR:
-        static_cast<CZorParticleGenerator*>(hit.item)->SetSelected(on);
-        break;
-    case SELITEM_SPAWNPOINT:
-        static_cast<CZorSpawnPoint2*>(hit.item)->SetSelected(on);
-        break;
-    default:
-        break;
-    }
+    MarkSelectionItem(hit.type, hit.item, on);
 }
 
 CSelectionItem* makeNode(const RayHit& hit) {
-    auto* node = new CSelectionItem();
-    switch (hit.type) {
-    case SELITEM_POLYGON:
+    if (hit.type == SELITEM_POLYGON) {
+        auto* node = new CSelectionItem();
         node->SetPolygon(static_cast<CZorPolygon2*>(hit.item), hit.owner);
-        break;
-    case SELITEM_OBJECT:
-        node->SetObject(static_cast<CZorObject2*>(hit.item));
-        break;
-    case SELITEM_LIGHT:
-        node->SetLight(static_cast<CZorLight2*>(hit.item));
-        break;
-    case SELITEM_PARTICLEGENERATOR:
-        node->SetParticleGenerator(static_cast<CZorParticleGenerator*>(hit.item));
-        break;
-    case SELITEM_SPAWNPOINT:
-        node->SetSpawnPoint(static_cast<CZorSpawnPoint2*>(hit.item));
-        break;
-    default:
-        break;
+        return node;
     }
-    return node;
+    if (CSelectionItem* node = MakeSelectionItemForType(hit.type, hit.item))
+        return node;
+    return new CSelectionItem();
 }
 
 } // namespace

@@ -52,6 +52,9 @@ public:
     std::uint32_t m_dwType = SELITEM_NONE;
 };
 
+// Marks an item of a node's type as selected or not: a polygon, all polygons of an object, or a
+// placed item's billboard. Other types are ignored.
+void MarkSelectionItem(std::uint32_t type, void* item, bool selected);
 // Makes a node for a picked placed item (the items' selection hook); NULL for an unknown type.
 CSelectionItem* MakeSelectionItemForType(std::uint32_t type, void* item);
 // Installs MakeSelectionItemForType as the placed items' selection hook.
