@@ -36,13 +36,6 @@ platform::ui::DialogTemplate gammaTemplate() {
     return t;
 }
 
-template <class T> void releaseOnce(T*& p) {
-    if (p) {
-        p->Release();
-        p = nullptr;
-    }
-}
-
 } // namespace
 
 CGammaDlg::CGammaDlg(QWidget* pParent, IDirectDrawSurface7* pSurface)
@@ -64,15 +57,15 @@ CGammaDlg::CGammaDlg(QWidget* pParent, IDirectDrawSurface7* pSurface, IDirectDra
 
 // Every interface is released exactly once, whichever way the dialog ends.
 CGammaDlg::~CGammaDlg() {
-    releaseOnce(m_pDirectDraw);
+    ReleaseInterface(m_pDirectDraw);
     m_gammaCtrl.SetGammaControl(nullptr);
-    releaseOnce(m_pGammaControl);
+    ReleaseInterface(m_pGammaControl);
     if (m_pbOpenFlag)
         *m_pbOpenFlag = false;
     if (m_pSurface && m_pClipper)
         m_pSurface->SetClipper(nullptr);
-    releaseOnce(m_pClipper);
-    releaseOnce(m_pSurface);
+    ReleaseInterface(m_pClipper);
+    ReleaseInterface(m_pSurface);
     m_gammaCtrl.setParent(nullptr);
 }
 

@@ -175,14 +175,8 @@ bool CSceneView::CreateDeviceContext(bool fullScreen) {
     ReleaseBillboardTextures();
 
     const DWORD backBuffers = profile.GetProfileInt("RenderSettings", "TrippleBuffer", 0) != 0 ? 2 : 1;
-    if (m_pMatrixStack) {
-        m_pMatrixStack->Release();
-        m_pMatrixStack = nullptr;
-    }
-    if (m_pContext) {
-        m_pContext->Release();
-        m_pContext = nullptr;
-    }
+    ReleaseInterface(m_pMatrixStack);
+    ReleaseInterface(m_pContext);
 
     if (!fullScreen) {
         platform::gfx::setWindowClientSize(m_hWnd, DWORD(qMax(1, this->width())),
@@ -270,10 +264,7 @@ bool CSceneView::CreateDeviceContext(bool fullScreen) {
 }
 
 bool CSceneView::SetupDevice(bool /*fullScreen*/) {
-    if (m_pMatrixStack) {
-        m_pMatrixStack->Release();
-        m_pMatrixStack = nullptr;
-    }
+    ReleaseInterface(m_pMatrixStack);
     if (!m_pContext) {
         g_pD3DDevice = nullptr;
         return false;
@@ -384,14 +375,8 @@ void CSceneView::ReleaseInput() {
 void CSceneView::ReleaseDeviceObjects() {
     g_pD3DDevice = nullptr;
     ReleaseBillboardTextures();
-    if (m_pDirectSound) {
-        m_pDirectSound->Release();
-        m_pDirectSound = nullptr;
-    }
-    if (m_pMatrixStack) {
-        m_pMatrixStack->Release();
-        m_pMatrixStack = nullptr;
-    }
+    ReleaseInterface(m_pDirectSound);
+    ReleaseInterface(m_pMatrixStack);
     if (m_pContext) {
         platform::gfx::setPresentCallback(m_pContext, {});
         if (m_pDDCaps)

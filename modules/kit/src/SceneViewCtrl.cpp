@@ -99,10 +99,7 @@ bool C3DSceneViewCtrl::CreateFromItem(QWidget* placeholder) {
 }
 
 void C3DSceneViewCtrl::SetupDirect3D() {
-    if (m_pContext) {
-        m_pContext->Release();
-        m_pContext = nullptr;
-    }
+    ReleaseInterface(m_pContext);
     HWND window = platform::ui::hwndFromObject(this);
     platform::gfx::setWindowClientSize(window, DWORD(std::max(1, width())), DWORD(std::max(1, height())));
     if (!D3DUCreateContextWindowed(window, 1, 1, 0, true, &m_pContext) || !m_pContext)
@@ -128,10 +125,7 @@ void C3DSceneViewCtrl::SetupProjection() {
 }
 
 void C3DSceneViewCtrl::CreateWhiteTexture() {
-    if (m_pWhiteTexture) {
-        m_pWhiteTexture->Release();
-        m_pWhiteTexture = nullptr;
-    }
+    ReleaseInterface(m_pWhiteTexture);
     IDirect3DDevice7* device = m_pContext ? m_pContext->GetDevice() : nullptr;
     if (!device)
         return;

@@ -11,13 +11,6 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-template <typename T> void releaseInto(T*& p) {
-    if (p) {
-        p->Release();
-        p = nullptr;
-    }
-}
-
 } // namespace
 
 CBillboard::CBillboard() {
@@ -25,15 +18,15 @@ CBillboard::CBillboard() {
 }
 
 CBillboard::~CBillboard() {
-    releaseInto(m_pTexture);
-    releaseInto(m_pDevice);
-    releaseInto(m_pVertexBuffer);
+    ReleaseInterface(m_pTexture);
+    ReleaseInterface(m_pDevice);
+    ReleaseInterface(m_pVertexBuffer);
 }
 
 void CBillboard::ReleaseDeviceObjects() {
-    releaseInto(m_pDevice);
-    releaseInto(m_pVertexBuffer);
-    releaseInto(m_pTexture);
+    ReleaseInterface(m_pDevice);
+    ReleaseInterface(m_pVertexBuffer);
+    ReleaseInterface(m_pTexture);
 }
 
 bool CBillboard::Create(IDirect3DDevice7* device, const float position[3], std::uint32_t facingMode,
@@ -83,8 +76,8 @@ void CBillboard::SetMipMapLevel(std::uint32_t levels) {
 }
 
 bool CBillboard::LoadTexture() {
-    releaseInto(m_pVertexBuffer);
-    releaseInto(m_pTexture);
+    ReleaseInterface(m_pVertexBuffer);
+    ReleaseInterface(m_pTexture);
     if (!m_pszTypeName || !m_pDevice || !m_pVertices)
         return true;
 
