@@ -64,9 +64,15 @@ public:
     // Clears rectangles (already clipped to the viewport) of the target and/or its depth.
     virtual void clear(Surface& target, Surface* depth, const std::vector<D3DRECT>& rects, DWORD flags,
                        D3DCOLOR colour, float z) = 0;
-    // Draws `indexCount` vertices picked by index from `vertices`.
+    // Memory for the next batch's `count` vertices that the backend draws from without a
+    // copy (an upload buffer mapped for writing), or null for the device to use its own.
+    // What it returns is written only, never read, and passed to the draw() that follows.
+    virtual GpuVertex* mapVertices(std::size_t) { return nullptr; }
+    // Draws `indexCount` vertices picked by index from `vertices`. `outside` holds, per
+    // vertex, the clip planes it lies outside of (ClipCuller::outside), or is null.
     virtual void draw(const DrawState& state, PrimitiveClass primitive, const GpuVertex* vertices,
-                      std::size_t vertexCount, const std::uint32_t* indices, std::size_t indexCount) = 0;
+                      std::size_t vertexCount, const std::uint8_t* outside, const std::uint32_t* indices,
+                      std::size_t indexCount) = 0;
     // Copies what the backend drew into the surface's memory.
     virtual void readBack(Surface& target) = 0;
     virtual void beginScene() {}

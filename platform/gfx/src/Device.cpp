@@ -549,20 +549,29 @@ void Device::flush() {
         m_batchVertices = 0;
         return;
     }
-    processBatch();
-    m_backend->draw(m_batchState, m_batchPrimitive, m_processed.get(), m_batchVertices, m_batchIndices.data(),
-                    m_batchIndices.size());
+    GpuVertex* vertices = processBatch();
+    m_backend->draw(m_batchState, m_batchPrimitive, vertices, m_batchVertices, m_planes.get(),
+                    m_batchIndices.data(), m_batchIndices.size());
     m_batchState.target->markGpuWritten();
     m_batchRaw.clear();
     m_batchVertices = 0;
     m_batchIndices.clear();
 }
 
-void Device::processBatch() {
+GpuVertex* Device::processBatch() {
     const std::size_t count = m_batchVertices;
-    if (count > m_processedCapacity) {
-        m_processedCapacity = std::max(count, m_processedCapacity * 2);
-        m_processed.reset(new GpuVertex[m_processedCapacity]);
+    if (count > m_planesCapacity) {
+        m_planesCapacity = std::max(count, m_planesCapacity * 2);
+        m_planes.reset(new std::uint8_t[m_planesCapacity]);
+    }
+    // Straight into the backend's upload memory where it offers some: no copy of the batch.
+    GpuVertex* out = m_backend->mapVertices(count);
+    if (!out) {
+        if (count > m_processedCapacity) {
+            m_processedCapacity = std::max(count, m_processedCapacity * 2);
+            m_processed.reset(new GpuVertex[m_processedCapacity]);
+        }
+        out = m_processed.get();
     }
     const std::size_t stride = std::size_t(m_batchLayout.stride);
     // Large batches are lit on several threads; small ones are not worth the hand-over.
@@ -570,16 +579,17 @@ void Device::processBatch() {
     WorkerPool& pool = WorkerPool::instance();
     const unsigned parts = unsigned(std::min<std::size_t>(pool.size(), (count + kChunk - 1) / kChunk));
     if (parts <= 1) {
-        m_processor.process(m_batchLayout, m_batchRaw.data(), count, m_processed.get());
-        return;
+        m_processor.process(m_batchLayout, m_batchRaw.data(), count, out, m_planes.get());
+        return out;
     }
     const std::size_t per = (count + parts - 1) / parts;
     pool.run(parts, [&](unsigned part) {
         const std::size_t begin = part * per, end = std::min(count, begin + per);
         if (begin < end)
-            m_processor.process(m_batchLayout, m_batchRaw.data() + begin * stride, end - begin,
-                                m_processed.get() + begin);
+            m_processor.process(m_batchLayout, m_batchRaw.data() + begin * stride, end - begin, out + begin,
+                                m_planes.get() + begin);
     });
+    return out;
 }
 
 HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* vertices, DWORD vertexCount,

@@ -71,7 +71,8 @@ private:
     void note(const std::string& text);
     void setDefaultStates();
     void setupLighting();
-    void processBatch();
+    // Transforms and lights the pending batch; returns where its vertices now are.
+    GpuVertex* processBatch();
 
     DirectDraw* m_owner;
     Backend* m_backend;
@@ -106,8 +107,12 @@ private:
     std::vector<std::uint32_t> m_batchIndices;
     DWORD m_batchFVF = 0;
     VertexLayout m_batchLayout;
-    std::unique_ptr<GpuVertex[]> m_processed; // not cleared between batches: it is overwritten
+    // Where a batch is transformed to when the backend offers no memory of its own, and the
+    // clip planes each vertex lies outside of. Not cleared between batches: overwritten.
+    std::unique_ptr<GpuVertex[]> m_processed;
     std::size_t m_processedCapacity = 0;
+    std::unique_ptr<std::uint8_t[]> m_planes;
+    std::size_t m_planesCapacity = 0;
     DrawState m_batchState{};
     PrimitiveClass m_batchPrimitive = PrimitiveClass::Triangles;
 };

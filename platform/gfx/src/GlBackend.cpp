@@ -6,6 +6,7 @@
 
 #define GL_GLEXT_PROTOTYPES 1
 #include "BackendFactory.h"
+#include "ClipCuller.h"
 #include "GlContext.h"
 #include "PixelFormat.h"
 #include "Surface.h"
@@ -323,9 +324,31 @@ public:
             target.markGpuWritten();
     }
 
-    void draw(const DrawState& s, PrimitiveClass primitive, const GpuVertex* v, std::size_t vertexCount,
-              const std::uint32_t* indices, std::size_t count) override {
+    GpuVertex* mapVertices(std::size_t count) override {
         GlContext::instance().makeCurrent();
+        unmapVertices();
+        const std::size_t bytes = count * sizeof(GpuVertex);
+        if (!bytes)
+            return nullptr;
+        glBindVertexArray(m_stream.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_stream.vbo);
+        reserve(GL_ARRAY_BUFFER, m_stream.vertexCapacity, bytes);
+        // The old contents are given up, so the driver never waits for draws still reading them.
+        m_mapped = static_cast<GpuVertex*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes),
+                                                            GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
+        return m_mapped;
+    }
+
+    void draw(const DrawState& s, PrimitiveClass primitive, const GpuVertex* v, std::size_t vertexCount,
+              const std::uint8_t* outside, const std::uint32_t* indices, std::size_t count) override {
+        GlContext::instance().makeCurrent();
+        // The device wrote this batch's vertices straight into the buffer (none left to upload),
+        // or into memory of its own.
+        const bool inBuffer = v && v == m_mapped;
+        // A mapping that lost its contents (the driver may lose them on a screen mode change)
+        // leaves nothing to draw this time; the next frame writes them again.
+        if (!unmapVertices() && inBuffer)
+            return;
         if (!bindTarget(*s.target, s.depth))
             return;
         glViewport(GLint(s.viewport.dwX), GLint(s.viewport.dwY), GLsizei(s.viewport.dwWidth),
@@ -381,26 +404,29 @@ public:
                     float(f & 255) / 255.0f, float(f >> 24) / 255.0f);
         glUniform1f(p->alphaRef, float(s.alphaRef));
 
-        // Fresh storage for every batch: the driver keeps drawing from the old while the
-        // device lights the next.
         // Primitives wholly outside the view volume would be clipped away to nothing: they
         // are left out here, so the rasteriser neither transforms nor clips them.
-        const std::size_t corners = primitive == PrimitiveClass::Triangles ? 3
-                                    : primitive == PrimitiveClass::Lines   ? 2
-                                                                           : 0;
-        if (corners) {
-            count = keepVisible(v, vertexCount, indices, count, corners);
-            if (!count)
-                return;
-            indices = m_visible.data();
-        }
+        // (Vertices in the buffer can no longer be read here: without their planes every
+        // primitive is drawn, and the rasteriser clips.)
+        const std::size_t corners = inBuffer && !outside                     ? 0
+                                    : primitive == PrimitiveClass::Triangles ? 3
+                                    : primitive == PrimitiveClass::Lines     ? 2
+                                                                             : 0;
+        count = m_culler.cull(v, vertexCount, outside, indices, count, corners);
+        if (!count)
+            return;
         // Every device shares the one context: another device's buffers may be bound (or
         // deleted with it) since this device last drew, so its own are bound again.
         glBindVertexArray(m_stream.vao);
         glBindBuffer(GL_ARRAY_BUFFER, m_stream.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * sizeof(GpuVertex)), v, GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(count * sizeof(std::uint32_t)), indices,
-                     GL_STREAM_DRAW);
+        if (!inBuffer) {
+            const std::size_t bytes = vertexCount * sizeof(GpuVertex);
+            reserve(GL_ARRAY_BUFFER, m_stream.vertexCapacity, bytes);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), v);
+        }
+        reserve(GL_ELEMENT_ARRAY_BUFFER, m_stream.indexCapacity, count * sizeof(std::uint32_t));
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(std::uint32_t)),
+                        m_culler.kept());
         const GLenum mode = primitive == PrimitiveClass::Triangles ? GL_TRIANGLES
                             : primitive == PrimitiveClass::Lines   ? GL_LINES
                                                                    : GL_POINTS;
@@ -552,41 +578,33 @@ private:
         return true;
     }
 
-    // Bits of the clip planes a clip-space vertex lies outside of (Direct3D's volume:
-    // -w <= x, y <= w and 0 <= z <= w). A comparison with a value that is not a number is
-    // false, so such a vertex counts as inside and its primitive is kept.
-    static unsigned outside(const GpuVertex& p) {
-        return unsigned(p.x < -p.w) | unsigned(p.x > p.w) << 1 | unsigned(p.y < -p.w) << 2 |
-               unsigned(p.y > p.w) << 3 | unsigned(p.z < 0.0f) << 4 | unsigned(p.z > p.w) << 5;
+    // Gives the bound buffer storage for at least `bytes`. Storage is kept from batch to batch
+    // (a fresh allocation per batch costs the driver page faults on every upload); it grows
+    // by doubling, and is given back when a huge batch has passed.
+    static void reserve(GLenum target, std::size_t& capacity, std::size_t bytes) {
+        constexpr std::size_t kKeep = std::size_t(64) << 20;
+        if (bytes <= capacity && (capacity <= kKeep || capacity <= 4 * bytes))
+            return;
+        capacity = std::max(bytes, std::min(capacity * 2, std::max(kKeep, 2 * bytes)));
+        glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
     }
 
-    // Copies into m_visible the primitives (of `corners` indices each) that are not wholly
-    // outside one clip plane; returns how many indices were kept. The convex primitive lies
-    // in the half-space its corners lie in, so a dropped one could not have drawn a pixel.
-    std::size_t keepVisible(const GpuVertex* v, std::size_t vertexCount, const std::uint32_t* indices,
-                            std::size_t count, std::size_t corners) {
-        m_outside.resize(vertexCount);
-        for (std::size_t i = 0; i < vertexCount; ++i)
-            m_outside[i] = std::uint8_t(outside(v[i]));
-        m_visible.resize(count);
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i + corners <= count; i += corners) {
-            unsigned common = 0x3F;
-            for (std::size_t c = 0; c < corners; ++c)
-                common &= m_outside[indices[i + c]];
-            if (common)
-                continue;
-            for (std::size_t c = 0; c < corners; ++c)
-                m_visible[kept++] = indices[i + c];
-        }
-        return kept;
+    // Ends the vertex buffer's mapping, if there is one; false when its contents were lost.
+    bool unmapVertices() {
+        if (!m_mapped)
+            return true;
+        m_mapped = nullptr;
+        glBindVertexArray(m_stream.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_stream.vbo);
+        return glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
     }
 
-    std::vector<std::uint8_t> m_outside;  // per vertex of the batch, reused
-    std::vector<std::uint32_t> m_visible; // the kept indices, reused
+    ClipCuller m_culler;
+    GpuVertex* m_mapped = nullptr; // the vertex buffer's storage while mapped for the device
 
     struct Stream {
         GLuint vao = 0, vbo = 0, ibo = 0;
+        std::size_t vertexCapacity = 0, indexCapacity = 0; // bytes of storage the buffers have
     };
     Stream m_stream;
     // has texture 0 and 1, stage 0 colour and alpha (op, arg1, arg2), the same for stage 1,

@@ -51,7 +51,7 @@ public:
         target.markCpuWritten();
     }
     void draw(const DrawState& s, PrimitiveClass primitive, const GpuVertex* v, std::size_t,
-              const std::uint32_t* indices, std::size_t count) override {
+              const std::uint8_t*, const std::uint32_t* indices, std::size_t count) override {
         RecordedDraw d;
         d.primitive = primitive == PrimitiveClass::Triangles ? "triangles"
                       : primitive == PrimitiveClass::Lines   ? "lines"

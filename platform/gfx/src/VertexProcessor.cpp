@@ -1,5 +1,7 @@
 #include "VertexProcessor.h"
 
+#include "ClipCuller.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -117,7 +119,7 @@ void VertexProcessor::setup(const LightingSetup& s) {
 }
 
 void VertexProcessor::process(const VertexLayout& layout, const std::uint8_t* data, std::size_t count,
-                              GpuVertex* out) const {
+                              GpuVertex* out, std::uint8_t* planes) const {
     const D3DMATERIAL7& mat = m_s.material;
     const glm::vec4 matDiffuse = toVec(mat.diffuse), matAmbient = toVec(mat.ambient);
     const glm::vec4 matSpecular = toVec(mat.specular), matEmissive = toVec(mat.emissive);
@@ -134,9 +136,8 @@ void VertexProcessor::process(const VertexLayout& layout, const std::uint8_t* da
     std::uint32_t rememberedIn[2] = {0, 0};
     D3DCOLOR rememberedOut[2] = {0, 0};
 
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* v = data + i * std::size_t(layout.stride);
-        GpuVertex& o = out[i];
+    // One vertex into `o`, which is a local: `out` may be memory that must not be read.
+    auto vertex = [&](const std::uint8_t* v, GpuVertex& o) {
         const std::uint32_t vDiffuse = layout.diffuse >= 0 ? readU32(v + layout.diffuse) : 0xFFFFFFFFu;
         const std::uint32_t vSpecular = layout.specular >= 0 ? readU32(v + layout.specular) : 0u;
         if (layout.tex >= 0) {
@@ -157,19 +158,19 @@ void VertexProcessor::process(const VertexLayout& layout, const std::uint8_t* da
             o.x = nx * w, o.y = ny * w, o.z = p.z * w, o.w = w;
             o.diffuse = vDiffuse;
             o.specular = vSpecular;
-            continue;
+            return;
         }
         const glm::vec4 clip = mul(m_worldViewProj, p.x, p.y, p.z, 1.0f);
         o.x = clip.x, o.y = clip.y, o.z = clip.z, o.w = clip.w;
         if (!lit) {
             o.diffuse = vDiffuse;
             o.specular = vSpecular;
-            continue;
+            return;
         }
         if (unlitByLights && remembered && rememberedIn[0] == vDiffuse && rememberedIn[1] == vSpecular) {
             o.diffuse = rememberedOut[0];
             o.specular = rememberedOut[1];
-            continue;
+            return;
         }
 
         // Material colours, from the vertex where the colour-vertex sources say so.
@@ -243,6 +244,13 @@ void VertexProcessor::process(const VertexLayout& layout, const std::uint8_t* da
             rememberedIn[0] = vDiffuse, rememberedIn[1] = vSpecular;
             rememberedOut[0] = o.diffuse, rememberedOut[1] = o.specular;
         }
+    };
+
+    for (std::size_t i = 0; i < count; ++i) {
+        GpuVertex o;
+        vertex(data + i * std::size_t(layout.stride), o);
+        out[i] = o;
+        planes[i] = std::uint8_t(ClipCuller::outside(o));
     }
 }
 

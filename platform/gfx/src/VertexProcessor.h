@@ -40,9 +40,11 @@ struct VertexLayout {
 class VertexProcessor {
 public:
     void setup(const LightingSetup& s);
-    // Processes `count` vertices of the given layout into out[0..count). Thread-safe.
-    void process(const VertexLayout& layout, const std::uint8_t* data, std::size_t count,
-                 GpuVertex* out) const;
+    // Processes `count` vertices of the given layout into out[0..count), and the clip planes
+    // each lies outside of (ClipCuller::outside) into planes[0..count). Thread-safe. `out` is
+    // only written, never read: it may be a mapped upload buffer.
+    void process(const VertexLayout& layout, const std::uint8_t* data, std::size_t count, GpuVertex* out,
+                 std::uint8_t* planes) const;
 
 private:
     struct Light {
