@@ -598,9 +598,15 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* verti
         return D3DERR_SCENE_NOT_IN_SCENE;
     if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN)
         return D3DERR_INVALIDPRIMITIVETYPE;
-    VertexLayout layout;
-    if (!VertexLayout::fromFVF(fvf, layout))
-        return D3DERR_INVALIDVERTEXFORMAT;
+    // Draws come in long runs of one format: its layout is worked out once per run.
+    if (fvf != m_layoutFVF) {
+        VertexLayout layout;
+        if (!VertexLayout::fromFVF(fvf, layout))
+            return D3DERR_INVALIDVERTEXFORMAT;
+        m_layout = layout;
+        m_layoutFVF = fvf;
+    }
+    const VertexLayout& layout = m_layout;
     if (!vertices && vertexCount)
         return DDERR_INVALIDPARAMS;
     const DWORD count = indices ? indexCount : vertexCount;
@@ -630,14 +636,15 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* verti
         setupLighting();
         m_setupDirty = false;
     }
+    // A batch that goes on has all of these already: the state is a few hundred bytes.
     if (m_batchIndices.empty()) {
         m_batchRaw.clear();
         m_batchVertices = 0;
+        m_batchState = m_state;
+        m_batchPrimitive = primitive;
+        m_batchFVF = fvf;
+        m_batchLayout = layout;
     }
-    m_batchState = m_state;
-    m_batchPrimitive = primitive;
-    m_batchFVF = fvf;
-    m_batchLayout = layout;
 
     const std::uint32_t base = std::uint32_t(m_batchVertices);
     m_batchRaw.insert(m_batchRaw.end(), vertices,

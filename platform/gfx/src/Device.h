@@ -99,6 +99,8 @@ private:
     DrawState m_state{};
     D3DPRIMITIVETYPE m_statePrimitive = D3DPT_POINTLIST;
     VertexProcessor m_processor;
+    DWORD m_layoutFVF = ~DWORD(0); // the format m_layout is of (no valid format has every bit)
+    VertexLayout m_layout;
     // The pending batch: the callers' vertices as they were at draw time (one layout and one
     // lighting set-up per batch), and the assembled primitives as indices into them. They
     // are transformed and lit when the batch goes out, in parallel for large batches.

@@ -1,0 +1,163 @@
+// Leaving out the primitives outside the view volume: which are dropped, that the rest keep
+// their order when a large batch is shared over the worker threads, and that the planes the
+// device hands in decide exactly as the culler's own classification.
+
+#include "ClipCuller.h"
+
+#include "WorkerPool.h"
+
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+using platform::gfx::ClipCuller;
+using platform::gfx::GpuVertex;
+using platform::gfx::WorkerPool;
+
+namespace {
+
+GpuVertex at(float x, float y, float z, float w = 1.0f) {
+    return GpuVertex{x, y, z, w, 0, 0, 0, 0, 0, 0};
+}
+
+// What the culler must give: the primitives not wholly outside one plane, one after another.
+std::vector<std::uint32_t> straightforward(const std::vector<GpuVertex>& v,
+                                           const std::vector<std::uint32_t>& idx, std::size_t corners) {
+    std::vector<std::uint32_t> kept;
+    for (std::size_t i = 0; i + corners <= idx.size(); i += corners) {
+        unsigned common = 0x3F;
+        for (std::size_t c = 0; c < corners; ++c)
+            common &= ClipCuller::outside(v[idx[i + c]]);
+        if (!common)
+            kept.insert(kept.end(), idx.begin() + long(i), idx.begin() + long(i + corners));
+    }
+    return kept;
+}
+
+std::vector<std::uint8_t> planesOf(const std::vector<GpuVertex>& v) {
+    std::vector<std::uint8_t> planes;
+    for (const GpuVertex& p : v)
+        planes.push_back(std::uint8_t(ClipCuller::outside(p)));
+    return planes;
+}
+
+// Culls with the culler's own classification and with planes handed in; both must agree.
+std::vector<std::uint32_t> cullBothWays(ClipCuller& culler, const std::vector<GpuVertex>& v,
+                                        const std::vector<std::uint32_t>& idx, std::size_t corners) {
+    const std::size_t own = culler.cull(v.data(), v.size(), nullptr, idx.data(), idx.size(), corners);
+    const std::vector<std::uint32_t> result(culler.kept(), culler.kept() + own);
+    const std::vector<std::uint8_t> planes = planesOf(v);
+    const std::size_t given = culler.cull(v.data(), v.size(), planes.data(), idx.data(), idx.size(), corners);
+    EXPECT_EQ(std::vector<std::uint32_t>(culler.kept(), culler.kept() + given), result);
+    return result;
+}
+
+TEST(ClipCuller, DropsOnlyWhatLiesWhollyOutsideOnePlane) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<GpuVertex> vertices;
+        std::size_t corners;
+        std::vector<std::uint32_t> indices, kept;
+    };
+    const std::vector<Case> cases = {
+        {"inside", {at(0, 0, 0.5f), at(0.5f, 0, 0.5f), at(0, 0.5f, 0.5f)}, 3, {0, 1, 2}, {0, 1, 2}},
+        {"left of the volume", {at(-2, 0, 0.5f), at(-3, 1, 0.5f), at(-2, -1, 0.5f)}, 3, {0, 1, 2}, {}},
+        {"reaching in over the right edge",
+         {at(0.5f, 0, 0.5f), at(3, 0, 0.5f), at(3, 1, 0.5f)},
+         3,
+         {0, 1, 2},
+         {0, 1, 2}},
+        {"every corner outside another plane",
+         {at(-5, -5, 0.5f), at(5, 0, 0.5f), at(-5, 5, 0.5f)},
+         3,
+         {0, 1, 2},
+         {0, 1, 2}},
+        {"before the near plane", {at(0, 0, -0.1f), at(0.5f, 0, -1), at(0, 0.5f, -0.2f)}, 3, {0, 1, 2}, {}},
+        {"beyond the far plane (z > w)",
+         {at(0, 0, 2, 1.5f), at(0.5f, 0, 3, 2), at(0, 0, 1.1f)},
+         3,
+         {0, 1, 2},
+         {}},
+        {"on the planes themselves", {at(1, 1, 1), at(-1, -1, 0), at(1, -1, 1)}, 3, {0, 1, 2}, {0, 1, 2}},
+        {"a corner that is not a number",
+         {at(-2, 0, 0.5f), at(-3, 0, 0.5f), at(nan, 0, 0.5f)},
+         3,
+         {0, 1, 2},
+         {0, 1, 2}},
+        {"lines above and crossing",
+         {at(0, 2, 0.5f), at(1, 3, 0.5f), at(-2, 0, 0.5f), at(2, 0, 0.5f)},
+         2,
+         {0, 1, 2, 3},
+         {2, 3}},
+        {"shared corners, order kept",
+         {at(0, 0, 0.5f), at(-2, 0, 0.5f), at(-3, 0, 0.5f), at(0.5f, 0, 0.5f)},
+         2,
+         {3, 0, 1, 2, 0, 1, 2, 3},
+         {3, 0, 0, 1, 2, 3}},
+        {"an unfinished primitive at the end is ignored",
+         {at(0, 0, 0.5f), at(0.5f, 0, 0.5f), at(0, 0.5f, 0.5f)},
+         3,
+         {0, 1, 2, 0},
+         {0, 1, 2}},
+        {"points are all kept", {at(-2, 0, 0.5f), at(0, 0, 0.5f)}, 0, {1, 0, 0}, {1, 0, 0}},
+    };
+    ClipCuller culler;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cullBothWays(culler, c.vertices, c.indices, c.corners), c.kept);
+    }
+}
+
+// Large batches are shared out in ranges: whatever the pattern of dropped primitives, across
+// range boundaries and over whole ranges, the kept ones come out exactly as one pass gives
+// them. A small batch after a large one shows nothing of it.
+TEST(ClipCuller, LargeBatchesKeepTheOrderOfOnePass) {
+    ASSERT_GT(WorkerPool::instance().size(), 0u);
+    const std::size_t vertexCount = 6 * ClipCuller::kMinPart;
+    std::vector<GpuVertex> v(vertexCount);
+    for (std::size_t i = 0; i < vertexCount; ++i)
+        v[i] = i % 2 ? at(5, 0, 0.5f) : at(0, 0, 0.5f); // odd ones right of the volume
+    std::mt19937 random(7);
+    struct Pattern {
+        const char* what;
+        std::size_t corners;
+        std::size_t primitives;
+        // Whether primitive p is to be outside (all its corners odd) or not.
+        bool (*outside)(std::size_t p, std::size_t n, std::mt19937& r);
+    };
+    const std::vector<Pattern> patterns = {
+        {"all kept", 3, 9 * ClipCuller::kMinPart,
+         [](std::size_t, std::size_t, std::mt19937&) { return false; }},
+        {"none kept", 3, 9 * ClipCuller::kMinPart,
+         [](std::size_t, std::size_t, std::mt19937&) { return true; }},
+        {"every other", 2, 9 * ClipCuller::kMinPart + 5,
+         [](std::size_t p, std::size_t, std::mt19937&) { return p % 2 == 1; }},
+        {"first half dropped", 3, 8 * ClipCuller::kMinPart + 1,
+         [](std::size_t p, std::size_t n, std::mt19937&) { return p < n / 2; }},
+        {"only the last kept", 2, 8 * ClipCuller::kMinPart,
+         [](std::size_t p, std::size_t n, std::mt19937&) { return p + 1 < n; }},
+        {"at random", 3, 10 * ClipCuller::kMinPart + 3,
+         [](std::size_t, std::size_t, std::mt19937& r) { return r() % 3 == 0; }},
+    };
+    ClipCuller culler;
+    for (const Pattern& pattern : patterns) {
+        SCOPED_TRACE(pattern.what);
+        std::vector<std::uint32_t> idx;
+        for (std::size_t p = 0; p < pattern.primitives; ++p) {
+            const bool out = pattern.outside(p, pattern.primitives, random);
+            for (std::size_t c = 0; c < pattern.corners; ++c)
+                idx.push_back(std::uint32_t((random() % (vertexCount / 2)) * 2 + (out ? 1 : 0)));
+        }
+        const std::vector<std::uint32_t> expected = straightforward(v, idx, pattern.corners);
+        EXPECT_EQ(cullBothWays(culler, v, idx, pattern.corners), expected);
+    }
+    const std::vector<GpuVertex> small = {at(0, 0, 0.5f), at(4, 0, 0.5f), at(4, 1, 0.5f), at(0, 1, 0.5f)};
+    EXPECT_EQ(cullBothWays(culler, small, {1, 2, 1, 0, 3, 0}, 2), (std::vector<std::uint32_t>{1, 0, 3, 0}));
+}
+
+} // namespace
