@@ -34,9 +34,19 @@ template <typename Job> void shareOut(std::size_t n, unsigned parts, const Job& 
 
 std::size_t ClipCuller::cull(const GpuVertex* vertices, std::size_t vertexCount, const std::uint8_t* planes,
                              const std::uint32_t* indices, std::size_t count, std::size_t corners) {
+    m_indices = indices;
+    m_corners = corners ? corners : 1;
+    m_primitives = count / m_corners;
+    m_parts = partsFor(m_primitives);
+    m_partKept.assign(m_parts, 0);
     if (corners == 0) {
-        m_kept = indices;
-        return count;
+        // Points are all kept (the rasteriser clips them): only their ranges are needed.
+        std::size_t kept = 0;
+        forEachRange([&](std::size_t begin, std::size_t end, unsigned part) {
+            m_partKept[part] = end - begin, kept += end - begin;
+        });
+        m_planes = nullptr;
+        return kept;
     }
     if (!planes) {
         if (vertexCount > m_outsideCapacity) {
@@ -50,59 +60,68 @@ std::size_t ClipCuller::cull(const GpuVertex* vertices, std::size_t vertexCount,
         });
         planes = codes;
     }
-    const std::size_t primitives = count / corners;
-    if (primitives * corners > m_indicesCapacity) {
-        m_indicesCapacity = std::max(primitives * corners, m_indicesCapacity * 2);
-        m_indices.reset(new std::uint32_t[m_indicesCapacity]);
-    }
-    m_kept = m_indices.get();
-    // Each range of primitives writes what it keeps at its own start; the ranges are then
-    // moved together in order, which moves nothing while all are kept.
-    const unsigned parts = partsFor(primitives);
-    m_partKept.assign(parts, 0);
-    shareOut(primitives, parts, [&](std::size_t begin, std::size_t end, unsigned part) {
-        m_partKept[part] = keepRange(planes, indices, begin, end, corners);
+    m_planes = planes;
+    shareOut(m_primitives, m_parts, [&](std::size_t begin, std::size_t end, unsigned part) {
+        m_partKept[part] = scan<false>(begin, end, nullptr);
     });
-    const std::size_t per = (primitives + parts - 1) / parts;
     std::size_t kept = 0;
-    for (unsigned part = 0; part < parts; ++part) {
-        const std::size_t from = std::min(primitives, part * per) * corners;
-        if (from != kept)
-            std::memmove(m_indices.get() + kept, m_indices.get() + from,
-                         m_partKept[part] * sizeof(std::uint32_t));
-        kept += m_partKept[part];
-    }
+    for (std::size_t n : m_partKept)
+        kept += n;
     return kept;
 }
 
-std::size_t ClipCuller::keepRange(const std::uint8_t* planes, const std::uint32_t* indices, std::size_t begin,
-                                  std::size_t end, std::size_t corners) {
-    switch (corners) {
+void ClipCuller::write(std::uint32_t* destination) const {
+    // Each range writes from where the ranges before it end; a range that keeps all of its
+    // primitives (the usual case) is copied whole.
+    std::vector<std::size_t> start(m_parts, 0);
+    for (unsigned part = 1; part < m_parts; ++part)
+        start[part] = start[part - 1] + m_partKept[part - 1];
+    shareOut(m_primitives, m_parts, [&](std::size_t begin, std::size_t end, unsigned part) {
+        const std::size_t all = (end - begin) * m_corners;
+        if (m_partKept[part] == all)
+            std::memcpy(destination + start[part], m_indices + begin * m_corners,
+                        all * sizeof(std::uint32_t));
+        else if (m_partKept[part])
+            scan<true>(begin, end, destination + start[part]);
+    });
+}
+
+template <typename Job> void ClipCuller::forEachRange(const Job& job) const {
+    const std::size_t per = (m_primitives + m_parts - 1) / m_parts;
+    for (unsigned part = 0; part < m_parts; ++part) {
+        const std::size_t begin = std::min(m_primitives, part * per),
+                          end = std::min(m_primitives, begin + per);
+        job(begin, end, part);
+    }
+}
+
+// Counts (and with Write, writes to `out`) the kept indices of primitives [begin, end).
+template <bool Write>
+std::size_t ClipCuller::scan(std::size_t begin, std::size_t end, std::uint32_t* out) const {
+    switch (m_corners) {
     case 2:
-        return keepRangeOf<2>(planes, indices, begin, end);
+        return scanOf<2, Write>(begin, end, out);
     case 3:
-        return keepRangeOf<3>(planes, indices, begin, end);
+        return scanOf<3, Write>(begin, end, out);
     default:
         return 0;
     }
 }
 
-// The kept primitives of [begin, end) to m_indices from begin * Corners on. A primitive is
-// written before it is judged (the write is cheaper than a branch around it) and counted only
-// when kept, so a dropped one is overwritten by the next.
-template <std::size_t Corners>
-std::size_t ClipCuller::keepRangeOf(const std::uint8_t* outsideOf, const std::uint32_t* indices,
-                                    std::size_t begin, std::size_t end) {
-    std::uint32_t* out = m_indices.get() + begin * Corners;
+template <std::size_t Corners, bool Write>
+std::size_t ClipCuller::scanOf(std::size_t begin, std::size_t end, std::uint32_t* out) const {
     std::size_t kept = 0;
     for (std::size_t p = begin; p < end; ++p) {
-        const std::uint32_t* corner = indices + p * Corners;
+        const std::uint32_t* corner = m_indices + p * Corners;
         unsigned common = 0x3F;
-        for (std::size_t c = 0; c < Corners; ++c) {
-            out[kept + c] = corner[c];
-            common &= outsideOf[corner[c]];
-        }
-        kept += common ? 0 : Corners;
+        for (std::size_t c = 0; c < Corners; ++c)
+            common &= m_planes[corner[c]];
+        if (common)
+            continue;
+        if constexpr (Write)
+            for (std::size_t c = 0; c < Corners; ++c)
+                out[kept + c] = corner[c];
+        kept += Corners;
     }
     return kept;
 }

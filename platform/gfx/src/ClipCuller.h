@@ -25,33 +25,36 @@ public:
                unsigned(p.y > p.w) << 3 | unsigned(p.z < 0.0f) << 4 | unsigned(p.z > p.w) << 5;
     }
 
-    // Keeps the primitives of `corners` indices each that are not wholly outside one plane;
+    // Finds the primitives of `corners` indices each that are not wholly outside one plane;
     // with `corners` 0 (points) every index is kept. `planes` holds each vertex's outside()
-    // when the caller has it already; when it is null the vertices are
-    // classified here. Returns how many indices were kept; they are at kept().
+    // when the caller has it already; when it is null the vertices are classified here.
+    // Returns how many indices are kept. `indices` and `planes` must stay until write().
     std::size_t cull(const GpuVertex* vertices, std::size_t vertexCount, const std::uint8_t* planes,
                      const std::uint32_t* indices, std::size_t count, std::size_t corners);
-    const std::uint32_t* kept() const { return m_kept; }
+    // Writes the kept indices of the last cull(), in their order, to destination[0 .. kept):
+    // straight into an upload buffer, which is only written.
+    void write(std::uint32_t* destination) const;
 
     // Below this many vertices or primitives a batch is not shared out: handing the parts
     // to the pool would cost more than it saves.
     static constexpr std::size_t kMinPart = 16384;
 
 private:
-    std::size_t keepRange(const std::uint8_t* planes, const std::uint32_t* indices, std::size_t begin,
-                          std::size_t end, std::size_t corners);
-    template <std::size_t Corners>
-    std::size_t keepRangeOf(const std::uint8_t* planes, const std::uint32_t* indices, std::size_t begin,
-                            std::size_t end);
+    template <typename Job> void forEachRange(const Job& job) const;
+    template <bool Write> std::size_t scan(std::size_t begin, std::size_t end, std::uint32_t* out) const;
+    template <std::size_t Corners, bool Write>
+    std::size_t scanOf(std::size_t begin, std::size_t end, std::uint32_t* out) const;
 
-    // Both are reused from batch to batch and only ever grow: they are written before they
-    // are read, so they are never cleared.
+    // Reused from batch to batch and only ever grown: written before it is read, so never
+    // cleared.
     std::unique_ptr<std::uint8_t[]> m_outside; // per vertex, when the caller has none
     std::size_t m_outsideCapacity = 0;
-    std::unique_ptr<std::uint32_t[]> m_indices; // the kept indices
-    std::size_t m_indicesCapacity = 0;
-    const std::uint32_t* m_kept = nullptr;
-    std::vector<std::size_t> m_partKept; // indices each range kept, at the range's own start
+    // The last batch culled, in ranges of primitives (one per part of the pool's work).
+    const std::uint32_t* m_indices = nullptr;
+    const std::uint8_t* m_planes = nullptr;
+    std::size_t m_corners = 1, m_primitives = 0;
+    unsigned m_parts = 1;
+    std::vector<std::size_t> m_partKept; // indices each range keeps
 };
 
 } // namespace platform::gfx

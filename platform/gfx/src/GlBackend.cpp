@@ -424,9 +424,19 @@ public:
             reserve(GL_ARRAY_BUFFER, m_stream.vertexCapacity, bytes);
             glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), v);
         }
-        reserve(GL_ELEMENT_ARRAY_BUFFER, m_stream.indexCapacity, count * sizeof(std::uint32_t));
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(std::uint32_t)),
-                        m_culler.kept());
+        // The kept indices are written straight into the index buffer, by the pool's threads.
+        const std::size_t indexBytes = count * sizeof(std::uint32_t);
+        reserve(GL_ELEMENT_ARRAY_BUFFER, m_stream.indexCapacity, indexBytes);
+        auto* kept =
+            static_cast<std::uint32_t*>(glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indexBytes),
+                                                         GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
+        if (kept)
+            m_culler.write(kept);
+        if (!kept || glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER) != GL_TRUE) {
+            m_keptIndices.resize(count);
+            m_culler.write(m_keptIndices.data());
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indexBytes), m_keptIndices.data());
+        }
         const GLenum mode = primitive == PrimitiveClass::Triangles ? GL_TRIANGLES
                             : primitive == PrimitiveClass::Lines   ? GL_LINES
                                                                    : GL_POINTS;
@@ -600,7 +610,8 @@ private:
     }
 
     ClipCuller m_culler;
-    GpuVertex* m_mapped = nullptr; // the vertex buffer's storage while mapped for the device
+    std::vector<std::uint32_t> m_keptIndices; // for when the index buffer cannot be mapped
+    GpuVertex* m_mapped = nullptr;            // the vertex buffer's storage while mapped for the device
 
     struct Stream {
         GLuint vao = 0, vbo = 0, ibo = 0;

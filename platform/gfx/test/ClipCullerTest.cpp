@@ -6,6 +6,7 @@
 
 #include "WorkerPool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -48,11 +49,19 @@ std::vector<std::uint8_t> planesOf(const std::vector<GpuVertex>& v) {
 // Culls with the culler's own classification and with planes handed in; both must agree.
 std::vector<std::uint32_t> cullBothWays(ClipCuller& culler, const std::vector<GpuVertex>& v,
                                         const std::vector<std::uint32_t>& idx, std::size_t corners) {
-    const std::size_t own = culler.cull(v.data(), v.size(), nullptr, idx.data(), idx.size(), corners);
-    const std::vector<std::uint32_t> result(culler.kept(), culler.kept() + own);
+    // The destination has room to spare, marked, so that a write past the kept ones shows.
+    constexpr std::uint32_t kUnwritten = 0xDEADBEEF;
+    auto keptBy = [&](const std::uint8_t* planes) {
+        const std::size_t n = culler.cull(v.data(), v.size(), planes, idx.data(), idx.size(), corners);
+        std::vector<std::uint32_t> out(n + 64, kUnwritten);
+        culler.write(out.data());
+        EXPECT_EQ(std::count(out.begin() + long(n), out.end(), kUnwritten), 64);
+        out.resize(n);
+        return out;
+    };
+    const std::vector<std::uint32_t> result = keptBy(nullptr);
     const std::vector<std::uint8_t> planes = planesOf(v);
-    const std::size_t given = culler.cull(v.data(), v.size(), planes.data(), idx.data(), idx.size(), corners);
-    EXPECT_EQ(std::vector<std::uint32_t>(culler.kept(), culler.kept() + given), result);
+    EXPECT_EQ(keptBy(planes.data()), result);
     return result;
 }
 
