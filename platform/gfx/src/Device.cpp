@@ -127,6 +127,25 @@ std::string named(const char* name, DWORD number) {
     return name ? std::string(name) : std::to_string(number);
 }
 
+// How many indices primitive assembly makes of `count` vertices of a type.
+std::size_t assembledIndexCount(D3DPRIMITIVETYPE type, DWORD count) {
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return count;
+    case D3DPT_LINELIST:
+        return std::size_t(count / 2) * 2;
+    case D3DPT_LINESTRIP:
+        return count >= 2 ? std::size_t(count - 1) * 2 : 0;
+    case D3DPT_TRIANGLELIST:
+        return std::size_t(count / 3) * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        return count >= 3 ? std::size_t(count - 2) * 3 : 0;
+    default:
+        return 0;
+    }
+}
+
 glm::mat4 toGlm(const D3DMATRIX& m) {
     glm::mat4 g;
     std::memcpy(&g[0][0], &m.m[0][0], sizeof(float) * 16);
@@ -651,36 +670,40 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* verti
                       vertices + std::size_t(vertexCount) * std::size_t(layout.stride));
     m_batchVertices += vertexCount;
     auto at = [&](DWORD i) -> std::uint32_t { return base + (indices ? indices[i] : i); };
-    auto& out = m_batchIndices;
+    // Grown once and written through a pointer: pushing one index at a time makes the
+    // compiler store the vector's end after every index.
+    const std::size_t first = m_batchIndices.size();
+    m_batchIndices.resize(first + assembledIndexCount(type, count));
+    std::uint32_t* out = m_batchIndices.data() + first;
     switch (type) {
     case D3DPT_POINTLIST:
         for (DWORD i = 0; i < count; ++i)
-            out.push_back(at(i));
+            *out++ = at(i);
         break;
     case D3DPT_LINELIST:
         for (DWORD i = 0; i + 1 < count; i += 2)
-            out.push_back(at(i)), out.push_back(at(i + 1));
+            *out++ = at(i), *out++ = at(i + 1);
         break;
     case D3DPT_LINESTRIP:
         for (DWORD i = 0; i + 1 < count; ++i)
-            out.push_back(at(i)), out.push_back(at(i + 1));
+            *out++ = at(i), *out++ = at(i + 1);
         break;
     case D3DPT_TRIANGLELIST:
         for (DWORD i = 0; i + 2 < count; i += 3)
-            out.push_back(at(i)), out.push_back(at(i + 1)), out.push_back(at(i + 2));
+            *out++ = at(i), *out++ = at(i + 1), *out++ = at(i + 2);
         break;
     case D3DPT_TRIANGLESTRIP:
         // Every second triangle is turned so that all keep the strip's winding.
         for (DWORD i = 0; i + 2 < count; ++i) {
             if (i % 2 == 0)
-                out.push_back(at(i)), out.push_back(at(i + 1)), out.push_back(at(i + 2));
+                *out++ = at(i), *out++ = at(i + 1), *out++ = at(i + 2);
             else
-                out.push_back(at(i + 1)), out.push_back(at(i)), out.push_back(at(i + 2));
+                *out++ = at(i + 1), *out++ = at(i), *out++ = at(i + 2);
         }
         break;
     case D3DPT_TRIANGLEFAN:
         for (DWORD i = 1; i + 1 < count; ++i)
-            out.push_back(at(0)), out.push_back(at(i)), out.push_back(at(i + 1));
+            *out++ = at(0), *out++ = at(i), *out++ = at(i + 1);
         break;
     }
     return D3D_OK;

@@ -47,16 +47,6 @@ std::uint32_t readU32(const std::uint8_t* p) {
 
 } // namespace
 
-glm::vec4 colourToVec(D3DCOLOR c) {
-    constexpr float k = 1.0f / 255.0f;
-    return {float((c >> 16) & 255) * k, float((c >> 8) & 255) * k, float(c & 255) * k, float(c >> 24) * k};
-}
-
-D3DCOLOR vecToColour(const glm::vec4& v) {
-    auto b = [](float f) { return std::uint32_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return b(v.a) << 24 | b(v.r) << 16 | b(v.g) << 8 | b(v.b);
-}
-
 bool VertexLayout::fromFVF(DWORD fvf, VertexLayout& out) {
     VertexLayout l;
     int offset = 0;

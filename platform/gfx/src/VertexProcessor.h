@@ -7,6 +7,7 @@
 
 #include "Backend.h"
 
+#include <algorithm>
 #include <glm/glm.hpp>
 #include <platform/D3DTypes.h>
 #include <vector>
@@ -61,7 +62,15 @@ private:
     glm::vec4 m_globalAmbient{0.0f};
 };
 
-glm::vec4 colourToVec(D3DCOLOR c);
-D3DCOLOR vecToColour(const glm::vec4& v);
+// Inline: both run for every lit vertex.
+inline glm::vec4 colourToVec(D3DCOLOR c) {
+    constexpr float k = 1.0f / 255.0f;
+    return {float((c >> 16) & 255) * k, float((c >> 8) & 255) * k, float(c & 255) * k, float(c >> 24) * k};
+}
+
+inline D3DCOLOR vecToColour(const glm::vec4& v) {
+    auto b = [](float f) { return std::uint32_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return b(v.a) << 24 | b(v.r) << 16 | b(v.g) << 8 | b(v.b);
+}
 
 } // namespace platform::gfx

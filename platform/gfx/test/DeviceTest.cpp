@@ -111,6 +111,43 @@ TEST_F(DeviceTest, AssemblesFansStripsAndLineStrips) {
     EXPECT_EQ(draws[2].primitive, "lines");
 }
 
+// Vertices left over after the last whole primitive make nothing, in every primitive type.
+TEST_F(DeviceTest, AssemblyLeavesOutUnfinishedPrimitives) {
+    D3DTLVERTEX v[5];
+    for (int i = 0; i < 5; ++i)
+        v[i] = {float(i * 10), 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0};
+    struct Case {
+        D3DPRIMITIVETYPE type;
+        DWORD count;
+        std::vector<int> indices;
+    };
+    const std::vector<Case> cases = {
+        {D3DPT_POINTLIST, 3, {0, 1, 2}},
+        {D3DPT_LINELIST, 5, {0, 1, 2, 3}},
+        {D3DPT_LINELIST, 1, {}},
+        {D3DPT_LINESTRIP, 1, {}},
+        {D3DPT_LINESTRIP, 2, {0, 1}},
+        {D3DPT_TRIANGLELIST, 5, {0, 1, 2}},
+        {D3DPT_TRIANGLELIST, 2, {}},
+        {D3DPT_TRIANGLESTRIP, 2, {}},
+        {D3DPT_TRIANGLESTRIP, 5, {0, 1, 2, 2, 1, 3, 2, 3, 4}},
+        {D3DPT_TRIANGLEFAN, 2, {}},
+        {D3DPT_TRIANGLEFAN, 4, {0, 1, 2, 0, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " of " + std::to_string(c.count));
+        clearRecording();
+        dev->BeginScene();
+        ASSERT_EQ(dev->DrawPrimitive(c.type, D3DFVF_TLVERTEX, v, c.count, 0), D3D_OK);
+        dev->EndScene();
+        std::vector<int> drawn;
+        for (const auto& draw : recordedDraws())
+            for (const auto& r : draw.vertices)
+                drawn.push_back(int(std::lround((r.x + 1) / 2 * 64 / 10)));
+        EXPECT_EQ(drawn, c.indices);
+    }
+}
+
 TEST_F(DeviceTest, DrawsWithTheSameStateShareOneBatch) {
     D3DTLVERTEX v[3] = {
         {0, 0, 0.5f, 1, 0, 0, 0, 0}, {10, 0, 0.5f, 1, 0, 0, 0, 0}, {0, 10, 0.5f, 1, 0, 0, 0, 0}};
