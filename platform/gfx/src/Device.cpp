@@ -6,6 +6,7 @@
 #include "VertexBuffer.h"
 #include "WorkerPool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -563,18 +564,18 @@ DrawState Device::currentState(D3DPRIMITIVETYPE type) const {
 }
 
 void Device::flush() {
-    if (m_batchIndices.empty()) {
+    if (m_batchIndexCount == 0) {
         m_batchRaw.clear();
         m_batchVertices = 0;
         return;
     }
     GpuVertex* vertices = processBatch();
     m_backend->draw(m_batchState, m_batchPrimitive, vertices, m_batchVertices, m_planes.get(),
-                    m_batchIndices.data(), m_batchIndices.size());
+                    m_batchIndices.get(), m_batchIndexCount);
     m_batchState.target->markGpuWritten();
     m_batchRaw.clear();
     m_batchVertices = 0;
-    m_batchIndices.clear();
+    m_batchIndexCount = 0;
 }
 
 GpuVertex* Device::processBatch() {
@@ -646,7 +647,7 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* verti
         m_stateDirty = false;
         m_stateRebuilt = true;
     }
-    if (!m_batchIndices.empty() &&
+    if (m_batchIndexCount != 0 &&
         (primitive != m_batchPrimitive || fvf != m_batchFVF || m_setupDirty || m_batchVertices > kMaxBatch ||
          (m_stateRebuilt && std::memcmp(&m_state, &m_batchState, sizeof m_state) != 0)))
         flush();
@@ -656,7 +657,7 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* verti
         m_setupDirty = false;
     }
     // A batch that goes on has all of these already: the state is a few hundred bytes.
-    if (m_batchIndices.empty()) {
+    if (m_batchIndexCount == 0) {
         m_batchRaw.clear();
         m_batchVertices = 0;
         m_batchState = m_state;
@@ -670,11 +671,9 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* verti
                       vertices + std::size_t(vertexCount) * std::size_t(layout.stride));
     m_batchVertices += vertexCount;
     auto at = [&](DWORD i) -> std::uint32_t { return base + (indices ? indices[i] : i); };
-    // Grown once and written through a pointer: pushing one index at a time makes the
-    // compiler store the vector's end after every index.
-    const std::size_t first = m_batchIndices.size();
-    m_batchIndices.resize(first + assembledIndexCount(type, count));
-    std::uint32_t* out = m_batchIndices.data() + first;
+    // Room made once and written through a pointer: pushing one index at a time makes the
+    // compiler store the list's end after every index.
+    std::uint32_t* out = appendIndices(assembledIndexCount(type, count));
     switch (type) {
     case D3DPT_POINTLIST:
         for (DWORD i = 0; i < count; ++i)
@@ -707,6 +706,19 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* verti
         break;
     }
     return D3D_OK;
+}
+
+std::uint32_t* Device::appendIndices(std::size_t n) {
+    if (m_batchIndexCount + n > m_batchIndexCapacity) {
+        const std::size_t capacity = std::max(m_batchIndexCount + n, m_batchIndexCapacity * 2);
+        std::unique_ptr<std::uint32_t[]> grown(new std::uint32_t[capacity]);
+        std::copy_n(m_batchIndices.get(), m_batchIndexCount, grown.get());
+        m_batchIndices = std::move(grown);
+        m_batchIndexCapacity = capacity;
+    }
+    std::uint32_t* at = m_batchIndices.get() + m_batchIndexCount;
+    m_batchIndexCount += n;
+    return at;
 }
 
 void Device::setupLighting() {

@@ -71,6 +71,8 @@ private:
     void note(const std::string& text);
     void setDefaultStates();
     void setupLighting();
+    // Room for `n` more indices at the end of the pending batch's.
+    std::uint32_t* appendIndices(std::size_t n);
     // Transforms and lights the pending batch; returns where its vertices now are.
     GpuVertex* processBatch();
 
@@ -106,7 +108,9 @@ private:
     // are transformed and lit when the batch goes out, in parallel for large batches.
     std::vector<std::uint8_t> m_batchRaw;
     std::size_t m_batchVertices = 0;
-    std::vector<std::uint32_t> m_batchIndices;
+    // Not cleared between batches (never zeroed): every index is written before it is read.
+    std::unique_ptr<std::uint32_t[]> m_batchIndices;
+    std::size_t m_batchIndexCount = 0, m_batchIndexCapacity = 0;
     DWORD m_batchFVF = 0;
     VertexLayout m_batchLayout;
     // Where a batch is transformed to when the backend offers no memory of its own, and the
