@@ -14,6 +14,7 @@
 #include <scene/items/ZorPlacedObjectLight2.h>
 #include <scene/items/ZorStrategy.h>
 #include <scene/level/SelectionItem.h>
+#include <scene/level/OutlineRepeats.h>
 #include <scene/level/ZorObject2.h>
 #include <string>
 #include <vector>
@@ -93,6 +94,7 @@ void CZorObject2::ReleaseBuffers() {
         m_pOutlineBuffer->Release();
     m_pVertexBuffer = nullptr;
     m_pOutlineBuffer = nullptr;
+    m_OutlineRepeatedLater.clear();
 }
 
 void CZorObject2::SetVertexIntensities(const std::uint32_t* colours, std::uint32_t count) {
@@ -436,6 +438,7 @@ void CZorObject2::BuildVertexBuffer() {
     DWORD lineSize = 0;
     const bool lockedFill = m_pVertexBuffer->Lock(0, &fillData, &fillSize) == 0;
     const bool lockedLine = m_pOutlineBuffer->Lock(0, &lineData, &lineSize) == 0;
+    std::vector<std::uint32_t> outlineCounts;
     if (lockedFill && lockedLine && (fillData || !total) && (lineData || !outline)) {
         auto* fill = static_cast<D3DLITVERTEX36*>(fillData);
         auto* line = static_cast<D3DVERTEX*>(lineData);
@@ -457,7 +460,10 @@ void CZorObject2::BuildVertexBuffer() {
                 ++line;
             }
             *line++ = first;
+            outlineCounts.push_back(p->m_nVertexCount + 1);
         }
+        m_OutlineRepeatedLater =
+            FindOutlinesRepeatedLater({static_cast<const D3DVERTEX*>(lineData), outline}, outlineCounts);
     }
     if (lockedFill)
         m_pVertexBuffer->Unlock();
