@@ -28,8 +28,8 @@ CZorShape* FieldShape(int polygons, Squares squares) {
     if (squares == Squares::Stacked)
         return rendertest::FlatShape(
             std::vector<rendertest::PolygonSpec>(std::size_t(polygons), {4, 7, 0, 1}), 1000.0f);
-    CZorShape* shape =
-        rendertest::FlatShape(std::vector<rendertest::PolygonSpec>(std::size_t(polygons), {4, 7, 0, 1}), 200.0f);
+    CZorShape* shape = rendertest::FlatShape(
+        std::vector<rendertest::PolygonSpec>(std::size_t(polygons), {4, 7, 0, 1}), 200.0f);
     for (int k = 0; k < polygons; ++k)
         for (int corner = 0; corner < 4; ++corner) {
             float* v = &shape->m_Vertices[std::size_t(k * 4 + corner) * 3];

@@ -28,7 +28,7 @@ struct Outline {
 } // namespace
 
 std::vector<std::uint8_t> FindOutlinesRepeatedLater(std::span<const D3DVERTEX> vertices,
-                                                     std::span<const std::uint32_t> counts) {
+                                                    std::span<const std::uint32_t> counts) {
     std::vector<Outline> outlines;
     outlines.reserve(counts.size());
     std::size_t at = 0;

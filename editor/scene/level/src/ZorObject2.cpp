@@ -6,6 +6,7 @@
 #include <platform/Direct3D.h>
 #include <scene/RayTriangle.h>
 #include <scene/RifAccess.h>
+#include <scene/SlabPool.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/items/ItemCodec.h>
@@ -13,8 +14,8 @@
 #include <scene/items/RenderFlags.h>
 #include <scene/items/ZorPlacedObjectLight2.h>
 #include <scene/items/ZorStrategy.h>
-#include <scene/level/SelectionItem.h>
 #include <scene/level/OutlineRepeats.h>
+#include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <string>
 #include <vector>
@@ -33,6 +34,27 @@ void PutF32(std::vector<std::uint8_t>& out, float f) {
     PutU32(out, v);
 }
 } // namespace
+
+namespace {
+
+SlabPool& ObjectPool() {
+    static SlabPool* pool = new SlabPool(sizeof(CZorObject2)); // kept to the end of the process
+    return *pool;
+}
+
+} // namespace
+
+void* CZorObject2::operator new(std::size_t size) {
+    // A larger derived object would not fit a slot.
+    return size == sizeof(CZorObject2) ? ObjectPool().Allocate() : ::operator new(size);
+}
+
+void CZorObject2::operator delete(void* object, std::size_t size) noexcept {
+    if (size == sizeof(CZorObject2))
+        ObjectPool().Release(object);
+    else
+        ::operator delete(object);
+}
 
 CZorObject2::CZorObject2(IDirect3DDevice7* device) : m_pDevice(device) {
     D3DXMatrixIdentity(&m_mWorld);

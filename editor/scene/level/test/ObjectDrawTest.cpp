@@ -177,9 +177,9 @@ TEST_F(ObjectDrawTest, WireframeHighlightsSelectedPolygonsOnly) {
 TEST_F(ObjectDrawTest, WireframeLeavesOutOutlinesThatALaterPolygonDrawsAgain) {
     // Polygons 0 and 2 are repeated by 2 and 3; the triangle between them lies on the quads.
     CZorObject2* o = Object({{4, 7}, {3, 7}, {4, 7}, {4, 7}});
-    const std::vector<std::string> all = {"DrawPrimitiveVB(LINESTRIP, 0, 5)", "DrawPrimitiveVB(LINESTRIP, 5, 4)",
-                                          "DrawPrimitiveVB(LINESTRIP, 9, 5)",
-                                          "DrawPrimitiveVB(LINESTRIP, 14, 5)"};
+    const std::vector<std::string> all = {
+        "DrawPrimitiveVB(LINESTRIP, 0, 5)", "DrawPrimitiveVB(LINESTRIP, 5, 4)",
+        "DrawPrimitiveVB(LINESTRIP, 9, 5)", "DrawPrimitiveVB(LINESTRIP, 14, 5)"};
     const std::vector<std::string> lastOfEach = {"DrawPrimitiveVB(LINESTRIP, 5, 4)",
                                                  "DrawPrimitiveVB(LINESTRIP, 14, 5)"};
     const struct {

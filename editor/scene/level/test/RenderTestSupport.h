@@ -26,8 +26,8 @@ struct PolygonSpec {
 };
 
 // A shape of square (or triangular) polygons of side 2 × half, each in its plane z = spec.z
-// (0 unless given), centred on the z axis. The level's front faces wind counter-clockwise (clockwise ones are culled):
-// these do so seen from -z, so a camera on -z sees their front.
+// (0 unless given), centred on the z axis. The level's front faces wind counter-clockwise (clockwise ones are
+// culled): these do so seen from -z, so a camera on -z sees their front.
 inline CZorShape* FlatShape(const std::vector<PolygonSpec>& polygons, float half = 1.0f) {
     auto* shape = new CZorShape(nullptr);
     std::uint32_t index = 0;

@@ -15,7 +15,7 @@
 // other): 1 when a later polygon's outline has the very same vertices, byte for byte, else
 // 0. Empty when no outline is repeated, so that an object without repeats costs nothing.
 std::vector<std::uint8_t> FindOutlinesRepeatedLater(std::span<const D3DVERTEX> vertices,
-                                                     std::span<const std::uint32_t> counts);
+                                                    std::span<const std::uint32_t> counts);
 
 // Whether, in the device's present state, a pixel that several identical opaque lines cover
 // ends up as the last of them leaves it, so that the earlier copies can be left out without

@@ -57,6 +57,10 @@ public:
     CZorObject2(IDirect3DDevice7* device, CZorShape* shape, const IMPORTMESH* mesh, bool asModule);
     // Deletes what the object owns, then the rest of its chain.
     ~CZorObject2() override;
+    // Objects come from one pool (see SlabPool): a level's objects lie together in memory, so
+    // that the walks over every object (picking, drawing) do not stall at each one.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object, std::size_t size) noexcept;
 
     virtual void Reserved() {}
     // The RBOBJECT folder; the argument is handed on to the strategy's writer. NULL on failure.
