@@ -7,6 +7,7 @@
 #include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
 #include <scene/DataBuffer.h>
+#include <scene/SlabPool.h>
 #include <scene/UvSetChain.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -51,6 +52,27 @@ std::uint32_t saturatingAdd(std::uint32_t a, std::uint32_t b) {
 }
 
 } // namespace
+
+namespace {
+
+SlabPool& PolygonPool() {
+    static SlabPool* pool = new SlabPool(sizeof(CZorPolygon2)); // kept to the end of the process
+    return *pool;
+}
+
+} // namespace
+
+void* CZorPolygon2::operator new(std::size_t size) {
+    // A larger derived record would not fit a slot.
+    return size == sizeof(CZorPolygon2) ? PolygonPool().Allocate() : ::operator new(size);
+}
+
+void CZorPolygon2::operator delete(void* polygon, std::size_t size) noexcept {
+    if (size == sizeof(CZorPolygon2))
+        PolygonPool().Release(polygon);
+    else
+        ::operator delete(polygon);
+}
 
 CZorPolygon2::CZorPolygon2(IDirect3DDevice7*, std::uint32_t index) : m_nIndex(index) {}
 

@@ -20,8 +20,28 @@
 
 namespace {
 
+// How a module's squares lie: all on one another (one outline per module shows in the front
+// pane), or side by side in rows of ten (every outline shows).
+enum class Squares { Stacked, SideBySide };
+
+CZorShape* FieldShape(int polygons, Squares squares) {
+    if (squares == Squares::Stacked)
+        return rendertest::FlatShape(
+            std::vector<rendertest::PolygonSpec>(std::size_t(polygons), {4, 7, 0, 1}), 1000.0f);
+    CZorShape* shape = rendertest::FlatShape(
+        std::vector<rendertest::PolygonSpec>(std::size_t(polygons), {4, 7, 0, 1}), 200.0f);
+    for (int k = 0; k < polygons; ++k)
+        for (int corner = 0; corner < 4; ++corner) {
+            float* v = &shape->m_Vertices[std::size_t(k * 4 + corner) * 3];
+            v[0] += float(k % 10 - 5) * 450.0f;
+            v[1] += float(k / 10 - 2) * 450.0f;
+        }
+    shape->m_fRadius = 2700.0f; // round the farthest corner, (2450, 1100)
+    return shape;
+}
+
 // side x side modules, each a shape of `polygons` squares, spread over the plane z = 0.
-CZorScene2* MakeField(IDirect3DDevice7* device, int side, int polygons) {
+CZorScene2* MakeField(IDirect3DDevice7* device, int side, int polygons, Squares squares = Squares::Stacked) {
     CZorScene2* scene = viewtest::MakeWallScene(device, true);
     CZorShape* lastShape = scene->m_pShapes;
     CZorObject2* lastModule = scene->m_pModules;
@@ -30,8 +50,7 @@ CZorScene2* MakeField(IDirect3DDevice7* device, int side, int polygons) {
     const float spacing = 5000.0f;
     for (int i = 0; i < side; ++i)
         for (int j = 0; j < side; ++j) {
-            CZorShape* shape = rendertest::FlatShape(
-                std::vector<rendertest::PolygonSpec>(std::size_t(polygons), {4, 7, 0, 1}), 1000.0f);
+            CZorShape* shape = FieldShape(polygons, squares);
             lastShape->m_pNext = shape;
             shape->m_pPrev = lastShape;
             lastShape = shape;
@@ -51,7 +70,8 @@ CZorScene2* MakeField(IDirect3DDevice7* device, int side, int polygons) {
     return scene;
 }
 
-void Run(benchmark::State& state, int width, int height, bool game, int side, int polygons) {
+void Run(benchmark::State& state, int width, int height, bool game, int side, int polygons,
+         Squares squares = Squares::Stacked) {
     std::string error;
     std::unique_ptr<CSceneView> view(renderpanes::MakeView(width, height, error));
     if (!view) {
@@ -59,7 +79,7 @@ void Run(benchmark::State& state, int width, int height, bool game, int side, in
         return;
     }
     std::unique_ptr<CZorScene2> owned(side == 0 ? viewtest::MakeWallScene(g_pD3DDevice)
-                                                : MakeField(g_pD3DDevice, side, polygons));
+                                                : MakeField(g_pD3DDevice, side, polygons, squares));
     CZorScene2* scene = owned.get();
     renderpanes::Render(*view, scene, game, 0); // set up, first frame
     if (game) {
@@ -70,7 +90,10 @@ void Run(benchmark::State& state, int width, int height, bool game, int side, in
         view->RenderAll(true, 0, true);
     // The last picture, to look at (RENDER_PANES_BENCH_PICTURES=DIR).
     if (const char* dir = std::getenv("RENDER_PANES_BENCH_PICTURES"))
-        view->displayedImage().save(QString("%1/%2-%3.png").arg(dir, game ? "game" : "panes").arg(side),
+        view->displayedImage().save(QString("%1/%2-%3%4.png")
+                                        .arg(dir, game ? "game" : "panes")
+                                        .arg(side)
+                                        .arg(squares == Squares::Stacked ? "" : "-side-by-side"),
                                     "PNG");
     if (game) {
         scene->FreeModuleStateBlocks();
@@ -88,6 +111,11 @@ void BM_GameFrameWall(benchmark::State& state) {
 }
 void BM_FourPanesField(benchmark::State& state) {
     Run(state, 1280, 1024, false, int(state.range(0)), 50);
+}
+// The same number of polygons, none on another: what a level of as many distinct polygons
+// costs (the stacked field's copies are drawn once per module in the flat panes).
+void BM_FourPanesSideBySideField(benchmark::State& state) {
+    Run(state, 1280, 1024, false, int(state.range(0)), 50, Squares::SideBySide);
 }
 void BM_GameFrameField(benchmark::State& state) {
     Run(state, 1024, 768, true, int(state.range(0)), 50);
@@ -186,6 +214,7 @@ BENCHMARK(BM_FourPanesWall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameFrameWall)->Unit(benchmark::kMillisecond);
 // 20 x 20 modules of 50 squares: 20,000 polygons; 100 x 100: 500,000.
 BENCHMARK(BM_FourPanesField)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourPanesSideBySideField)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameFrameField)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaneField)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

@@ -46,6 +46,9 @@ class CZorPolygon2 : public CNamedListItem<CZorPolygon2> {
 public:
     CZorPolygon2(IDirect3DDevice7* device, std::uint32_t index);
     ~CZorPolygon2() override;
+    // Polygons come from one pool (see SlabPool): a shape's polygons lie together in memory.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* polygon, std::size_t size) noexcept;
 
     virtual void Reserved() {}
     // Advances the animation clock and writes the interpolated coordinates into the polygon's

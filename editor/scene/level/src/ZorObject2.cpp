@@ -6,6 +6,7 @@
 #include <platform/Direct3D.h>
 #include <scene/RayTriangle.h>
 #include <scene/RifAccess.h>
+#include <scene/SlabPool.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/items/ItemCodec.h>
@@ -13,6 +14,7 @@
 #include <scene/items/RenderFlags.h>
 #include <scene/items/ZorPlacedObjectLight2.h>
 #include <scene/items/ZorStrategy.h>
+#include <scene/level/OutlineRepeats.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <string>
@@ -32,6 +34,27 @@ void PutF32(std::vector<std::uint8_t>& out, float f) {
     PutU32(out, v);
 }
 } // namespace
+
+namespace {
+
+SlabPool& ObjectPool() {
+    static SlabPool* pool = new SlabPool(sizeof(CZorObject2)); // kept to the end of the process
+    return *pool;
+}
+
+} // namespace
+
+void* CZorObject2::operator new(std::size_t size) {
+    // A larger derived object would not fit a slot.
+    return size == sizeof(CZorObject2) ? ObjectPool().Allocate() : ::operator new(size);
+}
+
+void CZorObject2::operator delete(void* object, std::size_t size) noexcept {
+    if (size == sizeof(CZorObject2))
+        ObjectPool().Release(object);
+    else
+        ::operator delete(object);
+}
 
 CZorObject2::CZorObject2(IDirect3DDevice7* device) : m_pDevice(device) {
     D3DXMatrixIdentity(&m_mWorld);
@@ -93,6 +116,7 @@ void CZorObject2::ReleaseBuffers() {
         m_pOutlineBuffer->Release();
     m_pVertexBuffer = nullptr;
     m_pOutlineBuffer = nullptr;
+    m_OutlineRepeatedLater.clear();
 }
 
 void CZorObject2::SetVertexIntensities(const std::uint32_t* colours, std::uint32_t count) {
@@ -436,6 +460,7 @@ void CZorObject2::BuildVertexBuffer() {
     DWORD lineSize = 0;
     const bool lockedFill = m_pVertexBuffer->Lock(0, &fillData, &fillSize) == 0;
     const bool lockedLine = m_pOutlineBuffer->Lock(0, &lineData, &lineSize) == 0;
+    std::vector<std::uint32_t> outlineCounts;
     if (lockedFill && lockedLine && (fillData || !total) && (lineData || !outline)) {
         auto* fill = static_cast<D3DLITVERTEX36*>(fillData);
         auto* line = static_cast<D3DVERTEX*>(lineData);
@@ -457,7 +482,10 @@ void CZorObject2::BuildVertexBuffer() {
                 ++line;
             }
             *line++ = first;
+            outlineCounts.push_back(p->m_nVertexCount + 1);
         }
+        m_OutlineRepeatedLater =
+            FindOutlinesRepeatedLater({static_cast<const D3DVERTEX*>(lineData), outline}, outlineCounts);
     }
     if (lockedFill)
         m_pVertexBuffer->Unlock();

@@ -9,6 +9,7 @@
 #include <scene/ZorTextureList.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/RenderFlags.h>
+#include <scene/level/OutlineRepeats.h>
 #include <scene/level/ZorObject2.h>
 
 namespace {
@@ -76,6 +77,7 @@ void CZorObject2::Render(std::uint32_t flags, const float* /*camera*/, const flo
     if (!m_bShown || !m_pDevice || !m_pShape || !m_pVertexBuffer || !m_pOutlineBuffer)
         return;
     MaterialScope whole(m_pDevice, m_bSelected != 0);
+    const bool skipRepeats = SkipsRepeatedOutlines(flags);
 
     std::uint32_t first = 0;
     std::uint32_t index = 0;
@@ -87,6 +89,8 @@ void CZorObject2::Render(std::uint32_t flags, const float* /*camera*/, const flo
             continue;
         const std::uint32_t outlineStart = OutlineStart(start, index);
         if (flags & RF_WIREFRAME) {
+            if (skipRepeats && m_OutlineRepeatedLater[index])
+                continue; // drawn, the very same, by a later polygon
             if (p->m_bSelected)
                 DrawHighlightedOutline(m_pDevice, m_pOutlineBuffer, outlineStart, n + 1);
             else
@@ -103,6 +107,17 @@ void CZorObject2::Render(std::uint32_t flags, const float* /*camera*/, const flo
         if (p->m_bSelected)
             DrawHighlightedOutline(m_pDevice, m_pOutlineBuffer, outlineStart, n + 1);
     }
+}
+
+bool CZorObject2::SkipsRepeatedOutlines(std::uint32_t flags) const {
+    if (!(flags & RF_WIREFRAME) || m_OutlineRepeatedLater.empty())
+        return false;
+    // The table matches the polygons only while the shape keeps the polygons it was built from.
+    std::size_t polygons = 0;
+    for (const CZorPolygon2* p = m_pShape->m_pPolygons; p; p = p->m_pNext, ++polygons)
+        if (p->m_bSelected)
+            return false;
+    return polygons == m_OutlineRepeatedLater.size() && LastEqualLineDecides(m_pDevice);
 }
 
 void CZorObject2::RenderPolygon(CZorPolygon2* polygon, std::uint32_t flags, const float* /*camera*/,

@@ -60,8 +60,8 @@ protected:
 } // namespace
 
 TEST_F(ObjectDrawTest, FilledAndWireframeDrawWhatEachModeShows) {
-    // A quad of type 7, a triangle of type 6 (outlined only), a triangle of type 9.
-    CZorObject2* o = Object({{4, 7}, {3, 6}, {3, 9, 0, 2}});
+    // A quad of type 7, a triangle of type 6 (outlined only), a triangle of type 9 in front.
+    CZorObject2* o = Object({{4, 7}, {3, 6}, {3, 9, 0, 2, -1.0f}});
     const struct {
         const char* name;
         std::uint32_t flags;
@@ -172,6 +172,70 @@ TEST_F(ObjectDrawTest, WireframeHighlightsSelectedPolygonsOnly) {
               (std::vector<std::string>{
                   "SetTextureStageState(0, COLOROP, 3)", "SetMaterial", "DrawPrimitiveVB(LINESTRIP, 0, 5)",
                   "SetMaterial", "SetTextureStageState(0, COLOROP, 2)", "DrawPrimitiveVB(LINESTRIP, 5, 4)"}));
+}
+
+TEST_F(ObjectDrawTest, WireframeLeavesOutOutlinesThatALaterPolygonDrawsAgain) {
+    // Polygons 0 and 2 are repeated by 2 and 3; the triangle between them lies on the quads.
+    CZorObject2* o = Object({{4, 7}, {3, 7}, {4, 7}, {4, 7}});
+    const std::vector<std::string> all = {
+        "DrawPrimitiveVB(LINESTRIP, 0, 5)", "DrawPrimitiveVB(LINESTRIP, 5, 4)",
+        "DrawPrimitiveVB(LINESTRIP, 9, 5)", "DrawPrimitiveVB(LINESTRIP, 14, 5)"};
+    const std::vector<std::string> lastOfEach = {"DrawPrimitiveVB(LINESTRIP, 5, 4)",
+                                                 "DrawPrimitiveVB(LINESTRIP, 14, 5)"};
+    const struct {
+        const char* name;
+        DWORD zEnable, zWrite, zFunc, blend;
+        int selected; // polygon selected, -1 for none
+        const std::vector<std::string>& draws;
+    } cases[] = {
+        {"depth test less or equal", TRUE, TRUE, D3DCMP_LESSEQUAL, FALSE, -1, lastOfEach},
+        {"depth test greater or equal", TRUE, TRUE, D3DCMP_GREATEREQUAL, FALSE, -1, lastOfEach},
+        {"depth test always", TRUE, TRUE, D3DCMP_ALWAYS, FALSE, -1, lastOfEach},
+        {"no depth test", FALSE, TRUE, D3DCMP_LESS, FALSE, -1, lastOfEach},
+        {"depth not written", TRUE, FALSE, D3DCMP_LESS, FALSE, -1, lastOfEach},
+        // The first of equal depths stays: the last copy would not show.
+        {"depth test less", TRUE, TRUE, D3DCMP_LESS, FALSE, -1, all},
+        {"depth test greater", TRUE, TRUE, D3DCMP_GREATER, FALSE, -1, all},
+        {"depth test not equal", TRUE, TRUE, D3DCMP_NOTEQUAL, FALSE, -1, all},
+        // Every copy adds to a blended pixel.
+        {"blending", FALSE, TRUE, D3DCMP_LESSEQUAL, TRUE, -1, all},
+        // A selected polygon is drawn in the highlight, unlike its copies.
+        {"a repeated polygon selected", TRUE, TRUE, D3DCMP_LESSEQUAL, FALSE, 0, all},
+        {"another polygon selected", TRUE, TRUE, D3DCMP_LESSEQUAL, FALSE, 1, all},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->SetRenderState(D3DRENDERSTATE_ZENABLE, c.zEnable);
+        device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, c.zWrite);
+        device->SetRenderState(D3DRENDERSTATE_ZFUNC, c.zFunc);
+        device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, c.blend);
+        int index = 0;
+        for (CZorPolygon2* p = o->m_pShape->m_pPolygons; p; p = p->m_pNext, ++index)
+            p->m_bSelected = index == c.selected;
+        clearRecording();
+        o->Render(RF_WIREFRAME, camera, view);
+        EXPECT_EQ(CallsStartingWith("DrawPrimitiveVB"), c.draws);
+    }
+
+    // Filled drawing fills every polygon.
+    for (CZorPolygon2* p = o->m_pShape->m_pPolygons; p; p = p->m_pNext)
+        p->m_bSelected = 0;
+    clearRecording();
+    o->Render(RF_FULLTEXTURING, camera, view);
+    EXPECT_EQ(CallsStartingWith("DrawPrimitiveVB(TRIANGLEFAN").size(), 4u);
+
+    // A shape changed since the buffers were built (a polygon taken away) draws every outline
+    // until they are built again.
+    CZorPolygon2* last = o->m_pShape->m_pPolygons->m_pNext->m_pNext->m_pNext;
+    last->m_pPrev->m_pNext = nullptr;
+    clearRecording();
+    o->Render(RF_WIREFRAME, camera, view);
+    EXPECT_EQ(CallsStartingWith("DrawPrimitiveVB").size(), 3u);
+    last->m_pPrev->m_pNext = last;
+    o->BuildVertexBuffer();
+    clearRecording();
+    o->Render(RF_WIREFRAME, camera, view);
+    EXPECT_EQ(CallsStartingWith("DrawPrimitiveVB"), lastOfEach);
 }
 
 TEST_F(ObjectDrawTest, HiddenOrBufferlessObjectsDrawNothing) {

@@ -22,18 +22,20 @@ struct PolygonSpec {
     std::uint32_t type = 7;
     std::uint32_t flags = 0;
     std::uint32_t texture = 1;
+    float z = 0; // the plane the polygon lies in
 };
 
-// A shape of square (or triangular) polygons of side 2 × half in the plane z = 0, centred on
-// the origin. The level's front faces wind counter-clockwise (clockwise ones are culled):
-// these do so seen from -z, so a camera on -z sees their front.
+// A shape of square (or triangular) polygons of side 2 × half, each in its plane z = spec.z
+// (0 unless given), centred on the z axis. The level's front faces wind counter-clockwise (clockwise ones are
+// culled): these do so seen from -z, so a camera on -z sees their front.
 inline CZorShape* FlatShape(const std::vector<PolygonSpec>& polygons, float half = 1.0f) {
     auto* shape = new CZorShape(nullptr);
     std::uint32_t index = 0;
     CZorPolygon2* last = nullptr;
     for (const PolygonSpec& spec : polygons) {
         auto* p = new CZorPolygon2(nullptr, index++);
-        const float corners[4][3] = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
+        const float z = spec.z;
+        const float corners[4][3] = {{-half, -half, z}, {half, -half, z}, {half, half, z}, {-half, half, z}};
         const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
         for (std::uint32_t k = 0; k < spec.vertices; ++k) {
             p->m_Indices.push_back(shape->m_nVertexCount++);

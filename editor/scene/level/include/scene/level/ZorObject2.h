@@ -9,6 +9,7 @@
 #include <platform/D3DX.h>
 #include <scene/BoundedObject.h>
 #include <scene/NamedListItem.h>
+#include <vector>
 
 struct IDirect3DDevice7;
 struct IDirect3DVertexBuffer7;
@@ -56,6 +57,10 @@ public:
     CZorObject2(IDirect3DDevice7* device, CZorShape* shape, const IMPORTMESH* mesh, bool asModule);
     // Deletes what the object owns, then the rest of its chain.
     ~CZorObject2() override;
+    // Objects come from one pool (see SlabPool): a level's objects lie together in memory, so
+    // that the walks over every object (picking, drawing) do not stall at each one.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object, std::size_t size) noexcept;
 
     virtual void Reserved() {}
     // The RBOBJECT folder; the argument is handed on to the strategy's writer. NULL on failure.
@@ -113,6 +118,9 @@ public:
     CZorTextureList* m_pTextureList = nullptr;
     IDirect3DVertexBuffer7* m_pVertexBuffer = nullptr;
     IDirect3DVertexBuffer7* m_pOutlineBuffer = nullptr;
+    // Per polygon (chain order), 1 when a later polygon's outline is the very same; empty when
+    // none is. Built with the outline buffer.
+    std::vector<std::uint8_t> m_OutlineRepeatedLater;
     std::uint32_t m_nVertexCount = 0;
     CZorPlacedObjectLight2* m_pPlacedLights = nullptr; // owned, at most one
     CZorShape* m_pShape = nullptr;
@@ -143,6 +151,9 @@ public:
 
 private:
     void ReleaseBuffers();
+    // Whether this drawing may leave out the outlines repeated later (see OutlineRepeats.h):
+    // never while one of the polygons is selected, as it is drawn in another colour.
+    bool SkipsRepeatedOutlines(std::uint32_t flags) const;
     void DeletePlacedLight();
 };
 
