@@ -455,16 +455,21 @@ public:
         glReadPixels(0, 0, GLsizei(target.width()), GLsizei(target.height()), GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, target.bits());
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        if (target.format() == PixelFormat::X8R8G8B8)
-            for (DWORD y = 0; y < target.height(); ++y) {
-                std::uint8_t* row = target.bits() + std::size_t(y) * target.pitch();
-                for (DWORD x = 0; x < target.width(); ++x) {
+        if (target.format() == PixelFormat::X8R8G8B8) {
+            // The sizes are read once: stores through the pixel pointer could change the
+            // surface's fields as far as the compiler knows, which keeps it from vectorising.
+            const std::size_t width = target.width(), height = target.height(), pitch = target.pitch();
+            std::uint8_t* const bits = target.bits();
+            for (std::size_t y = 0; y < height; ++y) {
+                std::uint8_t* row = bits + y * pitch;
+                for (std::size_t x = 0; x < width; ++x) {
                     std::uint32_t v;
-                    std::memcpy(&v, row + std::size_t(x) * 4, 4);
+                    std::memcpy(&v, row + x * 4, 4);
                     v |= 0xFF000000u;
-                    std::memcpy(row + std::size_t(x) * 4, &v, 4);
+                    std::memcpy(row + x * 4, &v, 4);
                 }
             }
+        }
         data->uploadedVersion = target.version();
     }
 
