@@ -320,7 +320,9 @@ public:
             glClear(mask);
         }
         glDisable(GL_SCISSOR_TEST);
-        if (flags & D3DCLEAR_TARGET)
+        if (!(flags & D3DCLEAR_TARGET))
+            return;
+        if (!clearMemoryToo(target, rects, colour))
             target.markGpuWritten();
     }
 
@@ -528,6 +530,28 @@ private:
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             data->uploadedVersion = target.version();
         }
+        return true;
+    }
+
+    // A clear of the whole picture is also written to its memory, as a read-back would find
+    // it, so the next access from the CPU (the grid and titles drawn over a fresh frame, a
+    // lock) reads nothing back. The front buffer is left to the read-back: writing its memory
+    // is presenting it.
+    static bool clearMemoryToo(Surface& target, const std::vector<D3DRECT>& rects, D3DCOLOR colour) {
+        const bool whole = std::any_of(rects.begin(), rects.end(), [&](const D3DRECT& r) {
+            return r.x1 <= 0 && r.y1 <= 0 && r.x2 >= LONG(target.width()) && r.y2 >= LONG(target.height());
+        });
+        const PixelFormat format = target.format();
+        auto* data = dynamic_cast<TargetData*>(target.backendData().get());
+        if (!whole || !data || target.isPrimary() ||
+            (format != PixelFormat::X8R8G8B8 && format != PixelFormat::A8R8G8B8))
+            return false;
+        const std::uint32_t pixel = format == PixelFormat::X8R8G8B8 ? colour | 0xFF000000u : colour;
+        const std::vector<std::uint32_t> row(target.width(), pixel);
+        for (DWORD y = 0; y < target.height(); ++y)
+            std::memcpy(target.bits() + std::size_t(y) * target.pitch(), row.data(), row.size() * 4);
+        target.clearGpuNewer();
+        data->uploadedVersion = target.version();
         return true;
     }
 

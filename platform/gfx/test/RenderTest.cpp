@@ -103,6 +103,38 @@ TEST_F(RenderTest, ClearFillsTheTargetAndOnlyItsRectangles) {
     EXPECT_TRUE(colourNear(probe(9, 20), 0x336699, 0));
 }
 
+// A clear of the whole target is written to its memory directly; what a lock then finds must
+// be, byte for byte, what reading back a clear of a part gives, whatever was drawn before.
+TEST_F(RenderTest, AWholeClearLeavesWhatAReadBackWouldFind) {
+    auto memoryAt = [&](int x, int y) {
+        DDSURFACEDESC2 d{};
+        d.dwSize = sizeof d;
+        std::uint32_t px = 0;
+        EXPECT_EQ(rig.target->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+        std::memcpy(&px, static_cast<std::uint8_t*>(d.lpSurface) + y * d.lPitch + x * 4, 4);
+        rig.target->Unlock(nullptr);
+        return px;
+    };
+    const D3DRECT allButOneRow{0, 0, kSize, kSize - 1};
+    for (const D3DCOLOR colour : {0x00000000u, 0xFF102030u, 0x80FFFFFFu, 0x01FE7F80u}) {
+        SCOPED_TRACE(colour);
+        dev->Clear(1, &allButOneRow, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        const std::uint32_t readBack = memoryAt(5, 5);
+        dev->BeginScene();
+        rect(0, 0, kSize, kSize, 0.5f, 0xFF00FF00);
+        dev->EndScene();
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        EXPECT_EQ(memoryAt(5, 5), readBack);
+        EXPECT_EQ(memoryAt(kSize - 1, kSize - 1), readBack);
+    }
+    // What is drawn after such a clear lands on it.
+    dev->BeginScene();
+    rect(0, 0, 8, 8, 0.5f, 0xFF0000FF);
+    dev->EndScene();
+    EXPECT_TRUE(colourNear(probe(4, 4), 0x0000FF, 0));
+    EXPECT_TRUE(colourNear(probe(20, 20), 0xFE7F80, 0));
+}
+
 TEST_F(RenderTest, LitUnlitAndOutOfRangeQuads) {
     whiteMaterial();
     const D3DLIGHT7 light = gfxtest::pointLight(0, 0, 0, 100, {1, 0.5f, 0.25f, 0});
