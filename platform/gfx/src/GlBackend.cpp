@@ -300,7 +300,9 @@ public:
     void clear(Surface& target, Surface* depth, const std::vector<D3DRECT>& rects, DWORD flags,
                D3DCOLOR colour, float z) override {
         GlContext::instance().makeCurrent();
-        if (!bindTarget(target, depth ? depth : target.depthBuffer()))
+        // A clear of the whole picture replaces what the memory holds: it is not uploaded first.
+        const bool whole = (flags & D3DCLEAR_TARGET) && coversWhole(target, rects);
+        if (!bindTarget(target, depth ? depth : target.depthBuffer(), whole))
             return;
         GLbitfield mask = 0;
         if (flags & D3DCLEAR_TARGET) {
@@ -322,7 +324,7 @@ public:
         glDisable(GL_SCISSOR_TEST);
         if (!(flags & D3DCLEAR_TARGET))
             return;
-        if (!clearMemoryToo(target, rects, colour))
+        if (!(whole && clearMemoryToo(target, colour)))
             target.markGpuWritten();
     }
 
@@ -476,7 +478,9 @@ public:
     }
 
 private:
-    bool bindTarget(Surface& target, Surface* depth) {
+    // Binds the target's framebuffer, its memory uploaded when that is newer, unless the
+    // caller is about to replace every pixel (`replacing`).
+    bool bindTarget(Surface& target, Surface* depth, bool replacing = false) {
         auto& slot = target.backendData();
         auto* data = dynamic_cast<TargetData*>(slot.get());
         if (!data) {
@@ -521,7 +525,9 @@ private:
         }
         if (!data->complete)
             return false;
-        if (!target.gpuNewer() && target.version() != data->uploadedVersion) {
+        if (replacing) {
+            data->uploadedVersion = target.version();
+        } else if (!target.gpuNewer() && target.version() != data->uploadedVersion) {
             glBindTexture(GL_TEXTURE_2D, data->colour);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(target.pitch() / 4));
@@ -537,13 +543,10 @@ private:
     // it, so the next access from the CPU (the grid and titles drawn over a fresh frame, a
     // lock) reads nothing back. The front buffer is left to the read-back: writing its memory
     // is presenting it.
-    static bool clearMemoryToo(Surface& target, const std::vector<D3DRECT>& rects, D3DCOLOR colour) {
-        const bool whole = std::any_of(rects.begin(), rects.end(), [&](const D3DRECT& r) {
-            return r.x1 <= 0 && r.y1 <= 0 && r.x2 >= LONG(target.width()) && r.y2 >= LONG(target.height());
-        });
+    static bool clearMemoryToo(Surface& target, D3DCOLOR colour) {
         const PixelFormat format = target.format();
         auto* data = dynamic_cast<TargetData*>(target.backendData().get());
-        if (!whole || !data || target.isPrimary() ||
+        if (!data || target.isPrimary() ||
             (format != PixelFormat::X8R8G8B8 && format != PixelFormat::A8R8G8B8))
             return false;
         const std::uint32_t pixel = format == PixelFormat::X8R8G8B8 ? colour | 0xFF000000u : colour;
@@ -553,6 +556,12 @@ private:
         target.clearGpuNewer();
         data->uploadedVersion = target.version();
         return true;
+    }
+
+    static bool coversWhole(const Surface& target, const std::vector<D3DRECT>& rects) {
+        return std::any_of(rects.begin(), rects.end(), [&](const D3DRECT& r) {
+            return r.x1 <= 0 && r.y1 <= 0 && r.x2 >= LONG(target.width()) && r.y2 >= LONG(target.height());
+        });
     }
 
     bool bindTexture(int unit, Surface* s, const StageState& st) {

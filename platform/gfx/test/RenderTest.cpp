@@ -103,18 +103,23 @@ TEST_F(RenderTest, ClearFillsTheTargetAndOnlyItsRectangles) {
     EXPECT_TRUE(colourNear(probe(9, 20), 0x336699, 0));
 }
 
-// A clear of the whole target is written to its memory directly; what a lock then finds must
-// be, byte for byte, what reading back a clear of a part gives, whatever was drawn before.
+// A clear of the whole target is written to its memory directly, and what the memory held is
+// not uploaded before it; what a lock then finds must be, byte for byte, what reading back a
+// clear of a part gives, whatever was drawn or written before, on both sides.
 TEST_F(RenderTest, AWholeClearLeavesWhatAReadBackWouldFind) {
-    auto memoryAt = [&](int x, int y) {
+    auto memoryAt = [&](int x, int y, const std::uint32_t* write = nullptr) {
         DDSURFACEDESC2 d{};
         d.dwSize = sizeof d;
         std::uint32_t px = 0;
         EXPECT_EQ(rig.target->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
-        std::memcpy(&px, static_cast<std::uint8_t*>(d.lpSurface) + y * d.lPitch + x * 4, 4);
+        std::uint8_t* at = static_cast<std::uint8_t*>(d.lpSurface) + y * d.lPitch + x * 4;
+        std::memcpy(&px, at, 4);
+        if (write)
+            std::memcpy(at, write, 4);
         rig.target->Unlock(nullptr);
         return px;
     };
+    const std::uint32_t white = 0xFFFFFFFF;
     const D3DRECT allButOneRow{0, 0, kSize, kSize - 1};
     for (const D3DCOLOR colour : {0x00000000u, 0xFF102030u, 0x80FFFFFFu, 0x01FE7F80u}) {
         SCOPED_TRACE(colour);
@@ -123,9 +128,16 @@ TEST_F(RenderTest, AWholeClearLeavesWhatAReadBackWouldFind) {
         dev->BeginScene();
         rect(0, 0, kSize, kSize, 0.5f, 0xFF00FF00);
         dev->EndScene();
+        memoryAt(9, 9, &white); // written on the CPU side since
         dev->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
         EXPECT_EQ(memoryAt(5, 5), readBack);
+        EXPECT_EQ(memoryAt(9, 9), readBack);
         EXPECT_EQ(memoryAt(kSize - 1, kSize - 1), readBack);
+        // The picture on the GPU side (read back after a draw) agrees.
+        dev->BeginScene();
+        rect(40, 40, 41, 41, 0.5f, 0xFF0000FF);
+        dev->EndScene();
+        EXPECT_EQ(memoryAt(9, 9), readBack);
     }
     // What is drawn after such a clear lands on it.
     dev->BeginScene();
