@@ -460,13 +460,20 @@ public:
                      GL_UNSIGNED_INT_8_8_8_8_REV, target.bits());
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         if (target.format() == PixelFormat::X8R8G8B8) {
-            // The sizes are read once: stores through the pixel pointer could change the
-            // surface's fields as far as the compiler knows, which keeps it from vectorising.
+            // Two pixels at a time, with the sizes read once (a store through the pixel pointer
+            // could change the surface's fields as far as the compiler knows).
             const std::size_t width = target.width(), height = target.height(), pitch = target.pitch();
             std::uint8_t* const bits = target.bits();
             for (std::size_t y = 0; y < height; ++y) {
                 std::uint8_t* row = bits + y * pitch;
-                for (std::size_t x = 0; x < width; ++x) {
+                std::size_t x = 0;
+                for (; x + 2 <= width; x += 2) {
+                    std::uint64_t v;
+                    std::memcpy(&v, row + x * 4, 8);
+                    v |= 0xFF000000FF000000u;
+                    std::memcpy(row + x * 4, &v, 8);
+                }
+                if (x < width) {
                     std::uint32_t v;
                     std::memcpy(&v, row + x * 4, 4);
                     v |= 0xFF000000u;

@@ -147,6 +147,26 @@ TEST_F(RenderTest, AWholeClearLeavesWhatAReadBackWouldFind) {
     EXPECT_TRUE(colourNear(probe(20, 20), 0xFE7F80, 0));
 }
 
+// Reading back a target whose rows have an odd number of pixels: the last pixel of each row
+// gets its alpha set like the rest.
+TEST_F(RenderTest, ReadBackOfAnOddWidthTargetSetsEveryAlpha) {
+    gfxtest::Rig odd;
+    std::string why;
+    ASSERT_TRUE(odd.create(BackendKind::OpenGL, 33, 3, false, &why)) << why;
+    const D3DRECT allButOneRow{0, 0, 33, 2};
+    ASSERT_EQ(odd.device->Clear(1, &allButOneRow, D3DCLEAR_TARGET, 0x00123456, 1.0f, 0), D3D_OK);
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(odd.target->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    for (int y = 0; y < 2; ++y)
+        for (int x : {0, 31, 32}) {
+            std::uint32_t px = 0;
+            std::memcpy(&px, static_cast<std::uint8_t*>(d.lpSurface) + y * d.lPitch + x * 4, 4);
+            EXPECT_EQ(px, 0xFF123456u) << x << "," << y;
+        }
+    odd.target->Unlock(nullptr);
+}
+
 TEST_F(RenderTest, LitUnlitAndOutOfRangeQuads) {
     whiteMaterial();
     const D3DLIGHT7 light = gfxtest::pointLight(0, 0, 0, 100, {1, 0.5f, 0.25f, 0});
