@@ -1,7 +1,8 @@
 #pragma once
 
 // Leaves out of a batch the primitives that lie wholly outside one plane of the view volume:
-// the rasteriser would clip them away to nothing, after transforming and setting up each one.
+// a convex primitive lies in the half-space its corners lie in, so it could not draw a pixel,
+// and the rasteriser would transform, set up and clip it to nothing.
 // The kept primitives stay in their order, so depth ties and blending come out as before.
 // Large batches are shared over the worker pool: the vertices in ranges, then the primitives
 // in ranges whose kept indices are joined in order.
