@@ -10,6 +10,7 @@
 #include <memory>
 #include <packwell/Packwell.h>
 #include <platform/ModuleLoader.h>
+#include <scene/RenderContext.h>
 #include <scene/TextureImages.h>
 #include <scene/items/BillboardTextures.h>
 #include <scene/items/ItemGlobals.h>
@@ -130,6 +131,9 @@ void InstallHighlightMaterial() {
 
 CSceneView* MakeView(int width, int height, std::string& error) {
     LoadIconImages(); // before the device, which makes the icon surfaces from them
+    // The render-state cache describes the device of a view made before; this view's device is
+    // new, and a scene made by hand on it never passes through SetDevice to read it again.
+    g_RenderContext = RENDERCONTEXT{};
     auto* view = new CSceneView();
     view->resize(width, height);
     // Shown off-screen so that the view hears its size as a window would.

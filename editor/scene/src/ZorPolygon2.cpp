@@ -53,25 +53,12 @@ std::uint32_t saturatingAdd(std::uint32_t a, std::uint32_t b) {
 
 } // namespace
 
-namespace {
-
-SlabPool& PolygonPool() {
-    static SlabPool* pool = new SlabPool(sizeof(CZorPolygon2)); // kept to the end of the process
-    return *pool;
-}
-
-} // namespace
-
 void* CZorPolygon2::operator new(std::size_t size) {
-    // A larger derived record would not fit a slot.
-    return size == sizeof(CZorPolygon2) ? PolygonPool().Allocate() : ::operator new(size);
+    return SlabPool::AllocateFor<CZorPolygon2>(size);
 }
 
 void CZorPolygon2::operator delete(void* polygon, std::size_t size) noexcept {
-    if (size == sizeof(CZorPolygon2))
-        PolygonPool().Release(polygon);
-    else
-        ::operator delete(polygon);
+    SlabPool::ReleaseFor<CZorPolygon2>(polygon, size);
 }
 
 CZorPolygon2::CZorPolygon2(IDirect3DDevice7*, std::uint32_t index) : m_nIndex(index) {}

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <memory>
 #include <platform/RegistryStore.h>
-#include <scene/RenderContext.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/RenderFlags.h>
@@ -73,8 +72,6 @@ CZorScene2* MakeField(IDirect3DDevice7* device, int side, int polygons, Squares 
 
 void Run(benchmark::State& state, int width, int height, bool game, int side, int polygons,
          Squares squares = Squares::Stacked) {
-    // The render-state cache describes the last run's device; this run's device is new.
-    g_RenderContext = RENDERCONTEXT{};
     std::string error;
     std::unique_ptr<CSceneView> view(renderpanes::MakeView(width, height, error));
     if (!view) {
@@ -128,8 +125,6 @@ void BM_GameFrameField(benchmark::State& state) {
 // redraw's time goes, pane by pane (0 perspective, 1 front, 2 top, 3 left in the default
 // layout).
 void BM_PaneField(benchmark::State& state) {
-    // The render-state cache describes the last run's device; this run's device is new.
-    g_RenderContext = RENDERCONTEXT{};
     std::string error;
     std::unique_ptr<CSceneView> view(renderpanes::MakeView(1280, 1024, error));
     if (!view) {
@@ -150,8 +145,6 @@ void BM_PaneField(benchmark::State& state) {
 enum class Pick { Ray, Segment, Band };
 
 void RunPick(benchmark::State& state, Pick kind) {
-    // The render-state cache describes the last run's device; this run's device is new.
-    g_RenderContext = RENDERCONTEXT{};
     std::string error;
     std::unique_ptr<CSceneView> view(renderpanes::MakeView(1280, 1024, error));
     if (!view) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <mutex>
+#include <new>
 #include <vector>
 
 class SlabPool {
@@ -24,6 +25,23 @@ public:
     std::size_t SlotSize() const { return m_slotSize; }
     // Whether slots come from shared blocks (false under a memory checker).
     static bool Pooled();
+
+    // The process's pool for records of type T, and the allocation functions a class's own
+    // operator new and delete hand on to: a record of another size (a larger derived class)
+    // would not fit a slot and goes to the global heap.
+    template <typename T> static SlabPool& For() {
+        static SlabPool* pool = new SlabPool(sizeof(T)); // kept to the end of the process
+        return *pool;
+    }
+    template <typename T> static void* AllocateFor(std::size_t size) {
+        return size == sizeof(T) ? For<T>().Allocate() : ::operator new(size);
+    }
+    template <typename T> static void ReleaseFor(void* record, std::size_t size) noexcept {
+        if (size == sizeof(T))
+            For<T>().Release(record);
+        else
+            ::operator delete(record);
+    }
 
 private:
     struct FreeSlot {

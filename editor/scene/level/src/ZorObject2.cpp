@@ -35,25 +35,12 @@ void PutF32(std::vector<std::uint8_t>& out, float f) {
 }
 } // namespace
 
-namespace {
-
-SlabPool& ObjectPool() {
-    static SlabPool* pool = new SlabPool(sizeof(CZorObject2)); // kept to the end of the process
-    return *pool;
-}
-
-} // namespace
-
 void* CZorObject2::operator new(std::size_t size) {
-    // A larger derived object would not fit a slot.
-    return size == sizeof(CZorObject2) ? ObjectPool().Allocate() : ::operator new(size);
+    return SlabPool::AllocateFor<CZorObject2>(size);
 }
 
 void CZorObject2::operator delete(void* object, std::size_t size) noexcept {
-    if (size == sizeof(CZorObject2))
-        ObjectPool().Release(object);
-    else
-        ::operator delete(object);
+    SlabPool::ReleaseFor<CZorObject2>(object, size);
 }
 
 CZorObject2::CZorObject2(IDirect3DDevice7* device) : m_pDevice(device) {
