@@ -8,8 +8,7 @@
 #include <dialogs/ModalRunner.h>
 #include <platform/DialogTemplate.h>
 #include <platform/WindowMessages.h>
-#include <view/SavedGamma.h>
-#include <view/SceneView.h>
+#include <settings/SavedGamma.h>
 
 using platform::ui::ControlKind;
 
@@ -208,15 +207,16 @@ void CGammaDlg::moveEvent(QMoveEvent* event) {
         UpdateClipList();
 }
 
-void CGammaDlg::OpenForView(CSceneView& view, bool bModeless) {
-    IDirectDrawSurface7* front = view.m_pContext ? view.m_pContext->GetFrontBuffer() : nullptr;
+void CGammaDlg::Open(QWidget* pParent, ID3DUDirect3DContext* pContext, bool bModeless, bool* pbOpenFlag) {
+    IDirectDrawSurface7* front = pContext ? pContext->GetFrontBuffer() : nullptr;
     if (!bModeless) {
-        CGammaDlg dialog(&view, front);
+        CGammaDlg dialog(pParent, front);
         dialog.DoModal();
         return;
     }
-    IDirectDraw7* directDraw = view.m_pContext ? view.m_pContext->GetDirectDraw() : nullptr;
-    view.m_bGammaDialogOpen = true;
-    auto* dialog = new CGammaDlg(&view, front, directDraw);
-    dialog->m_pbOpenFlag = &view.m_bGammaDialogOpen;
+    IDirectDraw7* directDraw = pContext ? pContext->GetDirectDraw() : nullptr;
+    if (pbOpenFlag)
+        *pbOpenFlag = true;
+    auto* dialog = new CGammaDlg(pParent, front, directDraw);
+    dialog->m_pbOpenFlag = pbOpenFlag;
 }

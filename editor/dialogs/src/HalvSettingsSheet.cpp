@@ -1,7 +1,6 @@
 #include <dialogs/HalvSettingsSheet.h>
 #include <dialogs/ModalRunner.h>
 #include <uikit/CaptionButton.h>
-#include <view/SceneView.h>
 
 CHalvSettingsSheet::CHalvSettingsSheet(QWidget* pParent) : uikit::CQxMultiDlgServer(pParent, 1) {
     setWindowTitle("Settings");
@@ -53,9 +52,10 @@ BOOL CHalvSettingsSheet::IsAnyPageModified() {
     return FALSE;
 }
 
-int CHalvSettingsSheet::EditViewSettings(CSceneView& view, int nStartPage) {
-    CHalvSettingsSheet sheet(&view);
-    sheet.m_displayInfoPage.m_pContext = view.m_pContext;
+int CHalvSettingsSheet::Edit(QWidget* pParent, ID3DUDirect3DContext* pContext, int nStartPage,
+                             const std::function<void(ViewSettingsResults&)>& applyChanges) {
+    CHalvSettingsSheet sheet(pParent);
+    sheet.m_displayInfoPage.m_pContext = pContext;
     sheet.m_nCurPage = nStartPage;
     // The server's own run, through the shell's modal runner so a scripted run can fill the
     // dialog in: start it, run it, store every page after OK.
@@ -63,7 +63,7 @@ int CHalvSettingsSheet::EditViewSettings(CSceneView& view, int nStartPage) {
     const int result = dialogs::RunModal(sheet) == IDOK ? IDOK : IDCANCEL;
     if (result == IDOK)
         sheet.ExchangeValues(FALSE);
-    if (result == IDOK && sheet.IsAnyPageModified())
-        view.ApplySettings(sheet);
+    if (result == IDOK && sheet.IsAnyPageModified() && applyChanges)
+        applyChanges(sheet);
     return result;
 }

@@ -11,7 +11,7 @@
 #include <platform/DirectDraw.h>
 #include <platform/GfxSupport.h>
 #include <platform/WindowMessages.h>
-#include <view/SavedGamma.h>
+#include <settings/SavedGamma.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The pages' controls while the dialog is open, Cancel, and the view's reaction to OK.
+// The pages' controls while the dialog is open, and Cancel.
 
 #include "SettingsTestSupport.h"
 
@@ -14,10 +14,10 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTreeWidget>
+#include <platform/GdiDC.h>
 #include <platform/GfxSupport.h>
 #include <platform/Registry.h>
 #include <uikit/ColorPickerCtrl.h>
-#include <view/SceneView.h>
 
 namespace {
 
@@ -329,89 +329,6 @@ TEST_F(SettingsPages, RenderDeviceListsTheLayersDevicesAndModes) {
     page.m_nResolution = 2;
     confirm(sheet);
     EXPECT_EQ(stored("Game mode", "Resolution"), 2) << "never -1";
-}
-
-// The view re-applies what changed and leaves the rest alone.
-TEST_F(SettingsPages, TheViewAppliesTheChangedPages) {
-    CSceneView view;
-    view.resize(400, 300);
-    const QFont fontBefore = view.m_hGridFont;
-    view.m_fGridSpacingY = 777; // a value the dialog did not load: only a changed page is applied
-    CHalvSettingsSheet sheet(&view);
-    open(sheet);
-    item<QSpinBox>(&sheet.m_gridPage, CHalvSetGridPage::IDC_X_SPACING)->setValue(2500);
-    item<QCheckBox>(&sheet.m_gridPage, CHalvSetGridPage::IDC_LEFT)->click();
-    confirm(sheet);
-    ASSERT_TRUE(sheet.IsPageModified(CHalvSettingsSheet::PAGE_GRID));
-    EXPECT_FALSE(sheet.IsPageModified(CHalvSettingsSheet::PAGE_FONTS));
-    view.ApplySettings(sheet);
-    EXPECT_EQ(view.m_fGridSpacingX, 2500.0f);
-    EXPECT_EQ(view.m_fGridSpacingY, 1000.0f);
-    EXPECT_FALSE(view.m_rulers[0].bEnabled);
-    EXPECT_TRUE(view.m_rulers[2].bEnabled);
-    EXPECT_EQ(view.m_hGridFont, fontBefore);
-}
-
-// The General page reaches the context's render states after OK.
-TEST_F(SettingsPages, TheGeneralPageSetsTheContextsRenderStates) {
-    const platform::gfx::BackendKind previous = platform::gfx::defaultBackend();
-    platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
-    {
-        CSceneView view;
-        view.resize(400, 300);
-        view.setAttribute(Qt::WA_DontShowOnScreen);
-        view.show();
-        ASSERT_TRUE(view.CreateDeviceContext(false));
-        struct Case {
-            bool culling;
-            int zBufferRadio;
-            DWORD cull;
-            DWORD wBuffer;
-        };
-        for (const Case& c : {Case{false, 0, 1, 0}, Case{true, 1, 2, 1}}) {
-            SCOPED_TRACE(c.cull);
-            CHalvSettingsSheet sheet(&view);
-            open(sheet);
-            auto& general = sheet.m_generalPage;
-            if (item<QCheckBox>(&general, CHalvSetGeneralEnginePage::IDC_BACKFACE)->isChecked() != c.culling)
-                item<QCheckBox>(&general, CHalvSetGeneralEnginePage::IDC_BACKFACE)->click();
-            dynamic_cast<QAbstractButton*>(
-                platform::ui::controlById(&general, CHalvSetGeneralEnginePage::IDC_ZBUFFER + c.zBufferRadio))
-                ->click();
-            item<QComboBox>(&general, CHalvSetGeneralEnginePage::IDC_ZFUNC)->setCurrentIndex(6);
-            confirm(sheet);
-            view.ApplySettings(sheet);
-            IDirect3DDevice7* device = view.m_pContext->GetDevice();
-            ASSERT_NE(device, nullptr);
-            DWORD value = 0;
-            device->GetRenderState(D3DRENDERSTATE_CULLMODE, &value);
-            EXPECT_EQ(value, c.cull);
-            device->GetRenderState(D3DRENDERSTATE_ZFUNC, &value);
-            EXPECT_EQ(value, 7u) << "greater or equal";
-            device->GetRenderState(D3DRENDERSTATE_ZENABLE, &value);
-            EXPECT_EQ(value, c.wBuffer ? DWORD(D3DZB_USEW) : DWORD(D3DZB_TRUE));
-            device->Release();
-        }
-        view.ReleaseDevices();
-    }
-    platform::gfx::setDefaultBackend(previous);
-}
-
-struct StubResults : ViewSettingsResults {
-    bool PageModified(int page) override { return page == 2; }
-    BYTE ByteResult(const char*) override { return 1; }
-    DWORD DWordResult(const char* member) override {
-        return std::string(member) == "m_dwXGridSpacing" ? 0 : 1000;
-    }
-};
-
-TEST_F(SettingsPages, AGridSpacingOfZeroKeepsThePreviousStep) {
-    CSceneView view;
-    view.m_fGridSpacingX = 300;
-    StubResults results;
-    view.ApplySettings(results);
-    EXPECT_EQ(view.m_fGridSpacingX, 300.0f);
-    EXPECT_EQ(view.m_fGridSpacingY, 1000.0f);
 }
 
 TEST_F(SettingsPages, DisplayReportNamesDepthsAndFeatures) {

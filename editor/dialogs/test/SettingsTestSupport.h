@@ -14,7 +14,7 @@
 #include <platform/RegistryStore.h>
 #include <platform/ScriptedPrompts.h>
 #include <scene/SceneProfile.h>
-#include <view/KeyMappings.h>
+#include <settings/KeyMappings.h>
 
 class SettingsTest : public ::testing::Test {
 protected:

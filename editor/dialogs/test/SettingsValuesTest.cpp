@@ -7,8 +7,7 @@
 #include <dialogs/HalvSetPage.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
-#include <view/SavedGamma.h>
-#include <view/SceneView.h>
+#include <settings/SavedGamma.h>
 
 namespace {
 
@@ -196,34 +195,6 @@ TEST_F(SettingsValues, AFaceNameLongerThanItsBufferIsCut) {
     CHalvSettingsSheet sheet(nullptr);
     open(sheet);
     EXPECT_EQ(std::string(sheet.m_fontsPage.m_lfGrid.lfFaceName), std::string(31, 'x'));
-}
-
-// What the dialog stores is what the editor's readers take.
-TEST_F(SettingsValues, StoredValuesReachTheirReaders) {
-    {
-        CHalvSettingsSheet sheet(nullptr);
-        open(sheet);
-        sheet.m_gridPage.m_dwXGridSpacing = 2500;
-        sheet.m_gridPage.m_bRulersLeft = FALSE;
-        sheet.m_gridPage.m_bUseGrid = FALSE;
-        sheet.m_gridPage.m_crBackColor = 0x00336699;
-        sheet.m_generalPage.m_bUseFastVisibilityChecks = FALSE;
-        sheet.m_keysPage.m_mappings[0].wDInputKey = 0x39; // Move Forward on Space
-        for (auto* page :
-             std::initializer_list<uikit::CQxMultiDlgPage*>{&sheet.m_gridPage, &sheet.m_generalPage})
-            page->UpdateData(FALSE);
-        confirm(sheet);
-    }
-    CSceneView view;
-    EXPECT_EQ(view.m_fGridSpacingX, 2500.0f);
-    EXPECT_FALSE(view.m_rulers[0].bEnabled);
-    EXPECT_TRUE(view.m_rulers[1].bEnabled);
-    EXPECT_FALSE(view.m_bGrid);
-    EXPECT_FALSE(view.m_bVisibilityChecks);
-    EXPECT_EQ(view.m_hBackBrush, 0x00336699u);
-    ResetKeyMappings();
-    LoadKeyMappings();
-    EXPECT_EQ(GetMappedKeyCode("Move Forward"), 0x39);
 }
 
 TEST_F(SettingsValues, TheCameraLightsReadTheLightingPage) {

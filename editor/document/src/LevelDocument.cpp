@@ -84,6 +84,17 @@ void CLevelDocument::NotifyStatus(const std::string& text) {
         l->OnDocumentStatus(text);
 }
 
+void CLevelDocument::MarkEdited(unsigned kinds) {
+    if (kinds & EditContent)
+        m_bModified = true;
+    for (Listener* l : std::vector<Listener*>(m_listeners))
+        l->OnDocumentEdited(kinds);
+}
+
+std::string CLevelDocument::GameFolder() const {
+    return m_services.gameFolder ? m_services.gameFolder() : std::string();
+}
+
 IDirect3DDevice7* CLevelDocument::AcquireDevice() const {
     return m_services.acquireDevice ? m_services.acquireDevice() : nullptr;
 }

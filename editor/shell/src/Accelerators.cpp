@@ -1,3 +1,4 @@
+#include <commands/CommandIds.h>
 #include <cstdio>
 #include <shell/Accelerators.h>
 
@@ -44,27 +45,27 @@ ACCEL UnpackAccel(WORD command, DWORD packed) {
 AcceleratorTable DefaultAccelerators() {
     const BYTE v = FVIRTKEY | FNOINVERT;
     return {
-        {BYTE(v | FCONTROL), 'O', 57601},
-        {BYTE(v | FCONTROL), 'S', 57603},
-        {BYTE(v | FCONTROL), 'N', 32773},
-        {v, 0x77 /* F8 */, 32857},
-        {BYTE(v | FALT), 0x71 /* F2 */, 32789},
-        {BYTE(v | FALT), 0x70 /* F1 */, 32790},
-        {BYTE(v | FALT), 0x72 /* F3 */, 32791},
-        {BYTE(v | FALT), 0x74 /* F5 */, 32795},
-        {BYTE(v | FCONTROL | FALT), 'L', 32796},
-        {v, 0x72 /* F3 */, 32809},
-        {v, 0x74 /* F5 */, 32840},
-        {BYTE(v | FALT), 0x76 /* F7 */, 32842},
-        {v, 0x78 /* F9 */, 32788},
-        {BYTE(v | FCONTROL), 'Q', 32899},
-        {BYTE(v | FALT), '1', 32792},
-        {BYTE(v | FALT), '2', 32793},
-        {BYTE(v | FALT), '3', 32794},
-        {BYTE(v | FALT), '4', 32797},
-        {BYTE(v | FCONTROL | FSHIFT), 'F', 32860},
-        {BYTE(v | FCONTROL), 'M', 32895},
-        {BYTE(v | FCONTROL), 'R', 32896},
+        {BYTE(v | FCONTROL), 'O', ID_FILE_OPEN},
+        {BYTE(v | FCONTROL), 'S', ID_FILE_SAVE},
+        {BYTE(v | FCONTROL), 'N', ID_FILE_NEW_SCENE},
+        {v, 0x77 /* F8 */, ID_VIEW_MAXIMIZE},
+        {BYTE(v | FALT), 0x71 /* F2 */, ID_VIEW_WIREFRAME},
+        {BYTE(v | FALT), 0x70 /* F1 */, ID_VIEW_COMPLETESCENE},
+        {BYTE(v | FALT), 0x72 /* F3 */, ID_VIEW_FULLLIGHTING},
+        {BYTE(v | FALT), 0x74 /* F5 */, ID_VIEW_FULLTEXTURING},
+        {BYTE(v | FCONTROL | FALT), 'L', ID_VIEW_LOCKCAMERA},
+        {v, 0x72 /* F3 */, ID_VIEW_CAMERALIGHTS},
+        {v, 0x74 /* F5 */, ID_VIEW_UPDATEALL},
+        {BYTE(v | FALT), 0x76 /* F7 */, ID_EDIT_SETTINGS},
+        {v, 0x78 /* F9 */, ID_FULLSCREEN_PREVIEW},
+        {BYTE(v | FCONTROL), 'Q', ID_GAME_NAVIGATION},
+        {BYTE(v | FALT), '1', ID_ZOOM_MODE},
+        {BYTE(v | FALT), '2', ID_PAN_MODE},
+        {BYTE(v | FALT), '3', ID_SELECT_MODE},
+        {BYTE(v | FALT), '4', ID_ROTATE_MODE},
+        {BYTE(v | FCONTROL | FSHIFT), 'F', ID_FIELD_OF_VIEW},
+        {BYTE(v | FCONTROL), 'M', ID_MOVE_SELECTION},
+        {BYTE(v | FCONTROL), 'R', ID_ROTATE_SELECTION},
     };
 }
 

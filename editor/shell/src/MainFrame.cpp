@@ -10,8 +10,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <dialogs/DialogArt.h>
-#include <dialogs/GammaDlg.h>
-#include <dialogs/HalvSettingsSheet.h>
 #include <dialogs/ModalRunner.h>
 #include <dialogs/SplashWnd.h>
 #include <dialogs/ToolArgumentsDlg.h>
@@ -26,6 +24,7 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <settings/SavedGamma.h>
 #include <shell/ExportObjectDialog.h>
 #include <shell/GameLauncher.h>
 #include <shell/LoadableFilterObjects.h>
@@ -37,7 +36,6 @@
 #include <shell/UICustomizeSheet.h>
 #include <shell/UICustomizeToolBarsPage.h>
 #include <uikit/IconLibrary.h>
-#include <view/SavedGamma.h>
 
 namespace {
 
@@ -72,10 +70,6 @@ bool CMainFrame::OnCreate() {
     m_document.AddListener(this);
     m_wndView->RegisterDocumentCommands();
     m_wndView->RegisterSettingsCommands();
-    CSceneView::SetSettingsDialogHook(
-        [](CSceneView& view, int start) { CHalvSettingsSheet::EditViewSettings(view, start); });
-    CSceneView::SetGammaDialogHook(
-        [](CSceneView& view, bool modeless) { CGammaDlg::OpenForView(view, modeless); });
     m_wndView->SetInteractionHost(this);
     m_wndView->RegisterInteractionCommands();
     // The gamma dialog over game mode says here that it closed: the view takes its input back.
@@ -85,23 +79,18 @@ bool CMainFrame::OnCreate() {
         m_wndView->ReacquireInput();
         return 1;
     });
-    m_wndView->RegisterItemCommands();
-    m_wndView->SetItemRefreshHooks([this](CSelectionItem* head) { SetStatusSelection(head); },
-                                   [this] { UpdateSceneBarStatistics(); });
     m_wndView->RegisterModuleCommands();
-    m_wndView->RegisterTexturingCommands();
-    m_wndView->SetTexturingHooks([this] { return GetGameFolder(); },
-                                 [this](CZorScene2* scene) {
-                                     CLoadableFilterObjects* filters = m_app.GetFilterObjects();
-                                     return filters && filters->ImportScene(scene, this);
-                                 },
-                                 [this](const std::vector<std::string>& names) {
-                                     CExportObjectDialog dialog(m_app.GetFilterObjects(), m_wndView);
-                                     dialog.m_pNames = &names;
-                                     dialogs::RunModal(dialog);
-                                 });
-    m_wndView->RegisterStudioCommands();
-    CSceneView::SetSplashStatusHook([](const char* text) { SetSplashStatus(text); });
+    m_commands = std::make_unique<CEditorCommands>(m_document, *m_wndView);
+    m_commands->objects.SetImportExport(
+        [this](CZorScene2* scene) {
+            CLoadableFilterObjects* filters = m_app.GetFilterObjects();
+            return filters && filters->ImportScene(scene, this);
+        },
+        [this](const std::vector<std::string>& names) {
+            CExportObjectDialog dialog(m_app.GetFilterObjects(), m_wndView);
+            dialog.m_pNames = &names;
+            dialogs::RunModal(dialog);
+        });
     // Loading and game-mode preparation report in the first status pane.
     auto toStatus = [](void* context, const char* text) {
         static_cast<CMainFrame*>(context)->SetStatusText(text ? text : "");
@@ -109,7 +98,7 @@ bool CMainFrame::OnCreate() {
     SetSceneStatusHook(toStatus, this);
     setCentralWidget(m_wndView);
     // The view first, then the frame, then the application.
-    m_router.setChain({m_wndView, this, &m_app});
+    m_router.setChain({m_wndView, m_commands.get(), this, &m_app});
 
     m_wndToolBar = BuildToolBar("ToolBar", shell::MainToolbarButtons());
     m_wndModeBar = BuildToolBar("ModeBar", shell::ModeBarButtons());
@@ -126,59 +115,58 @@ bool CMainFrame::OnCreate() {
 }
 
 void CMainFrame::RegisterFrameCommands() {
-    onCommandRange(shell::ID_TOOL_FIRST, shell::ID_TOOL_LAST, [this](UINT id) { OnToolCommand(id); });
+    onCommandRange(ID_TOOL_FIRST, ID_TOOL_LAST, [this](UINT id) { OnToolCommand(id); });
     // A tool item is enabled while it runs a tool; the "<Tools>" placeholder is not.
-    onUpdateRange(shell::ID_TOOL_FIRST, shell::ID_TOOL_LAST, [this](platform::ui::CCmdUI* ui) {
+    onUpdateRange(ID_TOOL_FIRST, ID_TOOL_LAST, [this](platform::ui::CCmdUI* ui) {
         ui->Enable(shell::ToolIndexForCommand(CurrentToolSlots(), ui->m_nID).has_value());
     });
-    onCommand(shell::ID_START_ZOR, [this] { OnStartGame(); });
-    onCommand(shell::ID_CUSTOMIZE, [this] { OnCustomize(); });
-    onUpdate(shell::ID_START_ZOR, [this](platform::ui::CCmdUI* ui) {
+    onCommand(ID_START_ZOR, [this] { OnStartGame(); });
+    onCommand(ID_CUSTOMIZE, [this] { OnCustomize(); });
+    onUpdate(ID_START_ZOR, [this](platform::ui::CCmdUI* ui) {
         ui->Enable(m_wndView && m_wndView->m_pScene && m_wndView->m_pScene->m_nModules != 0);
     });
-    onCommand(shell::ID_VIEW_TOOLBAR, [this] { m_wndToolBar->setVisible(!m_wndToolBar->isVisible()); });
-    onUpdate(shell::ID_VIEW_TOOLBAR, [this](platform::ui::CCmdUI* ui) {
+    onCommand(ID_VIEW_TOOLBAR, [this] { m_wndToolBar->setVisible(!m_wndToolBar->isVisible()); });
+    onUpdate(ID_VIEW_TOOLBAR, [this](platform::ui::CCmdUI* ui) {
         ui->Enable(TRUE);
         ui->SetCheck(m_wndToolBar && m_wndToolBar->isVisible() ? 1 : 0);
     });
-    onCommand(shell::ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
-    onUpdate(shell::ID_VIEW_STATUS_BAR, [this](platform::ui::CCmdUI* ui) {
+    onCommand(ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
+    onUpdate(ID_VIEW_STATUS_BAR, [this](platform::ui::CCmdUI* ui) {
         ui->Enable(TRUE);
         ui->SetCheck(statusBar()->isVisible() ? 1 : 0);
     });
     // The mode bar and the scene bar are shown and hidden like the toolbar.
-    onCommand(shell::ID_VIEW_MODEBAR, [this] { m_wndModeBar->setVisible(m_wndModeBar->isHidden()); });
-    onUpdate(shell::ID_VIEW_MODEBAR, [this](platform::ui::CCmdUI* ui) {
+    onCommand(ID_VIEW_MODEBAR, [this] { m_wndModeBar->setVisible(m_wndModeBar->isHidden()); });
+    onUpdate(ID_VIEW_MODEBAR, [this](platform::ui::CCmdUI* ui) {
         ui->Enable(TRUE);
         ui->SetCheck(m_wndModeBar && !m_wndModeBar->isHidden() ? 1 : 0);
     });
-    onCommand(shell::ID_VIEW_SCENEBAR, [this] {
+    onCommand(ID_VIEW_SCENEBAR, [this] {
         if (m_wndSceneBar)
             m_wndSceneBar->setVisible(m_wndSceneBar->isHidden());
     });
-    onUpdate(shell::ID_VIEW_SCENEBAR, [this](platform::ui::CCmdUI* ui) {
+    onUpdate(ID_VIEW_SCENEBAR, [this](platform::ui::CCmdUI* ui) {
         ui->Enable(TRUE);
         ui->SetCheck(m_wndSceneBar && !m_wndSceneBar->isHidden() ? 1 : 0);
     });
-    onUpdate(shell::ID_SELECT_MODE_DROPDOWN, [](platform::ui::CCmdUI* ui) { ui->Enable(FALSE); });
-    onCommand(shell::ID_HELP_FINDER, [] {
+    onUpdate(ID_SELECT_MODE_DROPDOWN, [](platform::ui::CCmdUI* ui) { ui->Enable(FALSE); });
+    onCommand(ID_HELP_FINDER, [] {
         // The help is a folder of HTML pages beside the program when it is installed.
         const std::string page = platform::executableFolder() + "/Halvorn/Welcome to Halvorn.html";
         if (std::filesystem::exists(page))
             platform::openWithDesktop("file://" + page);
     });
-    onCommandRange(shell::ID_FILE_MRU_FILE1, shell::ID_FILE_MRU_FILE1 + shell::kRecentFileCount - 1,
-                   [this](UINT id) {
-                       const auto& files = m_app.RecentFiles();
-                       const std::size_t index = id - shell::ID_FILE_MRU_FILE1;
-                       if (index < files.size()) {
-                           const std::string path = files[index];
-                           m_app.OpenDocumentFile(path.c_str());
-                       }
-                   });
-    onUpdateRange(shell::ID_FILE_MRU_FILE1, shell::ID_FILE_MRU_FILE1 + shell::kRecentFileCount - 1,
+    onCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + shell::kRecentFileCount - 1, [this](UINT id) {
+        const auto& files = m_app.RecentFiles();
+        const std::size_t index = id - ID_FILE_MRU_FILE1;
+        if (index < files.size()) {
+            const std::string path = files[index];
+            m_app.OpenDocumentFile(path.c_str());
+        }
+    });
+    onUpdateRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + shell::kRecentFileCount - 1,
                   [this](platform::ui::CCmdUI* ui) {
-                      ui->Enable(ui->m_nID - shell::ID_FILE_MRU_FILE1 < m_app.RecentFiles().size());
+                      ui->Enable(ui->m_nID - ID_FILE_MRU_FILE1 < m_app.RecentFiles().size());
                   });
 }
 
@@ -189,7 +177,7 @@ void CMainFrame::AddMenuEntries(QMenu* menu, const std::vector<shell::MenuEntry>
         } else if (entry.popup()) {
             QMenu* sub = menu->addMenu(QString::fromUtf8(entry.text));
             AddMenuEntries(sub, entry.items);
-        } else if (entry.id == shell::ID_FILE_MRU_FILE1) {
+        } else if (entry.id == ID_FILE_MRU_FILE1) {
             for (int i = 0; i < shell::kRecentFileCount; ++i)
                 menu->addAction(m_router.action(entry.id + static_cast<UINT>(i)));
         } else {
@@ -500,6 +488,14 @@ void CMainFrame::OnDocumentStatus(const std::string& text) {
     SetStatusText(text);
 }
 
+void CMainFrame::OnDocumentEdited(unsigned kinds) {
+    if (!(kinds & CLevelDocument::EditSelection))
+        return;
+    CZorScene2* scene = m_document.GetScene();
+    SetStatusSelection(scene ? scene->m_pSelection : nullptr);
+    UpdateSceneBarStatistics();
+}
+
 void CMainFrame::ApplyAccelerators() {
     std::map<UINT, QList<QKeySequence>> shortcuts;
     for (const ACCEL& a : m_accelerators) {
@@ -538,7 +534,7 @@ void CMainFrame::ApplyAccelerators() {
             addAction(action);
     }
     // A tool whose key the keyboard page took away loses it at once.
-    for (UINT id = shell::ID_TOOL_FIRST; id <= shell::ID_TOOL_LAST; ++id)
+    for (UINT id = ID_TOOL_FIRST; id <= ID_TOOL_LAST; ++id)
         if (!shortcuts.count(id) && m_router.hasAction(id))
             m_router.action(id)->setShortcuts({});
 }
@@ -573,7 +569,7 @@ void CMainFrame::RebuildToolsMenu() {
     m_bToolSlotsRead = true;
     if (m_toolSlots.empty()) {
         // No tool with a command: the one disabled "<Tools>" item.
-        QAction* placeholder = m_router.action(shell::ID_TOOL_FIRST);
+        QAction* placeholder = m_router.action(ID_TOOL_FIRST);
         placeholder->setText("<Tools>");
         placeholder->setEnabled(false);
         m_toolsMenu->insertAction(before, placeholder);
@@ -683,7 +679,7 @@ void CMainFrame::OnCustomize() {
 void CMainFrame::RebuildRecentFiles() {
     const auto& files = m_app.RecentFiles();
     for (int i = 0; i < shell::kRecentFileCount; ++i) {
-        QAction* action = m_router.action(shell::ID_FILE_MRU_FILE1 + static_cast<UINT>(i));
+        QAction* action = m_router.action(ID_FILE_MRU_FILE1 + static_cast<UINT>(i));
         const std::size_t index = static_cast<std::size_t>(i);
         if (index < files.size()) {
             action->setText(QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(files[index])));

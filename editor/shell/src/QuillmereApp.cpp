@@ -565,20 +565,20 @@ void CQuillmereApp::AddToRecentFileList(const std::string& path) {
 }
 
 void CQuillmereApp::RegisterAppCommands() {
-    onCommand(shell::ID_APP_ABOUT, [this] { OnAppAbout(); });
-    onCommand(shell::ID_TIP_OF_THE_DAY, [this] { OnTipOfTheDay(); });
-    onCommand(shell::ID_HOMEPAGE, [this] { OpenUrlSetting("Homepage"); });
-    onCommandRange(shell::ID_SITE_FIRST, shell::ID_SITE_LAST, [this](UINT id) {
+    onCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    onCommand(ID_TIP_OF_THE_DAY, [this] { OnTipOfTheDay(); });
+    onCommand(ID_HOMEPAGE, [this] { OpenUrlSetting("Homepage"); });
+    onCommandRange(ID_SITE_FIRST, ID_SITE_LAST, [this](UINT id) {
         static const char* const entries[] = {"Publisher", "Developer", "FanSite1", "FanSite2"};
-        OpenUrlSetting(entries[id - shell::ID_SITE_FIRST]);
+        OpenUrlSetting(entries[id - ID_SITE_FIRST]);
     });
-    onCommand(shell::ID_BUG_REPORT, [this] {
+    onCommand(ID_BUG_REPORT, [this] {
         // Mail goes through a Simple MAPI library when one is installed beside the program.
         HMODULE mapi = Load("Mapi32.dll");
         if (mapi)
             FreeLibrary(mapi);
     });
-    onCommand(shell::ID_APP_EXIT, [this] {
+    onCommand(ID_APP_EXIT, [this] {
         if (m_pMainWnd)
             m_pMainWnd->close();
     });

@@ -75,16 +75,19 @@ shell::MenuEntry item(UINT id, const char* text) {
 
 const std::vector<shell::MenuEntry>& CSceneBar::ContextMenu(int tab) {
     static const std::vector<shell::MenuEntry> none;
-    static const std::vector<shell::MenuEntry> objects = {item(32837, "&Hide All"), item(32836, "Show All")};
-    static const std::vector<shell::MenuEntry> lights = {item(32839, "&Hide All"), item(32838, "Show All")};
-    static const std::vector<shell::MenuEntry> generators = {item(32918, "&Show all Generators"),
-                                                             item(32919, "&Hide all Generators"),
-                                                             shell::MenuEntry{},
-                                                             item(32915, "&Add Generator.."),
-                                                             item(32920, "&Delete Generator"),
-                                                             item(32921, "&Goto"),
-                                                             shell::MenuEntry{},
-                                                             item(32922, "Generator &Properties")};
+    static const std::vector<shell::MenuEntry> objects = {item(ID_OBJECTS_HIDEALL, "&Hide All"),
+                                                          item(ID_OBJECTS_SHOWALL, "Show All")};
+    static const std::vector<shell::MenuEntry> lights = {item(ID_LIGHTS_HIDEALL, "&Hide All"),
+                                                         item(ID_LIGHTS_SHOWALL, "Show All")};
+    static const std::vector<shell::MenuEntry> generators = {
+        item(ID_GENERATOR_SHOW_ALL, "&Show all Generators"),
+        item(ID_GENERATOR_HIDE_ALL, "&Hide all Generators"),
+        shell::MenuEntry{},
+        item(ID_GENERATOR_ADD, "&Add Generator.."),
+        item(ID_GENERATOR_DELETE, "&Delete Generator"),
+        item(ID_GENERATOR_GOTO, "&Goto"),
+        shell::MenuEntry{},
+        item(ID_GENERATOR_PROPERTIES, "Generator &Properties")};
     switch (tab) {
     case TAB_OBJECTS:
         return objects;

@@ -78,31 +78,30 @@ using Items = std::vector<std::pair<std::string, UINT>>;
 
 TEST_F(ToolsMenuTest, NoToolsShowTheDisabledPlaceholder) {
     EXPECT_EQ(openToolsMenu(),
-              (Items{{"<Tools>", shell::ID_TOOL_FIRST}, {"-", 0}, {"&Customize...", shell::ID_CUSTOMIZE}}));
+              (Items{{"<Tools>", ID_TOOL_FIRST}, {"-", 0}, {"&Customize...", ID_CUSTOMIZE}}));
     EXPECT_FALSE(frame->ToolsMenu()->actions().front()->isEnabled());
     // Tools that all lack a command show it too, in the same place.
     store({tool("Empty", "")});
     EXPECT_EQ(openToolsMenu(),
-              (Items{{"<Tools>", shell::ID_TOOL_FIRST}, {"-", 0}, {"&Customize...", shell::ID_CUSTOMIZE}}));
+              (Items{{"<Tools>", ID_TOOL_FIRST}, {"-", 0}, {"&Customize...", ID_CUSTOMIZE}}));
 }
 
 TEST_F(ToolsMenuTest, EachIdRunsTheToolItShowsWhenACommandIsMissing) {
     const std::string a = writeArgvTool(state.dir, "a");
     const std::string c = writeArgvTool(state.dir, "c");
     store({tool("First", a, "one"), tool("Broken", ""), tool("Third", c, "three")});
-    EXPECT_EQ(openToolsMenu(), (Items{{"First", shell::ID_TOOL_FIRST},
-                                      {"Third", shell::ID_TOOL_FIRST + 1},
+    EXPECT_EQ(openToolsMenu(), (Items{{"First", ID_TOOL_FIRST},
+                                      {"Third", ID_TOOL_FIRST + 1},
                                       {"-", 0},
-                                      {"&Customize...", shell::ID_CUSTOMIZE}}));
+                                      {"&Customize...", ID_CUSTOMIZE}}));
     EXPECT_TRUE(frame->ToolsMenu()->actions().front()->isEnabled());
-    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_TOOL_FIRST + 1));
+    ASSERT_TRUE(frame->ExecuteCommand(ID_TOOL_FIRST + 1));
     EXPECT_EQ(readArgv(state.dir / "argv-c.txt"), std::vector<std::string>{"three"});
     EXPECT_FALSE(std::filesystem::exists(state.dir / "argv-a.txt"));
 
     // Reopening after a change picks the new list up, with no stale items left.
     store({tool("Only", a, "solo")});
-    EXPECT_EQ(openToolsMenu(),
-              (Items{{"Only", shell::ID_TOOL_FIRST}, {"-", 0}, {"&Customize...", shell::ID_CUSTOMIZE}}));
+    EXPECT_EQ(openToolsMenu(), (Items{{"Only", ID_TOOL_FIRST}, {"-", 0}, {"&Customize...", ID_CUSTOMIZE}}));
 }
 
 TEST_F(ToolsMenuTest, PromptedArgumentsAreExpandedInsideTheirArgumentsOnly) {
@@ -122,7 +121,7 @@ TEST_F(ToolsMenuTest, PromptedArgumentsAreExpandedInsideTheirArgumentsOnly) {
         dialog.accept();
         return IDOK;
     });
-    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_TOOL_FIRST));
+    ASSERT_TRUE(frame->ExecuteCommand(ID_TOOL_FIRST));
     EXPECT_EQ(shownText, "${TARGETFILE}.${TARGETEXT}");
     std::string folder = app.GetGameFolder();
     const std::string rifs =
@@ -140,13 +139,13 @@ TEST_F(ToolsMenuTest, CancellingTheArgumentsStartsNothingAndFailuresAreReported)
     shell::ToolRecord prompted = tool("Prompted", t);
     prompted.prompt = true;
     store({prompted, tool("Missing", (state.dir / "no-such-tool").string())});
-    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_TOOL_FIRST)); // the fixture's runner cancels
+    ASSERT_TRUE(frame->ExecuteCommand(ID_TOOL_FIRST)); // the fixture's runner cancels
     EXPECT_EQ(state.dialogsShown, std::vector<std::string>{"Tool Arguments"});
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(std::filesystem::exists(state.dir / "argv-x.txt"));
 
     state.prompts->answerMessage(IDOK, "The tool \"Missing\" could not be started");
-    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_TOOL_FIRST + 1));
+    ASSERT_TRUE(frame->ExecuteCommand(ID_TOOL_FIRST + 1));
     EXPECT_EQ(state.prompts->remaining(), 0u);
 }
 

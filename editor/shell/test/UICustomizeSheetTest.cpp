@@ -57,7 +57,7 @@ struct CustomizeTest : ::testing::Test {
             sheet.reject();
             return IDCANCEL;
         });
-        ASSERT_TRUE(frame->ExecuteCommand(shell::ID_CUSTOMIZE));
+        ASSERT_TRUE(frame->ExecuteCommand(ID_CUSTOMIZE));
     }
     static std::vector<std::string> texts(QListWidget* list) {
         std::vector<std::string> out;
@@ -124,9 +124,9 @@ TEST_F(CustomizeTest, NewShortcutsAreInstalledStoredAndLoadedAgain) {
         return std::any_of(table.begin(), table.end(),
                            [&](const ACCEL& a) { return a.cmd == cmd && a.key == key; });
     };
-    EXPECT_TRUE(has(frame->Accelerators(), shell::ID_TIP_OF_THE_DAY, 'T'));
+    EXPECT_TRUE(has(frame->Accelerators(), ID_TIP_OF_THE_DAY, 'T'));
     EXPECT_FALSE(has(frame->Accelerators(), 57603, 'S'));
-    EXPECT_EQ(frame->Router().action(shell::ID_TIP_OF_THE_DAY)->shortcut(),
+    EXPECT_EQ(frame->Router().action(ID_TIP_OF_THE_DAY)->shortcut(),
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     EXPECT_EQ(SceneProfile().GetProfileInt("UI", "AcceleratorCount", 0), frame->Accelerators().size());
 
@@ -135,7 +135,7 @@ TEST_F(CustomizeTest, NewShortcutsAreInstalledStoredAndLoadedAgain) {
     CMainFrame next(app2);
     ASSERT_TRUE(next.OnCreate());
     next.LoadSaveAccelerators(false);
-    EXPECT_TRUE(has(next.Accelerators(), shell::ID_TIP_OF_THE_DAY, 'T'));
+    EXPECT_TRUE(has(next.Accelerators(), ID_TIP_OF_THE_DAY, 'T'));
     EXPECT_FALSE(has(next.Accelerators(), 57603, 'S'));
 }
 
@@ -208,7 +208,7 @@ TEST_F(CustomizeTest, ToolsPageStoresItsListAndRowsKeepTheirTools) {
 
     // The Tools menu shows them at its next opening.
     emit frame->ToolsMenu()->aboutToShow();
-    EXPECT_EQ(frame->Router().action(shell::ID_TOOL_FIRST)->text().toStdString(), "Packer");
+    EXPECT_EQ(frame->Router().action(ID_TOOL_FIRST)->text().toStdString(), "Packer");
 
     // Deleting one of three leaves the values of index 02 behind the new count.
     shell::StoreTools(p, {tool("A", "/a"), tool("B", "/b"), tool("C", "/c")});

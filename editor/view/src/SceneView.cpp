@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <chrono>
+#include <dialogs/SplashWnd.h>
 #include <platform/DirectSound.h>
 #include <platform/InputSource.h>
 #include <platform/ModuleLoader.h>
@@ -14,16 +15,11 @@
 #include <scene/items/ItemGlobals.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
-#include <view/KeyMappings.h>
+#include <settings/KeyMappings.h>
 #include <view/SceneView.h>
 #include <view/ViewGdi.h>
 
 namespace {
-
-std::function<void(const char*)>& splashHook() {
-    static std::function<void(const char*)> hook;
-    return hook;
-}
 
 std::int64_t steadyMicroseconds() {
     using namespace std::chrono;
@@ -116,15 +112,6 @@ CSceneView::~CSceneView() {
     ReleaseDeviceObjects();
     m_windowDC.reset();
     m_inputSource.reset();
-}
-
-void CSceneView::SetSplashStatusHook(std::function<void(const char*)> hook) {
-    splashHook() = std::move(hook);
-}
-
-void CSceneView::SetSplashStatus(const char* text) {
-    if (splashHook())
-        splashHook()(text);
 }
 
 void CSceneView::SetClocks(std::function<std::int64_t()> counter, std::int64_t frequency,

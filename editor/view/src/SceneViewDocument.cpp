@@ -1,22 +1,11 @@
 // The view's document commands: open, new, save and save as. The level document runs each flow
 // with its questions; the view hears when the document's scene changes and resets its panes
-// to it.
+// to it, and draws every edit the document announces.
 
 #include <document/LevelDocument.h>
 #include <platform/Direct3D.h>
 #include <scene/level/ZorScene2.h>
 #include <view/SceneView.h>
-
-namespace {
-
-constexpr UINT ID_FILE_OPEN = 57601;
-constexpr UINT ID_FILE_SAVE = 57603;
-constexpr UINT ID_FILE_SAVE_AS = 32805;
-constexpr UINT ID_FILE_NEW_SCENE = 32773;
-constexpr UINT ID_FILE_IMPORT_SCENE = 32812;
-constexpr UINT ID_FILE_EXPORT_SCENE = 32813;
-
-} // namespace
 
 class SceneViewDocumentListener : public CLevelDocument::Listener {
 public:
@@ -27,6 +16,11 @@ public:
             return;
         m_view.ResetPanes();
         m_view.RenderAll(true, 0, true);
+    }
+    // An edit is drawn at once.
+    void OnDocumentEdited(unsigned) override {
+        if (!m_bReleasing)
+            m_view.RenderAll(true, 0, true);
     }
     // While the view lets go of its devices nothing is drawn.
     bool m_bReleasing = false;

@@ -21,8 +21,8 @@
 #include <scene/SceneProfile.h>
 #include <scene/items/LightSet.h>
 #include <scene/level/ZorScene2.h>
-#include <view/KeyMappings.h>
-#include <view/SavedGamma.h>
+#include <settings/KeyMappings.h>
+#include <settings/SavedGamma.h>
 #include <view/SceneView.h>
 
 namespace {

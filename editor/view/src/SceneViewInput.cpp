@@ -49,6 +49,19 @@ void CSceneView::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+// A double click in any pane, in any mouse mode, opens the texture studio on the selection,
+// once the click itself was handled.
+void CSceneView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QWidget::mouseDoubleClickEvent(event);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_pInteractionHost)
+                m_pInteractionHost->RunMenuCommand(ID_EDIT_IN_TEXTURE_STUDIO);
+        },
+        Qt::QueuedConnection);
+}
+
 void CSceneView::mouseMoveEvent(QMouseEvent* event) {
     OnMouseMove(keyState(event->modifiers(), event->buttons()), pointOf(event->position()));
     event->accept();

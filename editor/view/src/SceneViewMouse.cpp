@@ -20,13 +20,6 @@ float pixelCentre(LONG coordinate) {
     return float(coordinate) + 0.5f;
 }
 
-constexpr UINT ID_ZOOM_MODE = 32792, ID_PAN_MODE = 32793, ID_SELECT_MODE = 32794, ID_ROTATE_MODE = 32797,
-               ID_FIELD_OF_VIEW = 32860, ID_MOVE_SELECTION = 32895, ID_ROTATE_SELECTION = 32896;
-constexpr UINT ID_SELECT_LIGHTS = 32987, ID_SELECT_GENERATORS = 32988, ID_SELECT_POLYGONS = 32799,
-               ID_SELECT_OBJECTS = 32798;
-constexpr UINT ID_ADD_VISUAL = 32977, ID_REMOVE_VISUAL = 32978, ID_TEXTURE_STUDIO = 32894;
-constexpr UINT ID_FULLSCREEN_PREVIEW = 32788, ID_GAME_NAVIGATION = 32899;
-
 constexpr UINT kModeCommands[7] = {ID_ZOOM_MODE,     ID_PAN_MODE,       ID_SELECT_MODE,     ID_ROTATE_MODE,
                                    ID_FIELD_OF_VIEW, ID_MOVE_SELECTION, ID_ROTATE_SELECTION};
 constexpr UINT kKindCommands[5] = {0, ID_SELECT_LIGHTS, ID_SELECT_GENERATORS, ID_SELECT_POLYGONS,
@@ -474,25 +467,25 @@ std::vector<CSceneView::ContextMenuItem> CSceneView::BuildContextMenu() const {
         {ID_MOVE_SELECTION, "Mov&e Selection\tCtrl+M", {}},
         {ID_ROTATE_SELECTION, "Rot&ate Selection\tCtrl+R", {}},
         {0, "", {}},
-        {ID_TEXTURE_STUDIO, "Edit in &Texture Studio...", {}},
-        {ID_ADD_VISUAL, "Add to visual modules", {}},
-        {ID_REMOVE_VISUAL, "Remove from Visual Modules", {}},
+        {ID_EDIT_IN_TEXTURE_STUDIO, "Edit in &Texture Studio...", {}},
+        {ID_OBJECT_ADDVISUAL, "Add to visual modules", {}},
+        {ID_OBJECT_REMOVEVISUAL, "Remove from Visual Modules", {}},
         {0, "", {}},
         {ID_GAME_NAVIGATION, "&Game Navigation Mode\tCtrl+Q", {}},
         {ID_FULLSCREEN_PREVIEW, "&Fullscreen preview\tF9", {}},
     };
     std::vector<UINT> removed;
     if (m_panes[m_nActivePane].nProjection != PROJ_PERSPECTIVE) {
-        removed = {ID_ADD_VISUAL, ID_REMOVE_VISUAL, ID_ROTATE_MODE, ID_FIELD_OF_VIEW};
+        removed = {ID_OBJECT_ADDVISUAL, ID_OBJECT_REMOVEVISUAL, ID_ROTATE_MODE, ID_FIELD_OF_VIEW};
         if (m_pScene && !m_pScene->m_pSelection) {
             removed.push_back(ID_MOVE_SELECTION);
             removed.push_back(ID_ROTATE_SELECTION);
         }
     } else {
-        removed = {ID_TEXTURE_STUDIO, ID_MOVE_SELECTION, ID_ROTATE_SELECTION};
+        removed = {ID_EDIT_IN_TEXTURE_STUDIO, ID_MOVE_SELECTION, ID_ROTATE_SELECTION};
         if (m_nModuleDisplay == 0) {
-            removed.push_back(ID_ADD_VISUAL);
-            removed.push_back(ID_REMOVE_VISUAL);
+            removed.push_back(ID_OBJECT_ADDVISUAL);
+            removed.push_back(ID_OBJECT_REMOVEVISUAL);
         }
     }
     std::erase_if(menu, [&](const Item& item) {

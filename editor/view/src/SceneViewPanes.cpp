@@ -253,3 +253,22 @@ bool CSceneView::ScreenToWorld(ViewPane& pane, float point[3]) {
     point[0] = world.x, point[1] = world.y, point[2] = world.z;
     return true;
 }
+
+void CSceneView::CentrePanesOn(const float position[3], bool allPanes) {
+    for (int i = 0; i < 4; ++i) {
+        if (!allPanes && i != m_nActivePane)
+            continue;
+        ViewPane& pane = m_panes[i];
+        std::copy(position, position + 3, pane.vEye);
+        SetupProjection(pane);
+        SetupViewMatrix(pane);
+    }
+}
+
+void CSceneView::GotoPoint(const float position[3]) {
+    // The camera and every pane's centre land on the item itself.
+    if (m_pScene)
+        std::copy(position, position + 3, m_pScene->m_vCameraPos);
+    CentrePanesOn(position, true);
+    RenderAll(true, 0, true);
+}

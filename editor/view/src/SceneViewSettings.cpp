@@ -1,25 +1,16 @@
-// The view's settings and gamma commands: the dialogs live above the view and are reached
-// through hooks the program installs; what a confirmed settings dialog changed is applied
-// here.
+// The view's settings and gamma commands: the settings dialog and the gamma dialog on the
+// view's display; what a confirmed settings dialog changed is applied here.
 
+#include <dialogs/GammaDlg.h>
+#include <dialogs/HalvSettingsSheet.h>
 #include <platform/WindowsFonts.h>
 #include <scene/SceneProfile.h>
 #include <scene/items/LightSet.h>
 #include <scene/level/ZorScene2.h>
+#include <settings/ViewSettingsResults.h>
 #include <view/SceneView.h>
-#include <view/ViewSettingsResults.h>
 
 namespace {
-
-CSceneView::SettingsDialogHook& settingsHook() {
-    static CSceneView::SettingsDialogHook hook;
-    return hook;
-}
-
-CSceneView::GammaDialogHook& gammaHook() {
-    static CSceneView::GammaDialogHook hook;
-    return hook;
-}
 
 enum : int {
     kFontsPage = 0,
@@ -33,17 +24,9 @@ enum : int {
 
 } // namespace
 
-void CSceneView::SetSettingsDialogHook(SettingsDialogHook hook) {
-    settingsHook() = std::move(hook);
-}
-
-void CSceneView::SetGammaDialogHook(GammaDialogHook hook) {
-    gammaHook() = std::move(hook);
-}
-
 void CSceneView::RegisterSettingsCommands() {
-    onCommand(kIdEditSettings, [this] { OnEditSettings(); });
-    onCommand(kIdAdjustGamma, [this] { OnAdjustGamma(); });
+    onCommand(ID_EDIT_SETTINGS, [this] { OnEditSettings(); });
+    onCommand(ID_ADJUST_GAMMA, [this] { OnAdjustGamma(); });
 }
 
 void CSceneView::OnEditSettings() {
@@ -51,8 +34,8 @@ void CSceneView::OnEditSettings() {
 }
 
 void CSceneView::EditSettings(int nStartPage) {
-    if (settingsHook())
-        settingsHook()(*this, nStartPage);
+    CHalvSettingsSheet::Edit(this, m_pContext, nStartPage,
+                             [this](ViewSettingsResults& results) { ApplySettings(results); });
 }
 
 void CSceneView::OnAdjustGamma() {
@@ -60,8 +43,7 @@ void CSceneView::OnAdjustGamma() {
 }
 
 void CSceneView::OpenGammaDialog(bool modeless) {
-    if (gammaHook())
-        gammaHook()(*this, modeless);
+    CGammaDlg::Open(this, m_pContext, modeless, &m_bGammaDialogOpen);
 }
 
 void CSceneView::ReadGridFonts() {

@@ -25,7 +25,7 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
-#include <view/SavedGamma.h>
+#include <settings/SavedGamma.h>
 #include <view/SceneView.h>
 
 namespace {
@@ -517,7 +517,6 @@ bool Acquired(IDirectInputDevice7* device, DWORD size) {
 // and the cursor free; closing it has the main window give the view its input back, and
 // every reference the dialog was handed is given back once.
 TEST_F(InteractionTest, TheGammaKeyOpensTheGammaDialogOverTheGameAndGivesTheInputBack) {
-    CSceneView::SetGammaDialogHook([](CSceneView& v, bool modeless) { CGammaDlg::OpenForView(v, modeless); });
     int closedNotices = 0;
     platform::ui::setMessageHandler(view.get(), [&](UINT message, WPARAM, LPARAM) -> LRESULT {
         if (message != WM_USER_GAMMACLOSED)
@@ -593,13 +592,11 @@ TEST_F(InteractionTest, TheGammaKeyOpensTheGammaDialogOverTheGameAndGivesTheInpu
     const DDGAMMARAMP editor = ShownRamp(view->m_pContext);
     for (int i : {0, 64, 128, 255})
         EXPECT_EQ(editor.red[i], WORD(i * 257));
-    CSceneView::SetGammaDialogHook(nullptr);
 }
 
 // Leaving game mode with the dialog up takes the dialog with it; its late closing message does
 // not grab the editor's mouse.
 TEST_F(InteractionTest, LeavingTheGameClosesItsGammaDialog) {
-    CSceneView::SetGammaDialogHook([](CSceneView& v, bool modeless) { CGammaDlg::OpenForView(v, modeless); });
     platform::ui::setMessageHandler(view.get(), [&](UINT message, WPARAM, LPARAM) -> LRESULT {
         if (message == WM_USER_GAMMACLOSED)
             view->ReacquireInput();
@@ -621,25 +618,6 @@ TEST_F(InteractionTest, LeavingTheGameClosesItsGammaDialog) {
     EXPECT_FALSE(Input().recentring());
     EXPECT_NE(view->cursor().shape(), Qt::BlankCursor);
     EXPECT_FALSE(Acquired(view->m_pMouse, 20));
-    CSceneView::SetGammaDialogHook(nullptr);
-}
-
-// Without a dialog (none can be shown) the key changes nothing: the game keeps its input.
-TEST_F(InteractionTest, TheGammaKeyWithoutADialogKeepsTheGameInput) {
-    CSceneView::SetGammaDialogHook(nullptr);
-    view->OnFullscreenPreview();
-    ASSERT_TRUE(view->m_bGameMode);
-    IDirectDraw7* directDraw = view->m_pContext->GetDirectDraw();
-    const ULONG ddBefore = References(directDraw);
-    Input().injectKey(DIK_E, true);
-    view->OnIdleFrame();
-    Input().injectKey(DIK_E, false);
-    EXPECT_FALSE(view->m_bGammaDialogOpen);
-    EXPECT_TRUE(Acquired(view->m_pKeyboard, 256));
-    EXPECT_TRUE(Input().recentring());
-    EXPECT_EQ(References(directDraw), ddBefore);
-    directDraw->Release();
-    view->OnFullscreenPreview();
 }
 
 // Windowed game mode draws on the whole view: the device's viewport is the back buffer's,

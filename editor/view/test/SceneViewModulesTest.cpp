@@ -1,10 +1,13 @@
-// The view's module and display commands through its command table: enable rules and marks,
-// pane layout and projections, the toggles, show and hide, the module display modes, the
-// visual-module list edits, and the lock a running computation puts on them.
+// The view's pane and display commands through its command table, with the editing commands
+// after it as the frame chains them: enable rules and marks, pane layout and projections, the
+// toggles, show and hide, the module display modes, the visual-module list edits, and the lock
+// a running computation puts on them.
 
 #include "ViewTestScene.h"
 
 #include <QApplication>
+#include <commands/EditorCommands.h>
+#include <document/LevelDocument.h>
 #include <gtest/gtest.h>
 #include <platform/CmdUI.h>
 #include <platform/GfxSupport.h>
@@ -16,7 +19,6 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
-#include <document/LevelDocument.h>
 #include <view/SceneView.h>
 
 namespace {
@@ -24,7 +26,6 @@ namespace {
 using platform::gfx::BackendKind;
 using platform::ui::CCmdUI;
 using platform::ui::CommandCode;
-using V = CSceneView;
 
 class ModuleCommandsTest : public ::testing::Test {
 protected:
@@ -37,8 +38,10 @@ protected:
         view->show();
         ASSERT_TRUE(view->CreateDeviceContext(false));
         view->RegisterModuleCommands();
+        commands = std::make_unique<CEditorCommands>(document, *view);
     }
     void TearDown() override {
+        commands.reset();
         view.reset();
         platform::gfx::setDefaultBackend(previous);
     }
@@ -47,10 +50,14 @@ protected:
         view->SetDocument(&document);
         view->ResetPanes();
     }
-    void Run(UINT id) { ASSERT_TRUE(view->OnCmdMsg(id, CommandCode::Execute, nullptr)) << id; }
+    // The view first, then the editing commands, as the frame's chain offers a command.
+    bool Offer(UINT id, CommandCode code, CCmdUI* ui) {
+        return view->OnCmdMsg(id, code, ui) || commands->OnCmdMsg(id, code, ui);
+    }
+    void Run(UINT id) { ASSERT_TRUE(Offer(id, CommandCode::Execute, nullptr)) << id; }
     CCmdUI Update(UINT id) {
         CCmdUI ui(id);
-        EXPECT_TRUE(view->OnCmdMsg(id, CommandCode::Update, &ui)) << id;
+        EXPECT_TRUE(Offer(id, CommandCode::Update, &ui)) << id;
         return ui;
     }
     bool Enabled(UINT id) { return Update(id).enabled().value_or(true); }
@@ -58,55 +65,55 @@ protected:
 
     CLevelDocument document;
     std::unique_ptr<CSceneView> view;
+    std::unique_ptr<CEditorCommands> commands;
     BackendKind previous{};
 };
 
-const UINT kSceneCommands[] = {V::ID_VIEW_WIREFRAME,  V::ID_SCENE_RAYTRACER, V::ID_SCENE_GENERATEVISUAL,
-                               V::ID_OBJECTS_SHOWALL, V::ID_LIGHTS_HIDEALL,  V::ID_VIEW_UPDATEALL,
-                               V::ID_VIEW_MAXIMIZE};
+const UINT kSceneCommands[] = {ID_VIEW_WIREFRAME,  ID_SCENE_RAYTRACER, ID_SCENE_GENERATEVISUAL,
+                               ID_OBJECTS_SHOWALL, ID_LIGHTS_HIDEALL,  ID_VIEW_UPDATEALL,
+                               ID_VIEW_MAXIMIZE};
 
 TEST_F(ModuleCommandsTest, SceneLoadedRuleAndMarks) {
     for (UINT id : kSceneCommands)
         EXPECT_FALSE(Enabled(id)) << id;
-    EXPECT_TRUE(Enabled(V::ID_VIEW_FRONT)); // an active pane is enough
+    EXPECT_TRUE(Enabled(ID_VIEW_FRONT)); // an active pane is enough
     LoadScene();
     for (UINT id : kSceneCommands)
         EXPECT_TRUE(Enabled(id)) << id;
-    EXPECT_FALSE(Enabled(V::ID_VIEW_COMPLETESCENE));
+    EXPECT_FALSE(Enabled(ID_VIEW_COMPLETESCENE));
     view->m_nActivePane = 0;
     view->m_panes[0].dwFlags = RF_COMPLETESCENE | RF_FULLLIGHTING;
-    EXPECT_EQ(Checked(V::ID_VIEW_COMPLETESCENE), 1);
-    EXPECT_EQ(Checked(V::ID_VIEW_FULLLIGHTING), 1);
+    EXPECT_EQ(Checked(ID_VIEW_COMPLETESCENE), 1);
+    EXPECT_EQ(Checked(ID_VIEW_FULLLIGHTING), 1);
     // Full lighting needs full texturing on the active pane.
-    EXPECT_FALSE(Enabled(V::ID_VIEW_FULLLIGHTING));
+    EXPECT_FALSE(Enabled(ID_VIEW_FULLLIGHTING));
     view->m_panes[0].dwFlags |= RF_FULLTEXTURING;
-    EXPECT_TRUE(Enabled(V::ID_VIEW_FULLLIGHTING));
-    EXPECT_EQ(Checked(V::ID_VIEW_PERSPECTIVE), view->m_panes[0].nProjection == PROJ_PERSPECTIVE ? 1 : 0);
+    EXPECT_TRUE(Enabled(ID_VIEW_FULLLIGHTING));
+    EXPECT_EQ(Checked(ID_VIEW_PERSPECTIVE), view->m_panes[0].nProjection == PROJ_PERSPECTIVE ? 1 : 0);
 }
 
 TEST_F(ModuleCommandsTest, MaximizeAndProjections) {
     LoadScene();
     view->m_nActivePane = 2;
-    Run(V::ID_VIEW_MAXIMIZE);
+    Run(ID_VIEW_MAXIMIZE);
     EXPECT_TRUE(view->m_bMaximized);
-    EXPECT_EQ(Checked(V::ID_VIEW_MAXIMIZE), 1);
+    EXPECT_EQ(Checked(ID_VIEW_MAXIMIZE), 1);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(view->m_panes[i].bEnabled, i == 2) << i;
     EXPECT_EQ(view->m_panes[2].rcFrame.right - view->m_panes[2].rcFrame.left, view->m_rcClient.right);
-    Run(V::ID_VIEW_MAXIMIZE);
+    Run(ID_VIEW_MAXIMIZE);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(view->m_panes[i].bEnabled) << i;
 
-    Run(V::ID_VIEW_PERSPECTIVE);
+    Run(ID_VIEW_PERSPECTIVE);
     EXPECT_EQ(view->m_panes[2].nProjection, PROJ_PERSPECTIVE);
     EXPECT_TRUE(view->m_panes[2].dwFlags & RF_PERSPECTIVE);
-    EXPECT_EQ(Checked(V::ID_VIEW_PERSPECTIVE), 1);
+    EXPECT_EQ(Checked(ID_VIEW_PERSPECTIVE), 1);
     const struct {
         UINT id;
         int projection;
-    } table[] = {{V::ID_VIEW_FRONT, PROJ_FRONT}, {V::ID_VIEW_REAR, PROJ_REAR},
-                 {V::ID_VIEW_TOP, PROJ_TOP},     {V::ID_VIEW_BOTTOM, PROJ_BOTTOM},
-                 {V::ID_VIEW_LEFT, PROJ_LEFT},   {V::ID_VIEW_RIGHT, PROJ_RIGHT}};
+    } table[] = {{ID_VIEW_FRONT, PROJ_FRONT},   {ID_VIEW_REAR, PROJ_REAR}, {ID_VIEW_TOP, PROJ_TOP},
+                 {ID_VIEW_BOTTOM, PROJ_BOTTOM}, {ID_VIEW_LEFT, PROJ_LEFT}, {ID_VIEW_RIGHT, PROJ_RIGHT}};
     for (const auto& row : table) {
         Run(row.id);
         EXPECT_EQ(view->m_panes[2].nProjection, row.projection);
@@ -120,62 +127,68 @@ TEST_F(ModuleCommandsTest, PaneTogglesAndCamera) {
     view->m_nActivePane = 1;
     const std::uint32_t before = view->m_panes[1].dwFlags;
     const std::uint32_t other = view->m_panes[0].dwFlags;
-    Run(V::ID_VIEW_WIREFRAME);
+    Run(ID_VIEW_WIREFRAME);
     EXPECT_EQ(view->m_panes[1].dwFlags, before ^ RF_WIREFRAME);
     EXPECT_EQ(view->m_panes[0].dwFlags, other);
-    Run(V::ID_VIEW_FULLTEXTURING);
+    Run(ID_VIEW_FULLTEXTURING);
     EXPECT_EQ(view->m_panes[1].dwFlags, before ^ RF_WIREFRAME ^ RF_FULLTEXTURING);
-    Run(V::ID_VIEW_FULLLIGHTING);
+    Run(ID_VIEW_FULLLIGHTING);
     EXPECT_EQ(view->m_panes[1].dwFlags, before ^ RF_WIREFRAME ^ RF_FULLTEXTURING ^ RF_FULLLIGHTING);
 
-    Run(V::ID_VIEW_LOCKCAMERA);
+    Run(ID_VIEW_LOCKCAMERA);
     EXPECT_TRUE(view->m_bLockCamera);
-    EXPECT_EQ(Checked(V::ID_VIEW_LOCKCAMERA), 1);
-    EXPECT_TRUE(Enabled(V::ID_VIEW_CAMERALIGHTS));
-    Run(V::ID_VIEW_CAMERALIGHTS);
+    EXPECT_EQ(Checked(ID_VIEW_LOCKCAMERA), 1);
+    EXPECT_TRUE(Enabled(ID_VIEW_CAMERALIGHTS));
+    Run(ID_VIEW_CAMERALIGHTS);
     EXPECT_TRUE(view->m_bCameraLights);
-    EXPECT_EQ(Checked(V::ID_VIEW_CAMERALIGHTS), 1);
+    EXPECT_EQ(Checked(ID_VIEW_CAMERALIGHTS), 1);
     delete view->m_pScene->m_pLightSet;
     view->m_pScene->m_pLightSet = nullptr;
-    EXPECT_FALSE(Enabled(V::ID_VIEW_CAMERALIGHTS));
+    EXPECT_FALSE(Enabled(ID_VIEW_CAMERALIGHTS));
 }
 
 TEST_F(ModuleCommandsTest, ShowHideAndStatistics) {
     LoadScene();
-    int refreshed = 0;
-    view->SetItemRefreshHooks(nullptr, [&] { ++refreshed; });
-    Run(V::ID_OBJECTS_HIDEALL);
+    struct BarRefreshes : CLevelDocument::Listener {
+        int count = 0;
+        void OnDocumentEdited(unsigned kinds) override {
+            count += (kinds & CLevelDocument::EditSelection) != 0;
+        }
+    } refreshed;
+    document.AddListener(&refreshed);
+    Run(ID_OBJECTS_HIDEALL);
     EXPECT_EQ(view->m_pScene->m_pModules->m_bShown, 0);
-    Run(V::ID_OBJECTS_SHOWALL);
+    Run(ID_OBJECTS_SHOWALL);
     EXPECT_EQ(view->m_pScene->m_pModules->m_bShown, 1);
     auto* light = new CZorLight2;
     light->m_dwLocalFlags = LIGHT_LOCAL_RUNTIME;
     view->m_pScene->m_pLightSet->AddLight(light);
-    Run(V::ID_LIGHTS_SHOWALL);
+    Run(ID_LIGHTS_SHOWALL);
     EXPECT_TRUE(light->m_bEnabled);
-    Run(V::ID_LIGHTS_HIDEALL);
+    Run(ID_LIGHTS_HIDEALL);
     EXPECT_FALSE(light->m_bEnabled);
-    EXPECT_EQ(refreshed, 4);
+    EXPECT_EQ(refreshed.count, 4);
+    document.RemoveListener(&refreshed);
 }
 
 TEST_F(ModuleCommandsTest, ModuleDisplayModes) {
     LoadScene();
-    EXPECT_EQ(Checked(V::ID_VIEW_ADJACENTMODULES), 0);
-    EXPECT_EQ(Checked(V::ID_VIEW_VISUALMODULES), 0);
-    Run(V::ID_VIEW_ADJACENTMODULES);
+    EXPECT_EQ(Checked(ID_VIEW_ADJACENTMODULES), 0);
+    EXPECT_EQ(Checked(ID_VIEW_VISUALMODULES), 0);
+    Run(ID_VIEW_ADJACENTMODULES);
     EXPECT_EQ(view->m_nModuleDisplay, 1);
-    Run(V::ID_VIEW_VISUALMODULES);
+    Run(ID_VIEW_VISUALMODULES);
     EXPECT_EQ(view->m_nModuleDisplay, 2);
-    EXPECT_EQ(Checked(V::ID_VIEW_VISUALMODULES), 1);
-    EXPECT_EQ(Checked(V::ID_VIEW_ADJACENTMODULES), 0);
-    Run(V::ID_VIEW_VISUALMODULES);
+    EXPECT_EQ(Checked(ID_VIEW_VISUALMODULES), 1);
+    EXPECT_EQ(Checked(ID_VIEW_ADJACENTMODULES), 0);
+    Run(ID_VIEW_VISUALMODULES);
     EXPECT_EQ(view->m_nModuleDisplay, 0);
 }
 
 TEST_F(ModuleCommandsTest, VisualModuleListEditsFollowTheSelection) {
     LoadScene();
     CZorScene2* scene = view->m_pScene;
-    EXPECT_FALSE(Enabled(V::ID_OBJECT_ADDVISUAL));
+    EXPECT_FALSE(Enabled(ID_OBJECT_ADDVISUAL));
     auto* other = new CZorObject2(nullptr);
     other->SetName("Other");
     other->m_dwObjectId = 42;
@@ -186,12 +199,12 @@ TEST_F(ModuleCommandsTest, VisualModuleListEditsFollowTheSelection) {
     auto* node = new CSelectionItem;
     node->SetObject(other);
     scene->m_pSelection = node;
-    EXPECT_TRUE(Enabled(V::ID_OBJECT_ADDVISUAL));
-    Run(V::ID_OBJECT_ADDVISUAL);
+    EXPECT_TRUE(Enabled(ID_OBJECT_ADDVISUAL));
+    Run(ID_OBJECT_ADDVISUAL);
     EXPECT_TRUE(view->IsModified());
     ASSERT_EQ(scene->m_pModules->m_nVisualCount, 1u);
     EXPECT_EQ(scene->m_pModules->m_pVisualModules[0].pObject, other);
-    Run(V::ID_OBJECT_REMOVEVISUAL);
+    Run(ID_OBJECT_REMOVEVISUAL);
     EXPECT_EQ(scene->m_pModules->m_nVisualCount, 0u);
 }
 
@@ -228,7 +241,7 @@ TEST_F(ModuleCommandsTest, ARunningComputationLocksTheEditingCommands) {
     view->m_pScene->GenerateVisualModules(100000.0f, 0);
     view->m_pScene->SetPassMonitor(nullptr);
     EXPECT_TRUE(enabledWhileRunning.empty());
-    EXPECT_TRUE(Enabled(V::ID_SCENE_GENERATEVISUAL));
+    EXPECT_TRUE(Enabled(ID_SCENE_GENERATEVISUAL));
 }
 
 TEST_F(ModuleCommandsTest, TinyClientAreaDividesByNothing) {
@@ -240,8 +253,8 @@ TEST_F(ModuleCommandsTest, TinyClientAreaDividesByNothing) {
         EXPECT_GE(pane.fZoom, 100.0f);
     view->resize(0, 0);
     QApplication::processEvents();
-    Run(V::ID_VIEW_MAXIMIZE);
-    Run(V::ID_VIEW_FRONT);
+    Run(ID_VIEW_MAXIMIZE);
+    Run(ID_VIEW_FRONT);
     EXPECT_TRUE(view->m_bMaximized);
 }
 

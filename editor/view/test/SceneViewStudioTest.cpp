@@ -1,11 +1,13 @@
-// The view's texture studio and gallery commands against stand-in module entry points: what
-// the studio hands back reaches the level only after OK, and a double click opens it too.
+// The texture studio and gallery commands against stand-in module entry points, in the view
+// they are run from: what the studio hands back reaches the level only after OK, and a double
+// click in a pane opens it too.
 
 #include "ViewTestScene.h"
 
 #include <QMouseEvent>
 #include <QTest>
 #include <bindings/ModuleSlots.h>
+#include <commands/EditorCommands.h>
 #include <document/LevelDocument.h>
 #include <gtest/gtest.h>
 #include <platform/CmdUI.h>
@@ -53,6 +55,23 @@ struct FakeStudio {
     }
 };
 
+// The frame's part: the view's menu commands reach the editing commands.
+class CommandHost : public CSceneView::InteractionHost {
+public:
+    explicit CommandHost(CEditorCommands& commands) : m_commands(commands) {}
+    void SetStatusCoordinates(long, long, long) override {}
+    void SetStatusSelection(CSelectionItem*) override {}
+    void ShowViewFullScreen(bool) override {}
+    void SetFilterState(int, int) override {}
+    void RunMenuCommand(UINT id) override {
+        m_commands.OnCmdMsg(id, platform::ui::CommandCode::Execute, nullptr);
+    }
+    void UpdateMenuItem(UINT, bool&, bool&) override {}
+
+private:
+    CEditorCommands& m_commands;
+};
+
 class SceneViewStudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,7 +81,7 @@ protected:
         view.setAttribute(Qt::WA_DontShowOnScreen);
         view.show();
         ASSERT_TRUE(view.CreateDeviceContext(false));
-        view.RegisterStudioCommands();
+        view.SetInteractionHost(&host);
         document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice)));
         view.SetDocument(&document);
         g_pfnOpenTextureStudio = [](HWND parent, POLYSET* set) {
@@ -76,6 +95,7 @@ protected:
         FakeStudio::opens = FakeStudio::closes = 0;
     }
     void TearDown() override {
+        view.SetInteractionHost(nullptr);
         g_pfnOpenTextureStudio = nullptr;
         g_pfnDisplayTextureStudio = nullptr;
         g_pfnCloseTextureStudio = nullptr;
@@ -91,7 +111,7 @@ protected:
     CZorPolygon2& FirstPolygon() { return *view.m_pScene->m_pModules->m_pShape->m_pPolygons; }
     bool Enabled(UINT id) {
         platform::ui::CCmdUI ui(id);
-        view.OnCmdMsg(id, platform::ui::CommandCode::Update, &ui);
+        commands.OnCmdMsg(id, platform::ui::CommandCode::Update, &ui);
         return ui.enabled().value_or(false);
     }
 
@@ -100,16 +120,18 @@ protected:
     platform::ScopedMemoryRegistry registry;
     CLevelDocument document;
     CSceneView view;
+    CEditorCommands commands{document, view};
+    CommandHost host{commands};
 };
 
 } // namespace
 
 TEST_F(SceneViewStudioTest, OkBringsTheStudiosEditsIntoTheLevel) {
-    EXPECT_FALSE(Enabled(32894)) << "nothing selected";
+    EXPECT_FALSE(Enabled(ID_EDIT_IN_TEXTURE_STUDIO)) << "nothing selected";
     SelectWall();
-    EXPECT_TRUE(Enabled(32894));
+    EXPECT_TRUE(Enabled(ID_EDIT_IN_TEXTURE_STUDIO));
     FakeStudio::ok = true;
-    view.OnEditInTextureStudio();
+    commands.studio.OnEditInTextureStudio();
     EXPECT_EQ(FakeStudio::opens, 1);
     EXPECT_EQ(FakeStudio::closes, 1);
     EXPECT_EQ(FirstPolygon().m_TexCoords[0], 0.625f);
@@ -123,7 +145,7 @@ TEST_F(SceneViewStudioTest, CancelLeavesTheLevelAlone) {
     const float before = FirstPolygon().m_TexCoords[0];
     const std::uint32_t flags = FirstPolygon().m_dwFlags;
     FakeStudio::ok = false;
-    view.OnEditInTextureStudio();
+    commands.studio.OnEditInTextureStudio();
     EXPECT_EQ(FakeStudio::closes, 1);
     EXPECT_EQ(FirstPolygon().m_TexCoords[0], before);
     EXPECT_EQ(FirstPolygon().m_dwFlags, flags);
@@ -141,14 +163,14 @@ TEST_F(SceneViewStudioTest, ADoubleClickOpensTheStudio) {
 
 TEST_F(SceneViewStudioTest, GalleryCommandsNeedTheGalleryModule) {
     SelectWall();
-    EXPECT_FALSE(Enabled(32901));
-    EXPECT_FALSE(Enabled(32821));
+    EXPECT_FALSE(Enabled(ID_ADD_OBJECT_TO_GALLERY));
+    EXPECT_FALSE(Enabled(ID_GALLERY));
     g_pfnOpenObjectGallery = [](HWND) -> BOOL { return TRUE; };
-    EXPECT_TRUE(Enabled(32901));
-    EXPECT_TRUE(Enabled(32821));
+    EXPECT_TRUE(Enabled(ID_ADD_OBJECT_TO_GALLERY));
+    EXPECT_TRUE(Enabled(ID_GALLERY));
     g_pfnOpenObjectGallery = nullptr;
     // Without the studio's entry points the command does nothing.
     g_pfnOpenTextureStudio = nullptr;
-    view.OnEditInTextureStudio();
+    commands.studio.OnEditInTextureStudio();
     EXPECT_FALSE(view.IsModified());
 }

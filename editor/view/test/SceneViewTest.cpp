@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <dialogs/SplashWnd.h>
 #include <document/LevelDocument.h>
 #include <gtest/gtest.h>
 #include <platform/GfxSupport.h>
@@ -35,7 +36,8 @@ protected:
     }
     void TearDown() override {
         platform::gfx::setDefaultBackend(previous);
-        CSceneView::SetSplashStatusHook(nullptr);
+        SetSplashStatusObserver(nullptr);
+        DestroySplashNow();
     }
     // A view of 800 x 600 with its windowed context and a scene with one selected wall.
     std::unique_ptr<CSceneView> MakeView(bool withScene = true) {
@@ -179,7 +181,9 @@ TEST_F(SceneViewTest, PaintRedrawsButAPresentOnlyShows) {
 
 TEST_F(SceneViewTest, SecondContextKeepsTheSoundObject) {
     std::vector<std::string> splash;
-    CSceneView::SetSplashStatusHook([&](const char* text) { splash.push_back(text); });
+    // The device's start-up reports on the splash while it shows.
+    ShowSplash();
+    SetSplashStatusObserver([&](const std::string& text) { splash.push_back(text); });
     auto view = MakeView(false);
     IDirectSound* sound = view->m_pDirectSound;
     const std::size_t firstLines = splash.size();

@@ -5,12 +5,12 @@
 // to the screen around it.
 
 #include <QDialog>
+#include <platform/D3DU.h>
 #include <platform/DirectDraw.h>
 #include <uikit/GammaCtrl.h>
 
 class QSlider;
 class QAbstractButton;
-class CSceneView;
 
 class CGammaDlg : public QDialog {
 public:
@@ -33,8 +33,9 @@ public:
 
     int DoModal();
 
-    // The view's gamma command and game mode's gamma key: the dialog on the view's display.
-    static void OpenForView(CSceneView& view, bool bModeless);
+    // The gamma command and game mode's gamma key: the dialog over `pParent` on the display of
+    // `pContext` (may be NULL). Modeless, `*pbOpenFlag` is set while the dialog is up.
+    static void Open(QWidget* pParent, ID3DUDirect3DContext* pContext, bool bModeless, bool* pbOpenFlag);
 
     // A slider moved: the members from the controls, the locked channels following it, the
     // curves recomputed and applied.

@@ -5,7 +5,7 @@
 // were.
 
 #include <dialogs/HalvSetPage.h>
-#include <view/KeyMappings.h>
+#include <settings/KeyMappings.h>
 
 class CHalvSetFullscreenKeysPage : public CHalvSetPage {
 public:

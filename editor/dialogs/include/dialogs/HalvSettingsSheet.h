@@ -15,10 +15,9 @@
 #include <dialogs/HalvSetMaterialPage.h>
 #include <dialogs/HalvSetPathsPage.h>
 #include <dialogs/HalvSetTexturingPage.h>
+#include <functional>
+#include <settings/ViewSettingsResults.h>
 #include <uikit/QxMultiDlgServer.h>
-#include <view/ViewSettingsResults.h>
-
-class CSceneView;
 
 class CHalvSettingsSheet : public uikit::CQxMultiDlgServer, public ViewSettingsResults {
 public:
@@ -49,9 +48,11 @@ public:
     BYTE ByteResult(const char* lpszMember) override { return GetByteValue(lpszMember); }
     DWORD DWordResult(const char* lpszMember) override { return GetDWordValue(lpszMember); }
 
-    // The view's settings command: the dialog from the start page, then what changed applied
-    // to the view. The dialog's result.
-    static int EditViewSettings(CSceneView& view, int nStartPage);
+    // The settings command: the dialog from the start page over `pParent` (the display page
+    // reports `pContext`'s device), every page stored after OK and, when a page changed, the
+    // results handed to `applyChanges`. The dialog's result.
+    static int Edit(QWidget* pParent, ID3DUDirect3DContext* pContext, int nStartPage,
+                    const std::function<void(ViewSettingsResults&)>& applyChanges);
 
     CHalvSetGridPage m_gridPage;
     CHalvSetFontsPage m_fontsPage;

@@ -37,6 +37,16 @@ public:
         virtual void OnDocumentFileUsed(const std::string& path) { (void)path; }
         // A text for the first status pane.
         virtual void OnDocumentStatus(const std::string& text) { (void)text; }
+        // A command changed the scene or how it is shown (EditKind bits): the view draws it
+        // again, the frame refreshes what its bars show of it.
+        virtual void OnDocumentEdited(unsigned kinds) { (void)kinds; }
+    };
+
+    // What an edit changed. Every edit is drawn again; the bits say what else follows.
+    enum EditKind : unsigned {
+        EditContent = 1u << 0,   // the level itself: the document becomes modified
+        EditSelection = 1u << 1, // what is selected, listed or counted: the status and scene bars
+        EditDisplay = 1u << 2,   // only what is drawn (shown, hidden, the camera, lighting colours)
     };
 
     // Where the document gets what it does not own: the view's device (a new reference, NULL
@@ -66,8 +76,11 @@ public:
     // The file Save writes to (a caller that knows better, a test); the title is not changed.
     void SetPathName(std::string path) { m_strPath = std::move(path); }
     bool IsModified() const { return m_bModified; }
-    // Every command that changes the scene sets the flag; loading and saving clear it.
+    // Loading and saving clear the flag; edits set it through MarkEdited.
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    // Every command that changes the scene or how it is shown announces it here (EditKind
+    // bits); EditContent also marks the document modified. The listeners hear it at once.
+    void MarkEdited(unsigned kinds);
     // The chunks of the file that a save of this scene drops (empty for a new scene).
     const scene::UnsavedChunks& UnsavedChunks() const { return m_unsaved; }
 
@@ -91,6 +104,11 @@ public:
     // the program should stay open (the save was cancelled or failed).
     bool SaveModified();
 
+    // The view's device for work on the scene's surfaces (a new reference the caller
+    // releases; NULL without one), and the game folder ("" when none is known).
+    IDirect3DDevice7* AcquireDevice() const;
+    std::string GameFolder() const;
+
     static constexpr const char* kTitlePrefix = "Quillmere - ";
 
 private:
@@ -102,7 +120,6 @@ private:
     void NotifyTitle(const std::string& title);
     void NotifyFileUsed(const std::string& path);
     void NotifyStatus(const std::string& text);
-    IDirect3DDevice7* AcquireDevice() const;
     IDirectSound* DirectSound() const;
 
     struct SceneDeleter {

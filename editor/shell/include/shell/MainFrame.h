@@ -7,7 +7,9 @@
 // places here and come with their own parts.
 
 #include <QMainWindow>
+#include <commands/EditorCommands.h>
 #include <document/LevelDocument.h>
+#include <memory>
 #include <platform/CommandRouter.h>
 #include <platform/CommandTarget.h>
 #include <shell/Accelerators.h>
@@ -67,6 +69,8 @@ public:
     void OnDocumentTitleChanged(const std::string& title) override;
     void OnDocumentFileUsed(const std::string& path) override;
     void OnDocumentStatus(const std::string& text) override;
+    // An edit that changed what is selected or counted refreshes the status and scene bars.
+    void OnDocumentEdited(unsigned kinds) override;
 
     // The selection summary of pane 1 for a selection list (NULL: "No items selected").
     static std::string SelectionSummary(CSelectionItem* head);
@@ -85,6 +89,7 @@ public:
 
     // Inspection.
     CSceneView* View() const { return m_wndView; }
+    CEditorCommands* Commands() const { return m_commands.get(); }
     platform::ui::CommandRouter& Router() { return m_router; }
     std::string StatusPaneText(int pane) const;
     const shell::AcceleratorTable& Accelerators() const { return m_accelerators; }
@@ -120,6 +125,8 @@ private:
     CLevelDocument m_document;
     platform::ui::CommandRouter m_router;
     CSceneView* m_wndView = nullptr;
+    // The editing commands, in the chain right after the view they work in.
+    std::unique_ptr<CEditorCommands> m_commands;
     QToolBar* m_wndToolBar = nullptr;
     QToolBar* m_wndModeBar = nullptr;
     CSceneBar* m_wndSceneBar = nullptr;

@@ -3,6 +3,7 @@
 // The window menu (resource 128), the two toolbars (128 and 238) and the "Select mode" popup
 // (177) as tables, with the command names the keyboard page and the scripted driver use.
 
+#include <commands/CommandIds.h>
 #include <platform/WinUser.h>
 #include <string>
 #include <vector>
@@ -22,32 +23,6 @@ struct ToolbarButton {
     const char* icon = nullptr; // the name of the button's image in the editor's icon set
     const char* tip = nullptr;
     bool dropDown = false;
-};
-
-// Command ids the frame and the application handle themselves.
-enum : UINT {
-    ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
-    ID_HELP_FINDER = 57667,
-    ID_FILE_MRU_FILE1 = 57616,
-    ID_TIP_OF_THE_DAY = 121,
-    ID_HOMEPAGE = 32897,
-    ID_BUG_REPORT = 32900,
-    ID_SITE_FIRST = 32970,
-    ID_SITE_LAST = 32973,
-    ID_TOOL_FIRST = 32862,
-    ID_TOOL_LAST = 32880,
-    ID_CUSTOMIZE = 32882,
-    ID_START_ZOR = 32974,
-    ID_VIEW_TOOLBAR = 59392,
-    ID_VIEW_STATUS_BAR = 59393,
-    ID_VIEW_MODEBAR = 32892,
-    ID_VIEW_SCENEBAR = 32893,
-    ID_SELECT_MODE_DROPDOWN = 32830,
-    ID_INDICATOR_SELECTION = 32850,
-    ID_INDICATOR_X = 32833,
-    ID_INDICATOR_Y = 32834,
-    ID_INDICATOR_Z = 32835,
 };
 
 inline constexpr int kRecentFileCount = 5;

@@ -12,6 +12,8 @@
 #include <QFont>
 #include <QImage>
 #include <QWidget>
+#include <commands/CommandIds.h>
+#include <commands/CommandWindow.h>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,11 +35,6 @@ class SceneViewDocumentListener;
 class CZorScene2;
 class CZorTextureList;
 class ViewSettingsResults;
-class CSelectionItem;
-class CZorLight2;
-class CZorSpawnPoint2;
-class CZorParticleGenerator;
-struct GENERATORDATA;
 struct IDirectSound;
 
 namespace platform::input {
@@ -90,7 +87,7 @@ enum : int {
 // The pane title of a projection ("Front" ... "Perspective"); "" for another value.
 const char* ProjectionName(int projection);
 
-class CSceneView : public QWidget, public platform::ui::CommandTarget {
+class CSceneView : public QWidget, public platform::ui::CommandTarget, public CommandWindow {
 public:
     explicit CSceneView(QWidget* parent = nullptr);
     ~CSceneView() override;
@@ -112,7 +109,6 @@ public:
 
     // ---- Panes ----------------------------------------------------------------------------
     void LayoutPanes(int left, int top, int right, int bottom);
-    void ResetPanes();
     bool ScreenToWorld(ViewPane& pane, float point[3]);
     void SetupProjection(ViewPane& pane);
     void SetupViewMatrix(ViewPane& pane);
@@ -148,9 +144,6 @@ public:
     void SetFilterStateSource(std::function<int(int box)> source) { m_filterState = std::move(source); }
     int GetFilterState(int box) const;
 
-    // ---- Hooks to the layers above (the splash screen lives in the shell).
-    static void SetSplashStatusHook(std::function<void(const char*)> hook);
-    static void SetSplashStatus(const char* text);
     // Clocks (performance counter and its frequency, millisecond ticks); tests inject them.
     void SetClocks(std::function<std::int64_t()> counter, std::int64_t frequency,
                    std::function<std::uint32_t()> ticks);
@@ -177,15 +170,6 @@ public:
     // --- end of document commands ---
 
     // ---- Settings and gamma (SceneViewSettings.cpp) ---
-    static constexpr UINT kIdEditSettings = 32842;
-    static constexpr UINT kIdAdjustGamma = 32898;
-    // The dialogs are above the view: the program installs what runs them. The settings
-    // hook runs the dialog from a start page and hands what changed to ApplySettings; the
-    // gamma hook shows the gamma dialog, modal (the menu) or modeless over game mode.
-    using SettingsDialogHook = std::function<void(CSceneView&, int nStartPage)>;
-    using GammaDialogHook = std::function<void(CSceneView&, bool bModeless)>;
-    static void SetSettingsDialogHook(SettingsDialogHook hook);
-    static void SetGammaDialogHook(GammaDialogHook hook);
     // Adds "Settings..." and "Adjust Gamma..." to the view's command table.
     void RegisterSettingsCommands();
     void OnEditSettings();
@@ -199,93 +183,22 @@ public:
     void ReadGridFonts();
     // --- end of settings and gamma ---
 
-    // ---- Texture studio and object gallery (SceneViewStudio.cpp) ---
-    // Adds "Edit in Texture Studio..." (and the double click), "Add Object to Gallery" and
-    // "Gallery..." to the view's command table.
-    void RegisterStudioCommands();
-    void OnEditInTextureStudio();
-    void OnAddObjectToGallery();
-    void OnGallery();
-
-    // ---- Item commands (SceneViewItems.cpp, SceneViewSceneItems.cpp) ---
-    // What the item commands refresh in the frame above the view: the selection's status
-    // pane and the scene bar's statistics.
-    void SetItemRefreshHooks(std::function<void(CSelectionItem*)> statusSelection,
-                             std::function<void()> sceneBarStatistics) {
-        m_statusSelectionHook = std::move(statusSelection);
-        m_sceneBarStatisticsHook = std::move(sceneBarStatistics);
-    }
-    // Adds the light, generator, particle generator, start point, object, camera and scene
-    // settings commands with their enable rules.
-    void RegisterItemCommands();
-    void RegisterSceneItemCommands();
-    void RegisterObjectCommands();
-    // A command that needs an item of `type` (a light, a spawn point, a particle generator)
-    // is enabled while the selection holds one.
-    bool SelectionHolds(std::uint32_t type) const;
-    void OnAddLight();
-    void OnDeleteLight();
-    void OnLightProperties();
-    void EditLightProperties(CZorLight2* light);
-    void OnAddGenerator();
-    // The add command after its sheet: a new spawn point from the record, selected alone.
-    CZorSpawnPoint2* AddGenerator(const GENERATORDATA& data);
-    void OnDeleteGenerator();
-    void OnGotoGenerator();
-    void OnGeneratorProperties();
-    void OnShowAllGenerators(bool show);
-    void OnAddParticleGenerator();
-    void OnParticleGeneratorProperties();
-    bool EditParticleGenerator(CZorParticleGenerator* generator);
-    void OnStartPointCurrent();
-    void OnStartPointSet();
-    void OnGotoPosition();
-    void OnSceneSettings();
-    void OnLightsBrowse();
-    void OnObjectsBrowse();
-    void OnRecalculatePivots();
+    // ---- The window the editing commands work in (CommandWindow) ---
+    QWidget* DialogParent() override { return this; }
+    HWND WindowHandle() const override { return m_hWnd; }
     // Every editor pane (or only the active one) centred on a point.
-    void CentrePanesOn(const float position[3], bool allPanes);
+    void CentrePanesOn(const float position[3], bool allPanes) override;
     // The camera and every editor pane moved onto a point.
-    void GotoPoint(const float position[3]);
-    std::function<void(CSelectionItem*)> m_statusSelectionHook;
-    std::function<void()> m_sceneBarStatisticsHook;
-    // --- end of item commands ---
+    void GotoPoint(const float position[3]) override;
+    bool IsCameraLocked() const override { return m_bLockCamera; }
+    void ResetPanes() override;
+    // --- end of the commands' window ---
 
-    // ---- Texturing, polygon, object import/export and screenshot commands
-    // (SceneViewTexturing.cpp) ---
-    // The game folder (for texture files) and the Object menu's import and export, which the
-    // shell's plug-in host runs: import returns true when the scene changed.
-    void SetTexturingHooks(std::function<std::string()> gameFolder,
-                           std::function<bool(CZorScene2*)> importObjects,
-                           std::function<void(const std::vector<std::string>&)> exportObjects) {
-        m_gameFolderSource = std::move(gameFolder);
-        m_importObjects = std::move(importObjects);
-        m_exportObjects = std::move(exportObjects);
-    }
-    void RegisterTexturingCommands();
-    void OnUpdateTexturingOps(platform::ui::CCmdUI* ui);
-    CZorTextureList* GetTextureList() const;
-    void OnAssignTexture();
-    void OnScaleUV();
-    void OnShiftUV();
-    void OnRotateUV();
-    void OnFlipNormals();
-    void OnFlipPolygonFlag(std::uint32_t bit);
-    void OnAddTextures();
-    void OnReplaceTexture();
-    void OnDeleteUnusedTextures();
-    void OnFindUntexturedPolygons();
-    void OnSelectSimilar();
-    void OnImportObjects();
-    void OnObjectExport();
+    // ---- Screenshots (SceneViewScreenshot.cpp) ---
     void OnSaveScreenshot();
     // Draws the level from the game pane's camera into the device's current target.
     bool RenderScreenshot(IDirect3DDevice7* device, std::uint32_t width, std::uint32_t height);
-    std::function<std::string()> m_gameFolderSource;
-    std::function<bool(CZorScene2*)> m_importObjects;
-    std::function<void(const std::vector<std::string>&)> m_exportObjects;
-    // --- end of texturing commands ---
+    // --- end of screenshots ---
 
     // ---- Interaction (SceneViewMouse.cpp, SceneViewInput.cpp, SceneViewGameMode.cpp) ---
     // What the mouse, the keys and game mode need of the frame above the view.
@@ -344,34 +257,7 @@ public:
     platform::input::InputSource* InputSource() const { return m_inputSource.get(); }
     // --- end of interaction ---
 
-    // ---- Module and display commands (SceneViewModules.cpp) ---
-    enum : UINT {
-        ID_VIEW_WIREFRAME = 32789,
-        ID_VIEW_COMPLETESCENE = 32790,
-        ID_VIEW_FULLLIGHTING = 32791,
-        ID_VIEW_FULLTEXTURING = 32795,
-        ID_VIEW_LOCKCAMERA = 32796,
-        ID_VIEW_CAMERALIGHTS = 32809,
-        ID_OBJECTS_SHOWALL = 32836,
-        ID_OBJECTS_HIDEALL = 32837,
-        ID_LIGHTS_SHOWALL = 32838,
-        ID_LIGHTS_HIDEALL = 32839,
-        ID_VIEW_UPDATEALL = 32840,
-        ID_VIEW_PERSPECTIVE = 32850,
-        ID_VIEW_FRONT = 32851,
-        ID_VIEW_REAR = 32852,
-        ID_VIEW_TOP = 32853,
-        ID_VIEW_BOTTOM = 32854,
-        ID_VIEW_LEFT = 32855,
-        ID_VIEW_RIGHT = 32856,
-        ID_VIEW_MAXIMIZE = 32857,
-        ID_SCENE_RAYTRACER = 32934,
-        ID_SCENE_GENERATEVISUAL = 32935,
-        ID_VIEW_ADJACENTMODULES = 32975,
-        ID_VIEW_VISUALMODULES = 32976,
-        ID_OBJECT_ADDVISUAL = 32977,
-        ID_OBJECT_REMOVEVISUAL = 32978,
-    };
+    // ---- Pane and display commands (SceneViewModules.cpp) ---
     void RegisterModuleCommands();
     void OnViewMode(UINT id);
     void OnMaximizeView();
@@ -380,25 +266,16 @@ public:
     void OnFullTexturing();
     void OnLockCamera();
     void OnCameraLights();
-    void OnObjectsShowAll();
-    void OnObjectsHideAll();
-    void OnLightsShowAll();
-    void OnLightsHideAll();
     void OnShowAdjacentModules();
     void OnShowVisualModules();
-    void OnAddToVisualModules();
-    void OnRemoveFromVisualModules();
-    void OnGenerateVisualModules();
-    void OnRaytracer();
     void OnUpdateRenderMode(platform::ui::CCmdUI* ui);
     void OnUpdateViewMode(platform::ui::CCmdUI* ui);
     void OnUpdateMaximizeView(platform::ui::CCmdUI* ui);
     void OnUpdateCameraLights(platform::ui::CCmdUI* ui);
     void OnUpdateModuleDisplay(platform::ui::CCmdUI* ui);
-    void OnUpdateObjectSelected(platform::ui::CCmdUI* ui);
     // Enabled exactly when a scene is loaded (and no computation holds it).
     void OnUpdateSceneLoaded(platform::ui::CCmdUI* ui);
-    // --- end of module and display commands ---
+    // --- end of pane and display commands ---
 
     // Members, in the order of the design.
     int m_nMouseMode = 2;
@@ -463,16 +340,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // The click itself first, then the texture studio on the selection.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     // Module and display commands.
     bool SceneEditable() const;
     ViewPane* ActivePane();
     const ViewPane* ActivePane() const;
-    void ShowObjects(bool show);
-    void ShowLights(bool show);
-    void EditVisualModules(bool add);
-    void SceneStatisticsChanged();
 
     void OnPaint();
     void OnSize(int width, int height);
@@ -488,16 +363,6 @@ private:
     void DrawPaneTexts(HDC dc, int pane, bool fovAtActiveOnly, int fovOffsetX);
     void RenderGameFrame(IDirect3DDevice7* device, std::uint32_t flags, bool clear, bool present);
     std::int64_t PerformanceCounter() const;
-    // Item command helpers.
-    void PointAhead(float out[3]) const;
-    void SelectOnly(CSelectionItem* node);
-    void ItemsChanged();
-    void RefreshItemBars();
-    void RunUVDialog(bool scale);
-    void TexturingChanged();
-    void InvalidateAll();
-    void MovePlayerStart(const float position[3]);
-    IDirect3DDevice7* ItemDevice() const;
     std::uint32_t TickCount() const;
     // Interaction helpers (SceneViewMouse.cpp, SceneViewGameMode.cpp).
     void DragPane(UINT keys, int dx, int dy);

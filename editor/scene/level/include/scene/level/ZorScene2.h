@@ -19,6 +19,7 @@ class CZorObject2;
 class CZorPolygon2;
 class ScenePassMonitor;
 struct LightingOptions;
+class CZorLight2;
 class CZorParticleGenerator;
 class CZorPolygon2;
 class CZorShape;
@@ -144,6 +145,29 @@ public:
     // Unlinks and deletes one node (and deselects its item); the rest of the chain stays.
     void RemoveSelectionNode(CSelectionItem* node);
     void AppendToSelection(CSelectionItem* chain);
+
+    // ---- Placed items (ZorScene2Items.cpp) ----
+    // Adding and deleting lights, spawn points and particle generators keeps their chains, their
+    // counts and the selection consistent here, and nowhere else.
+    // The point `distance` units ahead of the camera, along the view direction.
+    void PointAhead(float distance, float out[3]) const;
+    // The selection becomes `selection` (a node or a chain, or NULL); the old one is deleted.
+    void ReplaceSelection(CSelectionItem* selection);
+    // Takes every selection node of the item out of the selection (the item stays).
+    void RemoveFromSelection(const void* item);
+    // Adds the light to the light set, which is made on `device` when the scene has none.
+    void AddLight(CZorLight2* light, IDirect3DDevice7* device);
+    // Takes the light out of the selection and the light set, and deletes it.
+    void DeleteLight(CZorLight2* light);
+    // Puts the spawn point at the head of the chain and counts it.
+    void AddSpawnPoint(CZorSpawnPoint2* spawnPoint);
+    // Takes the spawn point out of the selection and the chain, uncounts and deletes it.
+    void DeleteSpawnPoint(CZorSpawnPoint2* spawnPoint);
+    // Puts the particle generator at the head of its chain.
+    void AddParticleGenerator(CZorParticleGenerator* generator);
+    // Deletes every selected light (SELITEM_LIGHT) or spawn point (SELITEM_SPAWNPOINT); other
+    // types delete nothing. Returns how many items went.
+    std::uint32_t DeleteSelectedItems(std::uint32_t type);
 
     std::uint32_t m_bHasModules = 1;
     CSelectionItem* m_pSelection = nullptr;

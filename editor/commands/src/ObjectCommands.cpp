@@ -1,13 +1,14 @@
-// The object and camera commands: the object and light browsers with what they return, the
-// camera's go-to position, and the recalculation of shape pivots.
-
 #include <cmath>
-#include <cstring>
+#include <commands/CommandIds.h>
+#include <commands/CommandWindow.h>
+#include <commands/ItemCommands.h>
+#include <commands/ObjectCommands.h>
 #include <dialogs/BrowseObjectsDlg.h>
 #include <dialogs/LightBrowserDlg.h>
 #include <dialogs/ModalRunner.h>
 #include <dialogs/MoveCameraDlg.h>
 #include <dialogs/ObjectPropertiesDlg.h>
+#include <platform/CmdUI.h>
 #include <scene/ZorShape.h>
 #include <scene/items/ZorLight2.h>
 #include <scene/items/ZorParticleGenerator.h>
@@ -15,12 +16,10 @@
 #include <scene/items/ZorStrategy.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
-#include <view/SceneView.h>
 
 namespace {
 
-constexpr UINT ID_LIGHTS_BROWSE = 32815, ID_OBJECTS_BROWSE = 32810, ID_GOTO_POSITION = 32841;
-constexpr UINT ID_RECALCULATE_PIVOTS = 32982;
+using platform::ui::CCmdUI;
 
 // Numbers the strategies of placed objects, then of modules, from 0 in chain order.
 void numberStrategies(CZorScene2& scene) {
@@ -73,96 +72,99 @@ bool findItemPosition(const CZorScene2& scene, const std::string& name, float ou
 
 } // namespace
 
-void CSceneView::RegisterObjectCommands() {
-    auto sceneLoaded = [this](platform::ui::CCmdUI* ui) { ui->Enable(m_pScene != nullptr); };
+CObjectCommands::CObjectCommands(CLevelDocument& document, CommandWindow& window, CItemCommands& items)
+    : CSceneCommands(document, window), m_items(items) {
+    auto sceneLoaded = [this](CCmdUI* ui) { EnableWithScene(ui); };
     onCommand(ID_LIGHTS_BROWSE, [this] { OnLightsBrowse(); });
-    onUpdate(ID_LIGHTS_BROWSE, sceneLoaded);
     onCommand(ID_OBJECTS_BROWSE, [this] { OnObjectsBrowse(); });
-    onUpdate(ID_OBJECTS_BROWSE, sceneLoaded);
     onCommand(ID_GOTO_POSITION, [this] { OnGotoPosition(); });
-    onUpdate(ID_GOTO_POSITION, sceneLoaded);
     onCommand(ID_RECALCULATE_PIVOTS, [this] { OnRecalculatePivots(); });
-    onUpdate(ID_RECALCULATE_PIVOTS, sceneLoaded);
+    onCommand(ID_OBJECT_IMPORT, [this] { OnImportObjects(); });
+    onCommand(ID_OBJECT_EXPORT, [this] { OnObjectExport(); });
+    for (UINT id : {ID_LIGHTS_BROWSE, ID_OBJECTS_BROWSE, ID_GOTO_POSITION, ID_RECALCULATE_PIVOTS,
+                    ID_OBJECT_IMPORT, ID_OBJECT_EXPORT})
+        onUpdate(id, sceneLoaded);
+    onCommand(ID_OBJECTS_SHOWALL, [this] { OnObjectsShowAll(); });
+    onCommand(ID_OBJECTS_HIDEALL, [this] { OnObjectsHideAll(); });
+    for (UINT id : {ID_OBJECTS_SHOWALL, ID_OBJECTS_HIDEALL})
+        onUpdate(id, [this](CCmdUI* ui) { EnableWithEditableScene(ui); });
 }
 
-void CSceneView::GotoPoint(const float position[3]) {
-    // The camera and every pane's centre land on the item itself.
-    std::copy(position, position + 3, m_pScene->m_vCameraPos);
-    CentrePanesOn(position, true);
-    RenderAll(true, 0, true);
-}
-
-void CSceneView::OnLightsBrowse() {
-    if (!m_pScene)
+void CObjectCommands::OnLightsBrowse() {
+    CZorScene2* scene = Scene();
+    if (!scene)
         return;
-    dialogs::CLightBrowserDlg dialog(this, m_pScene);
+    dialogs::CLightBrowserDlg dialog(m_window.DialogParent(), scene);
     if (dialogs::RunModal(dialog) != IDOK || !dialog.ChosenLight())
         return;
     CZorLight2* light = dialog.ChosenLight();
     if (dialog.m_nAction == dialogs::CBrowseItemsDlg::ActionProperties) {
-        EditLightProperties(light);
+        m_items.EditLightProperties(light);
     } else if (dialog.m_nAction == dialogs::CBrowseItemsDlg::ActionGoto) {
         const float at[3] = {light->m_Light.dvPosition.x, light->m_Light.dvPosition.y,
                              light->m_Light.dvPosition.z};
-        GotoPoint(at);
+        m_window.GotoPoint(at);
     }
 }
 
-void CSceneView::OnObjectsBrowse() {
-    if (!m_pScene)
+void CObjectCommands::OnObjectsBrowse() {
+    CZorScene2* scene = Scene();
+    if (!scene)
         return;
-    numberStrategies(*m_pScene);
-    dialogs::CBrowseObjectsDlg dialog(this, m_pScene);
+    numberStrategies(*scene);
+    dialogs::CBrowseObjectsDlg dialog(m_window.DialogParent(), scene);
     const int answer = dialogs::RunModal(dialog);
     CZorObject2* object = dialog.ChosenObject();
     if (answer == IDOK && object) {
         switch (dialog.m_nAction) {
         case dialogs::CBrowseItemsDlg::ActionSelect:
             object->SelectAllPolygons(true);
-            RenderAll(true, 0, true);
+            Edited(CLevelDocument::EditDisplay);
             break;
         case dialogs::CBrowseItemsDlg::ActionProperties: {
-            dialogs::CObjectPropertiesDlg properties(this, object);
+            dialogs::CObjectPropertiesDlg properties(m_window.DialogParent(), object);
             if (dialogs::RunModal(properties) == IDOK) {
-                ItemsChanged();
+                Edited(CLevelDocument::EditContent);
                 if (properties.m_bGoto)
-                    GotoPoint(object->m_vPosition);
+                    m_window.GotoPoint(object->m_vPosition);
             }
             break;
         }
         case dialogs::CBrowseItemsDlg::ActionGoto:
-            GotoPoint(object->m_vPosition);
+            m_window.GotoPoint(object->m_vPosition);
             break;
         default:
             break;
         }
     }
-    numberStrategies(*m_pScene);
+    numberStrategies(*scene);
 }
 
-void CSceneView::OnGotoPosition() {
-    if (!m_pScene)
+void CObjectCommands::OnGotoPosition() {
+    CZorScene2* scene = Scene();
+    if (!scene)
         return;
-    dialogs::CMoveCameraDlg dialog(this);
-    dialog.m_pScene = m_pScene;
-    dialog.m_nX = static_cast<std::int32_t>(std::trunc(m_pScene->m_vCameraPos[0]));
-    dialog.m_nY = static_cast<std::int32_t>(std::trunc(m_pScene->m_vCameraPos[1]));
-    dialog.m_nZ = static_cast<std::int32_t>(std::trunc(m_pScene->m_vCameraPos[2]));
+    dialogs::CMoveCameraDlg dialog(m_window.DialogParent());
+    dialog.m_pScene = scene;
+    dialog.m_nX = static_cast<std::int32_t>(std::trunc(scene->m_vCameraPos[0]));
+    dialog.m_nY = static_cast<std::int32_t>(std::trunc(scene->m_vCameraPos[1]));
+    dialog.m_nZ = static_cast<std::int32_t>(std::trunc(scene->m_vCameraPos[2]));
     if (dialogs::RunModal(dialog) != IDOK)
         return;
     float target[3] = {float(dialog.m_nX), float(dialog.m_nY), float(dialog.m_nZ)};
-    if (dialog.m_nMode == 1 && !findItemPosition(*m_pScene, dialog.m_strItem.toStdString(), target))
+    if (dialog.m_nMode == 1 && !findItemPosition(*scene, dialog.m_strItem.toStdString(), target))
         return; // no item of that name: the camera stays
-    std::copy(target, target + 3, m_pScene->m_vCameraPos);
-    CentrePanesOn(target, m_bLockCamera);
-    RenderAll(true, 0, true);
+    std::copy(target, target + 3, scene->m_vCameraPos);
+    m_window.CentrePanesOn(target, m_window.IsCameraLocked());
+    Edited(CLevelDocument::EditDisplay);
 }
 
-void CSceneView::OnRecalculatePivots() {
-    if (!m_pScene)
+void CObjectCommands::OnRecalculatePivots() {
+    CZorScene2* scene = Scene();
+    if (!scene)
         return;
-    m_pScene->m_bBusy = 1;
-    for (CZorShape* shape = m_pScene->m_pShapes; shape; shape = shape->m_pNext) {
+    scene->m_bBusy = 1;
+    for (CZorShape* shape = scene->m_pShapes; shape; shape = shape->m_pNext) {
         const std::size_t count = shape->m_Vertices.size() / 3;
         if (count == 0)
             continue; // nothing to centre
@@ -181,7 +183,7 @@ void CSceneView::OnRecalculatePivots() {
         // Every object drawn with the shape, in both chains, moves so that its geometry stays
         // where it was: world = R(v - centre) + centre + position.
         const double offset[3] = {mean[0] - centre[0], mean[1] - centre[1], mean[2] - centre[2]};
-        for (CZorObject2* chain : {m_pScene->m_pModules, m_pScene->m_pObjects})
+        for (CZorObject2* chain : {scene->m_pModules, scene->m_pObjects})
             for (CZorObject2* o = chain; o; o = o->m_pNext) {
                 if (o->m_pShape != shape)
                     continue;
@@ -193,7 +195,38 @@ void CSceneView::OnRecalculatePivots() {
                 o->BuildVertexBuffer();
             }
     }
-    m_pScene->m_bBusy = 0;
-    ItemsChanged();
-    InvalidateAll();
+    scene->m_bBusy = 0;
+    Edited(CLevelDocument::EditContent);
+}
+
+void CObjectCommands::ShowObjects(bool show) {
+    if (!SceneEditable())
+        return;
+    for (CZorObject2* chain : {Scene()->m_pModules, Scene()->m_pObjects})
+        for (CZorObject2* o = chain; o; o = o->m_pNext)
+            o->m_bShown = show ? 1 : 0;
+    Edited(CLevelDocument::EditSelection | CLevelDocument::EditDisplay);
+}
+
+void CObjectCommands::OnObjectsShowAll() {
+    ShowObjects(true);
+}
+
+void CObjectCommands::OnObjectsHideAll() {
+    ShowObjects(false);
+}
+
+void CObjectCommands::OnImportObjects() {
+    if (!Scene() || !m_importObjects || !m_importObjects(Scene()))
+        return;
+    m_window.ResetPanes();
+    Edited(CLevelDocument::EditContent | CLevelDocument::EditSelection);
+}
+
+void CObjectCommands::OnObjectExport() {
+    if (!Scene() || !m_exportObjects)
+        return;
+    std::vector<std::string> names;
+    Scene()->GetObjectNames(names);
+    m_exportObjects(names);
 }

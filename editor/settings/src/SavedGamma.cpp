@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <scene/SceneProfile.h>
-#include <view/SavedGamma.h>
+#include <settings/SavedGamma.h>
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <commands/ItemRecords.h>
 #include <cstring>
 #include <dialogs/LightPropertiesDlg.h>
 #include <dialogs/ParticleGeneratorDynamicsPage.h>
@@ -21,7 +22,6 @@
 #include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSpawnPoint2.h>
 #include <scene/level/ZorScene2.h>
-#include <view/ItemRecords.h>
 
 namespace {
 

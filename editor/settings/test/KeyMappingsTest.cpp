@@ -3,7 +3,7 @@
 #include <platform/KeyMap.h>
 #include <platform/RegistryStore.h>
 #include <scene/SceneProfile.h>
-#include <view/KeyMappings.h>
+#include <settings/KeyMappings.h>
 
 namespace {
 

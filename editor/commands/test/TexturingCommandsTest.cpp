@@ -1,6 +1,5 @@
-// The texturing commands through the view: enable rules, the UV dialogs (values applied, Cancel
-// changing nothing), flips, texture adding and pruning, object import through its hook, and a
-// screenshot written through the save dialog.
+// The texturing commands: enable rules, the UV dialogs (values applied, Cancel changing
+// nothing), flips, texture adding and pruning, and object import through its hook.
 
 #include "ItemCommandsFixture.h"
 #include "SelectionTestSupport.h"
@@ -8,10 +7,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <commands/CommandIds.h>
 #include <dialogs/RotateUVDlg.h>
-#include <dialogs/ScreenshotDlg.h>
 #include <dialogs/TexOpDlg.h>
-#include <fstream>
 #include <platform/Prompts.h>
 #include <platform/ScriptedPrompts.h>
 #include <scene/ZorPolygon2.h>
@@ -21,18 +19,19 @@
 
 namespace {
 
-constexpr UINT kAssign = 32954, kScale = 32957, kShift = 32958, kRotate = 32959, kFlipNormals = 32961,
-               kFlipTransparency = 32962, kReplace = 32932, kScreenshot = 32822, kImport = 32814;
+constexpr UINT kAssign = ID_ASSIGN_TEXTURE, kScale = ID_SCALE_UV, kShift = ID_SHIFT_UV,
+               kRotate = ID_ROTATE_UV, kFlipNormals = ID_FLIP_NORMALS,
+               kFlipTransparency = ID_FLIP_TRANSPARENCY, kReplace = ID_REPLACE_TEXTURE,
+               kImport = ID_OBJECT_IMPORT;
 
 class TexturingCommandsTest : public itemtest::ItemCommandsTest {
 protected:
     void SetUp() override {
         ItemCommandsTest::SetUp();
-        view->RegisterTexturingCommands();
         prompts = std::make_shared<platform::ui::ScriptedPromptBackend>();
         prompts->setFailureHandler([](const std::string& why) { ADD_FAILURE() << why; });
         platform::ui::setPromptBackend(prompts);
-        CZorScene2& scene = *view->m_pScene;
+        CZorScene2& scene = *this->scene();
         shape = leveltest::QuadAndTriangle().release();
         scene.m_pShapes = shape;
         object = new CZorObject2(nullptr);
@@ -41,7 +40,7 @@ protected:
         scene.m_pObjects = object;
         for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
             (p->m_nVertexCount == 4 ? quad : triangle) = p;
-        view->SetModifiedFlag(false);
+        document.SetModifiedFlag(false);
     }
     void TearDown() override {
         platform::ui::setPromptBackend(nullptr);
@@ -58,16 +57,16 @@ protected:
         Select(node);
     }
     void Select(CSelectionItem* node) {
-        if (view->m_pScene->m_pSelection)
-            view->m_pScene->m_pSelection->Append(node);
+        if (scene()->m_pSelection)
+            scene()->m_pSelection->Append(node);
         else
-            view->m_pScene->m_pSelection = node;
+            scene()->m_pSelection = node;
     }
     // The level's texture list (an empty level has one already).
     CZorTextureList* Textures() {
-        if (!view->m_pScene->m_pTextures)
-            view->m_pScene->m_pTextures = new CZorTextureList();
-        return view->m_pScene->m_pTextures;
+        if (!scene()->m_pTextures)
+            scene()->m_pTextures = new CZorTextureList();
+        return scene()->m_pTextures;
     }
     std::vector<float> QuadCoords() const { return {quad->m_TexCoords.begin(), quad->m_TexCoords.end()}; }
 
@@ -83,7 +82,6 @@ protected:
 TEST_F(TexturingCommandsTest, EnableRulesFollowTheSelection) {
     for (UINT id : {kAssign, kScale, kFlipNormals, kFlipTransparency})
         EXPECT_FALSE(Enabled(id)) << id; // empty selection
-    EXPECT_TRUE(Enabled(kScreenshot));
     EXPECT_TRUE(Enabled(kImport));
     EXPECT_FALSE(Enabled(kReplace)); // no textures yet
     SelectObject();
@@ -94,8 +92,8 @@ TEST_F(TexturingCommandsTest, EnableRulesFollowTheSelection) {
     EXPECT_TRUE(Enabled(kFlipTransparency));
     EXPECT_FALSE(Enabled(kAssign)); // no current texture
     Textures();
-    view->m_pScene->m_pTextures->Add("wall.rim", TEXTURE_NEXT_ID);
-    view->m_pScene->m_pTextures->m_pCurrent = view->m_pScene->m_pTextures->First();
+    scene()->m_pTextures->Add("wall.rim", TEXTURE_NEXT_ID);
+    scene()->m_pTextures->m_pCurrent = scene()->m_pTextures->First();
     EXPECT_TRUE(Enabled(kAssign));
     EXPECT_TRUE(Enabled(kReplace));
 }
@@ -105,14 +103,14 @@ TEST_F(TexturingCommandsTest, UvDialogsApplyTheirValuesAndCancelChangesNothing) 
     const auto before = QuadCoords();
     {
         itemtest::DialogScript cancel([](QDialog&) { return false; });
-        view->OnShiftUV();
-        view->OnScaleUV();
-        view->OnRotateUV();
+        commands->texturing.OnShiftUV();
+        commands->texturing.OnScaleUV();
+        commands->texturing.OnRotateUV();
         EXPECT_EQ(cancel.shown, 3);
     }
     EXPECT_EQ(QuadCoords(), before);
-    EXPECT_FALSE(view->IsModified());
-    EXPECT_EQ(view->m_pScene->m_bBusy, 0);
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_EQ(scene()->m_bBusy, 0);
 
     std::vector<std::string> captions;
     auto fill = [&](const char* u, const char* v) {
@@ -135,11 +133,11 @@ TEST_F(TexturingCommandsTest, UvDialogsApplyTheirValuesAndCancelChangesNothing) 
     };
     {
         itemtest::DialogScript scale(fill("2", "2"));
-        view->OnScaleUV();
+        commands->texturing.OnScaleUV();
     }
     {
         itemtest::DialogScript shift(fill("0.5", "0"));
-        view->OnShiftUV();
+        commands->texturing.OnShiftUV();
     }
     EXPECT_EQ(captions, (std::vector<std::string>{"Scale UV", "Shift UV"}));
     const auto after = QuadCoords();
@@ -148,7 +146,7 @@ TEST_F(TexturingCommandsTest, UvDialogsApplyTheirValuesAndCancelChangesNothing) 
         EXPECT_FLOAT_EQ(after[i], 2 * before[i] + 0.5f);
         EXPECT_FLOAT_EQ(after[i + 1], 2 * before[i + 1]);
     }
-    EXPECT_TRUE(view->IsModified());
+    EXPECT_TRUE(document.IsModified());
 
     // A quarter turn clockwise about the middle: (0, 0) goes to (0, 1).
     quad->m_TexCoords = {0, 0, 1, 0, 1, 1, 0, 1};
@@ -159,7 +157,7 @@ TEST_F(TexturingCommandsTest, UvDialogsApplyTheirValuesAndCancelChangesNothing) 
         r->m_angleEdit->setText("90");
         return true;
     });
-    view->OnRotateUV();
+    commands->texturing.OnRotateUV();
     EXPECT_NEAR(quad->m_TexCoords[0], 0, 1e-5f);
     EXPECT_NEAR(quad->m_TexCoords[1], 1, 1e-5f);
 }
@@ -167,108 +165,73 @@ TEST_F(TexturingCommandsTest, UvDialogsApplyTheirValuesAndCancelChangesNothing) 
 TEST_F(TexturingCommandsTest, FlipsMarkTheLevelAndUnusedTexturesAreCounted) {
     SelectQuad();
     const std::uint32_t flags = quad->m_dwFlags;
-    view->OnFlipPolygonFlag(POLYFLAG_DOUBLESIDED);
+    commands->texturing.OnFlipPolygonFlag(POLYFLAG_DOUBLESIDED);
     EXPECT_EQ(quad->m_dwFlags, flags ^ POLYFLAG_DOUBLESIDED);
-    EXPECT_TRUE(view->IsModified());
-    view->OnFlipNormals();
+    EXPECT_TRUE(document.IsModified());
+    commands->texturing.OnFlipNormals();
     EXPECT_EQ(quad->m_vNormal[2], -1);
 
     // Textures 1 and 2 are used by the shape; 3 is not.
     Textures();
     for (const char* name : {"a.rim", "b.rim", "c.rim"})
-        view->m_pScene->m_pTextures->Add(name, TEXTURE_NEXT_ID);
+        scene()->m_pTextures->Add(name, TEXTURE_NEXT_ID);
     prompts->answerMessage(IDOK, "1 Textures removed.");
-    view->OnDeleteUnusedTextures();
-    EXPECT_EQ(view->m_pScene->m_pTextures->Count(), 2u);
+    commands->texturing.OnDeleteUnusedTextures();
+    EXPECT_EQ(scene()->m_pTextures->Count(), 2u);
     prompts->answerMessage(IDOK, "There are no unused textures.");
-    view->OnDeleteUnusedTextures();
+    commands->texturing.OnDeleteUnusedTextures();
     EXPECT_EQ(prompts->remaining(), 0u);
 }
 
 TEST_F(TexturingCommandsTest, CancelledAddTexturesAddsNothing) {
     prompts->cancelFile();
-    view->OnAddTextures();
-    EXPECT_TRUE(view->m_pScene->m_pTextures == nullptr || view->m_pScene->m_pTextures->Count() == 0);
-    EXPECT_FALSE(view->IsModified());
+    commands->texturing.OnAddTextures();
+    EXPECT_TRUE(scene()->m_pTextures == nullptr || scene()->m_pTextures->Count() == 0);
+    EXPECT_FALSE(document.IsModified());
 }
 
 TEST_F(TexturingCommandsTest, ImportGoesThroughItsHookAndMarksTheLevel) {
     int calls = 0;
     bool result = false;
-    view->SetTexturingHooks(
-        nullptr, [&](CZorScene2*) { return ++calls, result; }, nullptr);
-    view->OnImportObjects();
-    EXPECT_FALSE(view->IsModified()); // nothing imported
+    commands->objects.SetImportExport([&](CZorScene2*) { return ++calls, result; }, nullptr);
+    commands->objects.OnImportObjects();
+    EXPECT_FALSE(document.IsModified()); // nothing imported
     result = true;
-    view->OnImportObjects();
+    commands->objects.OnImportObjects();
     EXPECT_EQ(calls, 2);
-    EXPECT_TRUE(view->IsModified());
-}
-
-TEST_F(TexturingCommandsTest, ScreenshotIsSavedAsABitmapOfTheChosenSize) {
-    const std::string shot = path + ".bmp";
-    itemtest::DialogScript size([](QDialog& d) {
-        auto* s = dynamic_cast<dialogs::CScreenshotDlg*>(&d);
-        if (!s)
-            return false;
-        s->m_widthEdit->setText("64");
-        s->m_heightEdit->setText("48");
-        return true;
-    });
-    prompts->answerFile(shot);
-    IDirect3DDevice7* device = view->m_pContext->GetDevice();
-    ASSERT_TRUE(device);
-    device->SetRenderState(D3DRENDERSTATE_CULLMODE, 1);
-    device->SetRenderState(D3DRENDERSTATE_ALPHAREF, 99);
-    view->OnSaveScreenshot();
-    // The states the shot set are the panes' again afterwards.
-    DWORD cull = 0, alphaRef = 0;
-    device->GetRenderState(D3DRENDERSTATE_CULLMODE, &cull);
-    device->GetRenderState(D3DRENDERSTATE_ALPHAREF, &alphaRef);
-    device->Release();
-    EXPECT_EQ(cull, 1u);
-    EXPECT_EQ(alphaRef, 99u);
-    ASSERT_TRUE(std::filesystem::exists(shot));
-    EXPECT_EQ(std::filesystem::file_size(shot), 54u + 64u * 48u * 4u);
-    std::ifstream in(shot, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The clear colour 0x40404040 fills the picture where nothing is drawn.
-    EXPECT_EQ(bytes[54], 0x40);
-    EXPECT_EQ(bytes[55], 0x40);
-    EXPECT_EQ(bytes[56], 0x40);
-    std::filesystem::remove(shot);
-    EXPECT_EQ(prompts->remaining(), 0u);
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(window.resets, 1) << "the panes are fitted to what came in";
 }
 
 TEST_F(TexturingCommandsTest, UntexturedPolygonsAreFoundAndSimilarOnesSelected) {
     // A polygon is untextured when the level lists no texture of its identifier.
     Textures();
-    view->m_pScene->m_pTextures->Add("a.rim", TEXTURE_NEXT_ID);
-    view->m_pScene->m_pTextures->Add("b.rim", TEXTURE_NEXT_ID);
+    scene()->m_pTextures->Add("a.rim", TEXTURE_NEXT_ID);
+    scene()->m_pTextures->Add("b.rim", TEXTURE_NEXT_ID);
     prompts->answerMessage(IDOK, "All polygons are textured !");
-    view->OnFindUntexturedPolygons();
+    commands->texturing.OnFindUntexturedPolygons();
     triangle->m_nTextureId = 7;
     prompts->answerMessage(IDOK, "1 untextured polys in scene !");
-    view->OnFindUntexturedPolygons();
-    ASSERT_TRUE(view->m_pScene->m_pSelection);
-    EXPECT_EQ(view->m_pScene->m_pSelection->m_pItem, triangle);
+    commands->texturing.OnFindUntexturedPolygons();
+    ASSERT_TRUE(scene()->m_pSelection);
+    EXPECT_EQ(scene()->m_pSelection->m_pItem, triangle);
     EXPECT_EQ(prompts->remaining(), 0u);
 
-    view->m_pScene->DeleteSelection();
-    constexpr UINT kSelectSimilar = 32981;
+    scene()->DeleteSelection();
+    constexpr UINT kSelectSimilar = ID_SELECT_SIMILAR;
     SelectQuad();
     SelectObject();
     EXPECT_FALSE(Enabled(kSelectSimilar)); // no current texture
-    view->m_pScene->m_pTextures->m_pCurrent = view->m_pScene->m_pTextures->First();
+    scene()->m_pTextures->m_pCurrent = scene()->m_pTextures->First();
     EXPECT_TRUE(Enabled(kSelectSimilar));
-    view->OnSelectSimilar();
+    commands->texturing.OnSelectSimilar();
     // The quad's own normal matches: it is selected again, now as the only kind of node.
     bool quadSelected = false;
-    for (CSelectionItem* node = view->m_pScene->m_pSelection; node; node = node->m_pNext) {
+    for (CSelectionItem* node = scene()->m_pSelection; node; node = node->m_pNext) {
         EXPECT_EQ(node->GetType(), SELITEM_POLYGON);
         quadSelected |= node->m_pItem == quad;
     }
     EXPECT_TRUE(quadSelected);
-    EXPECT_TRUE(view->IsModified());
-    EXPECT_EQ(view->m_pScene->m_bBusy, 0);
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(scene()->m_bBusy, 0);
 }

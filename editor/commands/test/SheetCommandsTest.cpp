@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <cmath>
+#include <commands/ItemRecords.h>
 #include <dialogs/ColourSwatchRow.h>
 #include <dialogs/EnterPositionDlg.h>
 #include <dialogs/GeneratorExtendedPage.h>
@@ -46,8 +47,6 @@
 #include <uikit/ColorButton.h>
 #include <uikit/CustomSliderCtrl.h>
 #include <unistd.h>
-#include <view/ItemRecords.h>
-#include <view/SceneView.h>
 
 namespace {
 
@@ -76,10 +75,10 @@ TEST_F(ItemCommandsTest, ParticleGeneratorSheetValuesSurviveSaveAndReload) {
         EXPECT_TRUE(sheet.m_pSound->m_fileEdit->isReadOnly());
         return true;
     });
-    view->OnAddParticleGenerator();
-    CZorParticleGenerator* pg = view->m_pScene->m_pParticleGenerators;
+    commands->items.OnAddParticleGenerator();
+    CZorParticleGenerator* pg = scene()->m_pParticleGenerators;
     ASSERT_NE(pg, nullptr);
-    EXPECT_EQ(view->m_pScene->m_pSelection->GetItem(), pg);
+    EXPECT_EQ(scene()->m_pSelection->GetItem(), pg);
     auto reloaded = SaveAndReload();
     ASSERT_NE(reloaded->m_pParticleGenerators, nullptr);
     CZorParticleGenerator* back = reloaded->m_pParticleGenerators;
@@ -163,7 +162,7 @@ TEST_F(ItemCommandsTest, DialogPictures) {
 using dialogs::CZorScenePropertySheet;
 
 TEST_F(ItemCommandsTest, SceneSettingsSurviveSaveAndReload) {
-    CZorScene2& scene = *view->m_pScene;
+    CZorScene2& scene = *this->scene();
     scene.m_vPlayerStart[0] = 10.75f; // left as shown: the fraction stays in memory
     DialogScript script([](QDialog& d) {
         auto& sheet = dynamic_cast<CZorScenePropertySheet&>(d);
@@ -192,8 +191,8 @@ TEST_F(ItemCommandsTest, SceneSettingsSurviveSaveAndReload) {
         sheet.m_pAcoustics->m_folderEdit->setText("sounds\\castle");
         return true;
     });
-    view->OnSceneSettings();
-    EXPECT_TRUE(view->IsModified());
+    commands->items.OnSceneSettings();
+    EXPECT_TRUE(document.IsModified());
     EXPECT_FLOAT_EQ(scene.m_vPlayerStart[0], 10.75f);
     auto reloaded = SaveAndReload();
     ASSERT_NE(reloaded, nullptr);
@@ -219,7 +218,7 @@ TEST_F(ItemCommandsTest, SceneSettingsSurviveSaveAndReload) {
 }
 
 TEST_F(ItemCommandsTest, SceneSettingsOkWithoutChangesKeepsATurnedStart) {
-    CZorScene2& scene = *view->m_pScene;
+    CZorScene2& scene = *this->scene();
     scene.m_matPlayerStart.m[0][2] = 0.7f;
     scene.m_matPlayerStart.m[2][2] = 0.7f;
     const D3DXMATRIX before = scene.m_matPlayerStart;
@@ -228,7 +227,7 @@ TEST_F(ItemCommandsTest, SceneSettingsOkWithoutChangesKeepsATurnedStart) {
         EXPECT_EQ(sheet.m_pGeneral->m_lookAtEdits[0]->text(), "0.699999988");
         return true;
     });
-    view->OnSceneSettings();
+    commands->items.OnSceneSettings();
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col)
             EXPECT_EQ(scene.m_matPlayerStart.m[row][col], before.m[row][col]);
@@ -238,7 +237,7 @@ TEST_F(ItemCommandsTest, SceneSettingsOkWithoutChangesKeepsATurnedStart) {
 }
 
 TEST_F(ItemCommandsTest, ANewSoundFolderWithSoundsInTheSceneAsksFirst) {
-    CZorScene2& scene = *view->m_pScene;
+    CZorScene2& scene = *this->scene();
     delete scene.m_pSoundManager;
     scene.m_pSoundManager = new CZorSoundManager;
     scene.m_pSoundManager->AddObject(new CZorSoundObject);
@@ -257,7 +256,7 @@ TEST_F(ItemCommandsTest, ANewSoundFolderWithSoundsInTheSceneAsksFirst) {
             sheet.m_pAcoustics->OnSliderMoved(2500);
             return true;
         });
-        view->OnSceneSettings();
+        commands->items.OnSceneSettings();
         platform::ui::setPromptBackend(nullptr);
         EXPECT_EQ(prompts->remaining(), 0u) << folder;
         EXPECT_EQ(scene.m_strSoundDir, folder);

@@ -41,7 +41,7 @@ class ObjectCommandsTest : public itemtest::ItemCommandsTest {
 protected:
     void SetUp() override {
         ItemCommandsTest::SetUp();
-        CZorScene2& scene = *view->m_pScene;
+        CZorScene2& scene = *this->scene();
         shape = rendertest::FlatShape({{4, 7, 0, 1}}, 500.0f);
         // Off centre, so that recentring the shape moves its objects.
         for (std::size_t i = 0; i < shape->m_Vertices.size(); i += 3)
@@ -65,9 +65,9 @@ protected:
         scene.m_pObjects = crate;
         scene.m_nObjects = 2;
         DialogScript lights([](QDialog&) { return true; });
-        view->OnAddLight();
-        view->OnAddLight();
-        view->SetModifiedFlag(false);
+        commands->items.OnAddLight();
+        commands->items.OnAddLight();
+        document.SetModifiedFlag(false);
     }
     CZorShape* shape = nullptr;
     CZorObject2* module = nullptr;
@@ -222,7 +222,7 @@ TEST_F(ObjectCommandsTest, ModuleListsNameTheLinkedModules) {
 }
 
 TEST_F(ObjectCommandsTest, LightBrowserListsLightsWithTheirDetails) {
-    CLightBrowserDlg dialog(nullptr, view->m_pScene);
+    CLightBrowserDlg dialog(nullptr, scene());
     dialog.EnsureInitialised();
     ASSERT_EQ(dialog.m_pStaticRoot->childCount(), 2);
     EXPECT_EQ(dialog.m_pPlacedRoot->childCount(), 0);
@@ -247,7 +247,7 @@ TEST_F(ObjectCommandsTest, LightBrowserListsLightsWithTheirDetails) {
 }
 
 TEST_F(ObjectCommandsTest, LightBrowserGotoPutsCameraAndPanesOnTheLight) {
-    CZorLight2* light = view->m_pScene->m_pLightSet->GetFirstLight();
+    CZorLight2* light = scene()->m_pLightSet->GetFirstLight();
     light->m_Light.dvPosition = {100, -2000, 300};
     DialogScript script([&](QDialog& d) {
         auto& b = dynamic_cast<CLightBrowserDlg&>(d);
@@ -257,9 +257,9 @@ TEST_F(ObjectCommandsTest, LightBrowserGotoPutsCameraAndPanesOnTheLight) {
         b.OnAction(CBrowseItemsDlg::ActionGoto);
         return true;
     });
-    view->OnLightsBrowse();
-    EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[1], -2000.0f);
-    for (const ViewPane& pane : view->m_panes)
+    commands->objects.OnLightsBrowse();
+    EXPECT_FLOAT_EQ(scene()->m_vCameraPos[1], -2000.0f);
+    for (const auto& pane : window.m_panes)
         EXPECT_FLOAT_EQ(pane.vEye[1], -2000.0f);
 }
 
@@ -272,7 +272,7 @@ TEST_F(ObjectCommandsTest, ObjectBrowserListsAndActs) {
          {Case{CBrowseItemsDlg::ActionSelect, true, false}, Case{CBrowseItemsDlg::ActionGoto, false, true},
           Case{CBrowseItemsDlg::ActionNone, false, false}}) {
         crate->SelectAllPolygons(false);
-        view->m_pScene->m_vCameraPos[0] = 0;
+        scene()->m_vCameraPos[0] = 0;
         DialogScript script([&](QDialog& d) {
             auto& b = dynamic_cast<CBrowseObjectsDlg&>(d);
             EXPECT_EQ(childTexts(b.m_pModuleRoot), QStringList{"Hall"});
@@ -284,10 +284,10 @@ TEST_F(ObjectCommandsTest, ObjectBrowserListsAndActs) {
                 b.OnAction(c.action);
             return true;
         });
-        view->OnObjectsBrowse();
+        commands->objects.OnObjectsBrowse();
         EXPECT_EQ(crate->m_pShape->m_pPolygons->m_bSelected != 0, c.selects) << c.action;
         // "Goto" lands the camera on the object, not on its mirror image.
-        EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[0], c.moves ? 10.0f : 0.0f) << c.action;
+        EXPECT_FLOAT_EQ(scene()->m_vCameraPos[0], c.moves ? 10.0f : 0.0f) << c.action;
     }
 }
 
@@ -296,7 +296,7 @@ TEST_F(ObjectCommandsTest, ObjectBrowserNumbersStrategies) {
     module->SetStrategy(new CZorStrategy);
     barrel->m_pStrategy->m_dwNumber = 9;
     DialogScript script([](QDialog&) { return false; });
-    view->OnObjectsBrowse();
+    commands->objects.OnObjectsBrowse();
     EXPECT_EQ(barrel->m_pStrategy->m_dwNumber, 0u);
     EXPECT_EQ(module->m_pStrategy->m_dwNumber, 1u);
 }
@@ -317,9 +317,9 @@ TEST_F(ObjectCommandsTest, PolygonBrowserDescribesEachPolygon) {
 }
 
 TEST_F(ObjectCommandsTest, MoveCameraToAPositionOrANamedItem) {
-    view->m_bLockCamera = false;
-    view->m_nActivePane = 1;
-    const float otherEye = view->m_panes[2].vEye[0];
+    window.m_bLockCamera = false;
+    window.m_nActivePane = 1;
+    const float otherEye = window.m_panes[2].vEye[0];
     DialogScript typed([](QDialog& d) {
         auto& m = dynamic_cast<CMoveCameraDlg&>(d);
         EXPECT_EQ(m.m_edits[0]->text(), "100"); // the camera, whole numbers
@@ -327,12 +327,12 @@ TEST_F(ObjectCommandsTest, MoveCameraToAPositionOrANamedItem) {
         m.m_edits[0]->setText("-1234");
         return true;
     });
-    view->OnGotoPosition();
-    EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[0], -1234.0f);
-    EXPECT_FLOAT_EQ(view->m_panes[1].vEye[0], -1234.0f);
-    EXPECT_FLOAT_EQ(view->m_panes[2].vEye[0], otherEye);
+    commands->objects.OnGotoPosition();
+    EXPECT_FLOAT_EQ(scene()->m_vCameraPos[0], -1234.0f);
+    EXPECT_FLOAT_EQ(window.m_panes[1].vEye[0], -1234.0f);
+    EXPECT_FLOAT_EQ(window.m_panes[2].vEye[0], otherEye);
 
-    view->m_bLockCamera = true;
+    window.m_bLockCamera = true;
     DialogScript named([](QDialog& d) {
         auto& m = dynamic_cast<CMoveCameraDlg&>(d);
         m.m_modeButtons[1]->setChecked(true);
@@ -352,9 +352,9 @@ TEST_F(ObjectCommandsTest, MoveCameraToAPositionOrANamedItem) {
         EXPECT_EQ(m.m_itemEdit->text(), "Barrel");
         return true;
     });
-    view->OnGotoPosition();
-    EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[0], -4000.0f);
-    for (const ViewPane& pane : view->m_panes)
+    commands->objects.OnGotoPosition();
+    EXPECT_FLOAT_EQ(scene()->m_vCameraPos[0], -4000.0f);
+    for (const auto& pane : window.m_panes)
         EXPECT_FLOAT_EQ(pane.vEye[2], 2500.0f);
 }
 
@@ -373,7 +373,7 @@ TEST_F(ObjectCommandsTest, RecalculatePivotsKeepsEveryObjectWhereItWas) {
     std::vector<D3DXVECTOR3> before;
     for (CZorObject2* o : {module, crate, barrel})
         before.push_back(firstVertexInWorld(*o));
-    view->OnRecalculatePivots();
+    commands->objects.OnRecalculatePivots();
     double sum = 0;
     for (std::size_t i = 0; i < shape->m_Vertices.size(); i += 3)
         sum += shape->m_Vertices[i];
@@ -387,8 +387,8 @@ TEST_F(ObjectCommandsTest, RecalculatePivotsKeepsEveryObjectWhereItWas) {
         EXPECT_TRUE(std::isfinite(o->m_vPosition[0]));
         ++k;
     }
-    EXPECT_TRUE(view->IsModified());
-    EXPECT_EQ(view->m_pScene->m_bBusy, 0);
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(scene()->m_bBusy, 0);
 }
 
 // Each dialog drawn as it opens; with QM_DIALOG_PICTURES set, the pictures are kept there.
@@ -415,11 +415,11 @@ TEST_F(ObjectCommandsTest, DialogPictures) {
     keep(strategy, "object-strategy");
     CModuleListDlg modules(nullptr, module, CModuleListDlg::AdjacentModules, "Adjacent Modules");
     keep(modules, "module-list");
-    CLightBrowserDlg lights(nullptr, view->m_pScene);
+    CLightBrowserDlg lights(nullptr, scene());
     lights.EnsureInitialised();
     lights.Tree()->expandAll();
     keep(lights, "light-browser");
-    CBrowseObjectsDlg objects(nullptr, view->m_pScene);
+    CBrowseObjectsDlg objects(nullptr, scene());
     objects.EnsureInitialised();
     objects.Tree()->expandAll();
     keep(objects, "object-browser");
@@ -427,10 +427,10 @@ TEST_F(ObjectCommandsTest, DialogPictures) {
     polygons.EnsureInitialised();
     polygons.Tree()->expandAll();
     keep(polygons, "polygon-browser");
-    CBrowseAllItemsDlg all(nullptr, view->m_pScene);
+    CBrowseAllItemsDlg all(nullptr, scene());
     keep(all, "item-browser");
     CMoveCameraDlg camera;
-    camera.m_pScene = view->m_pScene;
+    camera.m_pScene = scene();
     keep(camera, "move-camera");
 }
 

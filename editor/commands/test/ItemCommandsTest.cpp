@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <cmath>
+#include <commands/ItemRecords.h>
 #include <dialogs/ColourSwatchRow.h>
 #include <dialogs/EnterPositionDlg.h>
 #include <dialogs/GeneratorExtendedPage.h>
@@ -47,8 +48,6 @@
 #include <uikit/ColorButton.h>
 #include <uikit/CustomSliderCtrl.h>
 #include <unistd.h>
-#include <view/ItemRecords.h>
-#include <view/SceneView.h>
 
 namespace {
 
@@ -82,19 +81,19 @@ TEST_P(LightRoundTrip, TypedValuesSurviveSaveAndReload) {
         dialog.RuntimeBox()->setChecked(c.runtime);
         return true;
     });
-    view->OnAddLight();
+    commands->items.OnAddLight();
     ASSERT_EQ(script.shown, 1);
-    CLightSet* set = view->m_pScene->m_pLightSet;
+    CLightSet* set = scene()->m_pLightSet;
     ASSERT_NE(set, nullptr);
     CZorLight2* light = set->GetFirstLight();
     ASSERT_NE(light, nullptr);
     // Placed 1000 units ahead of the camera (view direction +z) and selected alone.
     EXPECT_FLOAT_EQ(light->m_vLightPosition[2], 1300.0f);
-    ASSERT_NE(view->m_pScene->m_pSelection, nullptr);
-    EXPECT_EQ(view->m_pScene->m_pSelection->GetItem(), light);
-    EXPECT_EQ(view->m_pScene->m_pSelection->m_pNext, nullptr);
-    EXPECT_TRUE(view->IsModified());
-    EXPECT_EQ(statusHead, view->m_pScene->m_pSelection);
+    ASSERT_NE(scene()->m_pSelection, nullptr);
+    EXPECT_EQ(scene()->m_pSelection->GetItem(), light);
+    EXPECT_EQ(scene()->m_pSelection->m_pNext, nullptr);
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(statusHead, scene()->m_pSelection);
     EXPECT_EQ(light->m_dwBrightness, c.brightnessWord);
     EXPECT_EQ(light->m_dwRange, c.rangeWord);
 
@@ -154,31 +153,30 @@ TEST_F(ItemCommandsTest, LightDialogRefusesBadTextAndKeepsTheScene) {
         dynamic_cast<CLightPropertiesDlg&>(d).BrightnessEdit()->SetText("lots");
         return true;
     });
-    view->OnAddLight();
+    commands->items.OnAddLight();
     platform::ui::setPromptBackend(nullptr);
     EXPECT_EQ(prompts->remaining(), 0u);
-    EXPECT_TRUE(view->m_pScene->m_pLightSet == nullptr ||
-                view->m_pScene->m_pLightSet->GetFirstLight() == nullptr);
-    EXPECT_FALSE(view->IsModified());
+    EXPECT_TRUE(scene()->m_pLightSet == nullptr || scene()->m_pLightSet->GetFirstLight() == nullptr);
+    EXPECT_FALSE(document.IsModified());
 }
 
 TEST_F(ItemCommandsTest, DeleteLightRemovesEverySelectedLight) {
     DialogScript script([](QDialog&) { return true; });
-    view->OnAddLight();
-    view->OnAddLight();
-    CLightSet* set = view->m_pScene->m_pLightSet;
+    commands->items.OnAddLight();
+    commands->items.OnAddLight();
+    CLightSet* set = scene()->m_pLightSet;
     ASSERT_NE(set->GetFirstLight(), nullptr);
     auto* both = new CSelectionItem;
     both->SetLight(set->GetFirstLight());
     auto* second = new CSelectionItem;
     second->SetLight(set->GetFirstLight()->m_pNext);
     both->Append(second);
-    delete view->m_pScene->m_pSelection;
-    view->m_pScene->m_pSelection = both;
+    delete scene()->m_pSelection;
+    scene()->m_pSelection = both;
     statisticsCalls = 0;
-    view->OnDeleteLight();
+    commands->items.OnDeleteLight();
     EXPECT_EQ(set->GetFirstLight(), nullptr);
-    EXPECT_EQ(view->m_pScene->m_pSelection, nullptr);
+    EXPECT_EQ(scene()->m_pSelection, nullptr);
     EXPECT_GE(statisticsCalls, 1);
 }
 
@@ -244,9 +242,9 @@ TEST_P(GeneratorRoundTrip, SheetValuesSurviveSaveAndReload) {
         TypeIntoSheet(dynamic_cast<CGeneratorSettings&>(d), want);
         return true;
     });
-    view->OnAddGenerator();
+    commands->items.OnAddGenerator();
     ASSERT_EQ(script.shown, 1);
-    CZorSpawnPoint2* sp = view->m_pScene->m_pSpawnPoints;
+    CZorSpawnPoint2* sp = scene()->m_pSpawnPoints;
     ASSERT_NE(sp, nullptr);
     EXPECT_EQ(sp->m_dwFlags, c.flags) << std::hex << sp->m_dwFlags;
     EXPECT_EQ(sp->m_dwTextureChoice, c.options[0]);
@@ -255,9 +253,9 @@ TEST_P(GeneratorRoundTrip, SheetValuesSurviveSaveAndReload) {
     EXPECT_EQ(sp->m_bOption27, c.options[3]);
     EXPECT_EQ(sp->m_bHasExtension, c.extension);
     EXPECT_FLOAT_EQ(sp->m_vPosition[2], 1300.0f);
-    EXPECT_EQ(view->m_pScene->m_nSpawnPoints, 1u);
-    ASSERT_NE(view->m_pScene->m_pSelection, nullptr);
-    EXPECT_EQ(view->m_pScene->m_pSelection->GetItem(), sp);
+    EXPECT_EQ(scene()->m_nSpawnPoints, 1u);
+    ASSERT_NE(scene()->m_pSelection, nullptr);
+    EXPECT_EQ(scene()->m_pSelection->GetItem(), sp);
 
     auto reloaded = SaveAndReload();
     ASSERT_NE(reloaded, nullptr);
@@ -391,12 +389,12 @@ TEST_F(ItemCommandsTest, GeneratorValuesTheLayoutCannotKeepAreRefused) {
             refused = !sheet.SetActivePage(2);
             return false;
         });
-        view->OnAddGenerator();
+        commands->items.OnAddGenerator();
         platform::ui::setPromptBackend(nullptr);
         EXPECT_TRUE(refused) << field;
         EXPECT_EQ(prompts->remaining(), 0u) << field;
-        EXPECT_EQ(view->m_pScene->m_pSpawnPoints, nullptr);
-        EXPECT_FALSE(view->IsModified());
+        EXPECT_EQ(scene()->m_pSpawnPoints, nullptr);
+        EXPECT_FALSE(document.IsModified());
     }
 }
 
@@ -407,9 +405,9 @@ TEST_F(ItemCommandsTest, GeneratorPropertiesShowStoredValuesAndKeepAnUnknownSubt
     data.bMultiMarine = data.bMultiVessid = data.bMultiTharok = 0;
     {
         DialogScript none([](QDialog&) { return true; });
-        view->AddGenerator(data);
+        commands->items.AddGenerator(data);
     }
-    CZorSpawnPoint2* sp = view->m_pScene->m_pSpawnPoints;
+    CZorSpawnPoint2* sp = scene()->m_pSpawnPoints;
     ASSERT_EQ(sp->m_bOption25, 7);
     int subtypeRow = 0;
     DialogScript script([&](QDialog& d) {
@@ -421,10 +419,10 @@ TEST_F(ItemCommandsTest, GeneratorPropertiesShowStoredValuesAndKeepAnUnknownSubt
         sheet.m_pGeneral->m_nameEdit->setText("renamed"); // read back only when General is left
         return true;
     });
-    view->OnGeneratorProperties();
+    commands->items.OnGeneratorProperties();
     EXPECT_EQ(subtypeRow, -1);
     EXPECT_EQ(sp->m_bOption25, 7); // kept, not -1
-    EXPECT_TRUE(view->IsModified());
+    EXPECT_TRUE(document.IsModified());
 }
 
 TEST_F(ItemCommandsTest, GeneratorPagesFollowTheirRules) {
@@ -474,8 +472,8 @@ TEST_F(ItemCommandsTest, GeneratorPagesFollowTheirRules) {
 TEST_F(ItemCommandsTest, CustomRatesSwitchedOnLaterAreSaved) {
     GENERATORDATA data;
     data.dwType = 3;
-    view->AddGenerator(data);
-    CZorSpawnPoint2* sp = view->m_pScene->m_pSpawnPoints;
+    commands->items.AddGenerator(data);
+    CZorSpawnPoint2* sp = scene()->m_pSpawnPoints;
     ASSERT_FALSE(sp->m_bHasExtension);
     data.bCustomLimits = 1;
     data.dwLimit = 77;
@@ -489,41 +487,41 @@ TEST_F(ItemCommandsTest, CustomRatesSwitchedOnLaterAreSaved) {
 TEST_F(ItemCommandsTest, DeletingTheHeadGeneratorMovesTheChainAndRefreshesTheBars) {
     GENERATORDATA data;
     data.strName = "first";
-    view->AddGenerator(data);
+    commands->items.AddGenerator(data);
     data.strName = "second";
-    CZorSpawnPoint2* head = view->AddGenerator(data);
-    ASSERT_EQ(view->m_pScene->m_pSpawnPoints, head);
-    ASSERT_EQ(view->m_pScene->m_nSpawnPoints, 2u);
+    CZorSpawnPoint2* head = commands->items.AddGenerator(data);
+    ASSERT_EQ(scene()->m_pSpawnPoints, head);
+    ASSERT_EQ(scene()->m_nSpawnPoints, 2u);
     statusCalls = statisticsCalls = 0;
-    view->OnDeleteGenerator();
-    ASSERT_NE(view->m_pScene->m_pSpawnPoints, nullptr);
-    EXPECT_STREQ(view->m_pScene->m_pSpawnPoints->GetName(), "first");
-    EXPECT_EQ(view->m_pScene->m_pSpawnPoints->m_pPrev, nullptr);
-    EXPECT_EQ(view->m_pScene->m_nSpawnPoints, 1u);
-    EXPECT_EQ(view->m_pScene->m_pSelection, nullptr);
+    commands->items.OnDeleteGenerator();
+    ASSERT_NE(scene()->m_pSpawnPoints, nullptr);
+    EXPECT_STREQ(scene()->m_pSpawnPoints->GetName(), "first");
+    EXPECT_EQ(scene()->m_pSpawnPoints->m_pPrev, nullptr);
+    EXPECT_EQ(scene()->m_nSpawnPoints, 1u);
+    EXPECT_EQ(scene()->m_pSelection, nullptr);
     EXPECT_GE(statusCalls, 1);
     EXPECT_GE(statisticsCalls, 1);
 }
 
 TEST_F(ItemCommandsTest, GotoGeneratorPutsCameraBehindItAndPanesOnTheCamera) {
     GENERATORDATA data;
-    view->AddGenerator(data);
-    view->OnGotoGenerator();
-    const float* sp = view->m_pScene->m_pSpawnPoints->m_vPosition;
-    EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[2], sp[2] - 5000.0f);
-    for (const ViewPane& pane : view->m_panes)
-        EXPECT_FLOAT_EQ(pane.vEye[2], view->m_pScene->m_vCameraPos[2]);
+    commands->items.AddGenerator(data);
+    commands->items.OnGotoGenerator();
+    const float* sp = scene()->m_pSpawnPoints->m_vPosition;
+    EXPECT_FLOAT_EQ(scene()->m_vCameraPos[2], sp[2] - 5000.0f);
+    for (const auto& pane : window.m_panes)
+        EXPECT_FLOAT_EQ(pane.vEye[2], scene()->m_vCameraPos[2]);
 }
 
 TEST_F(ItemCommandsTest, ShowAndHideAllGenerators) {
     GENERATORDATA data;
-    view->AddGenerator(data);
-    view->AddGenerator(data);
-    view->OnShowAllGenerators(false);
-    for (CZorSpawnPoint2* sp = view->m_pScene->m_pSpawnPoints; sp; sp = sp->m_pNext)
+    commands->items.AddGenerator(data);
+    commands->items.AddGenerator(data);
+    commands->items.OnShowAllGenerators(false);
+    for (CZorSpawnPoint2* sp = scene()->m_pSpawnPoints; sp; sp = sp->m_pNext)
         EXPECT_FALSE(sp->IsVisible());
-    view->OnShowAllGenerators(true);
-    for (CZorSpawnPoint2* sp = view->m_pScene->m_pSpawnPoints; sp; sp = sp->m_pNext)
+    commands->items.OnShowAllGenerators(true);
+    for (CZorSpawnPoint2* sp = scene()->m_pSpawnPoints; sp; sp = sp->m_pNext)
         EXPECT_TRUE(sp->IsVisible());
 }
 
@@ -537,19 +535,19 @@ TEST_F(ItemCommandsTest, StartPointTakesTypedAndCurrentPositions) {
         dialog.m_edits[2]->setText("100000");
         return true;
     });
-    view->OnStartPointSet();
-    EXPECT_FLOAT_EQ(view->m_pScene->m_vPlayerStart[0], 12.5f);
-    EXPECT_FLOAT_EQ(view->m_pScene->m_vPlayerStart[1], -7.25f);
+    commands->items.OnStartPointSet();
+    EXPECT_FLOAT_EQ(scene()->m_vPlayerStart[0], 12.5f);
+    EXPECT_FLOAT_EQ(scene()->m_vPlayerStart[1], -7.25f);
     // The level keeps the player start in whole millimetres.
     auto reloaded = SaveAndReload();
     ASSERT_NE(reloaded, nullptr);
     EXPECT_FLOAT_EQ(reloaded->m_vPlayerStart[0], 12.0f);
     EXPECT_FLOAT_EQ(reloaded->m_vPlayerStart[1], -7.0f);
     EXPECT_FLOAT_EQ(reloaded->m_vPlayerStart[2], 100000.0f);
-    view->OnStartPointCurrent();
-    EXPECT_FLOAT_EQ(view->m_pScene->m_vPlayerStart[1], -200.0f);
-    ASSERT_NE(view->m_pScene->m_pPlayerStartMarker, nullptr);
-    EXPECT_STREQ(view->m_pScene->m_pPlayerStartMarker->GetName(), "Player Start");
+    commands->items.OnStartPointCurrent();
+    EXPECT_FLOAT_EQ(scene()->m_vPlayerStart[1], -200.0f);
+    ASSERT_NE(scene()->m_pPlayerStartMarker, nullptr);
+    EXPECT_STREQ(scene()->m_pPlayerStartMarker->GetName(), "Player Start");
 }
 
 // ---- Enable rules -------------------------------------------------------------------------
@@ -565,13 +563,13 @@ class EnableRules : public ItemCommandsTest, public ::testing::WithParamInterfac
 TEST_P(EnableRules, CommandsFollowTheSelection) {
     const EnableCase& c = GetParam();
     GENERATORDATA data;
-    CZorSpawnPoint2* sp = view->AddGenerator(data);
+    CZorSpawnPoint2* sp = commands->items.AddGenerator(data);
     DialogScript script([](QDialog&) { return true; });
-    view->OnAddLight();
-    CZorLight2* light = view->m_pScene->m_pLightSet->GetFirstLight();
+    commands->items.OnAddLight();
+    CZorLight2* light = scene()->m_pLightSet->GetFirstLight();
     auto* pg = new CZorParticleGenerator;
-    delete view->m_pScene->m_pSelection;
-    view->m_pScene->m_pSelection = nullptr;
+    delete scene()->m_pSelection;
+    scene()->m_pSelection = nullptr;
     if (c.selected != SELITEM_NONE) {
         auto* node = new CSelectionItem;
         if (c.selected == SELITEM_LIGHT)
@@ -580,7 +578,7 @@ TEST_P(EnableRules, CommandsFollowTheSelection) {
             node->SetSpawnPoint(sp);
         else if (c.selected == SELITEM_PARTICLEGENERATOR)
             node->SetParticleGenerator(pg);
-        view->m_pScene->m_pSelection = node;
+        scene()->m_pSelection = node;
     }
     EXPECT_EQ(Enabled(32937), c.light);
     EXPECT_EQ(Enabled(32772), c.light);
@@ -590,8 +588,8 @@ TEST_P(EnableRules, CommandsFollowTheSelection) {
     EXPECT_EQ(Enabled(32929), c.particleGenerator);
     for (UINT always : {32931u, 32915u, 32918u, 32919u, 32926u, 32938u, 32939u})
         EXPECT_TRUE(Enabled(always)) << always;
-    delete view->m_pScene->m_pSelection;
-    view->m_pScene->m_pSelection = nullptr;
+    delete scene()->m_pSelection;
+    scene()->m_pSelection = nullptr;
     delete pg;
     // Without a scene nothing is enabled.
     document.DeleteContents();

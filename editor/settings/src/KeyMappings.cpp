@@ -1,6 +1,6 @@
 #include <cstring>
 #include <scene/SceneProfile.h>
-#include <view/KeyMappings.h>
+#include <settings/KeyMappings.h>
 
 namespace {
 

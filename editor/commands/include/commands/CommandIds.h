@@ -1,0 +1,157 @@
+#pragma once
+
+// The editor's command ids, one table for every place that names a command: the menus, the
+// toolbars, the accelerators, the context menus, the view and the command targets. The numbers
+// are the ones stored in the designer's keyboard settings and tool slots, so they never change.
+
+#include <platform/WinTypes.h>
+
+enum : UINT {
+    // File
+    ID_FILE_NEW_SCENE = 32773,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 32805,
+    ID_FILE_SAVE_ALL = 32884,
+    ID_FILE_IMPORT_SCENE = 32812,
+    ID_FILE_EXPORT_SCENE = 32813,
+    ID_FILE_MRU_FILE1 = 57616, // the recent files follow it
+    ID_START_ZOR = 32974,
+    ID_APP_EXIT = 57665,
+
+    // Edit (the standard clipboard ids only name images of the menu strip)
+    ID_EDIT_UNDO = 57643,
+    ID_EDIT_REDO = 57644,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_PASTE = 57637,
+    ID_SELECT_OBJECTS = 32798,
+    ID_SELECT_POLYGONS = 32799,
+    ID_SELECT_EDGES = 32800,
+    ID_SELECT_POINTS = 32801,
+    ID_SELECT_LIGHTS = 32987,
+    ID_SELECT_GENERATORS = 32988,
+    ID_SELECT_SIMILAR = 32981,
+    ID_EDIT_SETTINGS = 32842,
+
+    // Mouse modes
+    ID_ZOOM_MODE = 32792,
+    ID_PAN_MODE = 32793,
+    ID_SELECT_MODE = 32794,
+    ID_ROTATE_MODE = 32797,
+    ID_FIELD_OF_VIEW = 32860,
+    ID_MOVE_SELECTION = 32895,
+    ID_ROTATE_SELECTION = 32896,
+
+    // View
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+    ID_VIEW_MODEBAR = 32892,
+    ID_VIEW_SCENEBAR = 32893,
+    ID_VIEW_WIREFRAME = 32789,
+    ID_VIEW_COMPLETESCENE = 32790,
+    ID_VIEW_FULLLIGHTING = 32791,
+    ID_VIEW_FULLTEXTURING = 32795,
+    ID_VIEW_LOCKCAMERA = 32796,
+    ID_VIEW_CAMERALIGHTS = 32809,
+    ID_VIEW_UPDATEALL = 32840,
+    ID_VIEW_PERSPECTIVE = 32850, // the projections run from here to ID_VIEW_RIGHT
+    ID_VIEW_FRONT = 32851,
+    ID_VIEW_REAR = 32852,
+    ID_VIEW_TOP = 32853,
+    ID_VIEW_BOTTOM = 32854,
+    ID_VIEW_LEFT = 32855,
+    ID_VIEW_RIGHT = 32856,
+    ID_VIEW_MAXIMIZE = 32857,
+    ID_VIEW_ADJACENTMODULES = 32975,
+    ID_VIEW_VISUALMODULES = 32976,
+    ID_SAVE_SCREENSHOT = 32822,
+    ID_ADJUST_GAMMA = 32898,
+    ID_FULLSCREEN_PREVIEW = 32788,
+    ID_GAME_NAVIGATION = 32899,
+
+    // Object
+    ID_OBJECT_IMPORT = 32814,
+    ID_OBJECT_EXPORT = 32785,
+    ID_OBJECTS_BROWSE = 32810,
+    ID_RECALCULATE_PIVOTS = 32982,
+    ID_GALLERY = 32821,
+    ID_ADD_OBJECT_TO_GALLERY = 32901,
+    ID_OBJECT_ADDVISUAL = 32977,
+    ID_OBJECT_REMOVEVISUAL = 32978,
+    ID_OBJECTS_SHOWALL = 32836,
+    ID_OBJECTS_HIDEALL = 32837,
+    ID_NEW_SHAPE = 32818,
+    ID_PROPERTIES = 32831,
+    ID_SEARCH = 32883,
+
+    // Texture
+    ID_ASSIGN_TEXTURE = 32954,
+    ID_EDIT_IN_TEXTURE_STUDIO = 32894,
+    ID_SCALE_UV = 32957,
+    ID_SHIFT_UV = 32958,
+    ID_ROTATE_UV = 32959,
+    ID_FLIP_NORMALS = 32961,
+    ID_FLIP_TRANSPARENCY = 32962,
+    ID_FLIP_DOUBLESIDED = 32963,
+    ID_FLIP_VISIBILITY = 32964,
+    ID_FLIP_LIGHTFX = 32965,
+    ID_ADD_TEXTURES = 32966,
+    ID_REPLACE_TEXTURE = 32932,
+    ID_DELETE_UNUSED_TEXTURES = 32968,
+    ID_FIND_UNTEXTURED = 32979,
+
+    // Lights
+    ID_LIGHT_ADD = 32931,
+    ID_LIGHT_DELETE = 32937,
+    ID_LIGHT_PROPERTIES = 32772,
+    ID_LIGHTS_BROWSE = 32815,
+    ID_LIGHTS_SHOWALL = 32838,
+    ID_LIGHTS_HIDEALL = 32839,
+    ID_NEW_LIGHT = 32819,
+
+    // Generators and particle generators
+    ID_GENERATOR_ADD = 32915,
+    ID_GENERATOR_DELETE = 32920,
+    ID_GENERATOR_GOTO = 32921,
+    ID_GENERATOR_PROPERTIES = 32922,
+    ID_GENERATOR_SHOW_ALL = 32918,
+    ID_GENERATOR_HIDE_ALL = 32919,
+    ID_PARTICLE_ADD = 32926,
+    ID_PARTICLE_PROPERTIES = 32929,
+
+    // Scene
+    ID_SCENE_SETTINGS = 32902,
+    ID_START_CURRENT = 32938,
+    ID_START_SET = 32939,
+    ID_GOTO_POSITION = 32841,
+    ID_SCENE_GENERATEVISUAL = 32935,
+    ID_SCENE_RAYTRACER = 32934,
+
+    // Tools
+    ID_TOOL_FIRST = 32862, // the tool slots run from here to ID_TOOL_LAST
+    ID_TOOL_LAST = 32880,
+    ID_CUSTOMIZE = 32882,
+
+    // Help
+    ID_HELP_FINDER = 57667,
+    ID_TIP_OF_THE_DAY = 121,
+    ID_SITE_PUBLISHER = 32970,
+    ID_SITE_DEVELOPER = 32971,
+    ID_SITE_FANSITE = 32972,
+    ID_SITE_FANSITE2 = 32973,
+    ID_SITE_FIRST = ID_SITE_PUBLISHER, // the related sites, in menu order
+    ID_SITE_LAST = ID_SITE_FANSITE2,
+    ID_HOMEPAGE = 32897,
+    ID_CHECK_UPDATES = 32832,
+    ID_BUG_REPORT = 32900,
+    ID_APP_ABOUT = 57664,
+
+    // Bars: the mode bar's drop-down and the status bar's panes (pane ids are not commands,
+    // so the selection pane may share its number with a projection).
+    ID_SELECT_MODE_DROPDOWN = 32830,
+    ID_INDICATOR_SELECTION = 32850,
+    ID_INDICATOR_X = 32833,
+    ID_INDICATOR_Y = 32834,
+    ID_INDICATOR_Z = 32835,
+};

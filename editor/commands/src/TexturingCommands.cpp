@@ -1,0 +1,219 @@
+#include <commands/CommandIds.h>
+#include <commands/CommandWindow.h>
+#include <commands/TexturingCommands.h>
+#include <cstdio>
+#include <dialogs/ModalRunner.h>
+#include <dialogs/ReplaceTexturesDlg.h>
+#include <dialogs/ResourceFileDialog.h>
+#include <dialogs/RotateUVDlg.h>
+#include <dialogs/TexOpDlg.h>
+#include <platform/CmdUI.h>
+#include <platform/Prompts.h>
+#include <scene/ZorPolygon2.h>
+#include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
+#include <scene/level/SceneTexturing.h>
+#include <scene/level/SelectionItem.h>
+#include <scene/level/ZorScene2.h>
+#include <vector>
+
+namespace {
+using platform::ui::CCmdUI;
+} // namespace
+
+CTexturingCommands::CTexturingCommands(CLevelDocument& document, CommandWindow& window)
+    : CSceneCommands(document, window) {
+    auto texturingOps = [this](CCmdUI* ui) { OnUpdateTexturingOps(ui); };
+    onCommand(ID_ASSIGN_TEXTURE, [this] { OnAssignTexture(); });
+    onCommand(ID_SCALE_UV, [this] { OnScaleUV(); });
+    onCommand(ID_SHIFT_UV, [this] { OnShiftUV(); });
+    onCommand(ID_ROTATE_UV, [this] { OnRotateUV(); });
+    onCommand(ID_FLIP_NORMALS, [this] { OnFlipNormals(); });
+    onCommand(ID_FLIP_TRANSPARENCY, [this] { OnFlipPolygonFlag(POLYFLAG_TRANSLUCENT); });
+    onCommand(ID_FLIP_DOUBLESIDED, [this] { OnFlipPolygonFlag(POLYFLAG_DOUBLESIDED); });
+    onCommand(ID_FLIP_VISIBILITY, [this] { OnFlipPolygonFlag(POLYFLAG_INVISIBLE); });
+    onCommand(ID_FLIP_LIGHTFX, [this] { OnFlipPolygonFlag(POLYFLAG_NOLIGHTING); });
+    for (UINT id : {ID_ASSIGN_TEXTURE, ID_SCALE_UV, ID_SHIFT_UV, ID_ROTATE_UV, ID_FLIP_NORMALS,
+                    ID_FLIP_TRANSPARENCY, ID_FLIP_DOUBLESIDED, ID_FLIP_VISIBILITY, ID_FLIP_LIGHTFX})
+        onUpdate(id, texturingOps);
+    onCommand(ID_ADD_TEXTURES, [this] { OnAddTextures(); });
+    onCommand(ID_REPLACE_TEXTURE, [this] { OnReplaceTexture(); });
+    onUpdate(ID_REPLACE_TEXTURE, [this](CCmdUI* ui) {
+        ui->Enable(Scene() && Scene()->m_pTextures && Scene()->m_pTextures->Count() > 0);
+    });
+    onCommand(ID_DELETE_UNUSED_TEXTURES, [this] { OnDeleteUnusedTextures(); });
+    onCommand(ID_FIND_UNTEXTURED, [this] { OnFindUntexturedPolygons(); });
+    onCommand(ID_SELECT_SIMILAR, [this] { OnSelectSimilar(); });
+    onUpdate(ID_SELECT_SIMILAR, [this](CCmdUI* ui) {
+        const CSelectionItem* head = Scene() ? Scene()->m_pSelection : nullptr;
+        ui->Enable(head && head->CountOfType(SELITEM_POLYGON) && head->CountOfType(SELITEM_OBJECT) &&
+                   Scene()->m_pTextures && Scene()->m_pTextures->m_pCurrent);
+    });
+    for (UINT id : {ID_ADD_TEXTURES, ID_DELETE_UNUSED_TEXTURES})
+        onUpdate(id, [this](CCmdUI* ui) { EnableWithScene(ui); });
+}
+
+void CTexturingCommands::OnUpdateTexturingOps(CCmdUI* ui) {
+    const CSelectionItem* head = Scene() ? Scene()->m_pSelection : nullptr;
+    if (!head) {
+        ui->Enable(false);
+        return;
+    }
+    if (head->CountOfType(SELITEM_POLYGON)) {
+        const bool needsTexture = ui->m_nID == ID_ASSIGN_TEXTURE;
+        ui->Enable(!needsTexture || (Scene()->m_pTextures && Scene()->m_pTextures->m_pCurrent));
+        return;
+    }
+    ui->Enable(ui->m_nID == ID_FLIP_NORMALS && head->CountOfType(SELITEM_OBJECT) != 0);
+}
+
+CZorTextureList* CTexturingCommands::GetTextureList() const {
+    return Scene() ? Scene()->m_pTextures : nullptr;
+}
+
+void CTexturingCommands::CreateTextureSurfaces() {
+    if (IDirect3DDevice7* device = m_document.AcquireDevice()) {
+        Scene()->m_pTextures->CreateSurfaces(device);
+        device->Release();
+    }
+}
+
+void CTexturingCommands::OnAssignTexture() {
+    if (!Scene())
+        return;
+    const CZorTextureList* list = GetTextureList();
+    const std::uint32_t id = list && list->m_pCurrent ? list->m_pCurrent->m_dwId : 0;
+    AssignPlanarTexture(*Scene(), id);
+    Edited(CLevelDocument::EditContent);
+}
+
+// Shift and scale share their dialog; Cancel changes nothing and leaves the level unmodified.
+void CTexturingCommands::RunUVDialog(bool scale) {
+    if (!Scene())
+        return;
+    dialogs::CTexOpDlg dialog(m_window.DialogParent());
+    dialog.m_strCaption = scale ? "Scale UV" : "Shift UV";
+    dialog.m_strPrompt = scale ? "Please specify UV Scaling Factor" : "Please specify UV Offset";
+    dialog.m_strULabel = scale ? "U-Factor" : "U-Offset";
+    dialog.m_strVLabel = scale ? "V-Factor" : "V-Offset";
+    dialog.m_fU = dialog.m_fV = scale ? 1.0f : 0.0f;
+    if (dialogs::RunModal(dialog) != IDOK)
+        return;
+    if (scale)
+        ScaleSelectedUV(*Scene(), dialog.m_fU, dialog.m_fV);
+    else
+        ShiftSelectedUV(*Scene(), dialog.m_fU, dialog.m_fV);
+    Edited(CLevelDocument::EditContent);
+}
+
+void CTexturingCommands::OnScaleUV() {
+    RunUVDialog(true);
+}
+
+void CTexturingCommands::OnShiftUV() {
+    RunUVDialog(false);
+}
+
+void CTexturingCommands::OnRotateUV() {
+    if (!Scene())
+        return;
+    dialogs::CRotateUVDlg dialog(m_window.DialogParent());
+    dialog.m_fCentreU = dialog.m_fCentreV = 0.5f;
+    dialog.m_fAngle = 0;
+    dialog.m_nDirection = dialogs::CRotateUVDlg::Clockwise;
+    if (dialogs::RunModal(dialog) != IDOK)
+        return;
+    RotateSelectedUV(*Scene(), dialog.m_fCentreU, dialog.m_fCentreV, dialog.m_fAngle, dialog.m_nDirection);
+    Edited(CLevelDocument::EditContent);
+}
+
+void CTexturingCommands::OnFlipNormals() {
+    if (!Scene())
+        return;
+    FlipSelectedNormals(*Scene());
+    Edited(CLevelDocument::EditContent);
+}
+
+void CTexturingCommands::OnFlipPolygonFlag(std::uint32_t bit) {
+    if (!Scene())
+        return;
+    FlipSelectedPolygonFlag(*Scene(), bit);
+    Edited(CLevelDocument::EditContent);
+}
+
+void CTexturingCommands::OnAddTextures() {
+    CZorScene2* scene = Scene();
+    if (!scene)
+        return;
+    const std::string gameFolder = m_document.GameFolder();
+    dialogs::CResourceFileDialog dialog(true, gameFolder, m_window.DialogParent());
+    // A cancelled dialog adds nothing.
+    if (dialog.DoModal() != IDOK)
+        return;
+    if (!scene->m_pTextures)
+        scene->m_pTextures = new CZorTextureList();
+    for (std::string name : dialog.GetPathNames()) {
+        dialogs::StripGraphicsFolder(name, gameFolder);
+        if (!name.empty())
+            scene->m_pTextures->Add(name, TEXTURE_NEXT_ID);
+    }
+    CreateTextureSurfaces();
+    Edited(CLevelDocument::EditContent | CLevelDocument::EditSelection);
+}
+
+void CTexturingCommands::OnReplaceTexture() {
+    CZorScene2* scene = Scene();
+    if (!scene || !scene->m_pTextures)
+        return;
+    dialogs::CReplaceTexturesDlg dialog(m_window.DialogParent(), scene->m_pTextures, m_document.GameFolder());
+    dialogs::RunModal(dialog);
+    CreateTextureSurfaces();
+    Edited(CLevelDocument::EditContent);
+}
+
+void CTexturingCommands::OnDeleteUnusedTextures() {
+    CZorScene2* scene = Scene();
+    if (!scene)
+        return;
+    const std::uint32_t removed =
+        scene->m_pTextures ? RemoveUnusedTextures(scene->m_pTextures, scene->m_pShapes) : 0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%u Textures removed.", removed);
+    MessageBoxA(m_window.WindowHandle(), removed ? text : "There are no unused textures.",
+                "Remove unused textures", MB_OK);
+    Edited(CLevelDocument::EditContent | CLevelDocument::EditSelection);
+}
+
+void CTexturingCommands::OnFindUntexturedPolygons() {
+    CZorScene2* scene = Scene();
+    if (!scene)
+        return;
+    const std::uint32_t found = scene->FindUntexturedPolygons();
+    char text[64];
+    std::snprintf(text, sizeof text, "%u untextured polys in scene !", found);
+    MessageBoxA(m_window.WindowHandle(), found ? text : "All polygons are textured !",
+                "Find untextured polys", MB_OK);
+    Edited(CLevelDocument::EditSelection);
+}
+
+void CTexturingCommands::OnSelectSimilar() {
+    CZorScene2* scene = Scene();
+    if (!scene)
+        return;
+    scene->m_bBusy = 1;
+    CZorPolygon2* polygon = nullptr;
+    CZorObject2* owner = nullptr;
+    std::vector<CZorObject2*> objects;
+    for (CSelectionItem* node = scene->m_pSelection; node; node = node->m_pNext) {
+        if (node->GetType() == SELITEM_POLYGON && !polygon) {
+            polygon = static_cast<CZorPolygon2*>(node->m_pItem);
+            owner = node->GetOwner();
+        } else if (node->GetType() == SELITEM_OBJECT) {
+            objects.push_back(static_cast<CZorObject2*>(node->m_pItem));
+        }
+    }
+    scene->DeleteSelection();
+    scene->SelectSimilarPolygons(polygon, owner, objects.data(), std::uint32_t(objects.size()));
+    scene->m_bBusy = 0;
+    Edited(CLevelDocument::EditContent | CLevelDocument::EditSelection);
+}
