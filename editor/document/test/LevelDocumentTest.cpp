@@ -31,7 +31,9 @@ struct Recorder : CLevelDocument::Listener {
     void OnDocumentTitleChanged(const std::string& title) override { titles.push_back(title); }
     void OnDocumentFileUsed(const std::string& path) override { files.push_back(path); }
     void OnDocumentStatus(const std::string& text) override { status.push_back(text); }
+    void OnDocumentEdited(unsigned kinds) override { edits.push_back(kinds); }
     std::vector<CZorScene2*> scenes;
+    std::vector<unsigned> edits;
     std::vector<std::string> titles, files, status;
 };
 
@@ -325,4 +327,31 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// Every edit is heard as it is announced; only a change of the level itself marks it modified,
+// and saving clears that again.
+TEST_F(DocumentTest, EditsAreAnnouncedAndOnlyContentModifies) {
+    makeLevel("edits.rif");
+    ASSERT_FALSE(document.IsModified());
+    const struct {
+        unsigned kinds;
+        bool modifies;
+    } cases[] = {
+        {CLevelDocument::EditDisplay, false},
+        {CLevelDocument::EditSelection, false},
+        {CLevelDocument::EditSelection | CLevelDocument::EditDisplay, false},
+        {CLevelDocument::EditContent, true},
+        {CLevelDocument::EditContent | CLevelDocument::EditSelection, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kinds);
+        document.SetModifiedFlag(false);
+        recorder.edits.clear();
+        document.MarkEdited(c.kinds);
+        EXPECT_EQ(recorder.edits, std::vector<unsigned>{c.kinds});
+        EXPECT_EQ(document.IsModified(), c.modifies);
+    }
+    EXPECT_TRUE(document.DoFileSave());
+    EXPECT_FALSE(document.IsModified());
 }

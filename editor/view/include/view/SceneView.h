@@ -26,14 +26,10 @@
 #include <string>
 #include <vector>
 
-namespace platform::ui {
-class CCmdUI;
-}
 class CLevelDocument;
 class CSelectionItem;
 class SceneViewDocumentListener;
 class CZorScene2;
-class CZorTextureList;
 class ViewSettingsResults;
 struct IDirectSound;
 
