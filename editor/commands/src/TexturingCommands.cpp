@@ -49,7 +49,7 @@ CTexturingCommands::CTexturingCommands(CLevelDocument& document, CommandWindow& 
         ui->Enable(head && head->CountOfType(SELITEM_POLYGON) && head->CountOfType(SELITEM_OBJECT) &&
                    Scene()->m_pTextures && Scene()->m_pTextures->m_pCurrent);
     });
-    for (UINT id : {ID_ADD_TEXTURES, ID_DELETE_UNUSED_TEXTURES})
+    for (UINT id : {ID_ADD_TEXTURES, ID_DELETE_UNUSED_TEXTURES, ID_FIND_UNTEXTURED})
         onUpdate(id, [this](CCmdUI* ui) { EnableWithScene(ui); });
 }
 

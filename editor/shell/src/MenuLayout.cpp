@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <shell/MenuLayout.h>
+#include <view/SceneView.h>
 
 namespace shell {
 
@@ -33,6 +34,16 @@ void collect(const std::string& category, const std::vector<MenuEntry>& items, c
 }
 } // namespace
 
+const MenuEntry& ProjectionPopup() {
+    static const MenuEntry entry = [] {
+        std::vector<MenuEntry> items;
+        for (const ProjectionCommand& c : ProjectionCommands())
+            items.push_back(item(c.id, c.text));
+        return popup("P&rojection", std::move(items));
+    }();
+    return entry;
+}
+
 const std::vector<MenuEntry>& MainMenuLayout() {
     static const std::vector<MenuEntry> menu = {
         popup("&File",
@@ -46,26 +57,34 @@ const std::vector<MenuEntry>& MainMenuLayout() {
                                item(ID_SELECT_EDGES, "&Edge"), item(ID_SELECT_POINTS, "Po&int")}),
                         item(ID_SELECT_SIMILAR, "Select similiar"), sep(),
                         item(ID_EDIT_SETTINGS, "&Settings...\tAlt+F7")}),
-        popup("&View",
-              {item(ID_VIEW_TOOLBAR, "&Toolbar"), item(ID_VIEW_STATUS_BAR, "&Status Bar"),
-               item(ID_VIEW_MODEBAR, "Mode Bar"), item(ID_VIEW_SCENEBAR, "Scene Bar"), sep(),
-               item(ID_VIEW_MAXIMIZE, "&Maximize View\tF8"), item(ID_VIEW_WIREFRAME, "&Wireframe\tAlt+F2"),
-               item(ID_VIEW_COMPLETESCENE, "&Complete Scene Drawing\tAlt+F1"),
-               item(ID_VIEW_FULLLIGHTING, "&Full Lighting\tAlt+F3"),
-               item(ID_VIEW_FULLTEXTURING, "&Full Texturing\tAlt+F5"),
-               item(ID_VIEW_LOCKCAMERA, "&Lock camera\tCtrl+Alt+L"),
-               item(ID_VIEW_CAMERALIGHTS, "&Camera Lights\tF3"), sep(),
-               item(ID_VIEW_ADJACENTMODULES, "&Adjacent Modules (3D)"),
-               item(ID_VIEW_VISUALMODULES, "&Visual Modules (3D)"), sep(),
-               item(ID_VIEW_UPDATEALL, "Update All Windows\tF5"),
-               item(ID_SAVE_SCREENSHOT, "Save Screenshot..."), item(ID_ADJUST_GAMMA, "Ad&just Gamma...")}),
+        popup("&View", {item(ID_VIEW_TOOLBAR, "&Toolbar"),
+                        item(ID_VIEW_STATUS_BAR, "&Status Bar"),
+                        item(ID_VIEW_MODEBAR, "Mode Bar"),
+                        item(ID_VIEW_SCENEBAR, "Scene Bar"),
+                        sep(),
+                        item(ID_VIEW_MAXIMIZE, "&Maximize View\tF8"),
+                        ProjectionPopup(),
+                        item(ID_VIEW_WIREFRAME, "&Wireframe\tAlt+F2"),
+                        item(ID_VIEW_COMPLETESCENE, "&Complete Scene Drawing\tAlt+F1"),
+                        item(ID_VIEW_FULLLIGHTING, "&Full Lighting\tAlt+F3"),
+                        item(ID_VIEW_FULLTEXTURING, "&Full Texturing\tAlt+F5"),
+                        item(ID_VIEW_LOCKCAMERA, "&Lock camera\tCtrl+Alt+L"),
+                        item(ID_VIEW_CAMERALIGHTS, "&Camera Lights\tF3"),
+                        sep(),
+                        item(ID_VIEW_ADJACENTMODULES, "&Adjacent Modules (3D)"),
+                        item(ID_VIEW_VISUALMODULES, "&Visual Modules (3D)"),
+                        sep(),
+                        item(ID_VIEW_UPDATEALL, "Update All Windows\tF5"),
+                        item(ID_SAVE_SCREENSHOT, "Save Screenshot..."),
+                        item(ID_ADJUST_GAMMA, "Ad&just Gamma...")}),
         popup("&Object",
               {item(ID_OBJECT_IMPORT, "&Import..."), item(ID_OBJECT_EXPORT, "&Export..."), sep(),
                item(ID_OBJECTS_BROWSE, "&Browse..."), item(ID_RECALCULATE_PIVOTS, "&Recalculate Pivots"),
                sep(), item(ID_GALLERY, "&Gallery..."),
                item(ID_ADD_OBJECT_TO_GALLERY, "&Add Object to Gallery"), sep(),
                item(ID_OBJECT_ADDVISUAL, "Add to visual modules"),
-               item(ID_OBJECT_REMOVEVISUAL, "Remove from Visual Modules")}),
+               item(ID_OBJECT_REMOVEVISUAL, "Remove from Visual Modules"), sep(),
+               item(ID_OBJECTS_SHOWALL, "Show All"), item(ID_OBJECTS_HIDEALL, "Hide All")}),
         popup("&Texture",
               {item(ID_ASSIGN_TEXTURE, "&Assign Texture..."),
                item(ID_EDIT_IN_TEXTURE_STUDIO, "Edit in &Texture Studio..."), sep(),
@@ -78,12 +97,15 @@ const std::vector<MenuEntry>& MainMenuLayout() {
                item(ID_DELETE_UNUSED_TEXTURES, "&Delete unused textures"),
                item(ID_FIND_UNTEXTURED, "&Find untextured polygons...")}),
         popup("&Lights", {item(ID_LIGHT_ADD, "&Add Light..."), item(ID_LIGHT_DELETE, "&Delete Light"),
-                          item(ID_LIGHT_PROPERTIES, "&Properties..."), item(ID_LIGHTS_BROWSE, "&Browse...")}),
+                          item(ID_LIGHT_PROPERTIES, "&Properties..."), item(ID_LIGHTS_BROWSE, "&Browse..."),
+                          sep(), item(ID_LIGHTS_SHOWALL, "Show All"), item(ID_LIGHTS_HIDEALL, "Hide All")}),
         popup("&Generators",
               {item(ID_GENERATOR_ADD, "&Add Generator..."), item(ID_GENERATOR_DELETE, "&Delete Generator"),
                item(ID_GENERATOR_PROPERTIES, "&Properties..."), sep(),
                item(ID_PARTICLE_ADD, "&Add Particle Generator..."),
-               item(ID_PARTICLE_PROPERTIES, "P&roperties...")}),
+               item(ID_PARTICLE_PROPERTIES, "P&roperties..."), sep(),
+               item(ID_GENERATOR_SHOW_ALL, "&Show all Generators"),
+               item(ID_GENERATOR_HIDE_ALL, "&Hide all Generators")}),
         popup("&Scene", {item(ID_SCENE_SETTINGS, "&Settings..."),
                          popup("Start &Point", {item(ID_START_CURRENT, "&Current 3D Position"),
                                                 item(ID_START_SET, "&Set Position...")}),

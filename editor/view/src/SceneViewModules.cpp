@@ -13,28 +13,27 @@ namespace {
 
 using platform::ui::CCmdUI;
 
-struct ProjectionCommand {
-    UINT id;
-    int projection;
-};
-constexpr ProjectionCommand kProjectionCommands[] = {
-    {ID_VIEW_PERSPECTIVE, PROJ_PERSPECTIVE},
-    {ID_VIEW_FRONT, PROJ_FRONT},
-    {ID_VIEW_REAR, PROJ_REAR},
-    {ID_VIEW_TOP, PROJ_TOP},
-    {ID_VIEW_BOTTOM, PROJ_BOTTOM},
-    {ID_VIEW_LEFT, PROJ_LEFT},
-    {ID_VIEW_RIGHT, PROJ_RIGHT},
-};
-
 int ProjectionOf(UINT id) {
-    for (const ProjectionCommand& c : kProjectionCommands)
+    for (const ProjectionCommand& c : ProjectionCommands())
         if (c.id == id)
             return c.projection;
     return -1;
 }
 
 } // namespace
+
+const std::vector<ProjectionCommand>& ProjectionCommands() {
+    static const std::vector<ProjectionCommand> commands = {
+        {ID_VIEW_PERSPECTIVE, PROJ_PERSPECTIVE, "&Perspective"},
+        {ID_VIEW_FRONT, PROJ_FRONT, "&Front"},
+        {ID_VIEW_REAR, PROJ_REAR, "&Rear"},
+        {ID_VIEW_TOP, PROJ_TOP, "&Top"},
+        {ID_VIEW_BOTTOM, PROJ_BOTTOM, "&Bottom"},
+        {ID_VIEW_LEFT, PROJ_LEFT, "&Left"},
+        {ID_VIEW_RIGHT, PROJ_RIGHT, "R&ight"},
+    };
+    return commands;
+}
 
 void CSceneView::RegisterModuleCommands() {
     onCommandRange(ID_VIEW_PERSPECTIVE, ID_VIEW_RIGHT, [this](UINT id) { OnViewMode(id); });

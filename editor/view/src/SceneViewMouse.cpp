@@ -449,6 +449,13 @@ void CSceneView::OnRButtonUp(UINT /*keys*/, POINT point) {
 
 // ---- Context menu --------------------------------------------------------------------------
 
+std::vector<CSceneView::ContextMenuItem> CSceneView::ProjectionMenu() {
+    std::vector<ContextMenuItem> items;
+    for (const ProjectionCommand& c : ProjectionCommands())
+        items.push_back({c.id, c.text, {}});
+    return items;
+}
+
 std::vector<CSceneView::ContextMenuItem> CSceneView::BuildContextMenu() const {
     using Item = ContextMenuItem;
     std::vector<Item> menu = {
@@ -458,6 +465,7 @@ std::vector<CSceneView::ContextMenuItem> CSceneView::BuildContextMenu() const {
         {ID_ROTATE_MODE, "R&otate mode\tAlt+4", {}},
         {ID_FIELD_OF_VIEW, "F&ield Of View\tCtrl+Shift+F", {}},
         {0, "", {}},
+        {0, "P&rojection", ProjectionMenu()},
         {0,
          "Select &mode",
          {{ID_SELECT_LIGHTS, "&Light", {}},

@@ -28,6 +28,8 @@ struct ToolbarButton {
 inline constexpr int kRecentFileCount = 5;
 
 const std::vector<MenuEntry>& MainMenuLayout();
+// The View menu's "Projection" popup (the active pane's projection is checked).
+const MenuEntry& ProjectionPopup();
 const std::vector<MenuEntry>& SelectModeMenu();
 const std::vector<ToolbarButton>& MainToolbarButtons();
 const std::vector<ToolbarButton>& ModeBarButtons();

@@ -83,6 +83,15 @@ enum : int {
 // The pane title of a projection ("Front" ... "Perspective"); "" for another value.
 const char* ProjectionName(int projection);
 
+// The projection commands in menu order, with their menu texts: the View menu's and the
+// context menu's "Projection" popup.
+struct ProjectionCommand {
+    UINT id;
+    int projection;
+    const char* text;
+};
+const std::vector<ProjectionCommand>& ProjectionCommands();
+
 class CSceneView : public QWidget, public platform::ui::CommandTarget, public CommandWindow {
 public:
     explicit CSceneView(QWidget* parent = nullptr);
@@ -239,6 +248,8 @@ public:
         std::vector<ContextMenuItem> items;
     };
     std::vector<ContextMenuItem> BuildContextMenu() const;
+    // The "Projection" popup of the context menu.
+    static std::vector<ContextMenuItem> ProjectionMenu();
     // Shows the menu at a screen point; tests replace it to see what would be shown.
     void SetContextMenuRunner(std::function<void(const std::vector<ContextMenuItem>&, POINT)> runner) {
         m_contextMenuRunner = std::move(runner);
