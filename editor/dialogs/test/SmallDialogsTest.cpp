@@ -71,15 +71,44 @@ TEST(ScreenshotDlgTest, PresetsCustomSizesAndAspect) {
     EXPECT_EQ(dialog.m_dwHeight, 750u);
 }
 
-TEST(ScreenshotDlgTest, RefusesSidesOver2000) {
-    Prompts prompts;
-    prompts->answerMessage(IDOK, "2000");
-    CScreenshotDlg dialog;
-    dialog.show();
-    dialog.m_widthEdit->setText("2001");
-    dialog.accept();
-    EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(dialog.isVisible());
+// Each side must lie in 1..2000: a refused side names that range and keeps the dialog open
+// with the last good values; the Custom preset the dialog opens on starts at 0 x 0, which OK
+// must refuse rather than hand on.
+TEST(ScreenshotDlgTest, RefusesSidesOutsideOneTo2000) {
+    const struct {
+        const char* name;
+        const char* width;
+        const char* height;
+        bool accepted;
+    } cases[] = {
+        {"the opening 0 x 0", nullptr, nullptr, false},
+        {"zero width", "0", "480", false},
+        {"zero height", "640", "0", false},
+        {"width over 2000", "2001", "480", false},
+        {"height over 2000", "640", "2001", false},
+        {"not a number", "wide", "480", false},
+        {"one by one", "1", "1", true},
+        {"2000 by 2000", "2000", "2000", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prompts prompts;
+        if (!c.accepted)
+            prompts->answerMessage(IDOK, "Please enter an integer between 1 and 2000.");
+        CScreenshotDlg dialog;
+        dialog.show();
+        if (c.width) {
+            dialog.m_widthEdit->setText(c.width);
+            dialog.m_heightEdit->setText(c.height);
+        }
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(dialog.isVisible(), !c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(dialog.m_dwWidth, std::stoul(c.width));
+            EXPECT_EQ(dialog.m_dwHeight, std::stoul(c.height));
+        }
+    }
 }
 
 struct PathCase {
