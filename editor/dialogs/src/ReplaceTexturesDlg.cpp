@@ -70,6 +70,7 @@ int CReplaceTexturesDlg::ReplaceTexture(const QString& name, const std::string& 
         if (QString::fromStdString(t->m_strName).compare(name, Qt::CaseInsensitive) == 0 &&
             m_pTextures->Reload(t->m_dwId, newName))
             ++reloaded;
+    m_nReplaced += reloaded;
     FillPictures();
     return reloaded;
 }

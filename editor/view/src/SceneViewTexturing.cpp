@@ -236,7 +236,10 @@ void CSceneView::OnReplaceTexture() {
         m_pScene->m_pTextures->CreateSurfaces(device);
         device->Release();
     }
-    SetModifiedFlag();
+    // Only a texture taken from another file changes the level; closing the dialog without
+    // replacing anything leaves it unmodified.
+    if (dialog.m_nReplaced > 0)
+        SetModifiedFlag();
     RenderAll(true, 0, true);
 }
 

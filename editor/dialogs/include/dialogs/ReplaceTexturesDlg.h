@@ -21,6 +21,8 @@ public:
     int ReplaceTexture(const QString& name, const std::string& newName);
 
     CZorTextureList* m_pTextures;
+    // How many textures the dialog has reloaded from other files while it was open.
+    int m_nReplaced = 0;
     QListWidget* m_pictures = nullptr;
 
 protected:
