@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(scenetest::BindLibraries());
         previous = platform::gfx::defaultBackend();
-        platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
+        platform::gfx::setDefaultBackend(Backend());
         view = std::make_unique<CSceneView>();
         view->resize(640, 480);
         view->setAttribute(Qt::WA_DontShowOnScreen);
@@ -77,6 +77,8 @@ protected:
         std::filesystem::remove(path);
         platform::gfx::setDefaultBackend(previous);
     }
+    // The 3D layer the view draws with: the recording one, which draws no pixels.
+    virtual platform::gfx::BackendKind Backend() const { return platform::gfx::BackendKind::Recording; }
     // Saves the view's scene and loads it again.
     std::unique_ptr<CZorScene2> SaveAndReload() {
         EXPECT_TRUE(view->m_pScene->SaveRIF(path));
