@@ -520,6 +520,73 @@ S
   [[ $(grep '^colours' "$work/editor.txt" | tr ' ' '\n' | grep -v colours | sort -u | wc -l) -gt 1 ]] ||
     fail "every vertex has the same colour"
   ;;
+full-lighting)
+  # Full Lighting in the maximized perspective pane of the station level (ambience 0.125), before
+  # and after Scene > Raytracer, with the device's lights off and on. A fully lit pane takes each
+  # vertex's colour as the diffuse colour the switched-on lights light; without any light only
+  # the ambient part of the material shows (a tenth of the texture), whatever the colours.
+  [[ -f "$QM_DEMO_GAME/levels/station.rif" ]] || { echo "no station level: skipping"; exit 77; }
+  "$QM_BIN_DIR/level-passes" ambience "$QM_DEMO_GAME/levels/station.rif" "$level" 0x2000 2>/dev/null ||
+    fail "cannot prepare the level"
+  "$QM_BIN_DIR/level-passes" options 1 1 0 1 2>/dev/null || fail "cannot store the lighting options"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+command 32857
+menu View|Full Lighting
+screenshot $work/unlit-dark.png
+command 32809
+screenshot $work/unlit-camera.png
+accept-dialog
+command 32934
+expect-modified 1
+screenshot $work/lit-camera.png
+command 32809
+screenshot $work/lit-dark.png
+command 32838
+screenshot $work/lit-lights.png
+set-modified 0
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Raytracing Options"
+  mean() { python3 "$(dirname "$0")/png_pixels.py" --mean "$work/$1.png" 0.1 0.2 0.7 0.8; }
+  unlit_dark=$(mean unlit-dark) unlit_camera=$(mean unlit-camera)
+  lit_dark=$(mean lit-dark) lit_camera=$(mean lit-camera) lit_lights=$(mean lit-lights)
+  echo "mean levels: unlit $unlit_dark / $unlit_camera (camera light), lit $lit_dark / $lit_camera (camera light) / $lit_lights (all lights)"
+  awk -v a="$unlit_dark" -v b="$lit_dark" 'BEGIN { exit !(a == b && a > 2 && a < 20) }' ||
+    fail "without lights the pane is not the same dim picture before and after lighting ($unlit_dark, $lit_dark)"
+  awk -v a="$unlit_dark" -v b="$unlit_camera" 'BEGIN { exit !(b > a + 30) }' ||
+    fail "the camera light does not light the pane ($unlit_dark, $unlit_camera)"
+  awk -v u="$unlit_camera" -v l="$lit_camera" 'BEGIN { d = u - l; exit !(d > 1 || d < -1) }' ||
+    fail "the vertex colours make no difference under the camera light ($unlit_camera, $lit_camera)"
+  awk -v c="$lit_camera" -v l="$lit_lights" 'BEGIN { exit !(l > c) }' ||
+    fail "the level's lights add nothing ($lit_camera, $lit_lights)"
+  ;;
+nested-menu)
+  # The menu step opens popups inside menus as a click does; a disabled item ends the run.
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+command 32794
+menu Edit|Select mode|Polygon
+click perspective 0.5 0.5
+expect-selection Selected 1 Polys
+menu Edit|Select mode|Object
+click perspective 0.5 0.5
+expect-selection Selected 1 Objects
+menu Scene|Start Point|Current 3D Position
+expect-modified 1
+set-modified 0
+menu Help|Zor related Sites|Zor Publisher
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 2 ]] || fail "a disabled related-site item gave exit code $rc instead of 2"
+  has "FAIL: no enabled menu item Help|Zor related Sites|Zor Publisher"
+  has "selection: Selected 1 Objects"
+  ;;
 unexpected-prompt)
   printf '%s\ncommand FileOpen\nquit\n' "$skinwright" >"$work/s.txt"
   run "$QM_PROGRAM" "$work/s.txt"
