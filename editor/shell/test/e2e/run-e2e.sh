@@ -587,6 +587,30 @@ S
   has "FAIL: no enabled menu item Help|Zor related Sites|Zor Publisher"
   has "selection: Selected 1 Objects"
   ;;
+help-and-mail)
+  # Help Topics opens the guide beside the program in the desktop's browser, Send Bug-Report
+  # composes the report in the mail program; stand-ins for both record what they were given.
+  guide="$(dirname "$QM_PROGRAM")/Halvorn/Welcome to Halvorn.html"
+  [[ -s "$guide" ]] || fail "no user guide beside the program"
+  mkdir -p "$work/desk"
+  for tool in xdg-open xdg-email; do
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s/%s.txt"\n' "$work" "$tool" >"$work/desk/$tool"
+    chmod +x "$work/desk/$tool"
+  done
+  cat >"$work/s.txt" <<S
+$skinwright
+menu Help|Help Topics
+menu Help|Send Bug-Report...
+quit
+S
+  PATH="$work/desk:$PATH" run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  for i in $(seq 50); do [[ -s "$work/xdg-open.txt" && -s "$work/xdg-email.txt" ]] && break; sleep 0.1; done
+  [[ $(cat "$work/xdg-open.txt") == "$(realpath "$guide")" || $(cat "$work/xdg-open.txt") == "$guide" ]] ||
+    fail "Help Topics opened: $(cat "$work/xdg-open.txt" 2>/dev/null)"
+  [[ $(cat "$work/xdg-email.txt") == "mailto:?subject=Quillmere%20Beta4%20Bug-Report" ]] ||
+    fail "the mail program got: $(cat "$work/xdg-email.txt" 2>/dev/null)"
+  ;;
 unexpected-prompt)
   printf '%s\ncommand FileOpen\nquit\n' "$skinwright" >"$work/s.txt"
   run "$QM_PROGRAM" "$work/s.txt"
