@@ -482,6 +482,47 @@ S
   before=$("$QM_BIN_DIR/rif" info "$level" 2>/dev/null | sed -n 's/^modules //p')
   grep -qx "modules $((before + 1))" "$work/info.txt" || fail "the imported module is not saved"
   ;;
+import-rif-save)
+  # Object > Import of a level file: the file dialog, the "Import RIF objects" dialog (every
+  # object moved across, as placed objects, scaled by 1.5), the merge, a save, and the saved
+  # level opened again with the imported objects in it.
+  [[ -f "$QM_DEMO_GAME/levels/station.rif" && -f "$QM_DEMO_GAME/levels/cellar.rif" ]] ||
+    { echo "no demo levels: skipping"; exit 77; }
+  cp "$QM_DEMO_GAME/levels/station.rif" "$level"
+  cp "$QM_DEMO_GAME/levels/cellar.rif" "$work/other.rif"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+dialog-set 1268 click
+dialog-set 1307 click
+dialog-set 1178 1.5
+dialog-screenshot $work/import-dialog.png
+dialog-ok
+file $work/other.rif
+command 32814
+expect-modified 1
+file $work/merged.rif
+command FileSaveas
+expect-modified 0
+open $work/merged.rif
+object Alcove
+object Cellar
+object Crate
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Import RIF objects"
+  for name in Alcove Cellar Crate; do grep -q "^object: $name at " "$work/log.txt" || fail "no $name after the reload"; done
+  count() { "$QM_BIN_DIR/rif" info "$1" 2>/dev/null | sed -n "s/^$2 //p"; }
+  [[ $(count "$work/merged.rif" modules) == $(count "$level" modules) ]] || fail "the modules changed"
+  # The other level's modules and objects all came in as placed objects, with their shapes.
+  other=$(($(count "$work/other.rif" modules) + $(count "$work/other.rif" objects)))
+  [[ $(count "$work/merged.rif" objects) == $(($(count "$level" objects) + other)) ]] ||
+    fail "the saved level has $(count "$work/merged.rif" objects) objects"
+  [[ $(count "$work/merged.rif" shapes) == $(($(count "$level" shapes) + $(count "$work/other.rif" shapes))) ]] ||
+    fail "the imported shapes are not saved"
+  ;;
 lighting-and-visual-modules)
   # Both computations through their dialogs on a demo level, saved and read back; the results
   # must equal those of the straightforward algorithms run on the same level by level-passes.
