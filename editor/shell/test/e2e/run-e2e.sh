@@ -652,6 +652,38 @@ S
   [[ $(cat "$work/xdg-email.txt") == "mailto:?subject=Quillmere%20Beta4%20Bug-Report" ]] ||
     fail "the mail program got: $(cat "$work/xdg-email.txt" 2>/dev/null)"
   ;;
+cancel-changes-nothing)
+  # The texture studio cancelled, the gallery closed either way and Replace Textures closed
+  # without a replacement leave the level unmodified; a replacement made by a click on another
+  # picture (the one at x 200) marks it.
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+select-polygons Crate 0 1
+dialog end IDCANCEL
+command 32894
+dialog end IDCANCEL
+command 32821
+dialog end IDOK
+command 32901
+dialog end IDOK
+command 32932
+expect-modified 0
+dialog drag pictures 200 20 200 20
+dialog end IDOK
+file $QM_DEMO_GAME/graphics/floors/planks.rim
+message IDYES replace all instances
+command 32932
+expect-modified 1
+set-modified 0
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Texture Polygons"
+  has "dialog: Halvorn Object Gallery"
+  has "message: Do you really want to replace all instances of this texture ?"
+  ;;
 unexpected-prompt)
   printf '%s\ncommand FileOpen\nquit\n' "$skinwright" >"$work/s.txt"
   run "$QM_PROGRAM" "$work/s.txt"
