@@ -168,7 +168,9 @@ void CTexturingCommands::OnReplaceTexture() {
     dialogs::CReplaceTexturesDlg dialog(m_window.DialogParent(), scene->m_pTextures, m_document.GameFolder());
     dialogs::RunModal(dialog);
     CreateTextureSurfaces();
-    Edited(CLevelDocument::EditContent);
+    // Only a texture taken from another file changes the level; closing the dialog without
+    // replacing anything leaves it unmodified.
+    Edited(dialog.m_nReplaced > 0 ? CLevelDocument::EditContent : CLevelDocument::EditDisplay);
 }
 
 void CTexturingCommands::OnDeleteUnusedTextures() {

@@ -8,12 +8,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <commands/CommandIds.h>
+#include <dialogs/ReplaceTexturesDlg.h>
 #include <dialogs/RotateUVDlg.h>
 #include <dialogs/TexOpDlg.h>
 #include <platform/Prompts.h>
 #include <platform/ScriptedPrompts.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
+#include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
 #include <scene/level/ZorObject2.h>
 
@@ -201,6 +203,40 @@ TEST_F(TexturingCommandsTest, ImportGoesThroughItsHookAndMarksTheLevel) {
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(document.IsModified());
     EXPECT_EQ(window.resets, 1) << "the panes are fitted to what came in";
+}
+
+// Replace Textures changes the level only when a texture was taken from another file: closing
+// it with Done or by its window without replacing anything leaves the level unmodified.
+TEST_F(TexturingCommandsTest, ReplaceTexturesMarksTheLevelOnlyAfterAReplacement) {
+    Textures()->Add("walls\\stone.rim", TEXTURE_NEXT_ID);
+    const struct {
+        const char* name;
+        bool replace;
+        bool done; // Done, else the window closed
+        bool modified;
+    } cases[] = {
+        {"Done without a replacement", false, true, false},
+        {"closed without a replacement", false, false, false},
+        {"Done after a replacement", true, true, true},
+        {"closed after a replacement", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        document.SetModifiedFlag(false);
+        itemtest::DialogScript script([&](QDialog& d) {
+            auto* dialog = dynamic_cast<dialogs::CReplaceTexturesDlg*>(&d);
+            EXPECT_NE(dialog, nullptr);
+            if (dialog && c.replace)
+                EXPECT_EQ(
+                    dialog->ReplaceTexture(QString::fromStdString(Textures()->First()->m_strName).toUpper(),
+                                           std::string("walls\\") + c.name + ".rim"),
+                    1);
+            return c.done;
+        });
+        commands->texturing.OnReplaceTexture();
+        EXPECT_EQ(script.shown, 1);
+        EXPECT_EQ(document.IsModified(), c.modified);
+    }
 }
 
 TEST_F(TexturingCommandsTest, UntexturedPolygonsAreFoundAndSimilarOnesSelected) {

@@ -1,20 +1,22 @@
 #include <QDialogButtonBox>
 #include <QImage>
-#include <QListWidget>
-#include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <dialogs/ReplaceTexturesDlg.h>
 #include <dialogs/ResourceFileDialog.h>
 #include <platform/Prompts.h>
 #include <scene/DibBitmap.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
+#include <uikit/PictureListCtrl.h>
 
 namespace dialogs {
 
 namespace {
-constexpr int kPictureSide = 64;
+// The list's frame: wide enough for a few pictures, high enough for a 128-pixel texture.
+constexpr int kFrameWidth = 560, kFrameHeight = 190;
 
 QImage imageOf(const CDibBitmap& bitmap) {
     QImage image(int(bitmap.Width()), int(bitmap.Height()), QImage::Format_RGB32);
@@ -30,18 +32,15 @@ QImage imageOf(const CDibBitmap& bitmap) {
 CReplaceTexturesDlg::CReplaceTexturesDlg(QWidget* parent, CZorTextureList* textures, std::string gameFolder)
     : CItemDialog(parent, "Replace Textures"), m_pTextures(textures), m_strGameFolder(std::move(gameFolder)) {
     setObjectName("ReplaceTexturesDlg");
-    m_pictures = new QListWidget(this);
-    m_pictures->setViewMode(QListView::IconMode);
-    m_pictures->setIconSize(QSize(kPictureSide, kPictureSide));
-    m_pictures->setGridSize(QSize(kPictureSide + 56, kPictureSide + 36));
-    m_pictures->setResizeMode(QListView::Adjust);
-    m_pictures->setMovement(QListView::Static);
-    m_pictures->setMinimumSize(480, 320);
+    m_pictures = new uikit::CPictureListCtrl(this);
+    m_pictures->setObjectName("pictures");
+    m_pictures->setMinimumSize(kFrameWidth, kFrameHeight);
     Body()->addWidget(m_pictures);
     Buttons()->setStandardButtons(QDialogButtonBox::NoButton);
     Buttons()->addButton("Done", QDialogButtonBox::AcceptRole);
-    connect(m_pictures, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { OnPictureClicked(item->data(Qt::UserRole).toString()); });
+    m_pictures->onPictureClicked = [this](int index) { OnPictureClicked(m_pictures->GetCaption(index)); };
+    // The double-click notice goes out as the list sends it; the dialog takes no action on it.
+    m_pictures->onPictureDoubleClicked = [](int) {};
 }
 
 void CReplaceTexturesDlg::OnInitDialog() {
@@ -49,17 +48,19 @@ void CReplaceTexturesDlg::OnInitDialog() {
 }
 
 void CReplaceTexturesDlg::FillPictures() {
-    m_pictures->clear();
+    m_pictures->RemoveAll();
     if (!m_pTextures)
         return;
+    std::uint32_t tallest = 0;
     for (CZorTexture* t = m_pTextures->First(); t; t = t->m_pNext) {
-        const QString name = QString::fromStdString(t->m_strName);
-        auto* item = new QListWidgetItem(QString("%1\n%2 x %3").arg(name).arg(t->m_nWidth).arg(t->m_nHeight));
-        item->setData(Qt::UserRole, name);
-        if (t->m_pBitmap)
-            item->setIcon(QPixmap::fromImage(imageOf(*t->m_pBitmap).scaled(kPictureSide, kPictureSide)));
-        m_pictures->addItem(item);
+        const QImage picture = t->m_pBitmap ? imageOf(*t->m_pBitmap) : QImage();
+        m_pictures->AddPicture(picture, t->m_nWidth, t->m_nHeight, QString::fromStdString(t->m_strName));
+        tallest = std::max(tallest, t->m_nHeight);
     }
+    // Pictures are shown unscaled: the row grows to show the tallest with its caption.
+    const int needed = uikit::CPictureListCtrl::MeasureItem(0, tallest).height() + 4 +
+                       m_pictures->findChild<QScrollBar*>()->sizeHint().height();
+    m_pictures->setMinimumHeight(std::max(kFrameHeight, std::min(needed, 600)));
 }
 
 int CReplaceTexturesDlg::ReplaceTexture(const QString& name, const std::string& newName) {
@@ -70,6 +71,7 @@ int CReplaceTexturesDlg::ReplaceTexture(const QString& name, const std::string& 
         if (QString::fromStdString(t->m_strName).compare(name, Qt::CaseInsensitive) == 0 &&
             m_pTextures->Reload(t->m_dwId, newName))
             ++reloaded;
+    m_nReplaced += reloaded;
     FillPictures();
     return reloaded;
 }

@@ -90,8 +90,8 @@ void CScreenshotDlg::OnWidthEdited() {
 
 bool CScreenshotDlg::OnOK() {
     std::uint32_t width = 0, height = 0;
-    if (!ReadUnsigned(this, m_widthEdit, 0, kMaxSide, width) ||
-        !ReadUnsigned(this, m_heightEdit, 0, kMaxSide, height))
+    if (!ReadUnsigned(this, m_widthEdit, kMinSide, kMaxSide, width) ||
+        !ReadUnsigned(this, m_heightEdit, kMinSide, kMaxSide, height))
         return false;
     m_dwWidth = width;
     m_dwHeight = height;

@@ -25,6 +25,7 @@
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
 #include <uikit/ColorPickerCtrl.h>
+#include <uikit/PictureListCtrl.h>
 #include <uikit/QxPopupFrame.h>
 
 namespace {
@@ -71,15 +72,44 @@ TEST(ScreenshotDlgTest, PresetsCustomSizesAndAspect) {
     EXPECT_EQ(dialog.m_dwHeight, 750u);
 }
 
-TEST(ScreenshotDlgTest, RefusesSidesOver2000) {
-    Prompts prompts;
-    prompts->answerMessage(IDOK, "2000");
-    CScreenshotDlg dialog;
-    dialog.show();
-    dialog.m_widthEdit->setText("2001");
-    dialog.accept();
-    EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(dialog.isVisible());
+// Each side must lie in 1..2000: a refused side names that range and keeps the dialog open
+// with the last good values; the Custom preset the dialog opens on starts at 0 x 0, which OK
+// must refuse rather than hand on.
+TEST(ScreenshotDlgTest, RefusesSidesOutsideOneTo2000) {
+    const struct {
+        const char* name;
+        const char* width;
+        const char* height;
+        bool accepted;
+    } cases[] = {
+        {"the opening 0 x 0", nullptr, nullptr, false},
+        {"zero width", "0", "480", false},
+        {"zero height", "640", "0", false},
+        {"width over 2000", "2001", "480", false},
+        {"height over 2000", "640", "2001", false},
+        {"not a number", "wide", "480", false},
+        {"one by one", "1", "1", true},
+        {"2000 by 2000", "2000", "2000", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prompts prompts;
+        if (!c.accepted)
+            prompts->answerMessage(IDOK, "Please enter an integer between 1 and 2000.");
+        CScreenshotDlg dialog;
+        dialog.show();
+        if (c.width) {
+            dialog.m_widthEdit->setText(c.width);
+            dialog.m_heightEdit->setText(c.height);
+        }
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(dialog.isVisible(), !c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(dialog.m_dwWidth, std::stoul(c.width));
+            EXPECT_EQ(dialog.m_dwHeight, std::stoul(c.height));
+        }
+    }
 }
 
 struct PathCase {
@@ -132,7 +162,7 @@ TEST(ReplaceTexturesDlgTest, ReplacesEveryTextureOfTheClickedName) {
     textures.Add("floor\\tiles.rim", 3);
     CReplaceTexturesDlg dialog(nullptr, &textures, "/games/zor");
     dialog.EnsureInitialised();
-    EXPECT_EQ(dialog.m_pictures->count(), 2);
+    EXPECT_EQ(dialog.m_pictures->GetCount(), 2);
     {
         Prompts prompts;
         prompts->answerFile("/games/zor/graphics/walls/steel.rim");
@@ -142,8 +172,8 @@ TEST(ReplaceTexturesDlgTest, ReplacesEveryTextureOfTheClickedName) {
     }
     EXPECT_EQ(textures.FindById(1)->m_strName, "walls\\steel.rim");
     EXPECT_EQ(textures.FindById(3)->m_strName, "floor\\tiles.rim");
-    EXPECT_EQ(dialog.m_pictures->count(), 2);
-    EXPECT_TRUE(dialog.m_pictures->item(0)->text().startsWith("walls\\steel.rim"));
+    EXPECT_EQ(dialog.m_pictures->GetCount(), 2);
+    EXPECT_EQ(dialog.m_pictures->GetCaption(0), "walls\\steel.rim");
     {
         // A file outside the graphics folder (or a sound) changes nothing and asks nothing.
         Prompts prompts;
@@ -157,6 +187,44 @@ TEST(ReplaceTexturesDlgTest, ReplacesEveryTextureOfTheClickedName) {
         dialog.OnPictureClicked("floor\\tiles.rim");
     }
     EXPECT_EQ(textures.FindById(3)->m_strName, "floor\\tiles.rim");
+}
+
+// The dialog shows the kit's picture list: every texture unscaled and captioned with its name,
+// side by side; a click on another picture than the current one asks for the new file, a
+// click on the current one or a double click asks nothing.
+TEST(ReplaceTexturesDlgTest, ThePictureListShowsTexturesUnscaledAndAsksOnAClickOnAnother) {
+    CZorTextureList textures;
+    textures.Add("walls\\door.rim", 1);
+    textures.Add("floor\\tiles.rim", 3);
+    textures.Add("sky\\clouds.rim", 4);
+    const std::uint32_t sizes[3][2] = {{64, 32}, {128, 128}, {16, 16}};
+    int k = 0;
+    for (CZorTexture* t = textures.First(); t; t = t->m_pNext, ++k) {
+        t->m_nWidth = sizes[k][0];
+        t->m_nHeight = sizes[k][1];
+    }
+    CReplaceTexturesDlg dialog(nullptr, &textures, "/games/zor");
+    dialog.show();
+    uikit::CPictureListCtrl& list = *dialog.m_pictures;
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetCaption(1), "floor\\tiles.rim");
+    // Unscaled: each picture takes its own width plus the frame, one after the other.
+    const std::vector<int> lefts = list.ItemLefts();
+    ASSERT_EQ(lefts.size(), 3u);
+    EXPECT_EQ(lefts[1] - lefts[0], 64 + 3);
+    EXPECT_EQ(lefts[2] - lefts[1], 128 + 3);
+    // The tallest picture and its caption fit.
+    EXPECT_GE(list.height(), int(uikit::CPictureListCtrl::MeasureItem(128, 128).height()));
+    const int y = 10;
+    QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(lefts[0] + 5, y)); // the current one
+    {
+        Prompts prompts;
+        prompts->cancelFile();
+        QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(lefts[2] + 5, y));
+    }
+    EXPECT_EQ(list.GetCurrent(), 2);
+    QTest::mouseDClick(&list, Qt::LeftButton, {}, QPoint(lefts[2] + 5, y)); // current: nothing
+    EXPECT_EQ(dialog.m_nReplaced, 0);
 }
 
 TEST(TexOpDlgTest, CallerNamesTheDialogAndValuesComeBack) {

@@ -150,12 +150,9 @@ void CMainFrame::RegisterFrameCommands() {
         ui->SetCheck(m_wndSceneBar && !m_wndSceneBar->isHidden() ? 1 : 0);
     });
     onUpdate(ID_SELECT_MODE_DROPDOWN, [](platform::ui::CCmdUI* ui) { ui->Enable(FALSE); });
-    onCommand(ID_HELP_FINDER, [] {
-        // The help is a folder of HTML pages beside the program when it is installed.
-        const std::string page = platform::executableFolder() + "/Halvorn/Welcome to Halvorn.html";
-        if (std::filesystem::exists(page))
-            platform::openWithDesktop("file://" + page);
-    });
+    // Help Topics and the frame's context-help commands all open the user guide.
+    onCommand(ID_HELP_FINDER, [this] { OpenHelpPage(); });
+    onCommandRange(ID_CONTEXT_HELP, ID_DEFAULT_HELP, [this](UINT) { OpenHelpPage(); });
     onCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + shell::kRecentFileCount - 1, [this](UINT id) {
         const auto& files = m_app.RecentFiles();
         const std::size_t index = id - ID_FILE_MRU_FILE1;
@@ -690,6 +687,21 @@ void CMainFrame::RebuildRecentFiles() {
             action->setVisible(i == 0);
         }
     }
+}
+
+std::string CMainFrame::HelpPagePath() {
+    return platform::executableFolder() + "/Halvorn/Welcome to Halvorn.html";
+}
+
+void CMainFrame::OpenHelpPage() {
+    const std::string page = HelpPagePath();
+    if (!std::filesystem::is_regular_file(page)) {
+        AfxMessageBox("The user guide is missing: " + page, MB_OK);
+        return;
+    }
+    const platform::ShellResult result = platform::openWithDesktop(page);
+    if (!result.ok)
+        AfxMessageBox("The user guide could not be opened: " + result.message, MB_OK);
 }
 
 void CMainFrame::OnStartGame() {

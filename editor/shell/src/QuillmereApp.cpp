@@ -567,16 +567,22 @@ void CQuillmereApp::AddToRecentFileList(const std::string& path) {
 void CQuillmereApp::RegisterAppCommands() {
     onCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     onCommand(ID_TIP_OF_THE_DAY, [this] { OnTipOfTheDay(); });
+    static const char* const sites[] = {"Publisher", "Developer", "FanSite1", "FanSite2"};
     onCommand(ID_HOMEPAGE, [this] { OpenUrlSetting("Homepage"); });
-    onCommandRange(ID_SITE_FIRST, ID_SITE_LAST, [this](UINT id) {
-        static const char* const entries[] = {"Publisher", "Developer", "FanSite1", "FanSite2"};
-        OpenUrlSetting(entries[id - ID_SITE_FIRST]);
+    onCommandRange(ID_SITE_FIRST, ID_SITE_LAST,
+                   [this](UINT id) { OpenUrlSetting(sites[id - ID_SITE_FIRST]); });
+    // A link whose address is not set would do nothing: its item is disabled instead.
+    onUpdate(ID_HOMEPAGE,
+             [this](platform::ui::CCmdUI* ui) { ui->Enable(!WebAddressSetting("Homepage").empty()); });
+    onUpdateRange(ID_SITE_FIRST, ID_SITE_LAST, [this](platform::ui::CCmdUI* ui) {
+        ui->Enable(!WebAddressSetting(sites[ui->m_nID - ID_SITE_FIRST]).empty());
     });
     onCommand(ID_BUG_REPORT, [this] {
-        // Mail goes through a Simple MAPI library when one is installed beside the program.
-        HMODULE mapi = Load("Mapi32.dll");
-        if (mapi)
-            FreeLibrary(mapi);
+        // The report is composed in the desktop's mail program, addressed to the support
+        // address of the settings (left for the designer to fill in when it is not set), and
+        // the designer writes and sends it from there. Without a mail program nothing happens.
+        const std::string address = Profile().GetProfileString(kBugReportSection, kBugReportAddress, "");
+        platform::composeMail(address, kBugReportSubject);
     });
     onCommand(ID_APP_EXIT, [this] {
         if (m_pMainWnd)
@@ -594,10 +600,17 @@ void CQuillmereApp::OnTipOfTheDay() {
     dialogs::RunModal(dlg);
 }
 
-void CQuillmereApp::OpenUrlSetting(const char* entry) {
+std::string CQuillmereApp::WebAddressSetting(const char* entry) {
     // The addresses are settings ("Links" section); only web addresses are handed on.
-    const std::string url = Profile().GetProfileString("Links", entry, "");
+    std::string url = Profile().GetProfileString("Links", entry, "");
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+        return {};
+    return url;
+}
+
+void CQuillmereApp::OpenUrlSetting(const char* entry) {
+    const std::string url = WebAddressSetting(entry);
+    if (url.empty())
         return;
     platform::ui::CWaitCursor wait;
     platform::openWithDesktop(url);

@@ -3,9 +3,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QLineEdit>
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
@@ -132,29 +132,45 @@ QString withoutAmpersands(QString text) {
     return text.remove('&').section('\t', 0, 0);
 }
 
-// Opens a top-level menu as a click does (its contents are brought up to date as it opens),
-// chooses the item and closes the menu again.
-bool ChooseMenuItem(CMainFrame& frame, const std::string& top, const std::string& item) {
-    for (QAction* topAction : frame.menuBar()->actions()) {
-        QMenu* menu = topAction->menu();
-        if (!menu || withoutAmpersands(topAction->text()) != QString::fromStdString(top))
-            continue;
-        menu->popup(frame.mapToGlobal(QPoint(0, 0)));
-        QApplication::processEvents();
-        QAction* chosen = nullptr;
-        for (QAction* a : menu->actions())
-            if (!a->isSeparator() && withoutAmpersands(a->text()) == QString::fromStdString(item))
-                chosen = a;
-        const bool ok = chosen && chosen->isEnabled();
-        menu->hide();
-        if (ok)
-            chosen->trigger();
-        return ok;
-    }
-    return false;
-}
-
 } // namespace
+
+// Each menu on the way is opened as a click opens it, so its contents are brought up to date
+// before the next name is looked up in it; every menu opened is closed again before the chosen
+// item runs.
+bool ChooseMenuPath(QMenuBar& bar, const std::vector<std::string>& path) {
+    if (path.size() < 2)
+        return false;
+    QMenu* menu = nullptr;
+    for (QAction* top : bar.actions())
+        if (top->menu() && withoutAmpersands(top->text()) == QString::fromStdString(path.front()))
+            menu = top->menu();
+    std::vector<QMenu*> opened;
+    QAction* chosen = nullptr;
+    QPoint at = bar.mapToGlobal(QPoint(0, bar.height()));
+    for (std::size_t level = 1; menu && level < path.size(); ++level) {
+        menu->popup(at);
+        QApplication::processEvents();
+        opened.push_back(menu);
+        QAction* found = nullptr;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->isVisible() &&
+                withoutAmpersands(a->text()) == QString::fromStdString(path[level]))
+                found = a;
+        if (!found || !found->isEnabled())
+            break;
+        if (level + 1 == path.size()) {
+            chosen = found->menu() ? nullptr : found;
+            break;
+        }
+        menu = found->menu();
+        at = opened.back()->mapToGlobal(opened.back()->actionGeometry(found).topRight());
+    }
+    for (auto m = opened.rbegin(); m != opened.rend(); ++m)
+        (*m)->hide();
+    if (chosen)
+        chosen->trigger();
+    return chosen != nullptr;
+}
 
 long ResidentKilobytes() {
     std::ifstream status("/proc/self/status");
@@ -454,12 +470,19 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         return true;
     }
     if (verb == "menu") {
-        const auto bar = rest.find('|');
-        if (bar == std::string::npos) {
-            Fail("menu needs TOP|ITEM: " + rest);
+        std::vector<std::string> path;
+        for (std::size_t from = 0;;) {
+            const std::size_t bar = rest.find('|', from);
+            path.push_back(rest.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+            if (bar == std::string::npos)
+                break;
+            from = bar + 1;
+        }
+        if (path.size() < 2) {
+            Fail("menu needs TOP|ITEM or TOP|POPUP|...|ITEM: " + rest);
             return false;
         }
-        if (!ChooseMenuItem(*frame, rest.substr(0, bar), rest.substr(bar + 1))) {
+        if (!ChooseMenuPath(*frame->menuBar(), path)) {
             Fail("no enabled menu item " + rest);
             return false;
         }

@@ -2,15 +2,20 @@
 
 #include <QTimer>
 #include <bindings/ModuleSlots.h>
+#include <chrono>
 #include <dialogs/SplashWnd.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <platform/ShellExecute.h>
 #include <platform/WindowMessages.h>
 #include <scene/SceneProfile.h>
 #include <scene/items/BillboardTextures.h>
 #include <shell/InstanceLock.h>
 #include <shell/MainFrame.h>
+#include <shell/MenuLayout.h>
 #include <shell/QuillmereApp.h>
+#include <thread>
 
 namespace {
 
@@ -213,3 +218,98 @@ TEST_F(AppTest, TheRunLoopSleepsWhileNothingNeedsFrames) {
 }
 
 } // namespace
+
+namespace {
+
+// A stand-in program that writes the arguments it was started with, one a line, to `out`.
+std::string RecorderScript(const std::filesystem::path& dir, const std::filesystem::path& out) {
+    const std::filesystem::path script = dir / "recorder.sh";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >\"" << out.string()
+                          << ".part\"\nmv \"" << out.string() << ".part\" \"" << out.string() << "\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return script.string();
+}
+
+std::vector<std::string> AwaitLines(const std::filesystem::path& file) {
+    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool AppEnabled(CQuillmereApp& app, UINT id) {
+    platform::ui::CCmdUI ui(id);
+    app.OnCmdMsg(id, platform::ui::CommandCode::Update, &ui);
+    return ui.enabled().value_or(true);
+}
+
+} // namespace
+
+// Each link item is enabled exactly while its address setting holds a web address, and opens
+// that address; an item without one would do nothing, so it is greyed.
+TEST_F(AppTest, LinkItemsAreEnabledOnlyWithAWebAddress) {
+    const struct {
+        UINT id;
+        const char* entry;
+    } links[] = {{ID_HOMEPAGE, "Homepage"},
+                 {ID_SITE_FIRST, "Publisher"},
+                 {ID_SITE_FIRST + 1, "Developer"},
+                 {ID_SITE_FIRST + 2, "FanSite1"},
+                 {ID_SITE_LAST, "FanSite2"}};
+    const struct {
+        const char* value; // nullptr: not set
+        bool enabled;
+    } values[] = {{nullptr, false},
+                  {"", false},
+                  {"ftp://example.org/", false},
+                  {"file:///etc/passwd", false},
+                  {"https://example.org/zor", true},
+                  {"http://example.org/", true}};
+    CQuillmereApp app;
+    const std::filesystem::path opened = state.dir / "opened.txt";
+    platform::setDesktopOpener(RecorderScript(state.dir, opened));
+    for (const auto& link : links)
+        for (const auto& v : values) {
+            SCOPED_TRACE(std::string(link.entry) + " = " + (v.value ? v.value : "(not set)"));
+            SceneProfile().WriteProfileString("Links", link.entry, v.value);
+            EXPECT_EQ(AppEnabled(app, link.id), v.enabled);
+            std::filesystem::remove(opened);
+            app.OnCmdMsg(link.id, platform::ui::CommandCode::Execute, nullptr);
+            if (v.enabled)
+                EXPECT_EQ(AwaitLines(opened), std::vector<std::string>{v.value});
+            else
+                EXPECT_FALSE(std::filesystem::exists(opened));
+        }
+    platform::setDesktopOpener({});
+}
+
+// The bug report is composed in the mail program with the report's subject, to the support
+// address of the settings or to nobody yet; without a mail program nothing happens and nothing
+// is asked.
+TEST_F(AppTest, BugReportIsComposedInTheMailProgram) {
+    const struct {
+        const char* address;
+        const char* argument;
+    } cases[] = {
+        {nullptr, "mailto:?subject=Quillmere%20Beta4%20Bug-Report"},
+        {"bugs@example.org", "mailto:bugs@example.org?subject=Quillmere%20Beta4%20Bug-Report"},
+    };
+    CQuillmereApp app;
+    const std::filesystem::path composed = state.dir / "mail.txt";
+    platform::setMailComposer(RecorderScript(state.dir, composed));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        SceneProfile().WriteProfileString(CQuillmereApp::kBugReportSection, CQuillmereApp::kBugReportAddress,
+                                          c.address);
+        std::filesystem::remove(composed);
+        EXPECT_TRUE(AppEnabled(app, ID_BUG_REPORT));
+        EXPECT_TRUE(app.OnCmdMsg(ID_BUG_REPORT, platform::ui::CommandCode::Execute, nullptr));
+        EXPECT_EQ(AwaitLines(composed), std::vector<std::string>{c.argument});
+    }
+    platform::setMailComposer((state.dir / "no-such-mailer").string());
+    EXPECT_TRUE(app.OnCmdMsg(ID_BUG_REPORT, platform::ui::CommandCode::Execute, nullptr));
+    platform::setMailComposer({});
+}

@@ -1,6 +1,7 @@
 // View > Save Screenshot: the level drawn from the game pane's camera at the chosen size and
 // saved through the save dialog as a bitmap, with the panes' render states left as they were.
 
+#include "SelectionTestSupport.h"
 #include "ViewTestScene.h"
 
 #include <QDialog>
@@ -15,8 +16,12 @@
 #include <platform/GfxSupport.h>
 #include <platform/Prompts.h>
 #include <platform/ScriptedPrompts.h>
+#include <scene/ZorPolygon2.h>
+#include <scene/ZorShape.h>
 #include <scene/items/ItemGlobals.h>
+#include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <scene/level/ZorSceneLoader.h>
 #include <unistd.h>
 #include <view/SceneView.h>
 
@@ -42,7 +47,7 @@ class ScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = platform::gfx::defaultBackend();
-        platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
+        platform::gfx::setDefaultBackend(Backend());
         view = std::make_unique<CSceneView>();
         view->resize(640, 480);
         view->setAttribute(Qt::WA_DontShowOnScreen);
@@ -64,6 +69,8 @@ protected:
         view.reset();
         platform::gfx::setDefaultBackend(previous);
     }
+    // The 3D layer the view draws with: the recording one, which draws no pixels.
+    virtual platform::gfx::BackendKind Backend() const { return platform::gfx::BackendKind::Recording; }
     bool Enabled(UINT id) {
         platform::ui::CCmdUI ui(id);
         view->OnCmdMsg(id, platform::ui::CommandCode::Update, &ui);
@@ -75,6 +82,29 @@ protected:
     std::shared_ptr<platform::ui::ScriptedPromptBackend> prompts;
     platform::gfx::BackendKind previous{};
     std::string path;
+};
+
+// The screenshot drawn by OpenGL on a level of one slab, so that the picture itself can be
+// checked.
+class ScreenshotPictureTest : public ScreenshotTest {
+protected:
+    platform::gfx::BackendKind Backend() const override {
+        return platform::gfx::openGLAvailable() ? platform::gfx::BackendKind::OpenGL
+                                                : platform::gfx::BackendKind::Recording;
+    }
+    void SetUp() override {
+        ScreenshotTest::SetUp();
+        CZorSceneLoader loader(nullptr, nullptr);
+        document.SetScene(std::unique_ptr<CZorScene2>(loader.CreateEmptyScene()));
+        shape = leveltest::QuadAndTriangle().release();
+        scene()->m_pShapes = shape;
+        auto* object = new CZorObject2(nullptr);
+        object->SetName("slab");
+        object->m_pShape = shape;
+        scene()->m_pObjects = object;
+    }
+    CZorScene2* scene() const { return document.GetScene(); }
+    CZorShape* shape = nullptr;
 };
 
 } // namespace
@@ -117,5 +147,77 @@ TEST_F(ScreenshotTest, ScreenshotIsSavedAsABitmapOfTheChosenSize) {
     EXPECT_EQ(bytes[55], 0x40);
     EXPECT_EQ(bytes[56], 0x40);
     std::filesystem::remove(shot);
+    EXPECT_EQ(prompts->remaining(), 0u);
+}
+
+// The shot is the game pane's view of the level, the right way up: the slab lies below the
+// camera (the screen's up is -y), so it shows in the picture's top half only, and the bitmap's
+// rows run bottom-up.
+TEST_F(ScreenshotPictureTest, TheBitmapShowsTheGameViewTheRightWayUp) {
+    if (!platform::gfx::openGLAvailable())
+        GTEST_SKIP() << "no OpenGL here";
+    constexpr std::uint32_t kWidth = 64, kHeight = 48;
+    const std::string shot = path + ".bmp";
+    DialogScript size([](QDialog& d) {
+        auto* s = dynamic_cast<dialogs::CScreenshotDlg*>(&d);
+        if (!s)
+            return false;
+        s->m_widthEdit->setText(QString::number(kWidth));
+        s->m_heightEdit->setText(QString::number(kHeight));
+        return true;
+    });
+    prompts->answerFile(shot);
+    IDirect3DDevice7* device = view->m_pContext->GetDevice();
+    ASSERT_TRUE(device);
+    // The level's items get the device (the slab its vertex buffers) as the editor gives it;
+    // the slab's polygons are of a drawn type.
+    for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+        p->m_dwType = 7;
+    scene()->SetDevice(device);
+    scene()->RebuildVisibilitySpheres();
+    CZorScene2& scene = *this->scene();
+    const float eye[3] = {0, 3, -10}, ahead[3] = {0, 0, 1};
+    std::copy(eye, eye + 3, scene.m_vCameraPos);
+    std::copy(ahead, ahead + 3, scene.m_vViewDir);
+    device->SetRenderState(D3DRENDERSTATE_CULLMODE, 1);
+    device->SetRenderState(D3DRENDERSTATE_ALPHAREF, 99);
+    view->OnSaveScreenshot();
+    // The states the shot set are the panes' again afterwards.
+    DWORD cull = 0, alphaRef = 0;
+    device->GetRenderState(D3DRENDERSTATE_CULLMODE, &cull);
+    device->GetRenderState(D3DRENDERSTATE_ALPHAREF, &alphaRef);
+    device->Release();
+    EXPECT_EQ(cull, 1u);
+    EXPECT_EQ(alphaRef, 99u);
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    ASSERT_EQ(std::filesystem::file_size(shot), 54u + kWidth * kHeight * 4u);
+    std::ifstream in(shot, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(shot);
+    // Pixels that are not the clear colour 0x40404040, per picture row from the top.
+    std::vector<int> drawn(kHeight, 0);
+    for (std::uint32_t fileRow = 0; fileRow < kHeight; ++fileRow)
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const std::uint8_t* p = &bytes[54 + (fileRow * kWidth + x) * 4];
+            if (p[0] != 0x40 || p[1] != 0x40 || p[2] != 0x40)
+                ++drawn[kHeight - 1 - fileRow];
+        }
+    int top = 0, bottom = 0;
+    for (std::uint32_t row = 0; row < kHeight; ++row)
+        (row < kHeight / 2 ? top : bottom) += drawn[row];
+    EXPECT_GT(top, 30); // the slab, about 8 x 7 pixels at this distance
+    EXPECT_EQ(bottom, 0);
+    // The slab is centred across the picture.
+    const std::uint8_t* centre = nullptr;
+    for (std::uint32_t row = 0; row < kHeight / 2 && !centre; ++row)
+        if (drawn[row] > 0) {
+            const std::uint32_t fileRow = kHeight - 1 - row;
+            const std::uint8_t* left = &bytes[54 + (fileRow * kWidth) * 4];
+            const std::uint8_t* middle = &bytes[54 + (fileRow * kWidth + kWidth / 2) * 4];
+            EXPECT_EQ(left[0], 0x40);
+            centre = middle;
+        }
+    ASSERT_NE(centre, nullptr);
+    EXPECT_FALSE(centre[0] == 0x40 && centre[1] == 0x40 && centre[2] == 0x40);
     EXPECT_EQ(prompts->remaining(), 0u);
 }

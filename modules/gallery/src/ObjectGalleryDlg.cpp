@@ -2,12 +2,29 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <modulekit/ModuleProfile.h>
 #include <modulekit/SceneViewCtrl.h>
 #include <platform/WinUser.h>
 #include <vitrine/ObjectGalleryDlg.h>
+
+namespace {
+
+// The list's label edit: an edit box over the name (the polygon count is no label), whose text
+// nobody takes when it closes, so the label stays the object's name.
+class LabelEditNotKept : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        return index.column() == 0 ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+    }
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+};
+
+} // namespace
 
 CObjectGalleryDlg::CObjectGalleryDlg(POLYSET* set, QWidget* parent) : QDialog(parent), m_pSet(set) {
     setWindowTitle("Halvorn Object Gallery");
@@ -39,7 +56,10 @@ CObjectGalleryDlg::CObjectGalleryDlg(POLYSET* set, QWidget* parent) : QDialog(pa
     m_list->setGeometry(8, 32, 240, 320);
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    // Names are edited in place as a list view's labels are: F2, or a click on the chosen name.
+    // Nothing takes the edited text, so the name shown is the object's again when the edit ends.
+    m_list->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    m_list->setItemDelegate(new LabelEditNotKept(m_list));
     m_placeholder = new QWidget(this);
     m_placeholder->setObjectName("preview");
     m_placeholder->setGeometry(256, 32, 336, 320);
@@ -47,7 +67,9 @@ CObjectGalleryDlg::CObjectGalleryDlg(POLYSET* set, QWidget* parent) : QDialog(pa
 }
 
 void CObjectGalleryDlg::OnInitDialog() {
-    const int w = (m_list->viewport()->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent)) / 4;
+    // The client width from the list's own size: its viewport is laid out only once it shows.
+    const int client = m_list->width() - 2 * m_list->frameWidth();
+    const int w = (client - style()->pixelMetric(QStyle::PM_ScrollBarExtent)) / 4;
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({"Name", "Polygons"});
     m_list->setColumnWidth(0, 3 * w);
@@ -63,6 +85,7 @@ void CObjectGalleryDlg::OnInitDialog() {
         item->setText(1, QString::number(group.dwPolygonCount));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setData(0, Qt::UserRole, int(g));
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
     m_list->sortItems(0, Qt::AscendingOrder);
     if (m_list->topLevelItemCount())

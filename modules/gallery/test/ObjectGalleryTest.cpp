@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <modulekit/SceneViewCtrl.h>
@@ -27,6 +30,11 @@ TEST(ObjectGalleryDlg, ListsObjectsSortedAndPreviewsTheChosenOne) {
     EXPECT_EQ(list->topLevelItem(0)->text(0), "Door");
     EXPECT_EQ(list->topLevelItem(0)->text(1), "1");
     EXPECT_EQ(list->topLevelItem(1)->text(1), "3");
+    // The name takes three quarters of the client width beside a scroll bar, the count a quarter.
+    const int quarter =
+        (list->width() - 2 * list->frameWidth() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent)) / 4;
+    EXPECT_EQ(list->columnWidth(0), 3 * quarter);
+    EXPECT_GT(list->columnWidth(0), list->width() / 2);
     EXPECT_EQ(dialog.Preview()->GetGroup(), &set.set->pGroups[1]) << "Door, the set's second group";
     EXPECT_TRUE(dialog.Preview()->m_bZSort);
     EXPECT_TRUE(dialog.ZSortAction()->isChecked());
@@ -42,6 +50,42 @@ TEST(ObjectGalleryDlg, ListsObjectsSortedAndPreviewsTheChosenOne) {
     EXPECT_FALSE(shot.isNull());
     if (const char* folder = std::getenv("QM_SCREENSHOT_DIR"))
         shot.save(QDir(folder).filePath("object-gallery.png"));
+}
+
+// A name is edited in place (F2, or a click on the chosen name) and the edit is not kept: when
+// it ends, with Return or Escape, the label and the set still hold the object's name.
+TEST(ObjectGalleryDlg, NamesAreEditedInPlaceAndTheEditIsNotKept) {
+    for (const Qt::Key ending : {Qt::Key_Return, Qt::Key_Escape}) {
+        for (const bool byClick : {false, true}) {
+            SCOPED_TRACE(std::string(byClick ? "a click on the chosen name" : "F2") +
+                         (ending == Qt::Key_Return ? ", Return" : ", Escape"));
+            OwnedSet set = WallAndDoor();
+            CObjectGalleryDlg dialog(set.set, nullptr);
+            dialog.OnInitDialog();
+            dialog.show();
+            QTreeWidget* list = dialog.List();
+            list->setFocus();
+            QApplication::processEvents();
+            QTreeWidgetItem* door = list->topLevelItem(0);
+            if (byClick) {
+                const QPoint name = list->visualItemRect(door).topLeft() + QPoint(10, 5);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, name);
+                QTest::qWait(QApplication::doubleClickInterval() + 50);
+            } else {
+                QTest::keyClick(list, Qt::Key_F2);
+            }
+            QLineEdit* editor = list->viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(editor, nullptr) << "no edit box opened";
+            EXPECT_EQ(editor->text(), "Door");
+            editor->selectAll();
+            QTest::keyClicks(editor, "Gate");
+            QTest::keyClick(editor, ending);
+            QApplication::processEvents();
+            EXPECT_EQ(door->text(0), "Door");
+            EXPECT_STREQ(set.set->pGroups[1].pszObjectName, "Door");
+            EXPECT_EQ(door->text(1), "1");
+        }
+    }
 }
 
 TEST(ObjectGalleryDlg, AnEmptyOrMissingSetGivesAnEmptyList) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -53,6 +54,29 @@ TEST(PictureListCtrl, ClicksNotifyOnlyForAnotherPicture) {
     QTest::mouseClick(&rig.list, Qt::LeftButton, {}, QPoint(rig.list.ItemLefts()[1] + 5, 20));
     EXPECT_EQ(rig.clicks, std::vector<int>{1});
     EXPECT_EQ(rig.list.GetCurrent(), 1);
+}
+
+// The editor's variant: a double click on another picture makes it current and sends the
+// double-click notice, not the click's; on the current picture nothing. Without that notice
+// the second click of a double click is a click on the picture that is current already.
+TEST(PictureListCtrl, DoubleClicksNotifyInTheEditorsVariantOnly) {
+    for (const bool editorVariant : {true, false}) {
+        SCOPED_TRACE(editorVariant ? "editor's variant" : "studio's");
+        PictureListRig rig(3);
+        std::vector<int> doubles;
+        if (editorVariant)
+            rig.list.onPictureDoubleClicked = [&](int index) { doubles.push_back(index); };
+        rig.list.show();
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(rig.list.ItemLefts()[2] + 5, 20),
+                          rig.list.mapToGlobal(QPointF(rig.list.ItemLefts()[2] + 5, 20)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&rig.list, &twice);
+        EXPECT_EQ(rig.list.GetCurrent(), 2);
+        EXPECT_EQ(doubles, editorVariant ? std::vector<int>{2} : std::vector<int>{});
+        EXPECT_EQ(rig.clicks, editorVariant ? std::vector<int>{} : std::vector<int>{2});
+        QApplication::sendEvent(&rig.list, &twice); // now on the current picture
+        EXPECT_EQ(doubles.size() + rig.clicks.size(), 1u);
+    }
 }
 
 TEST(PictureListCtrl, ScrollRequestsAndRemoveAll) {

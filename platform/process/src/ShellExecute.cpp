@@ -11,6 +11,7 @@ namespace {
 
 std::mutex g_openerLock;
 std::string g_opener = "xdg-open";
+std::string g_mailer = "xdg-email";
 
 ShellResult failure(int code, std::string message) {
     return ShellResult{false, code, std::move(message)};
@@ -64,6 +65,24 @@ void setDesktopOpener(const std::string& program) {
 std::string desktopOpener() {
     std::lock_guard lock(g_openerLock);
     return g_opener;
+}
+
+void setMailComposer(const std::string& program) {
+    std::lock_guard lock(g_openerLock);
+    g_mailer = program.empty() ? "xdg-email" : program;
+}
+
+ShellResult composeMail(const std::string& address, const std::string& subject) {
+    std::string mailer;
+    {
+        std::lock_guard lock(g_openerLock);
+        mailer = g_mailer;
+    }
+    if (mailer.find('/') == std::string::npos && findProgramOnPath(mailer).empty())
+        return failure(SE_ERR_NOASSOC, "No mail program: " + mailer + " is not installed.");
+    // One "mailto:" argument with everything percent-encoded: no part of the address or the
+    // subject can read as an option or a second recipient.
+    return startDetached(ProcessLaunch{mailer, {mailtoUrl(address, subject)}, {}});
 }
 
 ShellResult openWithDesktop(const std::string& target) {

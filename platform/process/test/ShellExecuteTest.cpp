@@ -91,4 +91,34 @@ TEST(ShellExecuteTest, MailtoEncodesSubjectAndAddress) {
     EXPECT_EQ(mailtoUrl("me@x.org", ""), "mailto:me@x.org");
 }
 
+// The mail program gets one "mailto:" argument whatever the address and subject hold; without
+// a mail program nothing starts.
+TEST(ShellExecuteTest, MailIsComposedByTheMailProgramOrNotAtAll) {
+    const struct {
+        const char* address;
+        const char* subject;
+        const char* argument;
+    } cases[] = {
+        {"support@example.org", "Quillmere Beta4 Bug-Report",
+         "mailto:support@example.org?subject=Quillmere%20Beta4%20Bug-Report"},
+        {"", "Quillmere Beta4 Bug-Report", "mailto:?subject=Quillmere%20Beta4%20Bug-Report"},
+        {"--attach=/etc/passwd", "x", "mailto:--attach%3D%2Fetc%2Fpasswd?subject=x"},
+        {"a@x.org?cc=b@y.org", "", "mailto:a@x.org%3Fcc%3Db@y.org"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        EchoOpener recorder;
+        setMailComposer(echoProgram());
+        const ShellResult result = composeMail(c.address, c.subject);
+        setMailComposer({});
+        ASSERT_TRUE(result.ok) << result.message;
+        EXPECT_EQ(recorder.await().argv, (std::vector<std::string>{echoProgram(), c.argument}));
+    }
+    ScratchFolder empty;
+    ScopedEnv path("PATH", empty.path.string());
+    const ShellResult missing = composeMail("support@example.org", "Quillmere Beta4 Bug-Report");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.message.find("xdg-email is not installed"), std::string::npos) << missing.message;
+}
+
 } // namespace

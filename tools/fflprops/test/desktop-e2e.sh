@@ -86,7 +86,7 @@ install-and-run)
            lib/quillmere/libTreeloom.so lib/quillmere/libHidebank.so lib/quillmere/libQmPlatform.so \
            lib/quillmere/PlugIn/Meshport.dlo lib/quillmere/tips.txt share/applications/quillmere.desktop \
            share/applications/quillmere-fflprops.desktop share/mime/packages/quillmere.xml \
-           share/icons/hicolor/scalable/apps/quillmere.svg; do
+           share/icons/hicolor/scalable/apps/quillmere.svg "lib/quillmere/Halvorn/Welcome to Halvorn.html"; do
     [[ -e "$inst/$f" ]] || fail "the installed tree lacks $f"
   done
   [[ $(readlink "$inst/bin/Quillmere") == ../lib/quillmere/Quillmere ]] || fail "bin/Quillmere is not a link to the program"

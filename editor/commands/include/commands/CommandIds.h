@@ -135,6 +135,9 @@ enum : UINT {
 
     // Help
     ID_HELP_FINDER = 57667,
+    ID_CONTEXT_HELP = 57669, // the context-help commands run from here to ID_DEFAULT_HELP
+    ID_HELP = 57670,
+    ID_DEFAULT_HELP = 57671,
     ID_TIP_OF_THE_DAY = 121,
     ID_SITE_PUBLISHER = 32970,
     ID_SITE_DEVELOPER = 32971,

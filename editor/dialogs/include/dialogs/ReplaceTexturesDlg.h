@@ -1,14 +1,17 @@
 #pragma once
 
-// "Replace Textures": every texture of the level as a picture; clicking one chooses a RIM file
-// from the graphics folder to take its place wherever the level uses it.
+// "Replace Textures": every texture of the level as a picture; clicking another picture than the
+// current one chooses a RIM file from the graphics folder to take its place wherever the level
+// uses it.
 
 #include <dialogs/ItemDialog.h>
 #include <string>
 
 class CZorTextureList;
-class QListWidget;
-class QListWidgetItem;
+
+namespace uikit {
+class CPictureListCtrl;
+}
 
 namespace dialogs {
 
@@ -21,7 +24,10 @@ public:
     int ReplaceTexture(const QString& name, const std::string& newName);
 
     CZorTextureList* m_pTextures;
-    QListWidget* m_pictures = nullptr;
+    // How many textures the dialog has reloaded from other files while it was open.
+    int m_nReplaced = 0;
+    // The level's textures, unscaled and captioned with their names, in a row scrolled sideways.
+    uikit::CPictureListCtrl* m_pictures = nullptr;
 
 protected:
     void OnInitDialog() override;

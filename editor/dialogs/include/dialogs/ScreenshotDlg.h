@@ -52,6 +52,8 @@ public:
     QLineEdit* m_heightEdit = nullptr;
     QLineEdit* m_widthEdit = nullptr;
 
+    // A side of 0 pixels cannot be rendered into, so the smallest side taken is 1.
+    static constexpr std::uint32_t kMinSide = 1;
     static constexpr std::uint32_t kMaxSide = 2000;
 
 protected:

@@ -94,8 +94,10 @@ VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range) : m_fRang
             const std::uint32_t count = TrianglesOf(*p, *shape);
             if (count >= 1)
                 MakeTriangle(*p, *shape, worlds[r], {0, 1, 2}, m_Triangles[next]);
+            // A quad is split along its diagonal 0-2, as drawing and picking split it; the
+            // triangles (0, 1, 2) and (1, 2, 3) would leave a quarter of every quad wall open.
             if (count == 2)
-                MakeTriangle(*p, *shape, worlds[r], {1, 2, 3}, m_Triangles[next + 1]);
+                MakeTriangle(*p, *shape, worlds[r], {0, 2, 3}, m_Triangles[next + 1]);
             for (std::uint32_t k = 0; k < count; ++k)
                 m_Triangles[next + k].record = static_cast<std::uint32_t>(r);
             next += count;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <platform/DirectDraw.h>
+#include <platform/DirectDrawCaps.h>
 #include <scene/RenderContext.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
@@ -96,18 +97,17 @@ CZorScene2::~CZorScene2() {
     delete[] m_pEnvironmentData;
 }
 
+// Whether the driver can give a Z-buffer is a capability of the DirectDraw object that owns the
+// device's render target, not of the target surface itself (a back buffer never has the Z-buffer
+// bit). A failed attach leaves the records zeroed, so the bit reads as clear.
 void CZorScene2::ReadZBufferCaps() {
     m_bZBufferCaps = 0;
     if (!m_pDevice)
         return;
-    IDirectDrawSurface7* target = nullptr;
-    if (m_pDevice->GetRenderTarget(&target) == 0 && target) {
-        DDSURFACEDESC2 desc{};
-        desc.dwSize = sizeof desc;
-        if (target->GetSurfaceDesc(&desc) == 0)
-            m_bZBufferCaps = (desc.ddsCaps.dwCaps & 0x00020000u) ? 1 : 0;
-        target->Release();
-    }
+    CDirectDrawCaps caps;
+    caps.AttachToDevice(m_pDevice);
+    m_bZBufferCaps = (caps.m_ddcapsDriver.ddsCaps.dwCaps & DDSCAPS_ZBUFFER) ? 1 : 0;
+    caps.Detach();
 }
 
 void CZorScene2::SetGlobalGenData(const std::uint8_t* data) {

@@ -461,6 +461,32 @@ TEST_F(SceneRenderTest, SortedPathSkipsCulledAndHiddenKindsAndOrdersByDepthBuffe
     }
 }
 
+// The Z-buffer capability is the driver's, read through the DirectDraw object that owns the
+// device's render target: a back buffer itself never carries the Z-buffer bit.
+TEST_F(SceneRenderTest, TheZBufferCapabilityIsTheDriversAndSortedDrawingGoesFrontToBack) {
+    EXPECT_EQ(scene->m_bZBufferCaps, 1);
+    scene->SetDevice(nullptr);
+    EXPECT_EQ(scene->m_bZBufferCaps, 0);
+    scene->SetDevice(device);
+    ASSERT_EQ(scene->m_bZBufferCaps, 1);
+    Add(true, 0, 0, 300, 3); // far
+    Add(true, 0, 0, 100, 4); // near
+    RebuildSpheres();
+    for (std::uint32_t i = 0; i < scene->m_nSpheres; ++i)
+        scene->m_pSphereResults[i] = 0;
+    Camera(0, 0, 0);
+    for (const std::uint8_t zSetting : {1, 0}) {
+        SCOPED_TRACE(zSetting ? "with the Z-buffer setting" : "without it");
+        scene->m_bZBuffer = zSetting;
+        clearRecording();
+        scene->RenderSortedObjects(RF_FULLTEXTURING);
+        const std::vector<std::string> nearFirst{"DrawPrimitiveVB(TRIANGLEFAN, 0, 4)",
+                                                 "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)"};
+        EXPECT_EQ(Draws(),
+                  zSetting ? nearFirst : std::vector<std::string>(nearFirst.rbegin(), nearFirst.rend()));
+    }
+}
+
 TEST_F(SceneRenderTest, SortedPathHighlightsTheCurrentModuleAndItsVisualModules) {
     CZorObject2* current = Add(true, 0, 0, 0, 4);
     CZorObject2* seen = Add(true, 0, 0, 200, 4);
@@ -471,7 +497,7 @@ TEST_F(SceneRenderTest, SortedPathHighlightsTheCurrentModuleAndItsVisualModules)
     current->SetAdjacentModules(&next, 1);
     Camera(0, 0, -10);
     RebuildSpheres();
-    scene->m_bZBufferCaps = scene->m_bZBuffer = 1;
+    scene->m_bZBuffer = 1; // the capability comes from the device
     for (std::uint32_t mode : {RF_VISUALMODULES, RF_ADJACENTMODULES}) {
         SCOPED_TRACE(mode);
         clearRecording();
@@ -504,7 +530,7 @@ TEST_F(SceneRenderTest, ObjectsAddedAfterTheSpheresAreStillDrawn) {
     RebuildSpheres();
     Add(false, 0, 0, 50, 3); // no sphere of its own yet
     scene->m_pSphereResults[0] = 0;
-    scene->m_bZBufferCaps = scene->m_bZBuffer = 1;
+    scene->m_bZBuffer = 1; // the capability comes from the device
     clearRecording();
     scene->RenderSortedObjects(RF_FULLTEXTURING);
     EXPECT_EQ(Draws(), (std::vector<std::string>{"DrawPrimitiveVB(TRIANGLEFAN, 0, 3)",
@@ -587,7 +613,7 @@ TEST_F(SceneRenderTest, SortedPathKeepsTheOrderOfOneByOneInsertion) {
 
         for (bool depth : {true, false}) {
             SCOPED_TRACE(depth ? "forward" : "backward");
-            scene->m_bZBufferCaps = scene->m_bZBuffer = depth ? 1 : 0;
+            scene->m_bZBuffer = depth ? 1 : 0;
             clearRecording();
             scene->RenderSortedObjects(RF_FULLTEXTURING);
             EXPECT_EQ(Draws(), depth ? nearToFar : farToNear);
@@ -618,7 +644,7 @@ TEST_F(SceneRenderTest, SortedPathOrdersManyTiesLikeOneByOneInsertion) {
     for (std::uint32_t i = 0; i < scene->m_nSpheres; ++i)
         scene->m_pSphereResults[i] = 0;
     Camera(0, 0, 0);
-    scene->m_bZBufferCaps = scene->m_bZBuffer = 1;
+    scene->m_bZBuffer = 1; // the capability comes from the device
     scene->RenderSortedObjects(RF_FULLTEXTURING);
     std::vector<CZorObject2*> sorted;
     for (CZorObject2* o : met)

@@ -17,9 +17,9 @@ using namespace leveltest;
 namespace {
 
 // A module of one upright polygon in the plane x = 0 (square of half size `half`, or a triangle),
-// facing +x or -x, placed at x.
+// facing +x or -x, placed at (x, y, 0).
 CZorObject2* Panel(CZorScene2& scene, const char* name, std::uint32_t id, float x, bool facingPlusX,
-                   float half, bool triangle = false) {
+                   float half, bool triangle = false, float y = 0) {
     CZorShape* shape = NewShape();
     const float n[3] = {facingPlusX ? 1.0f : -1.0f, 0, 0};
     const float quad[4][3] = {{0, -half, -half}, {0, half, -half}, {0, half, half}, {0, -half, half}};
@@ -28,13 +28,11 @@ CZorObject2* Panel(CZorScene2& scene, const char* name, std::uint32_t id, float 
         AddPolygon(shape, tri, 3, n);
     else
         AddPolygon(shape, quad, 4, n);
-    const float at[3] = {x, 0, 0};
+    const float at[3] = {x, y, 0};
     return AddModule(scene, shape, name, id, at);
 }
 
-// An opaque wall: the square as the two triangles it is drawn with. (A quad of corners in
-// drawing order leaves the triangle (0, 3, centre) open to the detection's rays, which take a
-// quad as the triangles (0, 1, 2) and (1, 2, 3).)
+// An opaque wall: the square as two triangles.
 CZorObject2* Wall(CZorScene2& scene, const char* name, std::uint32_t id, float x, bool facingPlusX,
                   float half) {
     CZorShape* shape = NewShape();
@@ -143,7 +141,7 @@ TEST(VisibilityDetector, AnEarlierNonEmptyListIsFinal) {
     }
 }
 
-TEST(VisibilityDetector, AQuadGivesTrianglesZeroOneTwoAndOneTwoThree) {
+TEST(VisibilityDetector, AQuadGivesTrianglesZeroOneTwoAndZeroTwoThree) {
     CZorScene2 scene(nullptr);
     Panel(scene, "Q", 1, 0, true, 100);
     CZorShape* noShapeShape = nullptr;
@@ -157,13 +155,29 @@ TEST(VisibilityDetector, AQuadGivesTrianglesZeroOneTwoAndOneTwoThree) {
     ASSERT_EQ(detector.Record(0).triangleCount, 2u);
     EXPECT_EQ(detector.Record(1).triangleCount, 0u);
     const float corners[4][3] = {{0, -100, -100}, {0, 100, -100}, {0, 100, 100}, {0, -100, 100}};
-    const int expected[2][3] = {{0, 1, 2}, {1, 2, 3}};
+    const int expected[2][3] = {{0, 1, 2}, {0, 2, 3}};
     for (int t = 0; t < 2; ++t)
         for (int c = 0; c < 3; ++c)
             for (int k = 0; k < 3; ++k)
                 EXPECT_EQ(detector.Triangles()[t].corners[c * 3 + k], corners[expected[t][c]][k]);
     HeavyPass pass(2);
     EXPECT_TRUE(detector.Run(pass));
+}
+
+// Two small panels face each other through a solid quad wall, lined up on a point of the wall
+// that only the triangle (0, 2, 3) covers: a split into (0, 1, 2) and (1, 2, 3) leaves that
+// quarter of the wall (around corner 3's side, between corners 0 and 3) open.
+TEST(VisibilityDetector, AQuadWallIsSolidEverywhere) {
+    for (const float y : {-300.0f, 0.0f, 300.0f}) {
+        SCOPED_TRACE(y);
+        CZorScene2 scene(nullptr);
+        Panel(scene, "A", 1, 0, true, 10, false, y);
+        Panel(scene, "B", 2, 1000, false, 10, false, y);
+        Panel(scene, "Wall", 3, 500, false, 400);
+        const Names lists = Detect(scene, 10000);
+        EXPECT_EQ(lists[0], std::vector<std::string>({"Wall"}));
+        EXPECT_EQ(lists[1], std::vector<std::string>());
+    }
 }
 
 // A turned module whose vertices crowd at one end: the box centre, put through the world matrix,

@@ -76,6 +76,10 @@ public:
     static std::string SelectionSummary(CSelectionItem* head);
 
     void OnStartGame();
+    // The user guide beside the program, and opening it in the desktop's browser; a missing
+    // guide or browser is said in a message.
+    static std::string HelpPagePath();
+    void OpenHelpPage();
     // Runs the tool that the Tools menu shows under this command id.
     void OnToolCommand(UINT id);
     // Runs the customize sheet and applies what it changed.

@@ -97,6 +97,12 @@ public:
         "Failed to load resources. Missing DLL : Hidebank.DLL !\r\nQuillmere cannot continue !";
     static constexpr const char* kDirectXFailed = "Failed to initialize DirectX 7.0 !!!";
 
+    // The bug report: its subject, and the setting that holds the support address (empty by
+    // default, when the designer fills in the recipient).
+    static constexpr const char* kBugReportSubject = "Quillmere Beta4 Bug-Report";
+    static constexpr const char* kBugReportSection = "Links";
+    static constexpr const char* kBugReportAddress = "Support";
+
 private:
     // The steps.
     bool StepInstanceGuard();
@@ -138,6 +144,8 @@ private:
     void OnAppAbout();
     void OnTipOfTheDay();
     void OpenUrlSetting(const char* entry);
+    // The web address of a "Links" setting; empty when it is not set or not an http(s) address.
+    std::string WebAddressSetting(const char* entry);
 
     std::vector<std::string> m_args;
     std::string m_strProgramFolder;

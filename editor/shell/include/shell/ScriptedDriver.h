@@ -8,7 +8,8 @@
 //   message IDYES [text]  file PATH  cancel-file  folder PATH  cancel-folder   (prompt answers)
 //   command ID|NAME       open PATH               wait-idle
 //   menu TOP|ITEM         (opens a menu of the menu bar as a click does and chooses the item;
-//                          texts without "&")
+//   menu TOP|POPUP|ITEM    texts without "&"; popups inside it are opened the same way, to any
+//                          depth, e.g. "menu View|Projection|Rear")
 //   fill-dialog NAME=VALUE|NAME=VALUE... (the next dialog gets these values, then OK)
 //   expect-dialog NAME=VALUE|...  (the next dialog must show these values; it is cancelled)
 //   accept-dialog (the next dialog gets OK)
@@ -41,12 +42,18 @@
 class CMainFrame;
 class CQuillmereApp;
 class QDialog;
+class QMenuBar;
 
 namespace platform::ui {
 class ScriptedPromptBackend;
 }
 
 namespace shell {
+
+// Opens the menu of the bar named path[0] as a click does, then each popup named on the way,
+// and chooses the item the last name gives. False, with nothing chosen, when a name is not
+// found, an item on the way is disabled, or the last one is a popup.
+bool ChooseMenuPath(QMenuBar& bar, const std::vector<std::string>& path);
 
 class ScriptedDriver {
 public:

@@ -2,7 +2,8 @@
 # Reads an 8-bit RGB or RGBA PNG (as Qt saves a screen grab) without any imaging library and
 # tells what the right edge of the picture shows: "right-edge game" for a textured picture,
 # "right-edge widgets" when one light colour fills most of it (a docked bar's background).
-# Given two pictures, it tells whether the frame's bars are the same in both.
+# Given two pictures, it tells whether the frame's bars are the same in both. With --mean it
+# prints the mean level of a box of the picture.
 import sys, zlib, struct
 def read_png(path):
     data = open(path, 'rb').read()
@@ -59,8 +60,21 @@ def frame_differences(path_a, path_b, top=48, bottom=20, right=200):
     return '%d bar pixels differ' % n if n else 'same'
 
 
+def mean_level(path, box=(0.3, 0.3, 0.7, 0.7)):
+    """The mean of red, green and blue (0 to 255) over a box of the picture given in fractions
+    of its width and height (left, top, right, bottom)."""
+    w, h, px = read_png(path)
+    x0, y0, x1, y1 = int(box[0] * w), int(box[1] * h), int(box[2] * w), int(box[3] * h)
+    total = sum(sum(px(x, y)) for y in range(y0, y1) for x in range(x0, x1))
+    return total / (3.0 * (x1 - x0) * (y1 - y0))
+
+
 if __name__ == '__main__':
-    if len(sys.argv) == 3:
+    if len(sys.argv) >= 3 and sys.argv[1] == '--mean':
+        # --mean FILE [LEFT TOP RIGHT BOTTOM]: prints the mean level of the box.
+        box = tuple(float(v) for v in sys.argv[3:7]) if len(sys.argv) == 7 else (0.3, 0.3, 0.7, 0.7)
+        print('%.2f' % mean_level(sys.argv[2], box))
+    elif len(sys.argv) == 3:
         print('frame ' + frame_differences(sys.argv[1], sys.argv[2]))
     else:
         kind, colour, share = right_edge(sys.argv[1])

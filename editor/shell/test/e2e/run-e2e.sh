@@ -482,6 +482,47 @@ S
   before=$("$QM_BIN_DIR/rif" info "$level" 2>/dev/null | sed -n 's/^modules //p')
   grep -qx "modules $((before + 1))" "$work/info.txt" || fail "the imported module is not saved"
   ;;
+import-rif-save)
+  # Object > Import of a level file: the file dialog, the "Import RIF objects" dialog (every
+  # object moved across, as placed objects, scaled by 1.5), the merge, a save, and the saved
+  # level opened again with the imported objects in it.
+  [[ -f "$QM_DEMO_GAME/levels/station.rif" && -f "$QM_DEMO_GAME/levels/cellar.rif" ]] ||
+    { echo "no demo levels: skipping"; exit 77; }
+  cp "$QM_DEMO_GAME/levels/station.rif" "$level"
+  cp "$QM_DEMO_GAME/levels/cellar.rif" "$work/other.rif"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+dialog-set 1268 click
+dialog-set 1307 click
+dialog-set 1178 1.5
+dialog-screenshot $work/import-dialog.png
+dialog-ok
+file $work/other.rif
+command 32814
+expect-modified 1
+file $work/merged.rif
+command FileSaveas
+expect-modified 0
+open $work/merged.rif
+object Alcove
+object Cellar
+object Crate
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Import RIF objects"
+  for name in Alcove Cellar Crate; do grep -q "^object: $name at " "$work/log.txt" || fail "no $name after the reload"; done
+  count() { "$QM_BIN_DIR/rif" info "$1" 2>/dev/null | sed -n "s/^$2 //p"; }
+  [[ $(count "$work/merged.rif" modules) == $(count "$level" modules) ]] || fail "the modules changed"
+  # The other level's modules and objects all came in as placed objects, with their shapes.
+  other=$(($(count "$work/other.rif" modules) + $(count "$work/other.rif" objects)))
+  [[ $(count "$work/merged.rif" objects) == $(($(count "$level" objects) + other)) ]] ||
+    fail "the saved level has $(count "$work/merged.rif" objects) objects"
+  [[ $(count "$work/merged.rif" shapes) == $(($(count "$level" shapes) + $(count "$work/other.rif" shapes))) ]] ||
+    fail "the imported shapes are not saved"
+  ;;
 lighting-and-visual-modules)
   # Both computations through their dialogs on a demo level, saved and read back; the results
   # must equal those of the straightforward algorithms run on the same level by level-passes.
@@ -519,6 +560,134 @@ S
   # Lit and shadowed vertices: more than one colour.
   [[ $(grep '^colours' "$work/editor.txt" | tr ' ' '\n' | grep -v colours | sort -u | wc -l) -gt 1 ]] ||
     fail "every vertex has the same colour"
+  ;;
+full-lighting)
+  # Full Lighting in the maximized perspective pane of the station level (ambience 0.125), before
+  # and after Scene > Raytracer, with the device's lights off and on. A fully lit pane takes each
+  # vertex's colour as the diffuse colour the switched-on lights light; without any light only
+  # the ambient part of the material shows (a tenth of the texture), whatever the colours.
+  [[ -f "$QM_DEMO_GAME/levels/station.rif" ]] || { echo "no station level: skipping"; exit 77; }
+  "$QM_BIN_DIR/level-passes" ambience "$QM_DEMO_GAME/levels/station.rif" "$level" 0x2000 2>/dev/null ||
+    fail "cannot prepare the level"
+  "$QM_BIN_DIR/level-passes" options 1 1 0 1 2>/dev/null || fail "cannot store the lighting options"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+command 32857
+menu View|Full Lighting
+screenshot $work/unlit-dark.png
+command 32809
+screenshot $work/unlit-camera.png
+accept-dialog
+command 32934
+expect-modified 1
+screenshot $work/lit-camera.png
+command 32809
+screenshot $work/lit-dark.png
+command 32838
+screenshot $work/lit-lights.png
+set-modified 0
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Raytracing Options"
+  mean() { python3 "$(dirname "$0")/png_pixels.py" --mean "$work/$1.png" 0.1 0.2 0.7 0.8; }
+  unlit_dark=$(mean unlit-dark) unlit_camera=$(mean unlit-camera)
+  lit_dark=$(mean lit-dark) lit_camera=$(mean lit-camera) lit_lights=$(mean lit-lights)
+  echo "mean levels: unlit $unlit_dark / $unlit_camera (camera light), lit $lit_dark / $lit_camera (camera light) / $lit_lights (all lights)"
+  awk -v a="$unlit_dark" -v b="$lit_dark" 'BEGIN { exit !(a == b && a > 2 && a < 20) }' ||
+    fail "without lights the pane is not the same dim picture before and after lighting ($unlit_dark, $lit_dark)"
+  awk -v a="$unlit_dark" -v b="$unlit_camera" 'BEGIN { exit !(b > a + 30) }' ||
+    fail "the camera light does not light the pane ($unlit_dark, $unlit_camera)"
+  awk -v u="$unlit_camera" -v l="$lit_camera" 'BEGIN { d = u - l; exit !(d > 1 || d < -1) }' ||
+    fail "the vertex colours make no difference under the camera light ($unlit_camera, $lit_camera)"
+  awk -v c="$lit_camera" -v l="$lit_lights" 'BEGIN { exit !(l > c) }' ||
+    fail "the level's lights add nothing ($lit_camera, $lit_lights)"
+  ;;
+nested-menu)
+  # The menu step opens popups inside menus as a click does; a disabled item ends the run.
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+command 32794
+menu Edit|Select mode|Polygon
+click perspective 0.5 0.5
+expect-selection Selected 1 Polys
+menu Edit|Select mode|Object
+click perspective 0.5 0.5
+expect-selection Selected 1 Objects
+menu Scene|Start Point|Current 3D Position
+expect-modified 1
+set-modified 0
+menu View|Projection|Rear
+screenshot $work/rear.png
+menu View|Projection|Perspective
+menu Help|Zor related Sites|Zor Publisher
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 2 ]] || fail "a disabled related-site item gave exit code $rc instead of 2"
+  has "FAIL: no enabled menu item Help|Zor related Sites|Zor Publisher"
+  has "selection: Selected 1 Objects"
+  # The projection popup reached pane 0, which now shows the level from behind.
+  has "screenshot: $work/rear.png"
+  ;;
+help-and-mail)
+  # Help Topics opens the guide beside the program in the desktop's browser, Send Bug-Report
+  # composes the report in the mail program; stand-ins for both record what they were given.
+  guide="$(dirname "$QM_PROGRAM")/Halvorn/Welcome to Halvorn.html"
+  [[ -s "$guide" ]] || fail "no user guide beside the program"
+  mkdir -p "$work/desk"
+  for tool in xdg-open xdg-email; do
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s/%s.txt"\n' "$work" "$tool" >"$work/desk/$tool"
+    chmod +x "$work/desk/$tool"
+  done
+  cat >"$work/s.txt" <<S
+$skinwright
+menu Help|Help Topics
+menu Help|Send Bug-Report...
+quit
+S
+  PATH="$work/desk:$PATH" run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  for i in $(seq 50); do [[ -s "$work/xdg-open.txt" && -s "$work/xdg-email.txt" ]] && break; sleep 0.1; done
+  [[ $(cat "$work/xdg-open.txt") == "$(realpath "$guide")" || $(cat "$work/xdg-open.txt") == "$guide" ]] ||
+    fail "Help Topics opened: $(cat "$work/xdg-open.txt" 2>/dev/null)"
+  [[ $(cat "$work/xdg-email.txt") == "mailto:?subject=Quillmere%20Beta4%20Bug-Report" ]] ||
+    fail "the mail program got: $(cat "$work/xdg-email.txt" 2>/dev/null)"
+  ;;
+cancel-changes-nothing)
+  # The texture studio cancelled, the gallery closed either way and Replace Textures closed
+  # without a replacement leave the level unmodified; a replacement made by a click on another
+  # picture (the one at x 200) marks it.
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+select-polygons Crate 0 1
+dialog end IDCANCEL
+command 32894
+dialog end IDCANCEL
+command 32821
+dialog end IDOK
+command 32901
+dialog end IDOK
+command 32932
+expect-modified 0
+dialog drag pictures 200 20 200 20
+dialog end IDOK
+file $QM_DEMO_GAME/graphics/floors/planks.rim
+message IDYES replace all instances
+command 32932
+expect-modified 1
+set-modified 0
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Texture Polygons"
+  has "dialog: Halvorn Object Gallery"
+  has "message: Do you really want to replace all instances of this texture ?"
   ;;
 unexpected-prompt)
   printf '%s\ncommand FileOpen\nquit\n' "$skinwright" >"$work/s.txt"

@@ -38,6 +38,16 @@ QM_PLATFORM_API ShellResult shellExecute(const std::string& file, const std::vec
 // expects it.
 QM_PLATFORM_API std::string mailtoUrl(const std::string& address, const std::string& subject);
 
+// Composes a new mail in the desktop's mail program (`xdg-email` with one "mailto:" argument):
+// the message stands open for the user to finish and send, as Simple MAPI's MAPISendMail does
+// with its mail dialog. An empty address leaves the recipient for the user to fill in. Only
+// composing is offered: nothing is sent without the user. When no mail program is installed
+// nothing is shown and the result says why.
+QM_PLATFORM_API ShellResult composeMail(const std::string& address, const std::string& subject);
+
+// The program mail goes to; tests point it at a stand-in. Default "xdg-email".
+QM_PLATFORM_API void setMailComposer(const std::string& program);
+
 // The program the desktop requests go to; tests point it at a stand-in. Default "xdg-open".
 QM_PLATFORM_API void setDesktopOpener(const std::string& program);
 QM_PLATFORM_API std::string desktopOpener();
