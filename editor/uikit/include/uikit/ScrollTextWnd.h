@@ -64,6 +64,8 @@ protected:
 
 private:
     void MeasureAndRender();
+    // The frame at the current scroll position over the background; false with nothing to draw.
+    bool ComposeFrame();
 
     std::atomic<bool> m_bIdle{true}; // the busy flag: set = idle
     QRect m_rcWindow;                // in the parent's client coordinates
@@ -71,6 +73,7 @@ private:
     QTimer m_timer;
     int m_nScrollRange = 0;
     int m_nScrollPos = 0;
+    int m_nLineHeight = 0;
     int m_nTicks = 0;
     QImage m_bmpText;
     QImage m_bmpGradient;
