@@ -543,7 +543,7 @@ game-folder)
   [[ $rc == 0 ]] || fail "exit code $rc (--game-folder)"
   lacks "folder-dialog:"
   ! grep -rqF "$work/my game" "$work/registry" || fail "--game-folder did not replace the folder"
-  # Cancelled: the Part's message, and the editor starts without a game folder.
+  # Cancelled: the message that the game is not there, and the editor starts without a game folder.
   rm -rf "$work/registry" && mkdir -p "$work/registry"
   game_args=()
   printf 'cancel-folder\nmessage IDOK Zor is not installed in the right path !\n%s\nexpect-title Quillmere\nquit\n' \
