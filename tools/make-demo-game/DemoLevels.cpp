@@ -64,6 +64,12 @@ float length(Vec a) {
     return std::sqrt(dot(a, a));
 }
 
+// The game's y axis points down: the levels are described here with heights upwards (a floor
+// at 0, a ceiling at +h) and turned over as they are built.
+Vec down(Vec a) {
+    return {a.x, -a.y, a.z};
+}
+
 // Game units per texel: every size of the demo geometry is a multiple of it, so the texture
 // coordinates are whole texels and survive the file exactly.
 constexpr float kUnitsPerTexel = 8.0f;
@@ -77,6 +83,10 @@ public:
     // textured with `texture`. Double-sided and see-through rectangles set the face flags.
     void quad(Vec p, Vec u, Vec v, Vec facing, std::uint32_t texture, bool doubleSided = false,
               bool translucent = false) {
+        p = down(p);
+        u = down(u);
+        v = down(v);
+        facing = down(facing);
         // Front faces wind clockwise as seen: u x v must point towards the viewer.
         if (dot(cross(u, v), facing) < 0) {
             std::swap(u, v);
@@ -290,6 +300,7 @@ public:
 
     // A module (its corner at `at`) or a plain object placed at `at`.
     CZorObject2* place(CZorShape* shape, const char* name, Vec at, bool module, std::uint32_t objectId) {
+        at = down(at);
         std::string text = name;
         IMPORTMESH record{};
         record.name = text.data();
@@ -323,7 +334,8 @@ public:
             module(id)->SetVisualModules(entries.data(), static_cast<std::uint32_t>(entries.size()));
         }
         std::map<std::uint32_t, std::vector<ADJACENTMODULE>> adjacent;
-        for (const auto& [a, b, door] : doorways) {
+        for (const auto& [a, b, entry] : doorways) {
+            const Vec door = down(entry);
             adjacent[a].push_back({b, module(b), 1, {door.x, door.y, door.z}});
             adjacent[b].push_back({a, module(a), 1, {door.x, door.y, door.z}});
         }
@@ -332,6 +344,7 @@ public:
     }
 
     void light(Vec at, std::uint32_t colour, float range) {
+        at = down(at);
         IMPORTLIGHT record{};
         record.flags = IMPORTLIGHT_HAS_COLOUR;
         record.position[0] = at.x;
@@ -364,6 +377,7 @@ public:
 
     // A spawn point: NPC type 0 is a player start of the kind the flags name (0x800, 0x1000, 0x2000).
     void spawn(const char* name, Vec at, std::uint32_t npcType, std::uint32_t flags, bool extended = false) {
+        at = down(at);
         auto* point = new CZorSpawnPoint2();
         point->m_dwNpcType = npcType;
         point->m_dwFlags = flags;
@@ -385,6 +399,7 @@ public:
     // A sound object (no sound device: the record is kept and saved all the same).
     void sound(const char* name, const char* wave, Vec at, std::int32_t minDistance, std::int32_t maxDistance,
                bool once) {
+        at = down(at);
         auto* object = new CZorSoundObject();
         const float position[3] = {at.x, at.y, at.z};
         object->CBillboard::Create(nullptr, position, 1, "SoundSource", 2000.0f, -2000.0f, true, 0.0f, 5);
@@ -400,6 +415,7 @@ public:
 
     // A particle generator, optionally with its own sound.
     void generator(const char* name, Vec at, std::uint32_t type, const char* wave) {
+        at = down(at);
         auto* g = new CZorParticleGenerator();
         const float position[3] = {at.x, at.y, at.z};
         g->Init(nullptr, name, position);
@@ -420,6 +436,7 @@ public:
     }
 
     void playerStart(Vec at, int quarterTurns) {
+        at = down(at);
         CZorScene2& s = *m_scene;
         s.m_vPlayerStart[0] = at.x;
         s.m_vPlayerStart[1] = at.y;
@@ -763,7 +780,10 @@ void writeOutpost(const fs::path& path) {
     level.generator("Pool Steam", {68000, 100, 27500}, 1, "drip.wav");
     level.generator("Hangar Sparks", {59000, 6000, 3000}, 0, nullptr);
 
-    level.playerStart({4000, 1000, 12000}, 1);
+    // In the hangar's south-west corner near the middle of the level, so that the flat panes,
+    // centred on the camera, show the whole outpost, and the first view looks down the hangar
+    // past its pillars.
+    level.playerStart({42000, 1700, 3000}, 0);
     const std::uint8_t environment[kEnvironmentDataBytes] = {24, 0, 0, 0, 40,   0, 0, 0, 60, 0, 0, 0,
                                                              90, 0, 0, 0, 0x7F, 0, 0, 0, 3,  0, 0, 0};
     scene.SetEnvironmentData(environment);

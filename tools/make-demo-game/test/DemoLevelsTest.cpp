@@ -269,14 +269,19 @@ TEST_F(DemoLevels, EveryPrefixOfALevelFailsCleanly) {
 TEST_F(DemoLevels, CellarStartsInsideTheRoomTurnedRound) {
     auto scene = Load(Decompressed(Level("cellar.rif")));
     ASSERT_TRUE(scene);
-    // Strictly inside the 6000 x 3000 x 6000 room: a start on its corner sees it in one quarter of
-    // the game frame.
-    const float room[3] = {6000, 3000, 6000};
+    // Strictly inside the 6000 x 3000 x 6000 room (its floor at y 0, its ceiling at -3000, the
+    // game's y pointing down): a start on its corner sees it in one quarter of the game frame.
+    const float lo[3] = {0, -3000, 0}, hi[3] = {6000, 0, 6000};
     for (int a = 0; a < 3; ++a) {
-        EXPECT_GT(scene->m_vPlayerStart[a], 0.0f);
-        EXPECT_LT(scene->m_vPlayerStart[a], room[a]);
+        EXPECT_GT(scene->m_vPlayerStart[a], lo[a]);
+        EXPECT_LT(scene->m_vPlayerStart[a], hi[a]);
         EXPECT_EQ(scene->m_vCameraPos[a], scene->m_vPlayerStart[a]);
     }
+    // The floor is below the start and the ceiling above it: every floor polygon lies at y 0,
+    // and y grows downwards.
+    const CZorShape* cellar = scene->m_pModules->m_pShape;
+    EXPECT_EQ(cellar->m_vMax[1], 0.0f);
+    EXPECT_EQ(cellar->m_vMin[1], -3000.0f);
     EXPECT_EQ(scene->m_matPlayerStart.m[0][0], -1.0f);
     EXPECT_EQ(scene->m_matPlayerStart.m[2][2], -1.0f);
     EXPECT_EQ(scene->m_matPlayerStart.m[1][1], 1.0f);
