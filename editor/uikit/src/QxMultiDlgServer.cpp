@@ -185,17 +185,11 @@ BOOL CQxMultiDlgServer::OnInitDialog() {
 void CQxMultiDlgServer::FitTreeToLabels() {
     // The tree is as wide as its widest label with its indentation and icon, and a scroll bar
     // when its rows do not fit; the pages, their caption and the line between move right.
-    const QFontMetrics metrics(m_wndTree->font());
-    int rows = 0, widest = 0;
-    for (QTreeWidgetItemIterator it(m_wndTree); *it; ++it) {
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(m_wndTree); *it; ++it)
         ++rows;
-        int depth = 1; // the root's own decoration
-        for (QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
-            ++depth;
-        const int width = depth * m_wndTree->indentation() + m_wndTree->iconSize().width() + 8 +
-                          metrics.horizontalAdvance((*it)->text(0));
-        widest = std::max(widest, width);
-    }
+    m_wndTree->resizeColumnToContents(0);
+    const int widest = m_wndTree->columnWidth(0);
     const int frame = 2 * m_wndTree->frameWidth();
     int needed = widest + frame + 4;
     if (rows * std::max(1, m_wndTree->sizeHintForRow(0)) > m_wndTree->height() - frame)
