@@ -132,8 +132,10 @@ void CScrollTextWnd::MeasureAndRender() {
     for (const Line& line : m_lines) {
         const QRect rect(0, y, w, lineHeight);
         if (line.split) {
-            drawShadowed(QRect(0, y, mid - 1, lineHeight), Qt::AlignRight, line.text);
-            drawShadowed(QRect(mid, y, w - mid, lineHeight), Qt::AlignLeft, line.rightText);
+            // A little space either side of the middle, so the two columns do not run together.
+            drawShadowed(QRect(0, y, mid - 1 - kColumnGap, lineHeight), Qt::AlignRight, line.text);
+            drawShadowed(QRect(mid + kColumnGap, y, w - mid - kColumnGap, lineHeight), Qt::AlignLeft,
+                         line.rightText);
         } else if (!line.text.empty()) {
             const int align = line.align == Align::Centre  ? Qt::AlignHCenter
                               : line.align == Align::Right ? Qt::AlignRight

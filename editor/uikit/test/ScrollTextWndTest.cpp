@@ -122,11 +122,14 @@ TEST(ScrollTextWnd, AlignmentAndColumnsInTheRenderedText) {
     const int mid = 100;
     for (int row = 3; row < 5; ++row) {
         SCOPED_TRACE(row);
-        // Nothing at the middle, ink on both sides close to it.
+        // A gap at the middle, ink on both sides close to it.
+        const int gap = CScrollTextWnd::kColumnGap;
         const auto leftHalf = inkColumns(text.copy(0, h + row * lh, mid - 1, lh), 0, lh);
         const auto rightHalf = inkColumns(text.copy(mid, h + row * lh, 100, lh), 0, lh);
-        EXPECT_GE(leftHalf.second, mid - 4);
-        EXPECT_LE(rightHalf.first, 2);
+        EXPECT_GE(leftHalf.second, mid - 4 - gap);
+        EXPECT_LT(leftHalf.second, mid - 1 - gap + 1) << "the shadow included";
+        EXPECT_LE(rightHalf.first, 2 + gap);
+        EXPECT_GE(rightHalf.first, gap);
     }
 }
 

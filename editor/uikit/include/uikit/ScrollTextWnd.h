@@ -30,6 +30,10 @@ public:
 
     static constexpr int kTickMs = 70;
 
+    // Pixels between the middle and each column of a two-column line.
+
+    static constexpr int kColumnGap = 6;
+
     CScrollTextWnd();
     ~CScrollTextWnd() override;
 
