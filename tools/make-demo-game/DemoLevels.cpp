@@ -757,14 +757,17 @@ void writeOutpost(const fs::path& path) {
     for (const LampAt& l : lamps)
         level.lamp(level.place(lampShape, l.name, l.at, false, lampId++), l.up, l.down, l.flicker);
 
-    level.light({12000, 5000, 12000}, 0x00FFE8C8, 16000);
-    level.light({32000, 2500, 12000}, 0x0080A0C0, 9000);
-    level.light({50000, 7000, 6000}, 0x00C0D0FF, 14000);
-    level.light({50000, 7000, 18000}, 0x00C0D0FF, 14000);
-    level.light({68000, 7000, 12000}, 0x00FFC080, 15000);
-    level.light({11500, 2500, 28000}, 0x00FFFFFF, 6000);
-    level.light({36000, 3500, 31500}, 0x00A0C0A0, 14000);
-    level.light({68000, 4500, 28000}, 0x00FFD0A0, 12000);
+    // Each reaches across its room, so that a lighting pass leaves the rooms lit with the
+    // shadows of their pillars, crates and tanks.
+    level.light({12000, 5000, 12000}, 0x00FFE8C8, 30000);
+    level.light({32000, 2500, 12000}, 0x0080A0C0, 16000);
+    level.light({50000, 7000, 6000}, 0x00C0D0FF, 26000);
+    level.light({50000, 7000, 18000}, 0x00C0D0FF, 26000);
+    level.light({68000, 7000, 12000}, 0x00FFC080, 28000);
+    level.light({11500, 2500, 28000}, 0x00FFFFFF, 12000);
+    level.light({25000, 3500, 31500}, 0x00A0C0A0, 24000);
+    level.light({48000, 3500, 31500}, 0x00A0C0A0, 24000);
+    level.light({68000, 4500, 28000}, 0x00FFD0A0, 22000);
 
     level.spawn("Marine Start", {4000, 0, 12000}, 0, 0x800);
     level.spawn("Vessid Start", {50000, 0, 12000}, 0, 0x1000);

@@ -98,7 +98,7 @@ TEST_F(DemoLevels, RifInfoPrintsTheCountsOfEachLevel) {
           {"shapes", "11"},
           {"polygons", "160"},
           {"textures", "11"},
-          {"lights", "8"},
+          {"lights", "9"},
           {"placed lights", "4"},
           {"spawn points", "7"},
           {"sound objects", "3"},
