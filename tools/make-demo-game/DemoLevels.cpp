@@ -360,6 +360,7 @@ public:
         auto* light = new CZorPlacedObjectLight2(owner);
         light->m_dwBrightness = 0x10000;
         light->m_dwRange = 5000;
+        light->m_Light.dvRange = 5000.0f; // the range the file keeps is the device light's
         light->m_dwUpColour = up;
         light->m_dwDownColour = down;
         light->m_dwEngineFlags = 7;

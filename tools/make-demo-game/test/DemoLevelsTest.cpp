@@ -288,7 +288,10 @@ TEST_F(DemoLevels, CellarStartsInsideTheRoomTurnedRound) {
     // Without modules the marker would be gone: the cellar has two and keeps it.
     EXPECT_NE(scene->m_pPlayerStartMarker, nullptr);
     ASSERT_NE(scene->m_pObjects, nullptr);
-    EXPECT_NE(scene->m_pObjects->m_pPlacedLights, nullptr);
+    ASSERT_NE(scene->m_pObjects->m_pPlacedLights, nullptr);
+    // The crate's lamp reaches 5000 units, not as far as a range can go.
+    EXPECT_EQ(scene->m_pObjects->m_pPlacedLights->m_dwRange, 5000u);
+    EXPECT_EQ(scene->m_pObjects->m_pPlacedLights->m_Light.dvRange, 5000.0f);
 }
 
 TEST_F(DemoLevels, EveryTextureAndSoundTheLevelsNameIsInTheFolder) {
