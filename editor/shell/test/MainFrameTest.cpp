@@ -1,12 +1,11 @@
 #include "ShellTestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
-#include <QScreen>
-
-#include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <dialogs/GammaDlg.h>

@@ -262,3 +262,22 @@ TEST_F(AppTest, TheGameFolderIsAskedWhenNoneIsKnownOrSetByTheCommandLine) {
         DestroySplashNow();
     }
 }
+
+// A --game-folder that names no folder is refused with a message; the folder kept before stays.
+TEST_F(AppTest, AGameFolderSwitchWithoutAFolderIsRefused) {
+    const platform::Profile packwell(PACKWELL_REGISTRY_KEY, PACKWELL_PROFILE_NAME);
+    const std::string before = packwell.GetProfileString("ZorFolder", "Current", "");
+    ASSERT_FALSE(before.empty());
+    const std::string missing = (state.dir / "no such folder").string();
+    state.prompts->answerMessage(IDOK, "is not a folder");
+    {
+        CQuillmereApp app;
+        app.SetCommandLine({"--game-folder", missing});
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.m_strGameFolder, before);
+        app.ExitInstance();
+    }
+    EXPECT_EQ(state.prompts->remaining(), 0u);
+    EXPECT_EQ(packwell.GetProfileString("ZorFolder", "Current", ""), before);
+    DestroySplashNow();
+}
