@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the editor on a level of the bundled demo game
-# folder (build/demo-game, the game folder the editor uses when none is set). Without a
+# folder (build/demo-game, made the game folder when none has been chosen yet). Without a
 # display it runs the editor under a virtual one, saves a picture of its window to
 # build/quillmere-screenshot.png and ends. If the editor cannot be built, it writes a small
 # sample level and prints its chunk tree instead, so the run still shows the libraries work.
@@ -21,13 +21,15 @@ if [[ ! -x "$editor" ]]; then
   exit 0
 fi
 
-level=$(ls build/demo-game/levels/*.rif 2>/dev/null | head -n 1 || true)
+# The demo's large level, at the game's scale; any other demo level when it is missing.
+level=build/demo-game/levels/outpost.rif
+[[ -f "$level" ]] || level=$(ls build/demo-game/levels/*.rif 2>/dev/null | head -n 1 || true)
 script=$(mktemp "${TMPDIR:-/tmp}/quillmere-run.XXXXXX")
 trap 'rm -f "$script"' EXIT
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   # The person at the screen answers every question; the script only opens the level.
   { echo "prompts interactive"; [[ -n "$level" ]] && echo "open $(realpath "$level")"; } >"$script"
-  "$editor" --script "$script"
+  "$editor" --demo-game --script "$script"
 else
   shot="$(pwd)/build/quillmere-screenshot.png"
   {
@@ -35,6 +37,6 @@ else
     echo "screenshot $shot"
     echo "quit"
   } >"$script"
-  ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$editor" --script "$script"
+  ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$editor" --demo-game --script "$script"
   echo "run.sh: no display; the editor's window is in $shot"
 fi

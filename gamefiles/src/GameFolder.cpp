@@ -95,21 +95,27 @@ QM_EXPORT DWORD GetZorFolder(char* buffer, DWORD* size) {
             setLastError(kErrorNotInstalled);
             if (buffer && *size)
                 buffer[0] = '\0';
-            return 0;
-        }
-        if (!buffer || *size == 0 || *size < path.size() + 1) {
-            *size = static_cast<DWORD>(path.size() + 1);
-            setLastError(kErrorBufferTooSmall);
-            return 0;
-        }
-        if (holdsGame(path)) {
-            profile.WriteProfileString(kSection, kEntry, path.c_str());
-            return handOut(path, buffer, size);
+            // No installer records the game on this system: a caller that hands over a buffer
+            // gets the folder question, as for an installation without its executable. A
+            // caller that only asks for the length is not asked anything.
+            if (!buffer || *size == 0)
+                return 0;
+        } else {
+            if (!buffer || *size == 0 || *size < path.size() + 1) {
+                *size = static_cast<DWORD>(path.size() + 1);
+                setLastError(kErrorBufferTooSmall);
+                return 0;
+            }
+            if (holdsGame(path)) {
+                profile.WriteProfileString(kSection, kEntry, path.c_str());
+                return handOut(path, buffer, size);
+            }
         }
 
         CFolderBrowser browser("Please select your current Zor Folder:", BIF_RETURNONLYFSDIRS);
         const std::string chosen = browser.Browse() == IDOK ? browser.GetPath() : std::string();
         if (chosen.empty()) {
+            clearLastError();
             showMessage("Zor is not installed in the right path !", "Packwell");
             return 0;
         }

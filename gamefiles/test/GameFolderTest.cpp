@@ -144,14 +144,39 @@ TEST_F(GameFolderTest, InstalledGameIsFoundAndRemembered) {
     EXPECT_EQ(lastErrorCode(), kErrorBufferTooSmall);
 }
 
-TEST_F(GameFolderTest, NotInstalled) {
-    char buffer[16] = "unchanged";
-    DWORD n = sizeof buffer;
-    EXPECT_EQ(GetZorFolder(buffer, &n), 0u);
+// No installer key (every Linux system): a length query asks nothing and reports 100; a call
+// with a buffer asks the folder question, and its answer is kept.
+TEST_F(GameFolderTest, WithoutAnInstallationTheFolderIsAsked) {
+    DWORD n = 0;
+    EXPECT_EQ(GetZorFolder(nullptr, &n), 0u);
     EXPECT_EQ(lastErrorCode(), kErrorNotInstalled);
-    EXPECT_STREQ(buffer, "");
     PACKWELLERRORINFO info;
     EXPECT_EQ(GetLastErrorInfo(&info), kErrorNotInstalled);
+    EXPECT_TRUE(m_ui.titles.empty());
+
+    // Cancelled: an empty buffer, the message, result 0 without an error code, nothing kept.
+    char buffer[512] = "unchanged";
+    n = sizeof buffer;
+    EXPECT_EQ(GetZorFolder(buffer, &n), 0u);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(lastErrorCode(), 0u);
+    ASSERT_EQ(m_ui.titles.size(), 1u);
+    EXPECT_EQ(m_ui.titles[0], "Please select your current Zor Folder:");
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages[0], "Packwell|Zor is not installed in the right path !");
+    EXPECT_EQ(saved(), "");
+
+    // Chosen: handed out and kept, so that the next call (a length query too) asks nothing.
+    const std::string chosen = (m_dir / "my game").string();
+    m_ui.answer = true;
+    m_ui.folder = chosen;
+    n = sizeof buffer;
+    EXPECT_EQ(GetZorFolder(buffer, &n), 1u);
+    EXPECT_EQ(std::string(buffer), chosen);
+    EXPECT_EQ(n, chosen.size() + 1);
+    EXPECT_EQ(saved(), chosen);
+    EXPECT_EQ(ask(), chosen);
+    EXPECT_EQ(m_ui.titles.size(), 2u);
 }
 
 TEST_F(GameFolderTest, AsksWhenTheGameIsNotWhereTheInstallerSays) {

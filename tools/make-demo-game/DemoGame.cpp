@@ -1,12 +1,15 @@
 #include "DemoGame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <packwell/Packwell.h>
 #include <platform/ByteWriter.h>
 #include <platform/Profile.h>
+#include <sstream>
 #include <stdexcept>
 
 namespace demo {
@@ -448,14 +451,108 @@ std::vector<std::uint8_t> encodeWave(const std::vector<std::int16_t>& samples, u
     return w.take();
 }
 
-void writeDemoGame(const fs::path& folder, const Options& options) {
+std::uint64_t fileDigest(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return 0;
+    // FNV-1a over the bytes: enough to tell a changed file from the one written.
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) {
+        h ^= static_cast<unsigned char>(*it);
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
+FolderRecord::FolderRecord(fs::path folder, bool force) : m_folder(std::move(folder)), m_force(force) {
     std::error_code ec;
+    const fs::path marker = m_folder / kMarkerName;
+    if (std::ifstream in{marker}) {
+        std::string line;
+        std::getline(in, line); // the title line
+        while (std::getline(in, line)) {
+            const auto space = line.find(' ');
+            if (space == std::string::npos)
+                continue;
+            m_files.emplace_back(line.substr(space + 1),
+                                 std::strtoull(line.substr(0, space).c_str(), nullptr, 16));
+        }
+        return;
+    }
+    if (!fs::exists(m_folder, ec) || (fs::is_directory(m_folder, ec) && fs::is_empty(m_folder, ec)))
+        return;
+    if (!fs::is_directory(m_folder, ec))
+        throw std::runtime_error(m_folder.string() + " is not a folder");
+    // A folder of an earlier version has no marker but the stand-in executable; what it wrote
+    // then is what was written within moments of that executable.
+    const fs::path exe = m_folder / kExecutableName;
+    std::ifstream standIn(exe, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(standIn)), {});
+    if (!standIn || text != kStandIn) {
+        if (force)
+            return;
+        throw std::runtime_error(m_folder.string() +
+                                 " is not a demo game folder made by make-demo-game (it has no " +
+                                 kMarkerName + " file); --force writes into it all the same");
+    }
+    const auto made = fs::last_write_time(exe, ec);
+    for (const auto& entry : fs::recursive_directory_iterator(m_folder, ec)) {
+        if (!entry.is_regular_file(ec))
+            continue;
+        if (fs::last_write_time(entry.path(), ec) <= made + std::chrono::minutes(2))
+            wrote(entry.path());
+    }
+}
+
+bool FolderRecord::mayWrite(const fs::path& file) {
+    std::error_code ec;
+    if (m_force || !fs::exists(file, ec))
+        return true;
+    const std::string relative = fs::relative(file, m_folder, ec).generic_string();
+    for (const auto& [name, digest] : m_files)
+        if (name == relative && digest == fileDigest(file))
+            return true;
+    m_kept.push_back(file);
+    return false;
+}
+
+void FolderRecord::wrote(const fs::path& file) {
+    std::error_code ec;
+    const std::string relative = fs::relative(file, m_folder, ec).generic_string();
+    const std::uint64_t digest = fileDigest(file);
+    for (auto& [name, value] : m_files)
+        if (name == relative) {
+            value = digest;
+            return;
+        }
+    m_files.emplace_back(relative, digest);
+}
+
+void FolderRecord::save() const {
+    std::ostringstream text;
+    text << "quillmere demo game folder: files written by make-demo-game and their digests\n";
+    for (const auto& [name, digest] : m_files)
+        text << std::hex << digest << ' ' << name << '\n';
+    const std::string bytes = text.str();
+    writeFile(m_folder / kMarkerName, bytes.data(), bytes.size());
+}
+
+std::vector<fs::path> writeDemoGame(const fs::path& folder, const Options& options) {
+    std::error_code ec;
+    FolderRecord record(folder, options.force);
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder))
         throw std::runtime_error("cannot create the folder " + folder.string());
+    // Every file goes through the record: written when missing or as this tool left it.
+    auto write = [&](const fs::path& path, const void* data, std::size_t size) {
+        if (!record.mayWrite(path))
+            return;
+        writeFile(path, data, size);
+        record.wrote(path);
+    };
 
     const fs::path exe = folder / kExecutableName;
-    writeFile(exe, kStandIn, sizeof kStandIn - 1);
+    write(exe, kStandIn, sizeof kStandIn - 1);
     fs::permissions(exe, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::add, ec);
 
@@ -468,32 +565,39 @@ void writeDemoGame(const fs::path& folder, const Options& options) {
         fs::create_directories(folder / "graphics" / sub, ec);
         const std::string archiveName = sub + ".ffl";
         const fs::path archivePath = fastfile / archiveName;
+        index += "graphics\\" + sub + ";" + archiveName + "\n";
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> rims;
+        for (const TextureInfo& texture : demoTextures())
+            if (texture.name.substr(0, texture.name.find('\\')) == sub) {
+                rims.emplace_back(texture.name, encodeRim(drawTexture(texture), texture.transparent));
+                write(nativePath(folder / "graphics", texture.name), rims.back().second.data(),
+                      rims.back().second.size());
+            }
+        if (!record.mayWrite(archivePath))
+            continue;
         HFFL archive = CreateFFLFile(archivePath.c_str(), FALSE);
         if (!archive || archive == INVALID_HFFL)
             throw std::runtime_error("cannot create " + archivePath.string() + ": " + packwellError());
         bool added = true;
-        for (const TextureInfo& texture : demoTextures()) {
-            if (texture.name.substr(0, texture.name.find('\\')) != sub)
-                continue;
-            const std::vector<std::uint8_t> rim = encodeRim(drawTexture(texture), texture.transparent);
-            writeFile(nativePath(folder / "graphics", texture.name), rim.data(), rim.size());
-            const std::string entry = "graphics\\" + texture.name;
+        for (const auto& [name, rim] : rims) {
+            const std::string entry = "graphics\\" + name;
             added = added && AddData(archive, entry.c_str(), rim.data(), static_cast<DWORD>(rim.size())) == 1;
         }
         if (CloseFFLFile(archive) != 1 || !added)
             throw std::runtime_error("cannot write " + archivePath.string() + ": " + packwellError());
-        index += "graphics\\" + sub + ";" + archiveName + "\n";
+        record.wrote(archivePath);
     }
-    writeFile(fastfile / "ffinfo.txt", index.data(), index.size());
+    write(fastfile / "ffinfo.txt", index.data(), index.size());
 
     for (const SoundInfo& sound : demoSounds()) {
         const fs::path path = nativePath(folder, sound.path);
         fs::create_directories(path.parent_path(), ec);
         const std::vector<std::uint8_t> wave = encodeWave(synthesiseSound(sound), kSampleRate);
-        writeFile(path, wave.data(), wave.size());
+        write(path, wave.data(), wave.size());
     }
 
-    writeDemoLevels(folder);
+    writeDemoLevels(folder, &record);
+    record.save();
 
     if (options.registerFolder) {
         const platform::Profile profile(PACKWELL_REGISTRY_KEY, PACKWELL_PROFILE_NAME);
@@ -501,6 +605,7 @@ void writeDemoGame(const fs::path& folder, const Options& options) {
         if (!profile.WriteProfileString("ZorFolder", "Current", absolute.c_str()))
             throw std::runtime_error("cannot record the game folder in the settings");
     }
+    return record.kept();
 }
 
 } // namespace demo

@@ -26,6 +26,7 @@
 #include <scene/items/ZorSoundObject.h>
 #include <scene/items/ZorSpawnPoint2.h>
 #include <scene/level/LevelFile.h>
+#include <scene/level/VisibilityDetector.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
@@ -63,6 +64,12 @@ float length(Vec a) {
     return std::sqrt(dot(a, a));
 }
 
+// The game's y axis points down: the levels are described here with heights upwards (a floor
+// at 0, a ceiling at +h) and turned over as they are built.
+Vec down(Vec a) {
+    return {a.x, -a.y, a.z};
+}
+
 // Game units per texel: every size of the demo geometry is a multiple of it, so the texture
 // coordinates are whole texels and survive the file exactly.
 constexpr float kUnitsPerTexel = 8.0f;
@@ -76,6 +83,10 @@ public:
     // textured with `texture`. Double-sided and see-through rectangles set the face flags.
     void quad(Vec p, Vec u, Vec v, Vec facing, std::uint32_t texture, bool doubleSided = false,
               bool translucent = false) {
+        p = down(p);
+        u = down(u);
+        v = down(v);
+        facing = down(facing);
         // Front faces wind clockwise as seen: u x v must point towards the viewer.
         if (dot(cross(u, v), facing) < 0) {
             std::swap(u, v);
@@ -289,6 +300,7 @@ public:
 
     // A module (its corner at `at`) or a plain object placed at `at`.
     CZorObject2* place(CZorShape* shape, const char* name, Vec at, bool module, std::uint32_t objectId) {
+        at = down(at);
         std::string text = name;
         IMPORTMESH record{};
         record.name = text.data();
@@ -322,7 +334,8 @@ public:
             module(id)->SetVisualModules(entries.data(), static_cast<std::uint32_t>(entries.size()));
         }
         std::map<std::uint32_t, std::vector<ADJACENTMODULE>> adjacent;
-        for (const auto& [a, b, door] : doorways) {
+        for (const auto& [a, b, entry] : doorways) {
+            const Vec door = down(entry);
             adjacent[a].push_back({b, module(b), 1, {door.x, door.y, door.z}});
             adjacent[b].push_back({a, module(a), 1, {door.x, door.y, door.z}});
         }
@@ -331,6 +344,7 @@ public:
     }
 
     void light(Vec at, std::uint32_t colour, float range) {
+        at = down(at);
         IMPORTLIGHT record{};
         record.flags = IMPORTLIGHT_HAS_COLOUR;
         record.position[0] = at.x;
@@ -346,6 +360,7 @@ public:
         auto* light = new CZorPlacedObjectLight2(owner);
         light->m_dwBrightness = 0x10000;
         light->m_dwRange = 5000;
+        light->m_Light.dvRange = 5000.0f; // the range the file keeps is the device light's
         light->m_dwUpColour = up;
         light->m_dwDownColour = down;
         light->m_dwEngineFlags = 7;
@@ -363,6 +378,7 @@ public:
 
     // A spawn point: NPC type 0 is a player start of the kind the flags name (0x800, 0x1000, 0x2000).
     void spawn(const char* name, Vec at, std::uint32_t npcType, std::uint32_t flags, bool extended = false) {
+        at = down(at);
         auto* point = new CZorSpawnPoint2();
         point->m_dwNpcType = npcType;
         point->m_dwFlags = flags;
@@ -384,6 +400,7 @@ public:
     // A sound object (no sound device: the record is kept and saved all the same).
     void sound(const char* name, const char* wave, Vec at, std::int32_t minDistance, std::int32_t maxDistance,
                bool once) {
+        at = down(at);
         auto* object = new CZorSoundObject();
         const float position[3] = {at.x, at.y, at.z};
         object->CBillboard::Create(nullptr, position, 1, "SoundSource", 2000.0f, -2000.0f, true, 0.0f, 5);
@@ -399,6 +416,7 @@ public:
 
     // A particle generator, optionally with its own sound.
     void generator(const char* name, Vec at, std::uint32_t type, const char* wave) {
+        at = down(at);
         auto* g = new CZorParticleGenerator();
         const float position[3] = {at.x, at.y, at.z};
         g->Init(nullptr, name, position);
@@ -419,6 +437,7 @@ public:
     }
 
     void playerStart(Vec at, int quarterTurns) {
+        at = down(at);
         CZorScene2& s = *m_scene;
         s.m_vPlayerStart[0] = at.x;
         s.m_vPlayerStart[1] = at.y;
@@ -497,7 +516,9 @@ void writeStation(const fs::path& path) {
     LevelBuilder level("station.rif");
     const DemoTextures t = addTextures(level);
     CZorScene2& scene = level.scene();
-    scene.m_pLightSet->m_dwAmbience = 0x00202020;
+    // The ambient level is 16.16 fixed point: 0x2000 is an eighth of full light, dark enough
+    // that the lights and the shadows of the lighting pass show.
+    scene.m_pLightSet->m_dwAmbience = kDemoAmbience;
     scene.m_pSoundManager->m_dwEnvironment = 5;
     scene.m_pSoundManager->m_fReverbMix = 0.25f;
 
@@ -601,7 +622,7 @@ void writeStation(const fs::path& path) {
 void writeCellar(const fs::path& path) {
     LevelBuilder level("cellar.rif");
     const DemoTextures t = addTextures(level);
-    level.scene().m_pLightSet->m_dwAmbience = 0x00101010;
+    level.scene().m_pLightSet->m_dwAmbience = kDemoAmbience / 2;
     MeshBuilder cellar;
     room(cellar, 6000, 3000, 6000, {t.planks, t.brick, t.concrete}, {{{}, {{2000, 4000, 0, 2400}}, {}, {}}});
     MeshBuilder alcove;
@@ -625,13 +646,172 @@ void writeCellar(const fs::path& path) {
     level.save(path);
 }
 
+// The outpost: a level at the game's scale, about 76,000 by 34,000 units. A yard opens east
+// into a corridor and a hangar, the hangar through a wide opening into a depot; north of the
+// yard a passage and a long hall lead to a pump house behind a solid wall from the depot.
+// Its visual-module lists are those the editor's detection computes.
+void writeOutpost(const fs::path& path) {
+    LevelBuilder level("outpost.rif");
+    const DemoTextures t = addTextures(level);
+    CZorScene2& scene = level.scene();
+    scene.m_pLightSet->m_dwAmbience = kDemoAmbience;
+    scene.m_pSoundManager->m_dwEnvironment = 3;
+    scene.m_pSoundManager->m_fReverbMix = 0.3f;
+    using O = std::vector<Opening>;
+
+    // Yard: 24000 square, 6000 high; a doorway east to the corridor, one north to the passage.
+    MeshBuilder yard;
+    room(yard, 24000, 6000, 24000, {t.tiles, t.concrete, t.plate},
+         {{O{}, O{{10000, 13000, 0, 3000}}, O{}, O{{10500, 13500, 0, 3000}}}});
+    // Corridor: 16000 long, 3000 wide and high, open at both ends.
+    MeshBuilder corridor;
+    room(corridor, 16000, 3000, 3000, {t.grating, t.concrete, t.plate},
+         {{O{}, O{}, O{{0, 3000, 0, 3000}}, O{{0, 3000, 0, 3000}}}});
+    // Hangar: 20000 square, 8000 high; the corridor's doorway west, a wide opening east.
+    MeshBuilder hangar;
+    room(hangar, 20000, 8000, 20000, {t.concrete, t.brick, t.plate},
+         {{O{}, O{}, O{{8500, 11500, 0, 3000}}, O{{4000, 16000, 0, 6000}}}});
+    // Depot: 16000 by 20000, 8000 high; the hangar's opening west, a solid wall north.
+    MeshBuilder depot;
+    room(depot, 16000, 8000, 20000, {t.planks, t.brick, t.concrete},
+         {{O{}, O{}, O{{4000, 16000, 0, 6000}}, O{}}});
+    // Passage: 3000 wide, 9000 long, north from the yard and turning east.
+    MeshBuilder passage;
+    room(passage, 3000, 3000, 9000, {t.grating, t.concrete, t.concrete},
+         {{O{{0, 3000, 0, 3000}}, O{}, O{}, O{{6000, 9000, 0, 3000}}}});
+    // Long hall: 47000 long, 3000 deep, 4000 high, open at both ends, with a window north.
+    MeshBuilder hall;
+    room(hall, 47000, 4000, 3000, {t.tiles, t.brick, t.concrete},
+         {{O{}, O{{22000, 25000, 1500, 3500}}, O{{0, 3000, 0, 3000}}, O{{0, 3000, 0, 3000}}}});
+    hall.quad({22000, 1500, 3000}, {3000, 0, 0}, {0, 2000, 0}, {0, 0, -1}, t.window, true, true);
+    // Pump house: 16000 by 12000, 5000 high; a doorway west from the long hall, a pool. A wall
+    // 1000 thick stands between it and the depot.
+    MeshBuilder pump;
+    room(pump, 16000, 5000, 12000, {t.planks, t.brick, t.plate},
+         {{O{}, O{}, O{{7000, 10000, 0, 3000}}, O{}}});
+    pump.quad({5000, 16, 3000}, {6000, 0, 0}, {0, 0, 5000}, {0, 1, 0}, t.water[0]);
+
+    CZorShape* yardShape = level.addShape(yard, "Yard");
+    CZorShape* corridorShape = level.addShape(corridor, "Corridor");
+    CZorShape* hangarShape = level.addShape(hangar, "Hangar");
+    CZorShape* depotShape = level.addShape(depot, "Depot");
+    CZorShape* passageShape = level.addShape(passage, "Passage");
+    CZorShape* hallShape = level.addShape(hall, "LongHall");
+    CZorShape* pumpShape = level.addShape(pump, "PumpHouse");
+    animateWater(MeshBuilder::polygonsWith(pumpShape, t.water[0]), t.water);
+    MeshBuilder crate;
+    crate.box({0, 0, 0}, {1200, 1200, 1200}, t.planks);
+    CZorShape* crateShape = level.addShape(crate, "Crate");
+    MeshBuilder pillar;
+    pillar.box({0, 0, 0}, {1000, 8000, 1000}, t.concrete);
+    CZorShape* pillarShape = level.addShape(pillar, "Pillar");
+    MeshBuilder tank;
+    tank.box({0, 0, 0}, {3000, 4000, 3000}, t.plate);
+    CZorShape* tankShape = level.addShape(tank, "Tank");
+    MeshBuilder lampMesh;
+    lampMesh.box({0, 0, 0}, {400, 400, 400}, t.grating);
+    CZorShape* lampShape = level.addShape(lampMesh, "Lamp");
+
+    CZorObject2* yardModule = level.place(yardShape, "Yard", {0, 0, 0}, true, 1);
+    yardModule->m_dwFlags |= OBJFLAG_BASE;
+    yardModule->m_dwModuleFlags = MODULE_FLAG_DRAW_SKY;
+    yardModule->m_nAcousticA = 3;
+    level.place(corridorShape, "Corridor", {24000, 0, 10500}, true, 2)->m_nAcousticA = 1;
+    CZorObject2* hangarModule = level.place(hangarShape, "Hangar", {40000, 0, 2000}, true, 3);
+    hangarModule->m_nAcousticA = 6;
+    hangarModule->m_fAcousticB = 1.75f;
+    level.place(depotShape, "Depot", {60000, 0, 2000}, true, 4)->m_nAcousticA = 5;
+    level.place(passageShape, "Passage", {10000, 0, 24000}, true, 5)->m_nAcousticA = 1;
+    level.place(hallShape, "LongHall", {13000, 0, 30000}, true, 6)->m_nAcousticA = 2;
+    CZorObject2* pumpModule = level.place(pumpShape, "PumpHouse", {60000, 0, 23000}, true, 7);
+    pumpModule->m_nAcousticA = 4;
+    pumpModule->m_fAcousticB = 0.5f;
+    // Neighbours and their doorways; what each module sees is left to the detection below.
+    level.link({}, {{1, 2, {24000, 0, 12000}},
+                    {2, 3, {40000, 0, 12000}},
+                    {3, 4, {60000, 0, 12000}},
+                    {1, 5, {11500, 0, 24000}},
+                    {5, 6, {13000, 0, 31500}},
+                    {6, 7, {60000, 0, 31500}}});
+
+    int crates = 0;
+    for (const Vec at : {Vec{2000, 0, 2000}, Vec{3400, 0, 2000}, Vec{2000, 0, 3400}, Vec{64000, 0, 4000},
+                         Vec{65400, 0, 4000}, Vec{72000, 0, 16000}})
+        level.place(crateShape, ("Crate " + std::to_string(++crates)).c_str(), at, false, 100 + crates);
+    int pillars = 0;
+    for (const Vec at :
+         {Vec{45000, 0, 7000}, Vec{54000, 0, 7000}, Vec{45000, 0, 16000}, Vec{54000, 0, 16000}})
+        level.place(pillarShape, ("Pillar " + std::to_string(++pillars)).c_str(), at, false, 110 + pillars);
+    level.place(tankShape, "Tank West", {62000, 0, 29000}, false, 121);
+    level.place(tankShape, "Tank East", {71000, 0, 29000}, false, 122);
+    struct LampAt {
+        const char* name;
+        Vec at;
+        std::uint32_t up, down;
+        bool flicker;
+    };
+    const LampAt lamps[] = {{"Lamp Yard", {11800, 5400, 11800}, 0xFFFFE0C0u, 0xFF000000u, false},
+                            {"Lamp Hangar", {49800, 7400, 11800}, 0xFFC0E0FFu, 0xFF203040u, true},
+                            {"Lamp Depot", {67800, 7400, 11800}, 0xFFFFFFFFu, 0xFF000000u, false},
+                            {"Lamp Pump", {67800, 4400, 27800}, 0xFFFFD0A0u, 0xFF000000u, false}};
+    std::uint32_t lampId = 131;
+    for (const LampAt& l : lamps)
+        level.lamp(level.place(lampShape, l.name, l.at, false, lampId++), l.up, l.down, l.flicker);
+
+    // Each reaches across its room, so that a lighting pass leaves the rooms lit with the
+    // shadows of their pillars, crates and tanks.
+    level.light({12000, 5000, 12000}, 0x00FFE8C8, 30000);
+    level.light({32000, 2500, 12000}, 0x0080A0C0, 16000);
+    level.light({50000, 7000, 6000}, 0x00C0D0FF, 26000);
+    level.light({50000, 7000, 18000}, 0x00C0D0FF, 26000);
+    level.light({68000, 7000, 12000}, 0x00FFC080, 28000);
+    level.light({11500, 2500, 28000}, 0x00FFFFFF, 12000);
+    level.light({25000, 3500, 31500}, 0x00A0C0A0, 24000);
+    level.light({48000, 3500, 31500}, 0x00A0C0A0, 24000);
+    level.light({68000, 4500, 28000}, 0x00FFD0A0, 22000);
+
+    level.spawn("Marine Start", {4000, 0, 12000}, 0, 0x800);
+    level.spawn("Vessid Start", {50000, 0, 12000}, 0, 0x1000);
+    level.spawn("Tharok Start", {70000, 0, 8000}, 0, 0x2000);
+    level.spawn("Drone Nest", {72000, 0, 30000}, 3, 0, true);
+    level.spawn("Sentry", {32000, 0, 12000}, 5, 0);
+    level.spawn("Crawler", {36000, 0, 31500}, 1, 0);
+    level.spawn("Rat", {11500, 0, 30000}, 2, 0);
+
+    level.sound("Hangar Hum", "hum.wav", {50000, 6000, 12000}, 800, 16000, false);
+    level.sound("Pump Machine", "machine.wav", {66000, 2000, 30000}, 500, 10000, false);
+    level.sound("Depot Drip", "drip.wav", {74000, 7000, 20000}, 300, 5000, true);
+    level.generator("Pool Steam", {68000, 100, 27500}, 1, "drip.wav");
+    level.generator("Hangar Sparks", {59000, 6000, 3000}, 0, nullptr);
+
+    // In the hangar's south-west corner near the middle of the level, so that the flat panes,
+    // centred on the camera, show the whole outpost, and the first view looks down the hangar
+    // past its pillars.
+    level.playerStart({42000, 1700, 3000}, 0);
+    const std::uint8_t environment[kEnvironmentDataBytes] = {24, 0, 0, 0, 40,   0, 0, 0, 60, 0, 0, 0,
+                                                             90, 0, 0, 0, 0x7F, 0, 0, 0, 3,  0, 0, 0};
+    scene.SetEnvironmentData(environment);
+    level.save(path);
+
+    // What each module sees, as Scene > Generate Visual Modules finds it on the saved level.
+    scene::LevelRead saved = scene::ReadLevelFile(path.string());
+    if (!saved)
+        throw std::runtime_error("cannot read back the level " + path.string() + ": " + saved.reason);
+    VisibilityDetector detector(*saved.scene, kDemoVisualRange);
+    if (!detector.RunReference())
+        throw std::runtime_error("cannot compute the visual modules of " + path.string());
+    detector.Apply(*saved.scene);
+    if (!scene::SaveLevelFile(*saved.scene, path.string()))
+        throw std::runtime_error("cannot write the level " + path.string());
+}
+
 } // namespace
 
 std::vector<std::string> demoLevels() {
-    return {"station.rif", "cellar.rif"};
+    return {kStartLevel, "station.rif", "cellar.rif"};
 }
 
-void writeDemoLevels(const fs::path& folder) {
+void writeDemoLevels(const fs::path& folder, FolderRecord* record) {
     bindLevelLibraries();
     // The textures the levels name are read from this folder, so the levels record their sizes.
     const std::string previous = GetSceneGameFolder();
@@ -639,8 +819,16 @@ void writeDemoLevels(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder / kLevelFolder, ec);
     try {
-        writeStation(folder / kLevelFolder / "station.rif");
-        writeCellar(folder / kLevelFolder / "cellar.rif");
+        const std::pair<const char*, void (*)(const fs::path&)> levels[] = {
+            {kStartLevel, writeOutpost}, {"station.rif", writeStation}, {"cellar.rif", writeCellar}};
+        for (const auto& [name, write] : levels) {
+            const fs::path path = folder / kLevelFolder / name;
+            if (record && !record->mayWrite(path))
+                continue;
+            write(path);
+            if (record)
+                record->wrote(path);
+        }
     } catch (...) {
         SetSceneGameFolder(previous);
         throw;

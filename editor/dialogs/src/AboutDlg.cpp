@@ -1,5 +1,6 @@
 #include <QPainter>
 #include <dialogs/AboutDlg.h>
+#include <dialogs/VersionResource.h>
 #include <platform/DialogTemplate.h>
 #include <uikit/CreditsArt.h>
 
@@ -21,10 +22,27 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     platform::ui::buildDialog(this, aboutTemplate());
     m_background =
         uikit::CreditsArt::AboutBackground().scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    m_bCreditsPlaced = m_wndCredits.CreateFromItem(kCreditsId, uikit::CreditsArt::CreditsText(), m_background,
+    m_bCreditsPlaced = m_wndCredits.CreateFromItem(kCreditsId, CreditsText(), m_background,
                                                    uikit::CreditsArt::CreditsGradient(), this) != FALSE;
     if (m_bCreditsPlaced)
         m_wndCredits.StartScrolling();
+}
+
+QByteArray CAboutDlg::CreditsText() {
+    QByteArray text = uikit::CreditsArt::CreditsText();
+    const ProgramVersion v = CurrentProgramVersion();
+    const QByteArray line = QStringLiteral("${c}Version %1.%2.%3, build %4\r\n")
+                                .arg(v.major)
+                                .arg(v.minor)
+                                .arg(v.patch)
+                                .arg(v.build)
+                                .toLatin1();
+    // After the name and the line that says what the program is.
+    int at = 0;
+    for (int i = 0; i < 2 && at >= 0; ++i)
+        at = text.indexOf("\r\n", at) >= 0 ? text.indexOf("\r\n", at) + 2 : -1;
+    text.insert(at >= 0 ? at : text.size(), line);
+    return text;
 }
 
 CAboutDlg::~CAboutDlg() {

@@ -1,6 +1,7 @@
 #include <QTest>
 #include <algorithm>
 #include <dialogs/AboutDlg.h>
+#include <dialogs/VersionResource.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <uikit/CreditsArt.h>
@@ -35,9 +36,15 @@ TEST(AboutDlgTest, TheCreditsAreTheProgramsOwnTextParsedByTheScroller) {
     CAboutDlg dlg;
     const auto expected = uikit::CScrollTextWnd::ParseLines(uikit::CreditsArt::CreditsText());
     const auto& lines = dlg.Credits().Lines();
-    ASSERT_EQ(lines.size(), expected.size());
+    ASSERT_EQ(lines.size(), expected.size() + 1) << "the credits and the version line";
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front().text, "Quillmere");
+    // The name, what the program is, then its version and build number.
+    const ProgramVersion v = CurrentProgramVersion();
+    EXPECT_EQ(lines[2].text, "Version " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                                 std::to_string(v.patch) + ", build " + std::to_string(v.build));
+    EXPECT_EQ(lines[2].align, uikit::CScrollTextWnd::Align::Centre);
+    EXPECT_EQ(lines[3].text, expected[2].text);
     EXPECT_EQ(lines.front().align, uikit::CScrollTextWnd::Align::Centre);
     const auto split = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.split; });
     ASSERT_NE(split, lines.end());

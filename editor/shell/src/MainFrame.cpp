@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -46,8 +47,31 @@ constexpr int kCoordinatePaneWidth = 75;
 
 CMainFrame::CMainFrame(CQuillmereApp& app) : m_app(app) {
     setWindowTitle("Quillmere");
-    resize(1024, 768);
+    PlaceWindow();
     RegisterFrameCommands();
+}
+
+void CMainFrame::PlaceWindow() {
+    // Where the editor was closed, on a screen that is still there; the first time, the whole
+    // working area of the screen.
+    std::vector<BYTE> saved;
+    if (SceneProfile().GetProfileBinary(kWindowSection, kWindowEntry, saved) && !saved.empty() &&
+        restoreGeometry(QByteArray(reinterpret_cast<const char*>(saved.data()), qsizetype(saved.size()))))
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(1024, 768);
+        return;
+    }
+    setGeometry(screen->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void CMainFrame::SaveWindowPlace() {
+    const QByteArray geometry = saveGeometry();
+    SceneProfile().WriteProfileBinary(kWindowSection, kWindowEntry,
+                                      reinterpret_cast<const BYTE*>(geometry.constData()),
+                                      UINT(geometry.size()));
 }
 
 CMainFrame::~CMainFrame() {
@@ -730,6 +754,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    SaveWindowPlace();
     ReleaseViewDevices();
     event->accept();
     PostQuitMessage(0);

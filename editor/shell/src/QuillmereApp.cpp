@@ -14,6 +14,7 @@
 #include <platform/DebugOutput.h>
 #include <platform/GamePaths.h>
 #include <platform/MessageLoop.h>
+#include <platform/Profile.h>
 #include <platform/Prompts.h>
 #include <platform/ShellExecute.h>
 #include <platform/WaitCursor.h>
@@ -256,6 +257,9 @@ bool CQuillmereApp::StepPackwell() {
         setHook(&hook);
     }
     bindings::BindPackwell(m_hPackwell, m_packwellExport);
+    // Asked here, before the modules that read textures below it start.
+    ApplyGameFolderSwitches();
+    m_strGameFolder = AskGameFolder();
     return true;
 }
 
@@ -398,7 +402,6 @@ bool CQuillmereApp::StepVersion() {
 }
 
 bool CQuillmereApp::StepGameFolder() {
-    m_strGameFolder = GetGameFolder();
     // The scene reads its textures below the game folder and shows its messages in ours.
     SetSceneGameFolder(m_strGameFolder);
     SetSceneMessageHook([](void*, const char* text, const char* caption, UINT type) {
@@ -504,6 +507,8 @@ void CQuillmereApp::OpenDocumentFile(const char* path) {
 }
 
 std::string CQuillmereApp::GetGameFolder() {
+    // The length first: a length query never asks the folder question, so later lookups stay
+    // silent after the user cancelled it at start-up.
     std::string folder;
     if (g_pfnGetZorFolder) {
         DWORD size = 0;
@@ -515,21 +520,62 @@ std::string CQuillmereApp::GetGameFolder() {
                 folder = buffer.data();
         }
     }
-    if (folder.empty()) {
-        // No game folder set and no game installed: the demo game folder built beside the
-        // program, or installed with it (PREFIX/lib/quillmere/Quillmere, PREFIX/share/quillmere).
-        const std::filesystem::path program = platform::executableFolder();
-        for (const auto& candidate :
-             {program / ".." / "demo-game", program / "../../share/quillmere/demo-game"}) {
-            std::error_code ec;
-            const auto demo = std::filesystem::weakly_canonical(candidate, ec);
-            if (!ec && std::filesystem::is_directory(demo, ec)) {
-                folder = demo.string();
-                break;
-            }
-        }
-    }
     return folder;
+}
+
+std::string CQuillmereApp::BundledDemoFolder() {
+    // Built beside the program (build/bin/Quillmere, build/demo-game), or installed with it
+    // (PREFIX/lib/quillmere/Quillmere, PREFIX/share/quillmere/demo-game).
+    const std::filesystem::path program = platform::executableFolder();
+    for (const auto& candidate :
+         {program / ".." / "demo-game", program / "../../share/quillmere/demo-game"}) {
+        std::error_code ec;
+        const auto demo = std::filesystem::weakly_canonical(candidate, ec);
+        if (!ec && std::filesystem::is_directory(demo, ec))
+            return demo.string();
+    }
+    return {};
+}
+
+bool CQuillmereApp::ApplyGameFolderSwitches() {
+    const platform::Profile packwell(PACKWELL_REGISTRY_KEY, PACKWELL_PROFILE_NAME);
+    std::string chosen;
+    bool demo = false;
+    for (std::size_t i = 0; i < m_args.size(); ++i) {
+        if (m_args[i] == kGameFolderSwitch && i + 1 < m_args.size())
+            chosen = m_args[++i];
+        else if (m_args[i] == kDemoGameSwitch)
+            demo = true;
+    }
+    if (!chosen.empty()) {
+        std::error_code ec;
+        const auto folder = std::filesystem::weakly_canonical(std::filesystem::absolute(chosen, ec), ec);
+        if (ec || !std::filesystem::is_directory(folder, ec)) {
+            AfxMessageBox(("The game folder " + chosen + " is not a folder.").c_str(), MB_OK);
+            return false;
+        }
+        return packwell.WriteProfileString("ZorFolder", "Current", folder.string().c_str());
+    }
+    // The demo only stands in for a game folder nobody has chosen yet.
+    if (demo && GetGameFolder().empty()) {
+        const std::string folder = BundledDemoFolder();
+        if (!folder.empty())
+            return packwell.WriteProfileString("ZorFolder", "Current", folder.c_str());
+    }
+    return false;
+}
+
+std::string CQuillmereApp::AskGameFolder() {
+    std::string folder = GetGameFolder();
+    if (!folder.empty() || !g_pfnGetZorFolder)
+        return folder;
+    // Nothing known yet: a call with a buffer asks the user, who may choose a folder longer
+    // than the buffer (the choice is kept, and the second call finds it).
+    std::vector<char> buffer(kGameFolderBufferBytes, '\0');
+    DWORD size = static_cast<DWORD>(buffer.size());
+    if (g_pfnGetZorFolder(buffer.data(), &size))
+        return buffer.data();
+    return GetGameFolder();
 }
 
 CLoadableFilterObjects* CQuillmereApp::GetFilterObjects() {

@@ -175,11 +175,9 @@ void CSceneBar::BuildContent() {
     for (const char* text : {"Objects", "Lights", "Textures", "Sounds", "Generators"})
         m_wndTab->addTab(text);
     m_wndTab->setExpanding(false);
-    // Tabs that do not fit the bar's width scroll, as the platform's tab control does; a wider
-    // bar (its edge can be dragged) shows more of them.
-    QFont tabFont = m_wndTab->font();
-    tabFont.setPointSizeF(tabFont.pointSizeF() * 0.9);
-    m_wndTab->setFont(tabFont);
+    // The five tabs run down the left side of the pages: across the bar's width they do not fit,
+    // and a tab bar scrolled part of the way shows a piece of a label ("tures") at its edge.
+    m_wndTab->setShape(QTabBar::RoundedWest);
     m_wndTab->setUsesScrollButtons(true);
     connect(m_wndTab, &QTabBar::currentChanged, this, [this](int tab) { SelectTab(tab); });
     m_content->installEventFilter(this);
@@ -284,10 +282,13 @@ void CSceneBar::LayoutPages() {
             box->setGeometry(g);
         }
     }
+    // The tabs down the left of the area, the pages beside them.
+    const int tabWidth = m_wndTab->sizeHint().width();
+    m_wndTab->setGeometry(rc.left(), rc.top(), tabWidth,
+                          std::min(rc.height(), m_wndTab->sizeHint().height()));
+    rc.setLeft(rc.left() + tabWidth - 1);
     area->setGeometry(rc);
-    m_wndTab->setGeometry(rc.left(), rc.top(), rc.width(), m_wndTab->height());
     QRect pages = rc.adjusted(4, 4, -4, -4);
-    pages.setTop(rc.top() + m_nPageOffset);
     for (int t = TAB_OBJECTS; t <= TAB_GENERATORS; ++t) {
         Page(t)->setGeometry(pages);
         Page(t)->update();

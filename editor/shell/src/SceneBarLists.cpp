@@ -1,3 +1,4 @@
+#include <algorithm>
 // The scene bar's statistics and lists: counting the scene, filling the five pages, and the
 // check boxes and texture choice that act on the scene's items.
 
@@ -101,6 +102,32 @@ QTreeWidgetItem* addRow(QTreeWidget* tree, const std::string& text, const void* 
     return row;
 }
 
+// Where a light is, how far it reaches and, for an object's lamp, whose it is: shown when the
+// pointer rests on its row, since the row itself only names its number.
+void describeLight(QTreeWidgetItem* row, const CZorLight2& light, const CZorObject2* owner) {
+    QString text = QStringLiteral("%1 at %2, %3, %4; range %5")
+                       .arg(owner ? QStringLiteral("Lamp") : QStringLiteral("Light"))
+                       .arg(double(light.m_vLightPosition[0]))
+                       .arg(double(light.m_vLightPosition[1]))
+                       .arg(double(light.m_vLightPosition[2]))
+                       .arg(light.m_dwRange);
+    if (owner && owner->GetName())
+        text += QStringLiteral(" (%1)").arg(QString::fromUtf8(owner->GetName()));
+    row->setToolTip(0, text);
+}
+
+// Takes the top-level rows of a tree out in the order of the numbers their texts end with.
+std::vector<QTreeWidgetItem*> byNumber(QTreeWidget* tree) {
+    std::vector<QTreeWidgetItem*> rows;
+    while (tree->topLevelItemCount() > 0)
+        rows.push_back(tree->takeTopLevelItem(0));
+    auto number = [](const QTreeWidgetItem* row) { return row->text(0).section(' ', -1).toLongLong(); };
+    std::stable_sort(rows.begin(), rows.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        return number(a) < number(b);
+    });
+    return rows;
+}
+
 std::string nameOf(const char* name) {
     return name ? name : "";
 }
@@ -178,13 +205,15 @@ void CSceneBar::RebuildLists() {
             addRow(m_wndObjects, nameOf(o->GetName()), o, KIND_OBJECT, IMG_OBJECT, o->m_bShown != 0);
         if (CLightSet* set = m_pScene->m_pLightSet) {
             for (CZorLight2* l = set->GetFirstLight(); l; l = l->m_pNext)
-                addRow(m_wndLights, "Index " + std::to_string(l->m_dwLightNumber), l, KIND_LIGHT, IMG_LIGHT,
-                       l->m_bEnabled);
+                describeLight(addRow(m_wndLights, "Index " + std::to_string(l->m_dwLightNumber), l,
+                                     KIND_LIGHT, IMG_LIGHT, l->m_bEnabled),
+                              *l, nullptr);
             LIGHTPOSITION pos = set->GetFirstObjectLightPosition();
             while (pos)
                 if (CZorPlacedObjectLight2* l = set->GetNextObjectLight(pos))
-                    addRow(m_wndLights, "Index " + std::to_string(l->m_dwLightNumber), l, KIND_LIGHT,
-                           IMG_PLACEDLIGHT, l->m_bEnabled);
+                    describeLight(addRow(m_wndLights, "Index " + std::to_string(l->m_dwLightNumber), l,
+                                         KIND_LIGHT, IMG_PLACEDLIGHT, l->m_bEnabled),
+                                  *l, l->m_pOwner);
         }
         if (CZorTextureList* list = m_pScene->m_pTextures)
             for (CZorTexture* t = list->First(); t; t = t->m_pNext)
@@ -196,6 +225,9 @@ void CSceneBar::RebuildLists() {
             addRow(m_wndGenerators, nameOf(g->GetName()), g, KIND_SPAWN, -1, g->IsVisible());
         for (QTreeWidget* tree : trees)
             tree->sortItems(0, Qt::AscendingOrder);
+        // "Index 5" before "Index 10": the lights in the order of their numbers.
+        for (QTreeWidgetItem* row : byNumber(m_wndLights))
+            m_wndLights->addTopLevelItem(row);
     }
     m_bRebuilding = false;
     for (QTreeWidget* tree : trees)

@@ -7,9 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <cstdio>
+#include <functional>
 #include <platform/WinUser.h>
 #include <shell/ScriptedDialogSteps.h>
 #include <sstream>
+#include <uikit/QxMultiDlgServer.h>
 
 namespace shell {
 
@@ -32,6 +38,40 @@ bool IsNumber(const std::string& text) {
     return end && !*end;
 }
 
+QString WithoutMnemonics(QString text) {
+    return text.replace("&&", QString(QChar(0x1))).remove('&').replace(QChar(0x1), "&");
+}
+
+// The pages of a dialog: the tabs of its property sheet, or the items of its page tree. Each
+// page has its label and a way to make it current as a click would.
+struct Page {
+    QString label;
+    std::function<void()> show;
+};
+
+std::vector<Page> Pages(QDialog& dialog) {
+    std::vector<Page> pages;
+    for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            pages.push_back({WithoutMnemonics(tabs->tabText(i)), [tabs, i] { tabs->setCurrentIndex(i); }});
+    // A settings dialog's page tree (not the lists of a browser, which are trees too).
+    if (auto* server = dynamic_cast<uikit::CQxMultiDlgServer*>(&dialog))
+        for (QTreeWidgetItemIterator it(server->GetTree()); *it; ++it) {
+            QTreeWidgetItem* item = *it;
+            QTreeWidget* tree = server->GetTree();
+            pages.push_back({item->text(0), [tree, item] { tree->setCurrentItem(item); }});
+        }
+    return pages;
+}
+
+// A file name part from a page label: letters and digits, the rest as "-".
+std::string FileWord(const QString& label) {
+    std::string word;
+    for (const QChar c : label)
+        word += c.isLetterOrNumber() && c.unicode() < 128 ? char(c.toLower().unicode()) : '-';
+    return word;
+}
+
 void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
@@ -51,8 +91,10 @@ bool ScriptedDialogSteps::Queue(const std::string& step, std::string* error) {
         ok = words.size() == 3 && IsNumber(words[2]);
     else if (verb == "expect-checked")
         ok = words.size() == 3 && (words[2] == "0" || words[2] == "1");
-    else if (verb == "screenshot")
+    else if (verb == "screenshot" || verb == "screenshot-pages")
         ok = words.size() == 2;
+    else if (verb == "page")
+        ok = words.size() >= 2;
     else if (verb == "drag")
         ok = words.size() == 6 && IsNumber(words[2]) && IsNumber(words[3]) && IsNumber(words[4]) &&
              IsNumber(words[5]);
@@ -62,6 +104,11 @@ bool ScriptedDialogSteps::Queue(const std::string& step, std::string* error) {
         if (error)
             *error = "unknown or incomplete dialog step \"" + step + "\"";
         return false;
+    }
+    if (verb == "page") {
+        // The label is everything after the verb, spaces included.
+        words.resize(1);
+        words.push_back(step.substr(step.find(verb) + verb.size() + 1));
     }
     if (verb == "set-text" || verb == "expect-text") {
         // The text is everything after the name, spaces included.
@@ -103,6 +150,48 @@ bool ScriptedDialogSteps::RunStep(QDialog& dialog, const std::vector<std::string
         const bool saved = !shot.isNull() && shot.save(QString::fromStdString(words[1]), "PNG");
         m_log(saved ? "screenshot" : "FAIL", saved ? words[1] : "cannot save the screenshot " + words[1]);
         return saved;
+    }
+    if (verb == "page") {
+        // A tab of a property sheet or an item of a page tree, by its label (mnemonics left
+        // out) or by its number from 0.
+        const std::vector<Page> pages = Pages(dialog);
+        const QString wanted = QString::fromStdString(words[1]);
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            if (pages[i].label == wanted || std::to_string(i) == words[1]) {
+                pages[i].show();
+                QApplication::processEvents();
+                m_log("dialog-page", pages[i].label.toStdString());
+                return true;
+            }
+        m_log("FAIL", "the dialog \"" + dialog.windowTitle().toStdString() + "\" has no page " + words[1]);
+        return false;
+    }
+    if (verb == "screenshot-pages") {
+        // Every page in turn, saved as PREFIX-NN-label.png; a dialog without pages as PREFIX.png.
+        const std::vector<Page> pages = Pages(dialog);
+        std::vector<std::string> files;
+        auto save = [&](const std::string& file) {
+            QApplication::processEvents();
+            const QImage shot = dialog.grab().toImage();
+            if (shot.isNull() || !shot.save(QString::fromStdString(file), "PNG")) {
+                m_log("FAIL", "cannot save the screenshot " + file);
+                return false;
+            }
+            m_log("screenshot", file);
+            return true;
+        };
+        if (pages.empty())
+            return save(words[1] + ".png");
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            pages[i].show();
+            m_log("dialog-page", pages[i].label.toStdString());
+            char number[8];
+            std::snprintf(number, sizeof number, "%02zu", i);
+            if (!save(words[1] + "-" + number + "-" + FileWord(pages[i].label) + ".png"))
+                return false;
+        }
+        pages.front().show();
+        return true;
     }
     QWidget* target = dialog.findChild<QWidget*>(QString::fromStdString(words[1]));
     if (!target) {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -582,6 +583,19 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
             return false;
         }
         return true;
+    }
+    if (verb == "tab") {
+        // A tab of the main window's own tab bars (the scene bar's pages), as a click chooses it.
+        for (QTabBar* bar : frame->findChildren<QTabBar*>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (QString(bar->tabText(i)).remove('&') == QString::fromStdString(rest)) {
+                    bar->setCurrentIndex(i);
+                    QApplication::processEvents();
+                    Log("tab", rest);
+                    return true;
+                }
+        Fail("no tab " + rest);
+        return false;
     }
     if (verb == "log") {
         Log("note", rest);

@@ -1,8 +1,11 @@
 #include "ShellTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <dialogs/GammaDlg.h>
@@ -256,4 +259,24 @@ TEST_F(FrameTest, TheGammaDialogsClosingGivesTheGameItsInputBack) {
     ASSERT_TRUE(frame->ExecuteCommand(32788));
     EXPECT_FALSE(view.m_bGameMode);
     EXPECT_FALSE(view.InputSource()->recentring());
+}
+
+// The first start fills the screen's working area; later starts put the window where and as
+// large as it was when it closed.
+TEST_F(FrameTest, TheWindowOpensOnTheWholeScreenThenWhereItWasClosed) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(frame->geometry().size(), available.size());
+    EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
+
+    frame->setWindowState(Qt::WindowNoState);
+    frame->setGeometry(QRect(available.topLeft() + QPoint(40, 30), QSize(640, 480)));
+    frame->show();
+    QApplication::processEvents();
+    const QRect placed = frame->geometry();
+    ASSERT_TRUE(frame->close());
+    frame.reset();
+
+    CMainFrame again(app);
+    EXPECT_EQ(again.geometry(), placed);
+    EXPECT_FALSE(again.windowState() & Qt::WindowMaximized);
 }

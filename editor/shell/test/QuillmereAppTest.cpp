@@ -312,4 +312,70 @@ TEST_F(AppTest, BugReportIsComposedInTheMailProgram) {
     platform::setMailComposer((state.dir / "no-such-mailer").string());
     EXPECT_TRUE(app.OnCmdMsg(ID_BUG_REPORT, platform::ui::CommandCode::Execute, nullptr));
     platform::setMailComposer({});
+// The game folder at start-up: asked once when none is known (its answer kept, a cancel leaves
+// the editor without one and asks no more), or set by the command line's switches.
+TEST_F(AppTest, TheGameFolderIsAskedWhenNoneIsKnownOrSetByTheCommandLine) {
+    const platform::Profile packwell(PACKWELL_REGISTRY_KEY, PACKWELL_PROFILE_NAME);
+    const std::string question = "Please select your current Zor Folder:";
+    const std::filesystem::path mine = state.dir / "my game";
+    std::filesystem::create_directories(mine);
+    const std::string other = (state.dir / "other").string();
+    std::filesystem::create_directories(other);
+    const std::string demo = CQuillmereApp::BundledDemoFolder();
+    struct Case {
+        const char* name;
+        std::string known;             // the folder kept from before ("" for none)
+        std::vector<std::string> args; // the command line
+        std::string answer;            // the question's answer ("" cancels), when it is asked
+        bool asked;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"asked and chosen", "", {}, mine.string(), true, mine.string()},
+        {"asked and cancelled", "", {}, "", true, ""},
+        {"known from before", other, {}, "", false, other},
+        {"--game-folder", other, {"--game-folder", mine.string()}, "", false, mine.string()},
+        {"--demo-game without a folder", "", {"--demo-game"}, "", demo.empty(), demo},
+        {"--demo-game with a folder", other, {"--demo-game"}, "", false, other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        packwell.WriteProfileString("ZorFolder", "Current", c.known.empty() ? nullptr : c.known.c_str());
+        if (c.asked && !c.answer.empty())
+            state.prompts->answerFolder(c.answer, question);
+        else if (c.asked)
+            state.prompts->cancelFolder(question).answerMessage(IDOK,
+                                                                "Zor is not installed in the right path !");
+        {
+            CQuillmereApp app;
+            app.SetCommandLine(c.args);
+            ASSERT_TRUE(app.InitInstance());
+            EXPECT_EQ(app.m_strGameFolder, c.expected);
+            // Asked again later, nothing more is asked: the prompts would fail.
+            EXPECT_EQ(app.GetGameFolder(), c.expected);
+            app.ExitInstance();
+        }
+        EXPECT_EQ(state.prompts->remaining(), 0u);
+        EXPECT_EQ(packwell.GetProfileString("ZorFolder", "Current", ""), c.expected);
+        DestroySplashNow();
+    }
+}
+
+// A --game-folder that names no folder is refused with a message; the folder kept before stays.
+TEST_F(AppTest, AGameFolderSwitchWithoutAFolderIsRefused) {
+    const platform::Profile packwell(PACKWELL_REGISTRY_KEY, PACKWELL_PROFILE_NAME);
+    const std::string before = packwell.GetProfileString("ZorFolder", "Current", "");
+    ASSERT_FALSE(before.empty());
+    const std::string missing = (state.dir / "no such folder").string();
+    state.prompts->answerMessage(IDOK, "is not a folder");
+    {
+        CQuillmereApp app;
+        app.SetCommandLine({"--game-folder", missing});
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.m_strGameFolder, before);
+        app.ExitInstance();
+    }
+    EXPECT_EQ(state.prompts->remaining(), 0u);
+    EXPECT_EQ(packwell.GetProfileString("ZorFolder", "Current", ""), before);
+    DestroySplashNow();
 }

@@ -91,6 +91,15 @@ TEST_F(SceneBarTest, ADemoLevelFillsTheStatisticsAndTheSortedLists) {
     EXPECT_EQ(rows(CSceneBar::TAB_GENERATORS).size(), 6u);
     EXPECT_EQ(rows(CSceneBar::TAB_LIGHTS).size(), 4u + 3u) << "own lights and placed-object lights";
     EXPECT_EQ(rows(CSceneBar::TAB_LIGHTS).front().rfind("Index ", 0), 0u);
+    // The lights come in the order of their numbers, each telling where it is when pointed at.
+    std::vector<long> numbers;
+    QTreeWidget* lights = bar->Tree(CSceneBar::TAB_LIGHTS);
+    for (int i = 0; i < lights->topLevelItemCount(); ++i) {
+        numbers.push_back(lights->topLevelItem(i)->text(0).section(' ', -1).toLong());
+        EXPECT_TRUE(lights->topLevelItem(i)->toolTip(0).contains("range")) << i;
+    }
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    EXPECT_TRUE(lights->topLevelItem(lights->topLevelItemCount() - 1)->toolTip(0).startsWith("Lamp"));
     EXPECT_EQ(bar->TextureStrip()->GetItemCount(), 11);
     for (QTreeWidget* tree : {bar->Tree(CSceneBar::TAB_SOUNDS)})
         EXPECT_FALSE(tree->topLevelItem(0)->data(0, Qt::CheckStateRole).isValid())

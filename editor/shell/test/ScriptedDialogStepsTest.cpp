@@ -2,9 +2,15 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <platform/WinUser.h>
 #include <shell/ScriptedDialogSteps.h>
+#include <uikit/QxMultiDlgPage.h>
+#include <uikit/QxMultiDlgServer.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,4 +79,60 @@ TEST(ScriptedDialogSteps, BadStepsAreRefusedAndFailuresEndTheDialog) {
     bool failed = true;
     EXPECT_EQ(rig.steps.Run(rig.dialog, &failed), IDCANCEL);
     EXPECT_FALSE(failed);
+}
+
+// Pages of a property sheet (tabs) and of a page tree, chosen by label or number and saved one
+// picture each.
+TEST(ScriptedDialogSteps, ChoosesAndPhotographsEveryPage) {
+    StepsRig rig;
+    auto* tabs = new QTabWidget(&rig.dialog);
+    for (const char* label : {"&General", "Sound && Light", "Flags"})
+        tabs->addTab(new QWidget, label);
+    // A tree that is no settings page tree (a browser's list) has no pages.
+    auto* tree = new QTreeWidget(&rig.dialog);
+    new QTreeWidgetItem(tree, QStringList{"Index 2"});
+    rig.queue("page Sound & Light");
+    rig.queue("end IDOK");
+    EXPECT_EQ(rig.steps.Run(rig.dialog, nullptr), IDOK);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    rig.queue("page 2");
+    rig.queue("end IDOK");
+    EXPECT_EQ(rig.steps.Run(rig.dialog, nullptr), IDOK);
+    EXPECT_EQ(tabs->currentIndex(), 2);
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qm-pages-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    rig.log.clear();
+    rig.queue("screenshot-pages " + (dir / "sheet").string());
+    bool failed = true;
+    rig.steps.Run(rig.dialog, &failed);
+    EXPECT_FALSE(failed);
+    for (const char* file : {"sheet-00-general.png", "sheet-01-sound---light.png", "sheet-02-flags.png"})
+        EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
+    EXPECT_FALSE(std::filesystem::exists(dir / "sheet-03-index-2.png"));
+
+    // The page tree of a settings dialog: its items are pages.
+    struct TwoPages : uikit::CQxMultiDlgServer {
+        TwoPages() : CQxMultiDlgServer(nullptr, 0) {}
+        void AddPages() override {
+            const uikit::HTREEITEM folder = AddFolder(uikit::TVI_ROOT(), "Fullscreen Mode");
+            AddPage(folder, uikit::TVI_LAST(), 1, "Render Device", &first);
+            AddPage(folder, uikit::TVI_LAST(), 2, "Key Assignments", &second);
+        }
+        uikit::CQxMultiDlgPage first{1}, second{2};
+    } server;
+    server.OnInitDialog();
+    rig.queue("page Key Assignments");
+    rig.queue("end IDOK");
+    EXPECT_EQ(rig.steps.Run(server, nullptr), IDOK);
+    EXPECT_EQ(server.GetTree()->currentItem()->text(0), "Key Assignments");
+    EXPECT_EQ(tabs->currentIndex(), 0) << "the first page is shown again";
+    std::filesystem::remove_all(dir);
+
+    // A page that is not there fails the dialog.
+    rig.queue("page Nothing");
+    rig.queue("end IDOK");
+    EXPECT_EQ(rig.steps.Run(rig.dialog, &failed), IDCANCEL);
+    EXPECT_TRUE(failed);
 }

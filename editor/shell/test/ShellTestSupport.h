@@ -9,7 +9,9 @@
 #include <dialogs/ModalRunner.h>
 #include <filesystem>
 #include <memory>
+#include <packwell/Packwell.h>
 #include <platform/GfxSupport.h>
+#include <platform/Profile.h>
 #include <platform/Prompts.h>
 #include <platform/RegistryStore.h>
 #include <platform/ScriptedPrompts.h>
@@ -27,6 +29,9 @@ struct ShellFixtureState {
         prompts = std::make_shared<platform::ui::ScriptedPromptBackend>();
         prompts->setFailureHandler([](const std::string& why) { throw std::runtime_error(why); });
         platform::ui::setPromptBackend(prompts);
+        // The demo game is the game folder, as if chosen at an earlier start.
+        platform::Profile(PACKWELL_REGISTRY_KEY, PACKWELL_PROFILE_NAME)
+            .WriteProfileString("ZorFolder", "Current", QM_DEMO_GAME_DIR);
         dialogs::SetModalRunner([this](QDialog& d) {
             dialogsShown.push_back(d.windowTitle().toStdString());
             return IDCANCEL;

@@ -233,6 +233,7 @@ void CImageStripCtrl::paintEvent(QPaintEvent*) {
         const QRect inner = cell.adjusted(3, 3, -3, -3);
         if (!item.bitmap.isNull() && inner.width() > 0 && inner.height() > 0)
             painter.drawImage(inner, item.bitmap);
+        DrawCaption(painter, inner, item.name);
         if (index == m_nSelected) {
             const QColor red(255, 0, 0);
             painter.fillRect(QRect(cell.left(), cell.top(), cell.width(), 1), red);
@@ -245,6 +246,20 @@ void CImageStripCtrl::paintEvent(QPaintEvent*) {
         if (next >= edge)
             break;
     }
+}
+
+void CImageStripCtrl::DrawCaption(QPainter& painter, const QRect& inner, const std::string& name) {
+    // The item's name on a band across the foot of its cell, so a picture can be told from the
+    // next without choosing it; a name wider than the cell is shortened with an ellipsis.
+    if (name.empty() || inner.height() < 2 * painter.fontMetrics().height())
+        return;
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QRect band(inner.left(), inner.bottom() + 1 - metrics.height() - 4, inner.width(),
+                     metrics.height() + 4);
+    painter.fillRect(band, QColor(0, 0, 0, 160));
+    painter.setPen(Qt::white);
+    const QString text = metrics.elidedText(QString::fromStdString(name), Qt::ElideMiddle, band.width() - 8);
+    painter.drawText(band.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
 }
 
 void CImageStripCtrl::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,10 @@
+#include <QFontMetrics>
 #include <QFrame>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <platform/DialogTemplate.h>
 #include <uikit/CaptionButton.h>
 #include <uikit/IconLibrary.h>
@@ -148,6 +152,7 @@ BOOL CQxMultiDlgServer::OnInitDialog() {
         return TRUE;
     m_bInitialised = true;
     AddPages();
+    FitTreeToLabels();
     for (MULTIDLGPAGEREC& record : m_pages) {
         CQxMultiDlgPage* page = record.pPage;
         page->CreatePage(this);
@@ -175,6 +180,28 @@ BOOL CQxMultiDlgServer::OnInitDialog() {
         ShowPage(m_pages[static_cast<std::size_t>(start)]);
     }
     return TRUE;
+}
+
+void CQxMultiDlgServer::FitTreeToLabels() {
+    // The tree is as wide as its widest label with its indentation and icon, and a scroll bar
+    // when its rows do not fit; the pages, their caption and the line between move right.
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(m_wndTree); *it; ++it)
+        ++rows;
+    m_wndTree->resizeColumnToContents(0);
+    const int widest = m_wndTree->columnWidth(0);
+    const int frame = 2 * m_wndTree->frameWidth();
+    int needed = widest + frame + 4;
+    if (rows * std::max(1, m_wndTree->sizeHintForRow(0)) > m_wndTree->height() - frame)
+        needed += m_wndTree->verticalScrollBar()->sizeHint().width();
+    const int dx = needed - m_wndTree->width();
+    if (dx <= 0)
+        return;
+    m_wndTree->resize(needed, m_wndTree->height());
+    moveBy(m_wndVertLine, dx, 0);
+    // The layout that follows widens the caption and the bottom line with the dialog.
+    m_wndCaption->setGeometry(m_wndCaption->geometry().adjusted(dx, 0, 0, 0));
+    m_rcPageFrame.translate(dx, 0);
 }
 
 void CQxMultiDlgServer::ShowPage(const MULTIDLGPAGEREC& record) {

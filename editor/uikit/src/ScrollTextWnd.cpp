@@ -1,6 +1,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <platform/DialogTemplate.h>
 #include <platform/WindowsFonts.h>
 #include <uikit/ScrollTextWnd.h>
@@ -91,7 +92,11 @@ BOOL CScrollTextWnd::CreateFromItem(UINT nID, const QByteArray& scrlData, const 
     m_rcClient = rect();
     m_lines = ParseLines(scrlData);
     MeasureAndRender();
-    m_nScrollPos = 0;
+    // The first lines are in view at once, a third of the way down where the gradient lets
+    // them show, rather than a screen of background before they scroll in; after the last line
+    // the credits start again from below.
+    m_nScrollPos = std::clamp(m_rcClient.height() - m_rcClient.height() / 3, 0, m_nScrollRange);
+    ComposeFrame();
     show();
     return TRUE;
 }
@@ -105,6 +110,7 @@ void CScrollTextWnd::MeasureAndRender() {
     const int lineHeight =
         metrics.boundingRect(QRect(0, 0, 10000, 1000), Qt::TextSingleLine, "ABCDEFGHIJKLMNOPQRSTUVWXYZ")
             .height();
+    m_nLineHeight = lineHeight;
     const int textHeight = lineHeight * static_cast<int>(m_lines.size());
     const int bitmapHeight = 2 * h + 3 + textHeight;
     m_nScrollRange = bitmapHeight - h;
@@ -126,8 +132,10 @@ void CScrollTextWnd::MeasureAndRender() {
     for (const Line& line : m_lines) {
         const QRect rect(0, y, w, lineHeight);
         if (line.split) {
-            drawShadowed(QRect(0, y, mid - 1, lineHeight), Qt::AlignRight, line.text);
-            drawShadowed(QRect(mid, y, w - mid, lineHeight), Qt::AlignLeft, line.rightText);
+            // A little space either side of the middle, so the two columns do not run together.
+            drawShadowed(QRect(0, y, mid - 1 - kColumnGap, lineHeight), Qt::AlignRight, line.text);
+            drawShadowed(QRect(mid + kColumnGap, y, w - mid - kColumnGap, lineHeight), Qt::AlignLeft,
+                         line.rightText);
         } else if (!line.text.empty()) {
             const int align = line.align == Align::Centre  ? Qt::AlignHCenter
                               : line.align == Align::Right ? Qt::AlignRight
@@ -155,6 +163,17 @@ void CScrollTextWnd::OnTick() {
     bool idle = true;
     if (!m_bIdle.compare_exchange_strong(idle, false))
         return; // the previous tick is still drawing
+    if (ComposeFrame()) {
+        ++m_nScrollPos;
+        update();
+    }
+    if (m_nScrollPos > m_nScrollRange)
+        m_nScrollPos = 0;
+    ++m_nTicks;
+    m_bIdle.store(true);
+}
+
+bool CScrollTextWnd::ComposeFrame() {
     const int w = m_rcClient.width();
     const int h = m_rcClient.height();
     if (w > 0 && h > 0 && !m_bmpText.isNull()) {
@@ -176,7 +195,6 @@ void CScrollTextWnd::OnTick() {
             for (int x = 0; x < w; ++x)
                 out[x] = (out[x] & in[x]) | 0xFF000000u;
         }
-        ++m_nScrollPos;
 
         // The background behind the window, then the tinted text with black left out.
         QImage frame(w, h, QImage::Format_RGB32);
@@ -194,12 +212,9 @@ void CScrollTextWnd::OnTick() {
                     out[x] = in[x];
         }
         m_frame = std::move(frame);
-        update();
+        return true;
     }
-    if (m_nScrollPos > m_nScrollRange)
-        m_nScrollPos = 0;
-    ++m_nTicks;
-    m_bIdle.store(true);
+    return false;
 }
 
 void CScrollTextWnd::paintEvent(QPaintEvent*) {

@@ -1,3 +1,4 @@
+#include <QFontMetrics>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -227,4 +228,24 @@ TEST(ImageStripCtrl, ANotifyWindowThatIsGoneGetsNothing) {
     EXPECT_EQ(f.strip->GetNotifyWnd(), nullptr);
     QTest::mouseClick(f.strip, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(f.strip->GetSelectedIndex(), 0);
+}
+
+// Each cell carries its item's name on a band across its foot, shortened when it is too long.
+TEST(ImageStripCtrl, CellsShowTheirNames) {
+    StripFixture f(false, QSize(120, 400));
+    const int s = f.strip->CellSize();
+    ASSERT_GT(s, 60);
+    f.strip->AddItem(solid(Qt::blue), "walls\\a-rather-long-texture-name-that-does-not-fit.rim", 100);
+    const QImage shot = f.strip->grab().toImage();
+    auto whiteIn = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < s; ++x)
+                n += qRed(shot.pixel(x, y)) > 200 && qBlue(shot.pixel(x, y)) > 200 &&
+                     qGreen(shot.pixel(x, y)) > 200;
+        return n;
+    };
+    const int band = QFontMetrics(f.strip->font()).height() + 4;
+    EXPECT_GT(whiteIn(s - 3 - band, s - 3), 10) << "the name's letters";
+    EXPECT_EQ(QColor(shot.pixel(s / 2, s / 3)), QColor(Qt::blue)) << "the picture above the band";
 }

@@ -122,11 +122,14 @@ TEST(ScrollTextWnd, AlignmentAndColumnsInTheRenderedText) {
     const int mid = 100;
     for (int row = 3; row < 5; ++row) {
         SCOPED_TRACE(row);
-        // Nothing at the middle, ink on both sides close to it.
+        // A gap at the middle, ink on both sides close to it.
+        const int gap = CScrollTextWnd::kColumnGap;
         const auto leftHalf = inkColumns(text.copy(0, h + row * lh, mid - 1, lh), 0, lh);
         const auto rightHalf = inkColumns(text.copy(mid, h + row * lh, 100, lh), 0, lh);
-        EXPECT_GE(leftHalf.second, mid - 4);
-        EXPECT_LE(rightHalf.first, 2);
+        EXPECT_GE(leftHalf.second, mid - 4 - gap);
+        EXPECT_LT(leftHalf.second, mid - 1 - gap + 1) << "the shadow included";
+        EXPECT_LE(rightHalf.first, 2 + gap);
+        EXPECT_GE(rightHalf.first, gap);
     }
 }
 
@@ -134,19 +137,15 @@ TEST(ScrollTextWnd, TicksScrollTintAndRestart) {
     AboutFixture f;
     CScrollTextWnd wnd;
     ASSERT_TRUE(f.create(wnd, "${c}Quillmere\r\n"));
-    wnd.OnTick();
-    EXPECT_EQ(wnd.ScrollPos(), 1);
-    // Nothing of the text yet: the window shows the background behind it.
+    // Before the first tick the first line is in view, a third of the way down, in the
+    // gradient's colour over the background.
+    EXPECT_EQ(wnd.ScrollPos(), 60 - 20);
     QImage shot = wnd.grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(0, 0, 90));
-    EXPECT_FALSE(hasColour(shot, qRgb(255, 255, 255)));
-
-    // Scroll until the text is in the middle of the window: drawn in the gradient's colour.
-    while (wnd.ScrollPos() < 60 - 20)
-        wnd.OnTick();
-    shot = wnd.grab().toImage();
     EXPECT_TRUE(hasColour(shot, qRgb(255, 200, 0)));
     EXPECT_FALSE(hasColour(shot, qRgb(255, 255, 255)));
+    wnd.OnTick();
+    EXPECT_EQ(wnd.ScrollPos(), 60 - 20 + 1);
 
     // Up to the end of the range: the window is empty again, then it starts over.
     while (wnd.ScrollPos() <= wnd.ScrollRange() && wnd.ScrollPos() != 0)
@@ -211,8 +210,6 @@ TEST(CreditsArt, PicturesAndTextFitTheScroller) {
     AboutFixture f;
     CScrollTextWnd wnd;
     ASSERT_TRUE(wnd.CreateFromItem(1221, CreditsArt::CreditsText(), background, gradient, &f.dialog));
-    for (int i = 0; i < 100; ++i)
-        wnd.OnTick();
     const QImage shot = wnd.grab().toImage();
     EXPECT_EQ(shot.pixel(0, 0), background.pixel(20, 30)) << "the picture behind the window's own corner";
 }

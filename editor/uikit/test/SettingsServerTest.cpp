@@ -1,6 +1,7 @@
 #include "SnapshotSupport.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -293,4 +294,31 @@ TEST(QxMultiDlgServer, CancelStoresNothingButApplyStoresEveryPage) {
     QTimer::singleShot(0, &server, [&] { server.reject(); });
     EXPECT_EQ(server.DoModal(), IDCANCEL);
     EXPECT_EQ(server.stores, 0);
+}
+
+// A label longer than the tree is wide widens the tree, and the pages move right beside it:
+// no label is shown cut.
+TEST(QxMultiDlgServer, TheTreeIsWideEnoughForItsLongestLabel) {
+    class LongLabels : public CQxMultiDlgServer {
+    public:
+        LongLabels() : CQxMultiDlgServer(nullptr, 1) {}
+        void AddPages() override {
+            HTREEITEM folder = AddFolder(TVI_ROOT(), "Information");
+            HTREEITEM inner = AddFolder(folder, "Fullscreen Mode");
+            AddPage(inner, TVI_LAST(), 300, "Display performance and some more words", &page);
+        }
+        NumberPage page{300};
+    } server;
+    TestServer plain;
+    plain.OnInitDialog();
+    server.OnInitDialog();
+    QTreeWidget* tree = server.GetTree();
+    QTreeWidgetItem* deepest = tree->topLevelItem(0)->child(0)->child(0);
+    server.show();
+    const QRect label = tree->visualItemRect(deepest);
+    EXPECT_LE(label.left() + QFontMetrics(tree->font()).horizontalAdvance(deepest->text(0)),
+              tree->viewport()->width());
+    EXPECT_GT(tree->width(), plain.GetTree()->width());
+    EXPECT_GE(server.page.x(), tree->geometry().right());
+    EXPECT_GE(server.width(), server.page.geometry().right());
 }

@@ -52,4 +52,16 @@ std::vector<GridLine> GridLines(float a1, float a2, float step, int lo, int hi) 
     return lines;
 }
 
+bool GridLabelFits(const LabelBox& label, const LabelBox& pane, const std::vector<LabelBox>& reserved,
+                   int gap) {
+    if (label.left < pane.left || label.top < pane.top || label.right > pane.right ||
+        label.bottom > pane.bottom)
+        return false;
+    for (const LabelBox& r : reserved)
+        if (label.left < r.right + gap && r.left - gap < label.right && label.top < r.bottom + gap &&
+            r.top - gap < label.bottom)
+            return false;
+    return true;
+}
+
 } // namespace view

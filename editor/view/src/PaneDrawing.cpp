@@ -1,6 +1,7 @@
 // Pane drawing of the view: full and single-pane redraws, the scene in one pane, the grid,
 // pane frames, ruler strips and marks, the game frame with its overlay, and present.
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +58,24 @@ std::string format(const char* pattern, double value) {
     char text[128];
     std::snprintf(text, sizeof text, pattern, value);
     return text;
+}
+
+// Where DrawPaneTexts writes in a pane: the title at the frame's corner, the field of view
+// beside it while it changes, and the current module's line (when a name is given).
+std::vector<view::LabelBox> paneTextBoxes(const ViewPane& pane, const std::string* fov,
+                                          const std::string* module) {
+    const QFontMetrics metrics(paneTitleFont());
+    std::vector<view::LabelBox> boxes;
+    auto add = [&](int x, int y, const std::string& text) {
+        boxes.push_back(
+            {x, y, x + metrics.horizontalAdvance(QString::fromStdString(text)), y + metrics.height()});
+    };
+    add(pane.rcFrame.left + 10, pane.rcFrame.top + 10, ProjectionName(pane.nProjection));
+    if (fov)
+        add(pane.rcFrame.left + 400, pane.rcFrame.top + 10, *fov);
+    if (module)
+        add(pane.rcFrame.left + 10, pane.rcView.top + 45, "Curr. Mod. : " + *module);
+    return boxes;
 }
 
 // A surface's device context for the length of a scope.
@@ -519,13 +538,26 @@ void CSceneView::DrawGrid(HDC hdc, ViewPane& pane) {
     dc->SetBkMode(TRANSPARENT);
     dc->SelectPen(m_hGridHiPen.nStyle, m_hGridHiPen.nWidth, m_hGridHiPen.crColor);
     dc->SelectFont(m_hGridFont);
+    // A label is drawn only whole and clear of the pane's title and module line: a label cut
+    // at the pane's edge or written over the title reads as a different number.
+    const view::LabelBox paneBox{pane.rcView.left, pane.rcView.top, pane.rcView.right, pane.rcView.bottom};
+    const std::string fov = format("FOV : %3.2f", m_fFOV);
+    const std::string module = m_pScene && m_nModuleDisplay != 0 ? m_pScene->GetCurrentModuleName() : "";
+    const std::vector<view::LabelBox> reserved = paneTextBoxes(
+        pane, m_nMouseMode == 4 ? &fov : nullptr, m_pScene && m_nModuleDisplay != 0 ? &module : nullptr);
     char label[32];
     for (const view::GridLine& line :
          view::GridLines(a1, a2, m_fGridSpacingX * factor, pane.rcView.left, pane.rcView.right)) {
         dc->MoveTo(line.nScreen, pane.rcView.top);
         dc->LineTo(line.nScreen, pane.rcView.bottom);
         std::snprintf(label, sizeof label, "%d", line.nValue);
-        view::TextOutCentredBaseline(*dc, line.nScreen, pane.rcView.top + 10, label, false);
+        const QFontMetrics metrics(p.font());
+        const int half = metrics.horizontalAdvance(QString::fromLatin1(label)) / 2;
+        const int baseline = pane.rcView.top + 10;
+        const view::LabelBox box{line.nScreen - half, baseline - metrics.ascent(), line.nScreen + half + 1,
+                                 baseline + metrics.descent()};
+        if (view::GridLabelFits(box, paneBox, reserved, 2))
+            view::TextOutCentredBaseline(*dc, line.nScreen, baseline, label, false);
     }
     dc->SelectFont(m_hVertFont);
     for (const view::GridLine& line :
@@ -533,7 +565,14 @@ void CSceneView::DrawGrid(HDC hdc, ViewPane& pane) {
         dc->MoveTo(pane.rcView.left, line.nScreen);
         dc->LineTo(pane.rcView.right, line.nScreen);
         std::snprintf(label, sizeof label, "%d", line.nValue);
-        view::TextOutCentredBaseline(*dc, pane.rcView.left + 10, line.nScreen, label, true);
+        // Turned a quarter: the text runs up the pane, its ascent to the left of the baseline.
+        const QFontMetrics metrics(p.font());
+        const int half = metrics.horizontalAdvance(QString::fromLatin1(label)) / 2;
+        const int baseline = pane.rcView.left + 10;
+        const view::LabelBox box{baseline - metrics.ascent(), line.nScreen - half - 1,
+                                 baseline + metrics.descent(), line.nScreen + half};
+        if (view::GridLabelFits(box, paneBox, reserved, 2))
+            view::TextOutCentredBaseline(*dc, baseline, line.nScreen, label, true);
     }
     p.restore();
 }

@@ -396,3 +396,29 @@ TEST(GridLayoutTest, AxesOfEachProjection) {
 }
 
 } // namespace
+
+// Grid labels are drawn whole or not at all, and never over the pane's title.
+TEST(GridLayoutTest, LabelsFitInsideThePaneAndClearOfItsTexts) {
+    const view::LabelBox pane{100, 50, 500, 350};
+    const std::vector<view::LabelBox> title{{110, 60, 140, 73}};
+    struct Case {
+        const char* what;
+        view::LabelBox label;
+        bool fits;
+    } cases[] = {
+        {"inside, away from the title", {200, 51, 240, 63}, true},
+        {"cut at the left edge", {90, 51, 130, 63}, false},
+        {"cut at the right edge", {480, 51, 510, 63}, false},
+        {"cut at the top", {200, 45, 240, 57}, false},
+        {"touching the bottom edge from inside", {200, 338, 240, 350}, true},
+        {"over the title", {120, 51, 160, 63}, false},
+        {"within the gap of the title", {141, 51, 170, 63}, false},
+        {"just past the gap", {143, 51, 170, 63}, true},
+        {"below the title, turned", {101, 76, 113, 120}, true},
+        {"beside the title, turned", {101, 60, 113, 100}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(view::GridLabelFits(c.label, pane, title, 2), c.fits);
+    }
+}

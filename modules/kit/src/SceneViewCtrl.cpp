@@ -167,8 +167,51 @@ void C3DSceneViewCtrl::SetPolyGroup(POLYGROUP* group) {
     RebuildTextures();
     m_vCamera[0] = m_vCamera[1] = 0;
     m_vCamera[2] = CameraDistanceForGroup(group, m_variant);
-    D3DXMatrixIdentity(&m_matRotation);
+    m_matRotation = m_variant == Variant::TextureStudio ? FacingRotation(group) : Identity();
     PostRender();
+}
+
+D3DXMATRIX C3DSceneViewCtrl::Identity() {
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    return m;
+}
+
+D3DXMATRIX C3DSceneViewCtrl::FacingRotation(const POLYGROUP* group) {
+    // The polygons being textured are turned to show their fronts to the studio's camera: a
+    // floor or a ceiling would otherwise be seen edge-on, as a line. The camera sits on +z and
+    // sees the faces whose normals point along -z in this view's handedness, so the mean
+    // normal is turned onto -z.
+    D3DXVECTOR3 mean(0, 0, 0);
+    for (std::uint32_t p = 0; group && p < group->dwPolygonCount; ++p) {
+        const POLYREC& polygon = group->pPolygons[p];
+        for (std::uint32_t k = 0; polygon.pNormals && k < polygon.dwVertexCount; ++k)
+            if (std::isfinite(polygon.pNormals[k * 3]) && std::isfinite(polygon.pNormals[k * 3 + 1]) &&
+                std::isfinite(polygon.pNormals[k * 3 + 2])) {
+                mean.x += polygon.pNormals[k * 3];
+                mean.y += polygon.pNormals[k * 3 + 1];
+                mean.z += polygon.pNormals[k * 3 + 2];
+            }
+    }
+    const float length = std::sqrt(mean.x * mean.x + mean.y * mean.y + mean.z * mean.z);
+    if (!(length > 1e-6f))
+        return Identity();
+    const D3DXVECTOR3 n(mean.x / length, mean.y / length, mean.z / length), toCamera(0, 0, -1);
+    const float cosine = std::clamp(-n.z, -1.0f, 1.0f);
+    D3DXVECTOR3 axis;
+    D3DXVec3Cross(&axis, &n, &toCamera);
+    const float sine = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    if (sine < 1e-6f) {
+        if (cosine > 0)
+            return Identity();
+        D3DXMATRIX half;
+        D3DXMatrixRotationY(&half, 3.14159265f); // facing away: half a turn about the vertical
+        return half;
+    }
+    axis = D3DXVECTOR3(axis.x / sine, axis.y / sine, axis.z / sine);
+    D3DXMATRIX turn;
+    D3DXMatrixRotationAxis(&turn, &axis, std::atan2(sine, cosine));
+    return turn;
 }
 
 void C3DSceneViewCtrl::SetHighlightPolygon(POLYREC* polygon) {

@@ -189,3 +189,37 @@ TEST(SceneViewCtrl, ColoursAreKeptPerVariantInTheModulesProfile) {
     profile.WriteProfileString("ObjectGallery", nullptr, nullptr);
     profile.WriteProfileString("TextureStudio", nullptr, nullptr);
 }
+
+// A floor being textured is turned to face the studio's camera: seen edge-on it would be a line
+// across a black view. The object gallery keeps its own view of the object.
+TEST(SceneViewCtrl, TheTextureStudioShowsAFloorFromTheFront) {
+    PolygonDesc floor;
+    floor.positions = {-10, 0, -10, -10, 0, 10, 10, 0, 10, 10, 0, -10};
+    floor.uvs = {0, 1, 0, 0, 1, 0, 1, 1};
+    floor.image = 0;
+    floor.doubleSided = 1;
+    OwnedSet set = MakeSet({{16, 16}}, {{"Floor", {floor}}}, 0xFF0000);
+    POLYREC& polygon = set.set->pGroups[0].pPolygons[0];
+    for (std::uint32_t k = 0; k < polygon.dwVertexCount; ++k) {
+        polygon.pNormals[k * 3] = 0;
+        polygon.pNormals[k * 3 + 1] = -1;
+        polygon.pNormals[k * 3 + 2] = 0;
+    }
+    for (const Variant variant : {Variant::TextureStudio, Variant::ObjectGallery}) {
+        C3DSceneViewCtrl view(variant);
+        view.resize(160, 120);
+        view.SetupDirect3D();
+        view.SetPolyGroup(&set.set->pGroups[0]);
+        view.Render();
+        const QImage picture = view.Picture();
+        ASSERT_FALSE(picture.isNull());
+        int red = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                red += picture.pixelColor(x, y).red() > 40 && picture.pixelColor(x, y).blue() < 20;
+        if (variant == Variant::TextureStudio)
+            EXPECT_GT(red, picture.width() * picture.height() / 10) << "the floor fills the view";
+        else
+            EXPECT_LT(red, picture.width() * 4) << "the gallery still shows it edge-on";
+    }
+}

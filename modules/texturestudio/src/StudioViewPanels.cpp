@@ -70,6 +70,9 @@ CTexture3DViewPanel::CTexture3DViewPanel(StudioRouter& router, QWidget* parent)
     m_placeholder = new QWidget(this);
     m_placeholder->setObjectName("sceneView");
     m_placeholder->setGeometry(6, 20, 404, 304);
+    // The caption's mnemonic takes the keyboard to the view (and is shown as one, not as "&").
+    m_placeholder->setFocusPolicy(Qt::StrongFocus);
+    title->setBuddy(m_placeholder);
     m_colours = MakeButton(this, "colours", DrawnIcon([](QPainter& p) {
                                p.setBrush(QColor(200, 60, 60));
                                p.drawRect(2, 2, 6, 6);
@@ -141,6 +144,8 @@ CTexturePolygonPanel::CTexturePolygonPanel(StudioRouter& router, QWidget* parent
     auto* area = new QWidget(this);
     area->setObjectName("texture");
     area->setGeometry(6, 20, 404, 244);
+    area->setFocusPolicy(Qt::StrongFocus);
+    title->setBuddy(area);
     m_status = new QLabel(this);
     m_status->setObjectName("status");
     m_status->setGeometry(6, 268, 438, 18);

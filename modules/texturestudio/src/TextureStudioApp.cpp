@@ -14,20 +14,6 @@ namespace {
 
 constexpr std::size_t kMaxRimFile = 64u << 20;
 
-// Without a game folder the editor works on the demo game built beside it (or installed with
-// it); the studio lists and loads textures from the same folder.
-std::string BundledDemoFolder() {
-    const std::filesystem::path program = platform::executableFolder();
-    for (const auto& candidate :
-         {program / ".." / "demo-game", program / "../../share/quillmere/demo-game"}) {
-        std::error_code ec;
-        const auto demo = std::filesystem::weakly_canonical(candidate, ec);
-        if (!ec && std::filesystem::is_directory(demo, ec))
-            return demo.string();
-    }
-    return {};
-}
-
 void CopyBounded(char* out, const std::string& text, std::size_t capacity) {
     if (!out)
         return;
@@ -63,16 +49,18 @@ void CTextureStudioApp::InitInstance() {
     m_bStarted = true;
     m_hPackwell = platform::Module("Packwell.dll");
     m_Packwell.Bind(m_hPackwell.handle());
-    if (m_Packwell.GetZorFolder) {
+    // The length first: the editor asks the folder question itself, the studio only takes
+    // the answer.
+    DWORD size = 0;
+    if (m_Packwell.GetZorFolder && (m_Packwell.GetZorFolder(nullptr, &size), size > 0) &&
+        size <= kResourceNameSize) {
         char folder[kResourceNameSize] = {};
-        DWORD size = sizeof folder;
+        size = sizeof folder;
         if (m_Packwell.GetZorFolder(folder, &size)) {
             folder[sizeof folder - 1] = '\0';
             m_strGameFolder = folder;
         }
     }
-    if (m_strGameFolder.empty())
-        m_strGameFolder = BundledDemoFolder();
 }
 
 void CTextureStudioApp::UsePackwell(const PackwellBinding& binding, const std::string& gameFolder) {

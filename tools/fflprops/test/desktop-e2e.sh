@@ -112,7 +112,7 @@ install-and-run)
   # The installed editor, started through its link from elsewhere, opens a level and shows it.
   mkdir -p "$work/registry" "$work/runtime" "$work/elsewhere"
   chmod 700 "$work/runtime"
-  # A level of the installed demo game, which the editor takes as its game folder, or an empty one.
+  # A level of the installed demo game, which --demo-game makes the game folder, or an empty one.
   "$inst/bin/make-demo-game" "$work/demo" >/dev/null 2>&1 || fail "the installed make-demo-game"
   demo=$(ls "$inst"/share/quillmere/demo-game/levels/*.rif 2>/dev/null | head -n 1 || true)
   if [[ -n "$demo" ]]; then cp "$demo" "$work/level.rif"; else "$inst/bin/rif" new "$work/level.rif" >/dev/null 2>&1; fi
@@ -127,7 +127,7 @@ S
   rc=0
   (cd "$work/elsewhere" && QUILLMERE_REGISTRY_DIR="$work/registry" XDG_RUNTIME_DIR="$work/runtime" ALSOFT_DRIVERS=null \
      QT_QPA_PLATFORM= timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 1280x1024x24" "$inst/bin/Quillmere" \
-     --script "$work/s.txt" --script-log "$work/run.log" >"$work/out.log" 2>&1) || rc=$?
+     --demo-game --script "$work/s.txt" --script-log "$work/run.log" >"$work/out.log" 2>&1) || rc=$?
   [[ $rc == 0 ]] || fail "the installed editor ended with $rc"
   grep -qx "splash: Loading Packwell DLL..." "$work/run.log" || fail "Packwell was not loaded"
   grep -qx "title: Quillmere - $work/level.rif" "$work/run.log" || fail "the level was not opened"

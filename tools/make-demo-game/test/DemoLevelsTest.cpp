@@ -5,6 +5,7 @@
 #include "DemoGame.h"
 #include "SceneTestSupport.h"
 
+#include <algorithm>
 #include <bindings/ModuleSlots.h>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include <scene/items/ZorSoundObject.h>
 #include <scene/items/ZorSpawnPoint2.h>
 #include <scene/level/LevelFile.h>
+#include <scene/level/VisibilityDetector.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
@@ -90,6 +92,20 @@ TEST_F(DemoLevels, RifInfoPrintsTheCountsOfEachLevel) {
         std::map<std::string, std::string> values;
     };
     const Expected table[] = {
+        {"outpost.rif",
+         {{"modules", "7"},
+          {"objects", "16"},
+          {"shapes", "11"},
+          {"polygons", "160"},
+          {"textures", "11"},
+          {"lights", "9"},
+          {"placed lights", "4"},
+          {"spawn points", "7"},
+          {"sound objects", "3"},
+          {"particle generators", "2"},
+          {"rif name", "outpost"},
+          {"stored", "compressed"},
+          {"not saved", "none"}}},
         {"station.rif",
          {{"modules", "4"},
           {"objects", "8"},
@@ -220,6 +236,18 @@ TEST_F(DemoLevels, StationLoadsAsBuilt) {
     ASSERT_NE(scene->m_pGlobalGenData, nullptr);
 }
 
+// The ambient level is 16.16 fixed point: the scene settings sheet takes 0 to 65536, and a
+// level lit at full ambience shows no light or shadow of its own.
+TEST_F(DemoLevels, EveryLevelHasAnAmbientLevelTheSheetTakes) {
+    for (const std::string& name : demo::demoLevels()) {
+        SCOPED_TRACE(name);
+        auto scene = Load(Decompressed(Level(name)));
+        ASSERT_TRUE(scene);
+        EXPECT_GT(scene->m_pLightSet->m_dwAmbience, 0u);
+        EXPECT_LE(scene->m_pLightSet->m_dwAmbience, 0x4000u);
+    }
+}
+
 TEST_F(DemoLevels, EveryPrefixOfALevelFailsCleanly) {
     const Bytes full = Decompressed(Level("station.rif"));
     ASSERT_GT(full.size(), 1000u);
@@ -241,21 +269,29 @@ TEST_F(DemoLevels, EveryPrefixOfALevelFailsCleanly) {
 TEST_F(DemoLevels, CellarStartsInsideTheRoomTurnedRound) {
     auto scene = Load(Decompressed(Level("cellar.rif")));
     ASSERT_TRUE(scene);
-    // Strictly inside the 6000 x 3000 x 6000 room: a start on its corner sees it in one quarter of
-    // the game frame.
-    const float room[3] = {6000, 3000, 6000};
+    // Strictly inside the 6000 x 3000 x 6000 room (its floor at y 0, its ceiling at -3000, the
+    // game's y pointing down): a start on its corner sees it in one quarter of the game frame.
+    const float lo[3] = {0, -3000, 0}, hi[3] = {6000, 0, 6000};
     for (int a = 0; a < 3; ++a) {
-        EXPECT_GT(scene->m_vPlayerStart[a], 0.0f);
-        EXPECT_LT(scene->m_vPlayerStart[a], room[a]);
+        EXPECT_GT(scene->m_vPlayerStart[a], lo[a]);
+        EXPECT_LT(scene->m_vPlayerStart[a], hi[a]);
         EXPECT_EQ(scene->m_vCameraPos[a], scene->m_vPlayerStart[a]);
     }
+    // The floor is below the start and the ceiling above it: every floor polygon lies at y 0,
+    // and y grows downwards.
+    const CZorShape* cellar = scene->m_pModules->m_pShape;
+    EXPECT_EQ(cellar->m_vMax[1], 0.0f);
+    EXPECT_EQ(cellar->m_vMin[1], -3000.0f);
     EXPECT_EQ(scene->m_matPlayerStart.m[0][0], -1.0f);
     EXPECT_EQ(scene->m_matPlayerStart.m[2][2], -1.0f);
     EXPECT_EQ(scene->m_matPlayerStart.m[1][1], 1.0f);
     // Without modules the marker would be gone: the cellar has two and keeps it.
     EXPECT_NE(scene->m_pPlayerStartMarker, nullptr);
     ASSERT_NE(scene->m_pObjects, nullptr);
-    EXPECT_NE(scene->m_pObjects->m_pPlacedLights, nullptr);
+    ASSERT_NE(scene->m_pObjects->m_pPlacedLights, nullptr);
+    // The crate's lamp reaches 5000 units, not as far as a range can go.
+    EXPECT_EQ(scene->m_pObjects->m_pPlacedLights->m_dwRange, 5000u);
+    EXPECT_EQ(scene->m_pObjects->m_pPlacedLights->m_Light.dvRange, 5000.0f);
 }
 
 TEST_F(DemoLevels, EveryTextureAndSoundTheLevelsNameIsInTheFolder) {
@@ -280,4 +316,52 @@ TEST_F(DemoLevels, EveryTextureAndSoundTheLevelsNameIsInTheFolder) {
             EXPECT_TRUE(fs::is_regular_file(s_root / "game" / "sound" / scene->m_strSoundDir / wave)) << wave;
     }
     SetSceneGameFolder(previous);
+}
+
+// The outpost is the level a new designer meets: at the game's scale, with every kind of item,
+// a wide opening between two modules and a solid wall between two others, and visual-module
+// lists that the editor's detection reproduces.
+TEST_F(DemoLevels, OutpostIsAtTheGameScaleAndItsListsAreTheDetectionsOwn) {
+    auto scene = Load(Decompressed(Level(demo::kStartLevel)));
+    ASSERT_TRUE(scene);
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    std::map<std::string, CZorObject2*> modules;
+    for (CZorObject2* m = scene->m_pModules; m; m = m->m_pNext) {
+        modules[m->GetName()] = m;
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], m->m_vPosition[a] + m->m_pShape->m_vMin[a]);
+            hi[a] = std::max(hi[a], m->m_vPosition[a] + m->m_pShape->m_vMax[a]);
+        }
+    }
+    EXPECT_GE(modules.size(), 6u);
+    const float span = std::max(hi[0] - lo[0], hi[2] - lo[2]);
+    EXPECT_GE(span, 60000.0f);
+    EXPECT_LE(span, 100000.0f);
+    EXPECT_GT(Length(scene->m_pLightSet->m_pLights), 4u);
+    EXPECT_GT(Length(scene->m_pSpawnPoints), 4u);
+    EXPECT_GE(Length(scene->m_pParticleGenerators), 1u);
+    EXPECT_GE(Length(scene->m_pSoundManager->m_pObjects), 3u);
+    EXPECT_STREQ(scene->m_pCurrentModule->GetName(), "Yard");
+
+    auto lists = [](const CZorScene2& s) {
+        std::map<std::string, std::vector<std::uint32_t>> seen;
+        for (CZorObject2* m = s.m_pModules; m; m = m->m_pNext)
+            for (std::uint32_t i = 0; i < m->m_nVisualCount; ++i)
+                seen[m->GetName()].push_back(m->m_pVisualModules[i].dwId);
+        return seen;
+    };
+    const auto stored = lists(*scene);
+    auto sees = [&](const char* a, const char* b) {
+        const auto it = stored.find(a);
+        const std::uint32_t id = modules.at(b)->m_dwObjectId;
+        return it != stored.end() && std::find(it->second.begin(), it->second.end(), id) != it->second.end();
+    };
+    EXPECT_TRUE(sees("Hangar", "Depot")) << "through the wide opening";
+    EXPECT_TRUE(sees("Depot", "Hangar"));
+    EXPECT_FALSE(sees("Depot", "PumpHouse")) << "the wall between them is solid";
+    EXPECT_FALSE(sees("PumpHouse", "Depot"));
+    VisibilityDetector detector(*scene, demo::kDemoVisualRange);
+    ASSERT_TRUE(detector.RunReference());
+    detector.Apply(*scene);
+    EXPECT_EQ(lists(*scene), stored);
 }

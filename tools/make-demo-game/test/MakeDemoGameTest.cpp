@@ -5,6 +5,7 @@
 #include "DemoGame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -214,6 +215,63 @@ TEST_F(DemoGameFolder, SecondRunOverwritesWithTheSameContent) {
         const fs::path other = again / fs::relative(entry.path(), s_game);
         EXPECT_EQ(readAll(entry.path()), readAll(other)) << other;
     }
+}
+
+// The tool writes only into a folder it made, and never over a file changed since it wrote it:
+// a designer's saved level or a game's own executable survive every run.
+TEST(MakeDemoGame, LeavesFoldersAndFilesItDidNotMakeAlone) {
+    const fs::path root = fs::temp_directory_path() / ("demo-game-keep-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const fs::path registry = root / "registry";
+    auto write = [](const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    auto text = [](const fs::path& path) {
+        const auto bytes = readAll(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+
+    // A game folder of someone else's: refused and untouched, written only when forced.
+    const fs::path game = root / "real-game";
+    write(game / "zor.exe", "the real game");
+    write(game / "levels" / "station.rif", "a level of the game");
+    EXPECT_EQ(runTool(quoted(game.string()), registry), 1);
+    EXPECT_EQ(runTool(quoted(game.string()) + " --register", registry), 1);
+    EXPECT_FALSE(fs::exists(registry)) << "a refused folder is not registered either";
+    EXPECT_EQ(text(game / "zor.exe"), "the real game");
+    EXPECT_EQ(text(game / "levels" / "station.rif"), "a level of the game");
+    EXPECT_FALSE(fs::exists(game / demo::FolderRecord::kMarkerName));
+    EXPECT_EQ(runTool(quoted(game.string()) + " --force", registry), 0);
+    EXPECT_NE(text(game / "zor.exe"), "the real game");
+    EXPECT_TRUE(fs::exists(game / demo::FolderRecord::kMarkerName));
+
+    // A demo folder: a level the designer saved is kept, a deleted texture comes back, the
+    // rest is written again as it was.
+    const fs::path demoFolder = root / "demo";
+    ASSERT_EQ(runTool(quoted(demoFolder.string()), registry), 0);
+    const fs::path station = demoFolder / demo::kLevelFolder / "station.rif";
+    const fs::path cellar = demoFolder / demo::kLevelFolder / "cellar.rif";
+    const auto cellarBefore = readAll(cellar);
+    write(station, "the designer's station");
+    fs::remove(demoFolder / "graphics" / "walls" / "brick.rim");
+    ASSERT_EQ(runTool(quoted(demoFolder.string()), registry), 0);
+    EXPECT_EQ(text(station), "the designer's station");
+    EXPECT_EQ(readAll(cellar), cellarBefore);
+    EXPECT_TRUE(fs::exists(demoFolder / "graphics" / "walls" / "brick.rim"));
+    // Still kept on the run after (the record keeps the digest of what the tool wrote).
+    ASSERT_EQ(runTool(quoted(demoFolder.string()), registry), 0);
+    EXPECT_EQ(text(station), "the designer's station");
+
+    // A demo folder of an earlier version has no marker: files written with its stand-in
+    // executable are the tool's, a level saved later is the designer's.
+    fs::remove(demoFolder / demo::FolderRecord::kMarkerName);
+    fs::last_write_time(station, fs::last_write_time(demoFolder / "zor.exe") + std::chrono::hours(1));
+    fs::remove(cellar);
+    ASSERT_EQ(runTool(quoted(demoFolder.string()), registry), 0);
+    EXPECT_EQ(text(station), "the designer's station");
+    EXPECT_EQ(readAll(cellar), cellarBefore);
+    fs::remove_all(root);
 }
 
 TEST(MakeDemoGame, RefusesBadArguments) {

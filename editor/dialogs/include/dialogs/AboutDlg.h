@@ -13,6 +13,9 @@ public:
     ~CAboutDlg() override;
 
     uikit::CScrollTextWnd& Credits() { return m_wndCredits; }
+    // The credits the box scrolls: the program's credits with its version and build number
+    // after its name, so both show as soon as the box opens.
+    static QByteArray CreditsText();
     bool CreditsPlaced() const { return m_bCreditsPlaced; }
 
     void accept() override;

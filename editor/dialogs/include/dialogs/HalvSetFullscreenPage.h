@@ -37,7 +37,9 @@ public:
     BOOL m_bEnumNonHALDevices = FALSE;
     int m_nDevicePosition = -1;
     int m_nResolution = 0;
-    std::string m_strNote = "Please note :\r\n           <insert comment here>";
+    // What the choices mean, where a note still to be written once stood.
+    std::string m_strNote = "Please note :\r\n           The device and the resolution are used by game mode "
+                            "when it runs full screen; in the view it keeps the view's own.";
     int m_nDeviceIndex = 0;
 
 protected:

@@ -113,6 +113,12 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // The window's size and place, kept in the settings when it closes.
+    static constexpr const char* kWindowSection = "Settings";
+    static constexpr const char* kWindowEntry = "MainWindowPlacement";
+    void PlaceWindow();
+    void SaveWindowPlace();
+
     void BuildMenu();
     void AddMenuEntries(QMenu* menu, const std::vector<shell::MenuEntry>& entries);
     QToolBar* BuildToolBar(const char* name, const std::vector<shell::ToolbarButton>& buttons);

@@ -44,7 +44,11 @@ public:
     int ExitInstance();
 
     void OpenDocumentFile(const char* path);
+    // The game folder Packwell knows (chosen before, or installed); never asks. Empty when
+    // none is known.
     std::string GetGameFolder();
+    // The demo game folder built beside the program or installed with it; empty without one.
+    static std::string BundledDemoFolder();
     D3DMATERIAL7* GetHighlightMaterial() { return &m_mtrlHighlight; }
     CLoadableFilterObjects* GetFilterObjects();
     CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
@@ -96,6 +100,11 @@ public:
     static constexpr const char* kHidebankMissing =
         "Failed to load resources. Missing DLL : Hidebank.DLL !\r\nQuillmere cannot continue !";
     static constexpr const char* kDirectXFailed = "Failed to initialize DirectX 7.0 !!!";
+    // "--game-folder DIR" makes DIR the game folder (kept, as the folder question's answer is);
+    // "--demo-game" makes the bundled demo folder the game folder when none is known yet.
+    static constexpr const char* kGameFolderSwitch = "--game-folder";
+    static constexpr const char* kDemoGameSwitch = "--demo-game";
+    static constexpr std::size_t kGameFolderBufferBytes = 513;
 
     // The bug report: its subject, and the setting that holds the support address (empty by
     // default, when the designer fills in the recipient).
@@ -135,6 +144,11 @@ private:
     bool StepCloseSplash();
     bool StepTipOfTheDay();
     bool StepDone();
+
+    // The game folder switches of the command line; true when one recorded a folder.
+    bool ApplyGameFolderSwitches();
+    // The known game folder, or the folder question's answer when none is known yet.
+    std::string AskGameFolder();
 
     HMODULE Load(const char* name);
     void Free(HMODULE& module);

@@ -9,6 +9,8 @@
 //   dialog expect-text NAME TEXT      dialog expect-checked NAME 0|1
 //   dialog select NAME ROW            (a list's or drop-down list's row, from 0)
 //   dialog expect-rows NAME COUNT     (the rows of a list or drop-down list)
+//   dialog page LABEL|NUMBER          (a property sheet's tab or a page tree's item, as clicked)
+//   dialog screenshot-pages PREFIX    (every page in turn, PREFIX-NN-label.png)
 //   dialog end IDOK|IDCANCEL
 
 #include <functional>

@@ -21,6 +21,7 @@
 //                         (for the next modal dialog: fill it in and confirm it)
 //   select-polygons OBJECT INDEX...  (selects polygons of an object or module by chain position)
 //   current-texture NAME  (stands in for the scene bar's texture strip)
+//   tab LABEL             (chooses a tab of the main window's tab bars, the scene bar's pages)
 //   texture-report OBJECT (logs the textures of its polygons and the range of their coordinates)
 //   dialog STEP           (queued for the next modal dialog; see ScriptedDialogSteps.h)
 //   and the steps at the view (clicks, drags, game keys, camera, ...) of ScriptedInputSteps.h

@@ -45,9 +45,13 @@ if [[ -n "$demo" ]]; then cp "$demo" "$level"; else "$QM_BIN_DIR/rif" new "$leve
 # The server runs with -noreset: a reset after the program's last connection closes makes Xvfb
 # signal xvfb-run again while it removes its temporary folder, which now and then failed that
 # clean-up and turned the program's exit code into xvfb-run's 5.
+# The game folder is the demo's, set on the command line, unless a case empties game_args.
+game_args=(--game-folder "$QM_DEMO_GAME")
+# The virtual screen; a case may run on a smaller one.
+screen=1280x1024
 run() {
   rc=0
-  timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 1280x1024x24" "$1" --script "$2" --script-log "$work/log.txt" \
+  timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 ${screen}x24" "$1" "${game_args[@]}" --script "$2" --script-log "$work/log.txt" \
     >"$work/out.txt" 2>&1 || rc=$?
 }
 has() { grep -qxF -- "$1" "$work/log.txt" || fail "the log lacks: $1"; }
@@ -526,9 +530,8 @@ S
 lighting-and-visual-modules)
   # Both computations through their dialogs on a demo level, saved and read back; the results
   # must equal those of the straightforward algorithms run on the same level by level-passes.
-  # The demo level with the most modules, at an ambient level of 0.125 so the lights show.
-  passes_demo=$(ls "$QM_DEMO_GAME"/levels/station.rif 2>/dev/null || echo "$level")
-  "$QM_BIN_DIR/level-passes" ambience "$passes_demo" "$level" 0x2000 2>/dev/null || fail "cannot prepare the level"
+  # The station as the demo has it: its own ambient level is low enough for the lights to show.
+  cp "$QM_DEMO_GAME/levels/station.rif" "$level" || fail "no station level in the demo"
   "$QM_BIN_DIR/level-passes" options 1 1 0 1 || fail "cannot store the lighting options"
   cat >"$work/s.txt" <<S
 $skinwright
@@ -688,6 +691,159 @@ S
   has "dialog: Texture Polygons"
   has "dialog: Halvorn Object Gallery"
   has "message: Do you really want to replace all instances of this texture ?"
+  ;;
+game-folder)
+  # No game folder known and none on the command line: start-up asks the folder question, and
+  # the answer is kept, so the next start asks nothing. --game-folder changes it; --demo-game
+  # stands in the demo only for a folder nobody chose.
+  game_args=()
+  mkdir -p "$work/my game"
+  printf 'folder %s\n%s\nexpect-title Quillmere\nquit\n' "$work/my game" "$skinwright" >"$work/s.txt"
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc (asked)"
+  has "folder-dialog: Please select your current Zor Folder:"
+  grep -rqF "$work/my game" "$work/registry" || fail "the chosen folder was not kept"
+  printf '%s\nexpect-title Quillmere\nquit\n' "$skinwright" >"$work/s2.txt"
+  game_args=(--demo-game)
+  run "$QM_PROGRAM" "$work/s2.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc (kept)"
+  lacks "folder-dialog:"
+  grep -rqF "$work/my game" "$work/registry" || fail "--demo-game replaced a chosen folder"
+  game_args=(--game-folder "$QM_DEMO_GAME")
+  run "$QM_PROGRAM" "$work/s2.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc (--game-folder)"
+  lacks "folder-dialog:"
+  ! grep -rqF "$work/my game" "$work/registry" || fail "--game-folder did not replace the folder"
+  # Cancelled: the message that the game is not there, and the editor starts without a game folder.
+  rm -rf "$work/registry" && mkdir -p "$work/registry"
+  game_args=()
+  printf 'cancel-folder\nmessage IDOK Zor is not installed in the right path !\n%s\nexpect-title Quillmere\nquit\n' \
+    "$skinwright" >"$work/s3.txt"
+  run "$QM_PROGRAM" "$work/s3.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc (cancelled)"
+  has "folder-dialog: Please select your current Zor Folder:"
+  has "message: Zor is not installed in the right path !"
+  ;;
+demo-scene-settings)
+  # Every demo level's scene settings take OK untouched: its ambient level is one the sheet takes.
+  for demo_level in "$QM_DEMO_GAME"/levels/*.rif; do
+    name=$(basename "$demo_level" .rif)
+    cp "$demo_level" "$work/$name.rif"
+    cat >"$work/s.txt" <<S
+$skinwright
+open $work/$name.rif
+dialog screenshot $work/scene-settings-$name.png
+dialog end IDOK
+command 32902
+screenshot $work/$name.png
+message IDNO is not yet saved. Save now ?
+quit
+S
+    run "$QM_PROGRAM" "$work/s.txt"
+    [[ $rc == 0 ]] || fail "exit code $rc ($name)"
+    has "dialog-end: IDOK"
+    lacks "Please enter an integer"
+  done
+  ;;
+dialog-gallery)
+  # A picture of every dialog the menus open on a demo level, of every page of every sheet and
+  # of the settings tree, and of the main window with each page of its scene bar on the
+  # outpost, on a large and on a small screen, into the work folder (QM_E2E_SHOTS keeps them
+  # for a person to look at).
+  cp "$QM_DEMO_GAME/levels/station.rif" "$level" || fail "no station level in the demo"
+  cp "$QM_DEMO_GAME/levels/outpost.rif" "$work/outpost.rif" || fail "no outpost level in the demo"
+  for screen in 1280x1024 1024x768; do
+    rm -rf "$work/registry" && mkdir -p "$work/registry"
+    {
+      echo "$skinwright"
+      echo "open $work/outpost.rif"
+      for tab in Objects Lights Textures Sounds Generators; do
+        echo "tab $tab"
+        echo "screenshot $work/gallery-$screen-main-$tab.png"
+      done
+      echo "open $level"
+      # NAME COMMAND: each dialog photographed page by page and cancelled.
+      while read -r name command; do
+        echo "dialog screenshot-pages $work/gallery-$screen-$name"
+        echo "dialog end IDCANCEL"
+        echo "command $command"
+      done <<D
+settings 32842
+scene-settings 32902
+add-light 32931
+add-generator 32915
+add-particle-generator 32926
+goto-position 32841
+start-position 32939
+raytracer 32934
+visual-modules 32935
+object-browser 32810
+light-browser 32815
+gamma 32898
+save-screenshot 32822
+customize 32882
+about 57664
+tip-of-the-day 121
+D
+      # The texture dialogs work on selected polygons.
+      echo "select-polygons Hall 0 1"
+      while read -r name command; do
+        echo "dialog screenshot-pages $work/gallery-$screen-$name"
+        echo "dialog end IDCANCEL"
+        echo "command $command"
+      done <<D
+scale-uv 32957
+shift-uv 32958
+rotate-uv 32959
+texture-studio 32894
+D
+      echo "quit"
+    } >"$work/s.txt"
+    run "$QM_PROGRAM" "$work/s.txt"
+    [[ $rc == 0 ]] || fail "exit code $rc ($screen)"
+    lacks "FAIL"
+    # Every command opened its dialog, and every sheet showed more than one page.
+    [[ $(grep -c '^dialog: ' "$work/log.txt") -ge 20 ]] || fail "a command opened no dialog ($screen)"
+    for sheet in settings scene-settings customize; do
+      [[ $(ls "$work"/gallery-$screen-$sheet-*.png 2>/dev/null | wc -l) -gt 2 ]] ||
+        fail "the pages of $sheet were not all seen ($screen)"
+    done
+    # The window fills the screen it opens on.
+    python3 - "$work/gallery-$screen-main-Objects.png" "$screen" <<'P' || fail "the window does not fill the $screen screen"
+import struct, sys
+w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24])
+sw, sh = map(int, sys.argv[2].split("x"))
+sys.exit(0 if (w, h) == (sw, sh) else 1)
+P
+  done
+  ;;
+outpost)
+  # The large demo level opens, and the editor's own detection finds again the visual-module
+  # lists it was made with: here on a copy whose lists were cut down by a detection of range 1.
+  "$QM_BIN_DIR/level-passes" reference "$QM_DEMO_GAME/levels/outpost.rif" "$level" 0 0 0 0 1 2>/dev/null ||
+    fail "cannot cut the lists down"
+  "$QM_BIN_DIR/level-passes" dump "$level" 2>/dev/null | grep '^visual' >"$work/cut.txt" || fail "cannot read the copy"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+expect-scene outpost
+accept-dialog
+command 32935
+screenshot $work/outpost.png
+file $work/detected.rif
+command FileSaveas
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: VisualModule Detection"
+  "$QM_BIN_DIR/level-passes" dump "$QM_DEMO_GAME/levels/outpost.rif" 2>/dev/null | grep '^visual' >"$work/stored.txt" ||
+    fail "cannot read the level"
+  ! diff -q "$work/stored.txt" "$work/cut.txt" >/dev/null || fail "the copy's lists were not cut down"
+  "$QM_BIN_DIR/level-passes" dump "$work/detected.rif" 2>/dev/null | grep '^visual' >"$work/detected.txt" ||
+    fail "cannot read the saved level"
+  [[ $(wc -l <"$work/stored.txt") -ge 6 ]] || fail "the outpost has too few modules with lists"
+  diff -u "$work/stored.txt" "$work/detected.txt" || fail "the detection found other lists than the level holds"
   ;;
 unexpected-prompt)
   printf '%s\ncommand FileOpen\nquit\n' "$skinwright" >"$work/s.txt"

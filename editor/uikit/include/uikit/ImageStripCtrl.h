@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPainter>
+
 // A scrolling row (or column) of square cells, each showing an image scaled into it. A click
 // on a cell selects it and sends WM_USER_IMAGESTRIPCLICK to the notification window with the
 // item's name (wParam, a const char* valid while the item exists) and data (lParam).
@@ -75,6 +77,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    static void DrawCaption(QPainter& painter, const QRect& inner, const std::string& name);
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

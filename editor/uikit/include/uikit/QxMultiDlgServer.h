@@ -95,6 +95,8 @@ protected:
 
 private:
     void ShowPage(const MULTIDLGPAGEREC& record);
+    // Widens the page tree to show its longest label whole, moving the pages right.
+    void FitTreeToLabels();
     void SelectPage(int nPage);
 
     std::vector<MULTIDLGPAGEREC> m_pages;

@@ -30,6 +30,10 @@ public:
 
     static constexpr int kTickMs = 70;
 
+    // Pixels between the middle and each column of a two-column line.
+
+    static constexpr int kColumnGap = 6;
+
     CScrollTextWnd();
     ~CScrollTextWnd() override;
 
@@ -64,6 +68,8 @@ protected:
 
 private:
     void MeasureAndRender();
+    // The frame at the current scroll position over the background; false with nothing to draw.
+    bool ComposeFrame();
 
     std::atomic<bool> m_bIdle{true}; // the busy flag: set = idle
     QRect m_rcWindow;                // in the parent's client coordinates
@@ -71,6 +77,7 @@ private:
     QTimer m_timer;
     int m_nScrollRange = 0;
     int m_nScrollPos = 0;
+    int m_nLineHeight = 0;
     int m_nTicks = 0;
     QImage m_bmpText;
     QImage m_bmpGradient;

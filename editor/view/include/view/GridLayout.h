@@ -30,4 +30,15 @@ struct GridAxes {
 };
 GridAxes GridAxesOf(int projection);
 
+// A box on screen, right and bottom one past the last pixel.
+struct LabelBox {
+    int left, top, right, bottom;
+};
+
+// Whether a grid label in `label` may be drawn: whole inside the pane (so no label is shown
+// cut at its edge) and clear, by `gap` pixels, of the pane's own texts (its title, the current
+// module), which it would otherwise write over.
+bool GridLabelFits(const LabelBox& label, const LabelBox& pane, const std::vector<LabelBox>& reserved,
+                   int gap);
+
 } // namespace view

@@ -61,6 +61,10 @@ public:
     // view axis (negative for the gallery). A group whose vertices are all at the origin (or
     // that holds no usable coordinate) keeps a camera away from the origin.
     static float CameraDistanceForGroup(const POLYGROUP* group, Variant variant);
+    // The turn that shows the group's fronts to the texture studio's camera (its mean normal
+    // onto -z); none for a group without normals.
+    static D3DXMATRIX FacingRotation(const POLYGROUP* group);
+    static D3DXMATRIX Identity();
     // The painter's order of the sorted path: indexes of the group's polygons from the farthest
     // to the nearest for a camera at (0, 0, cameraZ), each polygon keyed by its farthest corner.
     // Back-facing single-sided polygons (after the first) are left out as they are not drawn.
