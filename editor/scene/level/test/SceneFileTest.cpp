@@ -47,7 +47,7 @@ protected:
 };
 
 Bytes ReadLevel(const std::string& path) {
-    return scene::ReadLevelBytes(path).bytes;
+    return scene::ReadLevelBytes(path).bytes.ToVector();
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
