@@ -132,7 +132,9 @@ LevelRead ReadLevelFile(const std::string& path, IDirect3DDevice7* device, IDire
         return result;
     }
     CZorSceneLoader loader(device, sound);
-    result.scene.reset(loader.LoadRIF(file.bytes.data(), file.bytes.size()));
+    // The expanded bytes go as soon as the tree is parsed: a large level's scene is built
+    // without them beside it.
+    result.scene.reset(loader.LoadRIF(file.bytes.data(), file.bytes.size(), [&] { file.bytes = {}; }));
     if (!result.scene) {
         if (loader.LastFailure() == CZorSceneLoader::Failure::NoEnvironment) {
             result.error = LevelFileError::NotALevel;
