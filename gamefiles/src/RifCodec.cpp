@@ -391,7 +391,7 @@ RifStatus decodeRifStream(const RifHeader& header, std::uint8_t* out) {
 
     // Eight stream bytes give at least 57 fresh bits: four lookups of 12 bits, at most twelve
     // bytes of output, each lookup storing three.
-    while (end - o >= 16 && (bitpos >> 3) + 8 <= streamBytes) {
+    auto wideStep = [&] {
         std::uint64_t buf = load64(s + (bitpos >> 3)) >> (bitpos & 7);
         for (int k = 0; k < 4; ++k) {
             const std::uint32_t e = wide[buf & ((1u << kWideBits) - 1)];
@@ -403,7 +403,43 @@ RifStatus decodeRifStream(const RifHeader& header, std::uint8_t* out) {
             buf >>= used;
             bitpos += used;
         }
+    };
+
+    // Data that hardly compresses (pictures, packed data) gets a code of nearly all 8-bit
+    // lengths: then eight codes in a row are, most of the time, eight whole bytes of the stream
+    // at the same bit offset, each looked up on its own instead of one after another. A byte
+    // whose bits do not hold exactly one 8-bit code sends that stretch to the general lookup.
+    if (header.lengthCounts[8] >= 224) {
+        // Entry: the symbol, and 0x100 when the 8 bits are exactly one code.
+        std::array<std::uint16_t, 256> byteCode;
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            const std::uint16_t e = single[v];
+            byteCode[v] = static_cast<std::uint16_t>((e & 0xFF) == 8 ? 0x100 | (e >> 8) : 0);
+        }
+        while (end - o >= 16 && (bitpos >> 3) + 16 <= streamBytes) {
+            const std::uint8_t* at = s + (bitpos >> 3);
+            const unsigned shift = bitpos & 7;
+            const std::uint64_t lo = load64(at);
+            const std::uint64_t hi = load64(at + 8);
+            const std::uint64_t buf = shift ? (lo >> shift) | (hi << (64 - shift)) : lo;
+            std::uint64_t word = 0;
+            std::uint32_t whole = 0x100;
+            for (int k = 0; k < 8; ++k) {
+                const std::uint16_t e = byteCode[(buf >> (8 * k)) & 0xFF];
+                whole &= e;
+                word |= std::uint64_t(e & 0xFF) << (8 * k);
+            }
+            if (whole) {
+                store64(o, word);
+                o += 8;
+                bitpos += 64;
+            } else {
+                wideStep();
+            }
+        }
     }
+    while (end - o >= 16 && (bitpos >> 3) + 8 <= streamBytes)
+        wideStep();
     // The tail: bits past the end of the stream read as zero and are caught afterwards.
     while (o < end) {
         std::uint8_t window[8] = {};

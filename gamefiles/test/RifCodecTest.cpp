@@ -282,19 +282,21 @@ TEST(RifCodecTest, RejectsContainersThatAreNotWhatTheyClaim) {
 }
 
 TEST(RifCodecTest, TruncatedFilesNeverReadPastTheirEnd) {
-    const Bytes in = testdata::levelTree(20000);
-    const Bytes good = compress(in).bytes();
-    for (std::size_t keep : {std::size_t(0), std::size_t(7), std::size_t(8), std::size_t(315),
-                             std::size_t(316), good.size() / 2, good.size() - 4}) {
-        SCOPED_TRACE(keep);
-        // A vector of exactly this length: the address sanitizer catches any read beyond it.
-        const Bytes cut(good.begin(), good.begin() + keep);
-        Bytes out;
-        const RifStatus status = decompressRif(cut, out);
-        if (keep < good.size() / 2 + 1) {
-            EXPECT_NE(status, RifStatus::Ok);
-        } else if (status == RifStatus::Ok) {
-            EXPECT_TRUE(out == in) << "only the end marker's bits may be missing";
+    // A level's code, and the nearly flat code of random bytes (decoded eight bytes at a time).
+    for (const Bytes& in : {testdata::levelTree(20000), testdata::randomBytes(20000, 3)}) {
+        const Bytes good = compress(in).bytes();
+        for (std::size_t keep : {std::size_t(0), std::size_t(7), std::size_t(8), std::size_t(315),
+                                 std::size_t(316), good.size() / 2, good.size() - 17, good.size() - 4}) {
+            SCOPED_TRACE(keep);
+            // A vector of exactly this length: the address sanitizer catches any read beyond it.
+            const Bytes cut(good.begin(), good.begin() + keep);
+            Bytes out;
+            const RifStatus status = decompressRif(cut, out);
+            if (keep < good.size() / 2 + 1) {
+                EXPECT_NE(status, RifStatus::Ok);
+            } else if (status == RifStatus::Ok) {
+                EXPECT_TRUE(out == in) << "only the end marker's bits may be missing";
+            }
         }
     }
 }

@@ -12,8 +12,10 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <dialogs/ModalRunner.h>
 #include <dialogs/SplashWnd.h>
+#include <fstream>
 #include <iostream>
 #include <platform/DialogTemplate.h>
 #include <platform/ScriptedPrompts.h>
@@ -173,13 +175,26 @@ bool ChooseMenuPath(QMenuBar& bar, const std::vector<std::string>& path) {
     return chosen != nullptr;
 }
 
-long ResidentKilobytes() {
+namespace {
+
+long StatusKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::size_t n = std::strlen(field);
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.compare(0, n, field) == 0)
+            return std::strtol(line.c_str() + n, nullptr, 10);
     return 0;
+}
+
+} // namespace
+
+long ResidentKilobytes() {
+    return StatusKilobytes("VmRSS:");
+}
+
+long PeakResidentKilobytes() {
+    return StatusKilobytes("VmHWM:");
 }
 
 ScriptedDriver::ScriptedDriver(std::string scriptPath, std::string logPath,
@@ -559,6 +574,7 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
             std::chrono::steady_clock::now() - m_started);
         Log("elapsed-ms", std::to_string(ms.count()));
         Log("vmrss-kb", std::to_string(ResidentKilobytes()));
+        Log("vmhwm-kb", std::to_string(PeakResidentKilobytes()));
         return true;
     }
     if (verb == "set-modified") {

@@ -312,6 +312,8 @@ TEST_F(AppTest, BugReportIsComposedInTheMailProgram) {
     platform::setMailComposer((state.dir / "no-such-mailer").string());
     EXPECT_TRUE(app.OnCmdMsg(ID_BUG_REPORT, platform::ui::CommandCode::Execute, nullptr));
     platform::setMailComposer({});
+}
+
 // The game folder at start-up: asked once when none is known (its answer kept, a cancel leaves
 // the editor without one and asks no more), or set by the command line's switches.
 TEST_F(AppTest, TheGameFolderIsAskedWhenNoneIsKnownOrSetByTheCommandLine) {

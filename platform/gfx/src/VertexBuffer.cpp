@@ -1,20 +1,37 @@
 #include "VertexBuffer.h"
 
+#include <cstring>
+
 namespace platform::gfx {
 
 VertexBuffer::VertexBuffer(const D3DVERTEXBUFFERDESC& desc, int stride)
-    : m_desc(desc), m_stride(stride), m_data(std::size_t(desc.dwNumVertices) * std::size_t(stride), 0) {}
+    : m_desc(desc), m_stride(stride), m_size(std::size_t(desc.dwNumVertices) * std::size_t(stride)),
+      m_data(new std::uint8_t[m_size]) {}
 
-HRESULT VertexBuffer::Lock(DWORD, void** data, DWORD* size) {
+void VertexBuffer::defineContents(bool discard) const {
+    if (m_defined)
+        return;
+    if (!discard)
+        std::memset(m_data.get(), 0, m_size);
+    m_defined = true;
+}
+
+const std::uint8_t* VertexBuffer::data() const {
+    defineContents(false);
+    return m_data.get();
+}
+
+HRESULT VertexBuffer::Lock(DWORD flags, void** data, DWORD* size) {
     if (!data)
         return DDERR_INVALIDPARAMS;
     *data = nullptr;
     if (m_locked)
         return D3DERR_VERTEXBUFFERLOCKED;
     m_locked = true;
-    *data = m_data.data();
+    defineContents((flags & DDLOCK_DISCARDCONTENTS) != 0);
+    *data = m_data.get();
     if (size)
-        *size = DWORD(m_data.size());
+        *size = DWORD(m_size);
     return D3D_OK;
 }
 

@@ -4,8 +4,8 @@
 
 #include "ComObject.h"
 
+#include <memory>
 #include <platform/Direct3D.h>
-#include <vector>
 
 namespace platform::gfx {
 
@@ -20,7 +20,8 @@ public:
 
     const D3DVERTEXBUFFERDESC& desc() const { return m_desc; }
     int stride() const { return m_stride; }
-    const std::uint8_t* data() const { return m_data.data(); }
+    // The records as a draw reads them.
+    const std::uint8_t* data() const;
     bool isLocked() const { return m_locked; }
 
 protected:
@@ -29,7 +30,14 @@ protected:
 private:
     D3DVERTEXBUFFERDESC m_desc;
     int m_stride;
-    std::vector<std::uint8_t> m_data;
+    // The records start uninitialised: nearly every buffer is filled whole by its first lock,
+    // and a level of half a million polygons would otherwise clear a hundred megabytes only to
+    // write them again. They read as zeros until a lock that discards the contents
+    // (DDLOCK_DISCARDCONTENTS) has let the caller write them.
+    void defineContents(bool discard) const;
+    std::size_t m_size;
+    std::unique_ptr<std::uint8_t[]> m_data;
+    mutable bool m_defined = false;
     bool m_locked = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gmock/gmock.h>
 #include <vector>
 
@@ -202,6 +203,46 @@ TEST_F(DeviceTest, RejectsBadCallsWithDirect3DResults) {
     EXPECT_EQ(dev->SetViewport(&tooBig), DDERR_INVALIDPARAMS);
     D3DLIGHT7 l{};
     EXPECT_EQ(dev->GetLight(3, &l), DDERR_INVALIDPARAMS);
+}
+
+// A new buffer reads as zeros; a lock that discards the contents hands the caller the buffer to
+// write whole, and what was written is what is read back.
+TEST_F(DeviceTest, VertexBuffersReadAsZerosUntilALockDiscardsThem) {
+    D3DVERTEXBUFFERDESC desc{sizeof desc, D3DVBCAPS_SYSTEMMEMORY, D3DFVF_VERTEX, 1000};
+    auto contents = [](IDirect3DVertexBuffer7* vb) {
+        void* data = nullptr;
+        DWORD size = 0;
+        std::vector<std::uint8_t> bytes;
+        if (vb->Lock(DDLOCK_READONLY, &data, &size) == D3D_OK) {
+            bytes.assign(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+            vb->Unlock();
+        }
+        return bytes;
+    };
+    IDirect3DVertexBuffer7* fresh = nullptr;
+    ASSERT_EQ(rig.d3d->CreateVertexBuffer(&desc, &fresh, 0), D3D_OK);
+    EXPECT_TRUE(contents(fresh) == std::vector<std::uint8_t>(1000 * 32, 0));
+    fresh->Release();
+
+    IDirect3DVertexBuffer7* written = nullptr;
+    ASSERT_EQ(rig.d3d->CreateVertexBuffer(&desc, &written, 0), D3D_OK);
+    void* data = nullptr;
+    DWORD size = 0;
+    ASSERT_EQ(written->Lock(DDLOCK_DISCARDCONTENTS | DDLOCK_WRITEONLY, &data, &size), D3D_OK);
+    ASSERT_EQ(size, 1000u * 32u);
+    std::vector<std::uint8_t> pattern(size);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    std::memcpy(data, pattern.data(), size);
+    written->Unlock();
+    EXPECT_TRUE(contents(written) == pattern);
+    // A later lock without the flag keeps what is there.
+    ASSERT_EQ(written->Lock(0, &data, &size), D3D_OK);
+    static_cast<std::uint8_t*>(data)[5] = 0xEE;
+    written->Unlock();
+    pattern[5] = 0xEE;
+    EXPECT_TRUE(contents(written) == pattern);
+    written->Release();
 }
 
 TEST_F(DeviceTest, ClearNeedsADepthBufferForDepth) {

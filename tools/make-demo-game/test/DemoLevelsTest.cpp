@@ -53,7 +53,7 @@ protected:
 fs::path DemoLevels::s_root;
 
 Bytes Decompressed(const fs::path& path) {
-    return scene::ReadLevelBytes(path.string()).bytes;
+    return scene::ReadLevelBytes(path.string()).bytes.ToVector();
 }
 
 std::unique_ptr<CZorScene2> Load(const Bytes& bytes) {

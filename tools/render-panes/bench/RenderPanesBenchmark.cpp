@@ -142,7 +142,38 @@ void BM_PaneField(benchmark::State& state) {
 
 // Picking on the field: a click in the perspective pane (the ray from the camera), a click in
 // the front pane (the line along the depth axis), and a rubber band over the whole top pane.
-enum class Pick { Ray, Segment, Band };
+// BandScan is the yardstick of the band: every world-space vertex of every object tested against
+// the band's four planes, an object counted when all of its vertices lie inside.
+enum class Pick { Ray, Segment, Band, BandScan };
+
+int ScanBand(CZorScene2& scene, const D3DVECTOR band[4]) {
+    float planes[4][4];
+    for (int k = 0; k < 4; ++k) {
+        const D3DVECTOR& a = band[k];
+        const D3DVECTOR& b = band[(k + 1) % 4];
+        planes[k][0] = b.x - a.x;
+        planes[k][1] = b.y - a.y;
+        planes[k][2] = b.z - a.z;
+        planes[k][3] = -(planes[k][0] * a.x + planes[k][1] * a.y + planes[k][2] * a.z);
+    }
+    int inside = 0;
+    for (CZorObject2* chain : {scene.m_pModules, scene.m_pObjects})
+        for (CZorObject2* o = chain; o; o = o->m_pNext) {
+            void* data = nullptr;
+            DWORD size = 0;
+            if (!o->m_pVertexBuffer || o->m_pVertexBuffer->Lock(DDLOCK_READONLY, &data, &size) != 0)
+                continue;
+            const auto* v = static_cast<const D3DLITVERTEX36*>(data);
+            const std::size_t count = size / sizeof(D3DLITVERTEX36);
+            bool all = count > 0;
+            for (std::size_t i = 0; i < count && all; ++i)
+                for (const float* p : planes)
+                    all = all && p[0] * v[i].x + p[1] * v[i].y + p[2] * v[i].z + p[3] >= 0;
+            o->m_pVertexBuffer->Unlock();
+            inside += all ? 1 : 0;
+        }
+    return inside;
+}
 
 void RunPick(benchmark::State& state, Pick kind) {
     std::string error;
@@ -188,9 +219,13 @@ void RunPick(benchmark::State& state, Pick kind) {
             state.ResumeTiming();
             scene->DoRectSelection(band, D3DVECTOR{0, 1, 0}, SEL_OBJECTS);
             break;
+        case Pick::BandScan:
+            selected = ScanBand(*scene, band);
+            break;
         }
-        selected =
-            scene->m_pSelection ? int(scene->m_pSelection->CountOfType(kind == Pick::Band ? 1 : 0)) : 0;
+        if (kind != Pick::BandScan)
+            selected =
+                scene->m_pSelection ? int(scene->m_pSelection->CountOfType(kind == Pick::Band ? 1 : 0)) : 0;
     }
     state.counters["selected"] = selected;
     state.counters["polygons"] = double(state.range(0) * state.range(0) * 50 + 1);
@@ -209,7 +244,12 @@ void BM_RubberBandField(benchmark::State& state) {
 
 BENCHMARK(BM_PickRayField)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickSegmentField)->Arg(100)->Unit(benchmark::kMillisecond);
+void BM_RubberBandScanField(benchmark::State& state) {
+    RunPick(state, Pick::BandScan);
+}
+
 BENCHMARK(BM_RubberBandField)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RubberBandScanField)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourPanesWall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameFrameWall)->Unit(benchmark::kMillisecond);
 // 20 x 20 modules of 50 squares: 20,000 polygons; 100 x 100: 500,000.

@@ -1,18 +1,30 @@
 // Loading and saving a large generated level: 2500 polygons per module, 200 modules (500,000
 // polygons) and 50 modules (125,000 polygons), each module seeing and adjoining its neighbours.
 //   Decode: decompress + parse (the chunk tree alone).
-//   Load:   decompress + parse + scene build (what opening a level costs).
+//   Load:   decompress + parse + scene build (what opening a level costs), on a warm heap (the
+//           memory of the previous load kept by the allocator) and on a cold one (handed back
+//           to the system first, so every page is fetched again as on a first open).
 //   BuildAndCompile: tree build + compile (the save without its file).
 //   Compress: the compression alone, in memory.
 //   Save:   tree build + compile + compress to a file (written to a temporary file, synced to
 //           disk and renamed over the old one).
 // The figures are seconds per iteration; both sizes show whether the cost is linear.
+//
+//   level_benchmark --write-level MODULES FILE   writes the level of MODULES modules to FILE
+//                                                 (for timing the editor on it) and ends
+//   level_benchmark --load-level FILE            loads FILE once in this fresh process and
+//                                                 prints the time and the peak resident memory
 
 #include "SceneTestSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <bindings/ModuleSlots.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <packwell/Packwell.h>
@@ -140,7 +152,7 @@ void Decode(benchmark::State& state) {
     Report(state);
 }
 
-void Load(benchmark::State& state) {
+void LoadWith(benchmark::State& state, bool coldHeap) {
     if (!Prepare(state))
         return;
     const std::string& path = LevelFile(static_cast<int>(state.range(0)));
@@ -150,9 +162,19 @@ void Load(benchmark::State& state) {
             state.SkipWithError("the level did not load");
         state.PauseTiming();
         scene.reset();
+        if (coldHeap)
+            malloc_trim(0);
         state.ResumeTiming();
     }
     Report(state);
+}
+
+void Load(benchmark::State& state) {
+    LoadWith(state, false);
+}
+
+void LoadColdHeap(benchmark::State& state) {
+    LoadWith(state, true);
 }
 
 void Save(benchmark::State& state) {
@@ -205,15 +227,63 @@ void Compress(benchmark::State& state) {
     Report(state);
 }
 
+// The most this process has held so far (VmHWM), in KiB.
+long PeakResidentKilobytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kb = std::strtol(line + 6, nullptr, 10);
+    std::fclose(status);
+    return kb;
+}
+
 } // namespace
 
 BENCHMARK(Decode)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Load)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadColdHeap)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BuildAndCompile)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Compress)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Save)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--write-level") == 0) {
+        platform::setDebugSink([](std::string_view) {});
+        const int modules = std::atoi(argv[2]);
+        if (modules <= 0 || !scenetest::BindLibraries()) {
+            std::fprintf(stderr, "level_benchmark: cannot write a level of %s modules\n", argv[2]);
+            return 2;
+        }
+        const std::string& written = LevelFile(modules);
+        std::error_code ec;
+        const bool ok = !written.empty() &&
+                        std::filesystem::copy_file(written, argv[3],
+                                                   std::filesystem::copy_options::overwrite_existing, ec);
+        std::filesystem::remove(written, ec);
+        if (!ok)
+            std::fprintf(stderr, "level_benchmark: cannot write %s\n", argv[3]);
+        return ok ? 0 : 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--load-level") == 0) {
+        platform::setDebugSink([](std::string_view) {});
+        if (!scenetest::BindLibraries())
+            return 2;
+        const long before = PeakResidentKilobytes();
+        const auto start = std::chrono::steady_clock::now();
+        scene::LevelRead level = scene::ReadLevelFile(argv[2]);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        if (!level) {
+            std::fprintf(stderr, "level_benchmark: %s\n", level.reason.c_str());
+            return 1;
+        }
+        std::printf("loaded in %.1f ms; peak resident %ld KiB (%ld KiB before the load)\n", took.count(),
+                    PeakResidentKilobytes(), before);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -50,21 +50,51 @@ void Label(benchmark::State& state, const CZorScene2& scene) {
     state.counters["threads"] = std::thread::hardware_concurrency();
 }
 
+double WallMs(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The second argument, when given, is the number of workers (all cores otherwise). The set-up
+// (the pass's own constructor, on one thread) and the run on the workers are timed apart, each
+// with its wall and its CPU time: on a busy machine the run's CPU time divided by the workers
+// is what its wall time would be on idle cores.
+void SplitCounters(benchmark::State& state, double setupMs, double setupCpu, double runMs, double runCpu) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["set-up ms"] = setupMs / n;
+    state.counters["set-up cpu ms"] = setupCpu / n;
+    state.counters["run ms"] = runMs / n;
+    state.counters["run cpu ms"] = runCpu / n;
+}
+
+unsigned Workers(const benchmark::State& state) {
+    return state.range(1) > 0 ? static_cast<unsigned>(state.range(1)) : 0u;
+}
+
 void BM_RaytraceFast(benchmark::State& state) {
     const int modules = static_cast<int>(state.range(0));
     auto scene = GenerateLevel(Spec(modules));
     const double cpu = ProcessCpuMs();
     std::uint64_t rays = 0;
     double tests = 0;
+    double setupMs = 0, setupCpu = 0, runMs = 0, runCpu = 0;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        double startCpu = ProcessCpuMs();
         VertexLighting lighting(*scene, kOptions);
-        HeavyPass pass;
+        setupMs += WallMs(start);
+        setupCpu += ProcessCpuMs() - startCpu;
+        HeavyPass pass(Workers(state));
+        start = std::chrono::steady_clock::now();
+        startCpu = ProcessCpuMs();
         benchmark::DoNotOptimize(lighting.RunRaytrace(pass));
+        runMs += WallMs(start);
+        runCpu += ProcessCpuMs() - startCpu;
         rays = lighting.ShadowRays();
         // What the straightforward method walks: every shadowing polygon per shadow ray.
         tests = static_cast<double>(rays) * static_cast<double>(lighting.OccluderCount());
     }
     state.counters["cpu ms all threads"] = (ProcessCpuMs() - cpu) / state.iterations();
+    SplitCounters(state, setupMs, setupCpu, runMs, runCpu);
     state.counters["shadow rays"] = static_cast<double>(rays);
     state.counters["ray x polygon tests"] = tests;
     Label(state, *scene);
@@ -101,13 +131,23 @@ void BM_DetectFast(benchmark::State& state) {
     auto scene = GenerateLevel(Spec(modules));
     std::uint64_t rays = 0;
     const double cpu = ProcessCpuMs();
+    double setupMs = 0, setupCpu = 0, runMs = 0, runCpu = 0;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        double startCpu = ProcessCpuMs();
         VisibilityDetector detector(*scene, kRange);
-        HeavyPass pass;
+        setupMs += WallMs(start);
+        setupCpu += ProcessCpuMs() - startCpu;
+        HeavyPass pass(Workers(state));
+        start = std::chrono::steady_clock::now();
+        startCpu = ProcessCpuMs();
         benchmark::DoNotOptimize(detector.Run(pass));
+        runMs += WallMs(start);
+        runCpu += ProcessCpuMs() - startCpu;
         rays = detector.Rays();
     }
     state.counters["cpu ms all threads"] = (ProcessCpuMs() - cpu) / state.iterations();
+    SplitCounters(state, setupMs, setupCpu, runMs, runCpu);
     Label(state, *scene);
     state.counters["rays"] = static_cast<double>(rays);
 }
@@ -159,12 +199,25 @@ void BM_CancelAnswer(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_RaytraceFast)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_RaytraceFast)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RaytraceFast)
+    ->Args({50, 0})
+    ->Args({100, 0})
+    ->Args({200, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// One worker against all of them on the 200-module level.
+BENCHMARK(BM_RaytraceFast)->Args({200, 1})->Args({200, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RaytraceFast)->Args({2, 0})->Args({4, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RaytraceReference)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RaytraceReferenceSampled)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_DetectFast)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_DetectFast)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DetectFast)
+    ->Args({50, 0})
+    ->Args({100, 0})
+    ->Args({200, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_DetectFast)->Args({200, 1})->Args({200, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DetectFast)->Args({8, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DetectReference)->Arg(8)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CancelAnswer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

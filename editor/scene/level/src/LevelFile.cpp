@@ -28,9 +28,9 @@ std::string TooLarge() {
 
 // The whole file through the platform's reader: regular files only, opened without blocking,
 // bounded by their size and the maximum.
-LevelBytes ReadWholeFile(const std::string& path) {
+LevelBytes ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     LevelBytes result;
-    const platform::FileReadResult read = platform::readRegularFile(path, result.bytes, kMaxLevelFileBytes);
+    const platform::FileReadResult read = platform::readRegularFile(path, bytes, kMaxLevelFileBytes);
     switch (read.error) {
     case platform::FileReadError::None:
         return result;
@@ -58,16 +58,16 @@ bool StartsWith(const std::vector<std::uint8_t>& bytes, const char* magic) {
 
 // Expands a compressed level in memory. The header's stream length is checked against the
 // bytes actually read before Packwell sees them: a file cut short is corrupt, not read past.
-LevelBytes Expand(LevelBytes file, const std::string& path) {
+LevelBytes Expand(const std::vector<std::uint8_t>& file, const std::string& path) {
     if (!g_pfnDecompressRIF || !g_pfnReleaseMemory)
         return Failed(LevelFileError::Unreadable, path, "Packwell is not loaded");
-    if (file.bytes.size() < packwell::kRifHeaderSize)
+    if (file.size() < packwell::kRifHeaderSize)
         return Failed(LevelFileError::Corrupt, path, "the compressed level is cut short");
-    const std::uint64_t stream = platform::loadU32le(file.bytes.data() + 8);
-    if (packwell::kRifHeaderSize + stream > file.bytes.size())
+    const std::uint64_t stream = platform::loadU32le(file.data() + 8);
+    if (packwell::kRifHeaderSize + stream > file.size())
         return Failed(LevelFileError::Corrupt, path, "the compressed level is cut short");
     DWORD size = 0;
-    void* block = g_pfnDecompressRIF(file.bytes.data(), &size);
+    void* block = g_pfnDecompressRIF(file.data(), &size);
     if (!block || !size) {
         if (block)
             g_pfnReleaseMemory(block);
@@ -75,9 +75,7 @@ LevelBytes Expand(LevelBytes file, const std::string& path) {
     }
     LevelBytes result;
     result.compressed = true;
-    const auto* bytes = static_cast<const std::uint8_t*>(block);
-    result.bytes.assign(bytes, bytes + size);
-    g_pfnReleaseMemory(block);
+    result.bytes = LevelByteBlock(block, size, g_pfnReleaseMemory);
     return result;
 }
 
@@ -100,21 +98,22 @@ const char* LevelFileErrorName(LevelFileError error) {
 }
 
 LevelBytes ReadLevelBytes(const std::string& path) {
-    LevelBytes file = ReadWholeFile(path);
+    std::vector<std::uint8_t> bytes;
+    LevelBytes file = ReadWholeFile(path, bytes);
     if (file.error != LevelFileError::None)
         return file;
-    return DecodeLevelBytes(std::move(file.bytes), path);
+    return DecodeLevelBytes(std::move(bytes), path);
 }
 
 LevelBytes DecodeLevelBytes(std::vector<std::uint8_t> bytes, const std::string& path) {
-    LevelBytes file;
-    file.bytes = std::move(bytes);
-    if (file.bytes.empty())
+    if (bytes.empty())
         return Failed(LevelFileError::NotALevel, path, "the file is empty");
-    if (StartsWith(file.bytes, kCompressedMagic))
-        return Expand(std::move(file), path);
-    if (!StartsWith(file.bytes, kRootName))
+    if (StartsWith(bytes, kCompressedMagic))
+        return Expand(bytes, path);
+    if (!StartsWith(bytes, kRootName))
         return Failed(LevelFileError::NotALevel, path, "not a level file");
+    LevelBytes file;
+    file.bytes = LevelByteBlock(std::move(bytes));
     return file;
 }
 
@@ -133,7 +132,9 @@ LevelRead ReadLevelFile(const std::string& path, IDirect3DDevice7* device, IDire
         return result;
     }
     CZorSceneLoader loader(device, sound);
-    result.scene.reset(loader.LoadRIF(file.bytes.data(), file.bytes.size()));
+    // The expanded bytes go as soon as the tree is parsed: a large level's scene is built
+    // without them beside it.
+    result.scene.reset(loader.LoadRIF(file.bytes.data(), file.bytes.size(), [&] { file.bytes = {}; }));
     if (!result.scene) {
         if (loader.LastFailure() == CZorSceneLoader::Failure::NoEnvironment) {
             result.error = LevelFileError::NotALevel;

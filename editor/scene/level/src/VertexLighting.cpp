@@ -213,27 +213,35 @@ VertexLighting::VertexLighting(const CZorScene2& scene, LightingOptions options)
     // The modules are laid out here; their world-space copies and hierarchies are made on every
     // core while this thread waits, so nothing else touches the scene meanwhile.
     std::vector<D3DXMATRIX> worlds;
-    std::vector<std::uint32_t> firstOccluder;
-    std::uint32_t occluders = 0;
     for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext) {
         Module module;
         module.object = m;
         module.name = m->GetName() ? m->GetName() : "";
         std::copy(m->m_vPosition, m->m_vPosition + 3, module.position);
         worlds.push_back(ModuleWorldMatrix(*m));
-        firstOccluder.push_back(occluders);
-        if (const CZorShape* shape = m->m_pShape) {
+        if (const CZorShape* shape = m->m_pShape)
             module.radius = shape->m_fRadius;
-            for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
-                occluders += Shadows(*p, *shape) ? 1 : 0;
-        }
         m_Modules.push_back(std::move(module));
     }
-    firstOccluder.push_back(occluders);
-    m_Occluders.resize(occluders);
-    std::vector<TriangleBvh::Box> boxes(occluders);
-    std::vector<float> extents(m_Modules.size(), 0.0f);
+    // Each module's shadowing polygons are counted on the workers; the sums place every
+    // module's run of occluders, in the order of the modules, as one walk would.
     HeavyPass pass;
+    std::vector<std::uint32_t> firstOccluder(m_Modules.size() + 1, 0);
+    pass.Run(m_Modules.size(), [&](std::size_t index, unsigned) {
+        std::uint32_t count = 0;
+        if (const CZorShape* shape = m_Modules[index].object->m_pShape)
+            for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+                count += Shadows(*p, *shape) ? 1 : 0;
+        firstOccluder[index + 1] = count;
+    });
+    for (std::size_t index = 0; index < m_Modules.size(); ++index)
+        firstOccluder[index + 1] += firstOccluder[index];
+    const std::uint32_t occluders = firstOccluder.back();
+    // Cleared and written by the workers below, module by module, not here on one thread.
+    m_Occluders.reset(new Occluder[occluders]);
+    m_nOccluders = occluders;
+    std::unique_ptr<TriangleBvh::Box[]> boxes(new TriangleBvh::Box[occluders]);
+    std::vector<float> extents(m_Modules.size(), 0.0f);
     pass.Run(m_Modules.size(), [&](std::size_t index, unsigned) {
         Module& module = m_Modules[index];
         const CZorShape* shape = module.object->m_pShape;
@@ -248,6 +256,7 @@ VertexLighting::VertexLighting(const CZorScene2& scene, LightingOptions options)
             if (!Shadows(*p, *shape))
                 continue;
             Occluder& o = m_Occluders[next];
+            o = Occluder{};
             PolygonCorners(*p, *shape, worlds[index], o.corners, o.cornerCount);
             o.flags = p->m_dwFlags;
             TriangleBvh::Box& box = boxes[next++];
@@ -271,8 +280,8 @@ VertexLighting::VertexLighting(const CZorScene2& scene, LightingOptions options)
     std::vector<TriangleBvh::Box> moduleBoxes(
         m_Modules.size(), TriangleBvh::Box{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}});
     pass.Run(m_Modules.size(), [&](std::size_t index, unsigned) {
-        const std::vector<TriangleBvh::Box> own(boxes.begin() + firstOccluder[index],
-                                                boxes.begin() + firstOccluder[index + 1]);
+        const std::vector<TriangleBvh::Box> own(boxes.get() + firstOccluder[index],
+                                                boxes.get() + firstOccluder[index + 1]);
         for (const TriangleBvh::Box& b : own)
             for (int a = 0; a < 3; ++a) {
                 moduleBoxes[index].lo[a] = std::min(moduleBoxes[index].lo[a], b.lo[a]);

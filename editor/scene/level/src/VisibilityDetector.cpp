@@ -58,6 +58,24 @@ std::uint32_t TrianglesOf(const CZorPolygon2& p, const CZorShape& shape) {
 VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range) : m_fRange(range) {
     std::vector<D3DXMATRIX> worlds;
     std::uint32_t triangles = 0;
+    // The shapes' boxes and triangle counts come from the workers, each shape once (modules may
+    // share one); the records below take them in the order of the modules, as one walk would.
+    HeavyPass pass;
+    std::vector<CZorShape*> shapes;
+    for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext)
+        if (m->m_pShape)
+            shapes.push_back(m->m_pShape);
+    std::sort(shapes.begin(), shapes.end());
+    shapes.erase(std::unique(shapes.begin(), shapes.end()), shapes.end());
+    std::vector<std::uint32_t> shapeTriangles(shapes.size(), 0);
+    pass.Run(shapes.size(), [&](std::size_t index, unsigned) {
+        CZorShape* shape = shapes[index];
+        shape->RecalcBounds();
+        std::uint32_t count = 0;
+        for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+            count += TrianglesOf(*p, *shape);
+        shapeTriangles[index] = count;
+    });
     for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext) {
         VISMODULE record;
         record.name = m->GetName() ? m->GetName() : "";
@@ -66,7 +84,6 @@ VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range) : m_fRang
         std::copy(m->m_vPosition, m->m_vPosition + 3, record.centre);
         worlds.push_back(ModuleWorldMatrix(*m));
         if (CZorShape* shape = m->m_pShape) {
-            shape->RecalcBounds();
             // The box is in shape coordinates: its centre goes through the world matrix so that a
             // turned module's sphere still holds its polygons.
             float centre[3], size[3];
@@ -76,8 +93,8 @@ VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range) : m_fRang
             }
             WorldPoint(worlds.back(), centre, record.centre);
             record.radius = 0.5f * std::sqrt(Dot(size, size));
-            for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
-                triangles += TrianglesOf(*p, *shape);
+            triangles +=
+                shapeTriangles[std::lower_bound(shapes.begin(), shapes.end(), shape) - shapes.begin()];
         }
         record.triangleCount = triangles - record.firstTriangle;
         m_Records.push_back(std::move(record));
@@ -85,7 +102,6 @@ VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range) : m_fRang
     m_Triangles.resize(triangles);
     std::vector<TriangleBvh::Box> boxes(triangles);
     std::vector<float> extents(m_Records.size(), 0.0f);
-    HeavyPass pass;
     pass.Run(m_Records.size(), [&](std::size_t r, unsigned) {
         const VISMODULE& record = m_Records[r];
         const CZorShape* shape = record.module->m_pShape;

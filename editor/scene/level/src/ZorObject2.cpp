@@ -382,6 +382,11 @@ RIFITEM* CZorObject2::WriteChunks(void* argument) {
 }
 
 void CZorObject2::BuildVertexBuffer() {
+    if (PrepareVertexBuffers())
+        FillVertexBuffers();
+}
+
+bool CZorObject2::PrepareVertexBuffers() {
     std::uint32_t total = 0;
     std::uint32_t outline = 0;
     if (m_pShape) {
@@ -393,11 +398,11 @@ void CZorObject2::BuildVertexBuffer() {
     m_nVertexCount = total;
     ReleaseBuffers();
     if (!m_pDevice || !m_pShape)
-        return;
+        return false;
 
     IDirect3D7* d3d = nullptr;
     if (m_pDevice->GetDirect3D(&d3d) != 0 || !d3d)
-        return;
+        return false;
     D3DVERTEXBUFFERDESC desc{};
     desc.dwSize = sizeof desc;
     desc.dwCaps = D3DVBCAPS_SYSTEMMEMORY;
@@ -411,7 +416,7 @@ void CZorObject2::BuildVertexBuffer() {
     d3d->Release();
     if (!madeFill || !madeOutline) {
         ReleaseBuffers();
-        return;
+        return false;
     }
 
     const D3DXVECTOR3 centre(m_pShape->m_vCentre[0], m_pShape->m_vCentre[1], m_pShape->m_vCentre[2]);
@@ -419,6 +424,14 @@ void CZorObject2::BuildVertexBuffer() {
     const D3DXVECTOR3 translation(m_vPosition[0], m_vPosition[1], m_vPosition[2]);
     D3DXMatrixTransformation(&m_mWorld, nullptr, nullptr, nullptr, &centre, &rotation, &translation);
     m_pDevice->SetRenderState(D3DRENDERSTATE_COLORVERTEX, 1);
+    return true;
+}
+
+void CZorObject2::FillVertexBuffers() {
+    const std::uint32_t total = m_nVertexCount;
+    std::uint32_t outline = 0;
+    for (CZorPolygon2* p = m_pShape->m_pPolygons; p; p = p->m_pNext)
+        outline += p->m_nVertexCount + 1;
 
     const std::vector<float>& positions = m_pShape->m_Vertices;
     const std::vector<float>& normals = m_pShape->m_Normals;
@@ -445,8 +458,9 @@ void CZorObject2::BuildVertexBuffer() {
     void* lineData = nullptr;
     DWORD fillSize = 0;
     DWORD lineSize = 0;
-    const bool lockedFill = m_pVertexBuffer->Lock(0, &fillData, &fillSize) == 0;
-    const bool lockedLine = m_pOutlineBuffer->Lock(0, &lineData, &lineSize) == 0;
+    // Both buffers are new and written whole below: nothing of their old contents is wanted.
+    const bool lockedFill = m_pVertexBuffer->Lock(DDLOCK_DISCARDCONTENTS, &fillData, &fillSize) == 0;
+    const bool lockedLine = m_pOutlineBuffer->Lock(DDLOCK_DISCARDCONTENTS, &lineData, &lineSize) == 0;
     std::vector<std::uint32_t> outlineCounts;
     if (lockedFill && lockedLine && (fillData || !total) && (lineData || !outline)) {
         auto* fill = static_cast<D3DLITVERTEX36*>(fillData);

@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <atomic>
 #include <bindings/ModuleSlots.h>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <platform/DirectDraw.h>
 #include <platform/DirectDrawCaps.h>
 #include <scene/RenderContext.h>
@@ -21,6 +24,8 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -202,6 +207,50 @@ void CZorScene2::FreeSpheres() {
     m_nSpheres = 0;
 }
 
+namespace {
+
+// Fills the objects' buffers, a large level's on several threads: each object writes only its
+// own buffers, so the result is the same in any order. A level of a few thousand vertices is
+// filled on this thread, sooner than threads could start.
+void FillVertexBuffersOf(const std::vector<CZorObject2*>& objects) {
+    std::uint64_t vertices = 0;
+    for (const CZorObject2* o : objects)
+        vertices += o->m_nVertexCount;
+    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const unsigned threads =
+        vertices < 65536 ? 1u : static_cast<unsigned>(std::min<std::size_t>(cores, objects.size()));
+    if (threads <= 1) {
+        for (CZorObject2* o : objects)
+            o->FillVertexBuffers();
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    std::mutex failedMutex;
+    std::exception_ptr failed;
+    auto work = [&] {
+        try {
+            for (std::size_t k = next++; k < objects.size(); k = next++)
+                objects[k]->FillVertexBuffers();
+        } catch (...) {
+            std::lock_guard lock(failedMutex);
+            if (!failed)
+                failed = std::current_exception();
+            next = objects.size();
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
+} // namespace
+
 void CZorScene2::RebuildVisibilitySpheres() {
     m_bBusy = 1;
     FreeSpheres();
@@ -215,13 +264,16 @@ void CZorScene2::RebuildVisibilitySpheres() {
     m_pSphereResults = new std::uint32_t[count + 1];
     m_nSpheres = count;
     std::uint32_t i = 0;
+    std::vector<CZorObject2*> toFill;
     for (CZorObject2* chain : {m_pModules, m_pObjects})
         for (CZorObject2* o = chain; o; o = o->m_pNext, ++i) {
-            o->BuildVertexBuffer();
+            if (o->PrepareVertexBuffers())
+                toFill.push_back(o);
             std::memcpy(&m_pSphereCentres[i * 3], o->m_vPosition, 3 * sizeof(float));
             m_pSphereRadii[i] = o->m_pShape ? o->m_pShape->m_fRadius : 0.0f;
             m_pSphereResults[i] = 0;
         }
+    FillVertexBuffersOf(toFill);
     m_nSpawnPoints = 0;
     for (CZorSpawnPoint2* s = m_pSpawnPoints; s; s = s->m_pNext) {
         s->LoadTexture();

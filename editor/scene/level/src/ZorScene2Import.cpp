@@ -115,9 +115,9 @@ void RenumberEntries(Entry*& entries, std::uint32_t& count, std::uint32_t offset
 bool CZorScene2::MergeRIF(const std::string& path, const RifObjectChooser& choose) {
     TreeOwner tree;
     {
-        const std::vector<std::uint8_t> bytes = scene::ReadLevelBytes(path).bytes;
-        if (!bytes.empty())
-            tree.root = scene::ParseRifBuffer(bytes.data(), bytes.size());
+        const scene::LevelBytes bytes = scene::ReadLevelBytes(path);
+        if (!bytes.bytes.empty())
+            tree.root = scene::ParseRifBuffer(bytes.bytes.data(), bytes.bytes.size());
     }
     std::vector<RIFITEM*> items;
     int mode = 1;

@@ -321,13 +321,16 @@ void CZorSceneLoader::LinkLoadedItems() {
         shape->LinkTextures(m_pTextures);
 }
 
-CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t length) {
+CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t length,
+                                     const std::function<void()>& parsed) {
     Discard();
     m_unsaved.clear();
     m_lastFailure = Failure::Unparsable;
     ShowSceneStatus("Loading rif file...");
     TreeOwner tree;
     tree.root = buffer ? scene::ParseRifBuffer(buffer, length) : nullptr;
+    if (parsed)
+        parsed();
     if (!tree.root)
         return nullptr;
     platform::ByteReader r;

@@ -2,6 +2,7 @@
 
 #include "SceneTestSupport.h"
 
+#include <algorithm>
 #include <bindings/ModuleBinder.h>
 #include <bindings/ModuleSlots.h>
 #include <cstdio>
@@ -47,7 +48,7 @@ protected:
 };
 
 Bytes ReadLevel(const std::string& path) {
-    return scene::ReadLevelBytes(path).bytes;
+    return scene::ReadLevelBytes(path).bytes.ToVector();
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
@@ -295,6 +296,26 @@ TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
     // Loading keeps the file's order, so every save gives the first file's bytes back.
     for (std::size_t i = 1; i < files.size(); ++i)
         EXPECT_EQ(files[i], files[0]) << "save " << i;
+}
+
+// A reader may let go of the level's bytes once the tree is parsed: the scene built afterwards
+// owes nothing to them, and saves back the very file.
+TEST_F(SceneFileTest, TheBytesMayGoOnceTheTreeIsParsed) {
+    auto made = MakeLevel();
+    ASSERT_TRUE(scene::SaveLevelFile(*made, Path("0.rif")));
+    const Bytes file = ReadLevel(Path("0.rif"));
+    Bytes bytes = file;
+    int calls = 0;
+    CZorSceneLoader loader(nullptr, nullptr);
+    std::unique_ptr<CZorScene2> scene(loader.LoadRIF(bytes.data(), bytes.size(), [&] {
+        ++calls;
+        std::fill(bytes.begin(), bytes.end(), std::uint8_t{0xCD});
+    }));
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(CountOf(*scene), CountOf(*made));
+    ASSERT_TRUE(scene::SaveLevelFile(*scene, Path("1.rif")));
+    EXPECT_TRUE(ReadLevel(Path("1.rif")) == file);
 }
 
 TEST_F(SceneFileTest, EmptySceneLayoutAndBadFiles) {

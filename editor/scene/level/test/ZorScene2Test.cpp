@@ -1,8 +1,11 @@
 // The scene container: box, materials, names, visual-module edits, devices, polygon sets.
 
 #include "ItemsTestSupport.h"
+#include "RenderTestSupport.h"
 #include "SelectionTestSupport.h"
 
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <scene/ZorTextureList.h>
 #include <scene/level/PolySet.h>
@@ -162,4 +165,69 @@ TEST(Scene, CollectsSelectedPolygonsOrNothing) {
     EXPECT_STREQ(set->pGroups[0].pszObjectName, "hall");
     EXPECT_EQ(set->pGroups[0].dwPolygonCount, 1u);
     FreePolySet(set);
+}
+
+// A large level's buffers are filled on several threads; each object's must be the bytes it
+// builds alone, whatever thread filled it and in whatever order.
+TEST(Scene, BuffersFilledSideBySideAreThoseEachObjectBuildsAlone) {
+    ASSERT_TRUE(itemtest::BindTreeloom());
+    itemtest::DeviceRig rig;
+    ASSERT_NE(rig.device, nullptr);
+    std::vector<std::unique_ptr<CZorShape>> shapes; // outlive the scene's objects
+    CZorScene2 scene(rig.device);
+    constexpr int kObjects = 24;
+    for (int m = 0; m < kObjects; ++m) {
+        // Objects of different sizes (so threads finish them out of order), turned and placed
+        // each its own way, some with vertex colours of their own: 24 x 1000 x 4 vertices and
+        // more, enough to be filled on threads.
+        std::vector<rendertest::PolygonSpec> polygons(std::size_t(800 + 40 * m));
+        for (std::size_t k = 0; k < polygons.size(); ++k)
+            polygons[k] = {k % 3 ? 4u : 3u, 7, 0, 1, float(k % 17) * 3.0f};
+        shapes.emplace_back(rendertest::FlatShape(polygons, 10.0f + float(m)));
+        auto* o = new CZorObject2(rig.device);
+        o->m_dwFlags = m % 2 ? OBJFLAG_MODULE : OBJFLAG_PLACED_OBJECT;
+        o->m_pShape = shapes.back().get();
+        o->m_vPosition[0] = 1000.0f * float(m);
+        o->m_vPosition[1] = -37.5f * float(m);
+        const float angle = 0.1f * float(m);
+        o->m_qOrientation[1] = std::sin(angle);
+        o->m_qOrientation[3] = std::cos(angle);
+        if (m % 3 == 0) {
+            o->m_nIntensityCount = shapes.back()->m_nVertexCount;
+            o->m_pVertexIntensities = new std::uint32_t[o->m_nIntensityCount];
+            for (std::uint32_t v = 0; v < o->m_nIntensityCount; ++v)
+                o->m_pVertexIntensities[v] = 0xFF000000u | (v * 2654435761u >> 8);
+        }
+        Link(o->IsModule() ? scene.m_pModules : scene.m_pObjects, o);
+    }
+    scene.RebuildVisibilitySpheres();
+    ASSERT_EQ(scene.m_nSpheres, std::uint32_t(kObjects));
+
+    auto bytesOf = [](IDirect3DVertexBuffer7* buffer) {
+        void* data = nullptr;
+        DWORD size = 0;
+        std::vector<std::uint8_t> bytes;
+        if (buffer && buffer->Lock(DDLOCK_READONLY, &data, &size) == 0) {
+            bytes.assign(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+            buffer->Unlock();
+        }
+        return bytes;
+    };
+    for (CZorObject2* chain : {scene.m_pModules, scene.m_pObjects})
+        for (CZorObject2* o = chain; o; o = o->m_pNext) {
+            SCOPED_TRACE(o->m_vPosition[0]);
+            const std::vector<std::uint8_t> fill = bytesOf(o->m_pVertexBuffer);
+            const std::vector<std::uint8_t> outline = bytesOf(o->m_pOutlineBuffer);
+            const std::vector<std::uint8_t> repeats = o->m_OutlineRepeatedLater;
+            float box[6];
+            std::memcpy(box, o->m_vMin, sizeof(float) * 3);
+            std::memcpy(box + 3, o->m_vMax, sizeof(float) * 3);
+            ASSERT_FALSE(fill.empty());
+            o->BuildVertexBuffer();
+            EXPECT_TRUE(bytesOf(o->m_pVertexBuffer) == fill);
+            EXPECT_TRUE(bytesOf(o->m_pOutlineBuffer) == outline);
+            EXPECT_EQ(o->m_OutlineRepeatedLater, repeats);
+            EXPECT_EQ(std::memcmp(box, o->m_vMin, sizeof(float) * 3), 0);
+            EXPECT_EQ(std::memcmp(box + 3, o->m_vMax, sizeof(float) * 3), 0);
+        }
 }

@@ -104,5 +104,7 @@ private:
 
 // Resident memory of this process in kB (VmRSS), 0 when unknown.
 long ResidentKilobytes();
+// The most the process has held so far (VmHWM), in KiB.
+long PeakResidentKilobytes();
 
 } // namespace shell

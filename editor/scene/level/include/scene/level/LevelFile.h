@@ -37,9 +37,41 @@ enum class LevelFileError {
 // "missing", "unreadable", "not a level", "corrupt".
 const char* LevelFileErrorName(LevelFileError error);
 
+// Frees a block handed out by a library through that library's own release function.
+struct LibraryBlockRelease {
+    void (*release)(void*) = nullptr;
+    void operator()(std::uint8_t* block) const {
+        if (release)
+            release(block);
+    }
+};
+
+// Bytes of a level in memory: those read from a plain file, or the block Packwell expanded a
+// compressed file into, kept as Packwell handed it out (a large level is not copied again).
+class LevelByteBlock {
+public:
+    LevelByteBlock() = default;
+    explicit LevelByteBlock(std::vector<std::uint8_t> bytes) : m_vector(std::move(bytes)) {}
+    // Takes over a block that `release` frees.
+    LevelByteBlock(void* block, std::size_t size, void (*release)(void*))
+        : m_block(static_cast<std::uint8_t*>(block), LibraryBlockRelease{release}), m_size(size) {}
+
+    const std::uint8_t* data() const { return m_block ? m_block.get() : m_vector.data(); }
+    std::size_t size() const { return m_block ? m_size : m_vector.size(); }
+    bool empty() const { return size() == 0; }
+    const std::uint8_t* begin() const { return data(); }
+    const std::uint8_t* end() const { return data() + size(); }
+    std::vector<std::uint8_t> ToVector() const { return {begin(), end()}; }
+
+private:
+    std::vector<std::uint8_t> m_vector;
+    std::unique_ptr<std::uint8_t, LibraryBlockRelease> m_block;
+    std::size_t m_size = 0;
+};
+
 // The chunk bytes of a level file, expanded when the file is compressed.
 struct LevelBytes {
-    std::vector<std::uint8_t> bytes;
+    LevelByteBlock bytes;
     bool compressed = false;
     LevelFileError error = LevelFileError::None;
     std::string reason; // the path and what is wrong with it; empty on success

@@ -76,7 +76,7 @@ public:
     // Shadow rays cast so far (one per lit vertex and light that reaches it).
     std::uint64_t ShadowRays() const { return m_nShadowRays.load(std::memory_order_relaxed); }
     // Polygons that can cast a shadow (what every shadow ray of the straightforward method walks).
-    std::size_t OccluderCount() const { return m_Occluders.size(); }
+    std::size_t OccluderCount() const { return m_nOccluders; }
     const std::vector<std::uint32_t>& Colours(std::size_t module) const { return m_Modules[module].colours; }
     // Hands every finished module its colours and rebuilds its vertex buffer (user-interface
     // thread; the scene's module chain must be the one copied).
@@ -111,7 +111,8 @@ private:
     float m_fAmbient = 0;
     std::vector<Light> m_Lights; // the lights the options select, in chain order
     std::vector<Module> m_Modules;
-    std::vector<Occluder> m_Occluders;
+    std::unique_ptr<Occluder[]> m_Occluders;
+    std::size_t m_nOccluders = 0;
     std::unique_ptr<TriangleBvh> m_pBvh; // over the modules
     std::vector<TriangleBvh> m_ModuleBvhs;
     std::vector<std::uint32_t> m_FirstOccluder; // per module, and the end

@@ -69,6 +69,12 @@ public:
     virtual bool ReadChunks(RIFITEM* item);
     // Rebuilds both world-space vertex buffers from the shape and recomputes the box.
     virtual void BuildVertexBuffer();
+    // The two halves of BuildVertexBuffer, for rebuilding many objects at once: the buffers are
+    // made and the world matrix set on the device, one object after another (false when there is
+    // nothing to fill), then filled, which touches nothing but this object's own buffers and
+    // box, so that objects can be filled side by side on several threads.
+    bool PrepareVertexBuffers();
+    void FillVertexBuffers();
 
     void RecalcBounds() override;
     bool HitTestRay(const float start[3], const float end[3]) override;

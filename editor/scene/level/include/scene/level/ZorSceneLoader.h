@@ -6,6 +6,7 @@
 #include <Treeloom.h>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <platform/D3DX.h>
 #include <scene/level/UnsavedChunks.h>
 #include <scene/level/ZorScene2.h>
@@ -43,7 +44,10 @@ public:
 
     // The scene of a whole level file of `length` bytes; NULL when it cannot be used. The
     // buffer stays the caller's; nothing of the scene points into it.
-    CZorScene2* LoadRIF(const std::uint8_t* buffer, std::size_t length);
+    // `parsed`, when given, is called once the chunk tree is read: the parser keeps a copy of
+    // its own, so the caller may let go of the buffer there, before the scene is built.
+    CZorScene2* LoadRIF(const std::uint8_t* buffer, std::size_t length,
+                        const std::function<void()>& parsed = {});
     CZorScene2* CreateEmptyScene();
     // Walks the header of a DXF text up to its first section; builds nothing and returns NULL.
     virtual CZorScene2* LoadDXF(const char* buffer);

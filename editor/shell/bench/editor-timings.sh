@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Times the editor where a designer waits, over several runs of the real program, and prints
+# the minimum and the median of each figure:
+#   start-up: from the program's start until its window is up, the demo level opened and drawn;
+#   a large level: the same with LEVEL opened instead, and the open step alone (from the step
+#             until the level is opened and drawn);
+#   and the peak resident memory of the process.
+#
+#   editor-timings.sh [RUNS] [LEVEL]     (default 7 runs; BUILD names the build folder)
+#   level_benchmark --write-level 200 big.rif && MISSING_TEXTURES=8 editor-timings.sh 5 big.rif
+#
+# The program runs under xvfb-run when it is installed (else on Qt's offscreen platform), with a
+# registry of its own and the null sound driver. Prefix with `taskset -c CPUS` to pin it.
+set -euo pipefail
+runs=${1:-7}
+level=${2:-}
+build=${BUILD:-$(cd "$(dirname "$0")/../../.." && pwd)/build}
+editor="$build/bin/Quillmere"
+[[ -x "$editor" ]] || { echo "editor-timings.sh: no editor at $editor" >&2; exit 2; }
+demo=$(ls "$build"/demo-game/levels/*.rif 2>/dev/null | head -n 1 || true)
+[[ -n "$level" ]] || level=$demo
+[[ -n "$level" && -s "$level" ]] || { echo "editor-timings.sh: no level to open" >&2; exit 2; }
+level=$(realpath "$level")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qm-timings.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/registry" "$work/runtime"
+chmod 700 "$work/runtime"
+export QUILLMERE_REGISTRY_DIR="$work/registry" XDG_RUNTIME_DIR="$work/runtime" ALSOFT_DRIVERS=null
+export QUILLMERE_SCRIPT_TIMES=1
+unset QUILLMERE_SCRIPT QUILLMERE_SCRIPT_LOG
+launch=("$editor")
+if command -v xvfb-run >/dev/null; then
+  unset QT_QPA_PLATFORM
+  launch=(xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$editor")
+else
+  export QT_QPA_PLATFORM=offscreen
+fi
+
+# The open step draws the level; once the events it left are handled the picture is on screen
+# ("drawn"). A grab of the window then draws the panes once more, as any later paint would
+# ("redrawn"). A level whose textures are not in the game folder (the benchmark's generated levels) says so once
+# per texture: MISSING_TEXTURES answers that many messages.
+{
+  echo "log opening"
+  for ((t = 0; t < ${MISSING_TEXTURES:-0}; ++t)); do echo "message IDOK"; done
+  echo "open $level"
+} >"$work/s.txt"
+cat >>"$work/s.txt" <<S
+wait-idle
+report
+count-pixels 000000
+report
+quit
+S
+
+declare -A values
+for ((i = 0; i < runs; ++i)); do
+  "${launch[@]}" --script "$work/s.txt" --script-log "$work/log.txt" >"$work/out.txt" 2>&1 ||
+    { echo "editor-timings.sh: run $i failed" >&2; cat "$work/out.txt" "$work/log.txt" >&2; exit 1; }
+  for key in started-ms opened-ms elapsed-ms vmhwm-kb; do
+    v=$(sed -n "s/^\[[0-9]*\] $key: //p" "$work/log.txt" | head -n 1)
+    values[$key]+="$v "
+  done
+  # The open step's own start, from the time stamp of its line.
+  at=$(sed -n 's/^\[\([0-9]*\)\] step: open .*/\1/p' "$work/log.txt" | head -n 1)
+  opened=$(sed -n 's/^\[[0-9]*\] opened-ms: //p' "$work/log.txt" | tail -n 1)
+  drawn=$(sed -n 's/^\[[0-9]*\] elapsed-ms: //p' "$work/log.txt" | head -n 1)
+  redrawn=$(sed -n 's/^\[[0-9]*\] elapsed-ms: //p' "$work/log.txt" | tail -n 1)
+  values[open-opened]+="$((opened - at)) "
+  values[open-drawn]+="$((drawn - at)) "
+  values[redraw]+="$((redrawn - drawn)) "
+
+done
+
+summary() { # summary NAME VALUES
+  sort -n <<<"$(tr ' ' '\n' <<<"$2" | sed '/^$/d')" |
+    awk -v name="$1" '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
+                        printf "%-22s min %8d  median %8d   (%d runs)\n", name, v[1], m, NR }'
+}
+echo "level: $level ($(stat -c %s "$level") bytes)"
+summary "start to window, ms" "${values[started-ms]}"
+summary "start to opened, ms" "${values[opened-ms]}"
+summary "start to drawn, ms" "${values[elapsed-ms]}"
+summary "open to opened, ms" "${values[open-opened]}"
+summary "open to drawn, ms" "${values[open-drawn]}"
+summary "a redraw, ms" "${values[redraw]}"
+summary "peak resident, KiB" "${values[vmhwm-kb]}"
