@@ -574,6 +574,9 @@ template <typename Body> bool RunsWithinMemory(std::size_t extraBytes, Body body
         const rlim_t bytes = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + extraBytes;
         const rlimit limit{bytes, bytes};
         ::setrlimit(RLIMIT_AS, &limit);
+#else
+        (void)extraBytes;
+        (void)pages;
 #endif
         std::_Exit(body() ? 0 : 1);
     }
