@@ -38,9 +38,16 @@ template <class Key, class Pointer> struct Shared {
     std::unordered_map<const void*, typename std::map<Key, Entry>::iterator> byObject;
 };
 
-std::mutex g_mutex;
-Shared<TextureKey, IDirectDrawSurface7> g_textures;
-Shared<QuadKey, IDirect3DVertexBuffer7> g_quads;
+// Never destroyed: a billboard let go during the program's exit still finds its entry.
+struct Tables {
+    std::mutex mutex;
+    Shared<TextureKey, IDirectDrawSurface7> textures;
+    Shared<QuadKey, IDirect3DVertexBuffer7> quads;
+};
+Tables& tables() {
+    static Tables* const all = new Tables;
+    return *all;
+}
 
 IDirectDrawSurface7* MakeTexture(IDirect3DDevice7* device, IDirectDrawSurface7* icon,
                                  std::uint32_t mipLevels) {
@@ -79,7 +86,7 @@ IDirect3DVertexBuffer7* MakeQuad(IDirect3DDevice7* device, const D3DVERTEX* vert
 
 template <class Key, class Pointer, class Make>
 Pointer* Acquire(Shared<Key, Pointer>& shared, Key key, const Make& make) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(tables().mutex);
     auto it = shared.byKey.find(key);
     if (it == shared.byKey.end()) {
         Pointer* object = make();
@@ -95,7 +102,7 @@ Pointer* Acquire(Shared<Key, Pointer>& shared, Key key, const Make& make) {
 template <class Key, class Pointer> void Release(Shared<Key, Pointer>& shared, Pointer*& pointer) {
     if (!pointer)
         return;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(tables().mutex);
     const auto found = shared.byObject.find(pointer);
     if (found != shared.byObject.end() && --found->second->second.users == 0) {
         pointer->Release();
@@ -111,7 +118,7 @@ IDirectDrawSurface7* AcquireBillboardTexture(IDirect3DDevice7* device, IDirectDr
                                              std::uint32_t mipLevels) {
     if (!device)
         return nullptr;
-    return Acquire(g_textures, TextureKey{device, icon, mipLevels},
+    return Acquire(tables().textures, TextureKey{device, icon, mipLevels},
                    [&] { return MakeTexture(device, icon, mipLevels); });
 }
 
@@ -120,23 +127,23 @@ IDirect3DVertexBuffer7* AcquireBillboardQuad(IDirect3DDevice7* device, const D3D
     if (!device || !vertices || !count)
         return nullptr;
     QuadKey key{device, std::string(reinterpret_cast<const char*>(vertices), count * sizeof(D3DVERTEX))};
-    return Acquire(g_quads, std::move(key), [&] { return MakeQuad(device, vertices, count); });
+    return Acquire(tables().quads, std::move(key), [&] { return MakeQuad(device, vertices, count); });
 }
 
 void ReleaseBillboardTexture(IDirectDrawSurface7*& texture) {
-    Release(g_textures, texture);
+    Release(tables().textures, texture);
 }
 
 void ReleaseBillboardQuad(IDirect3DVertexBuffer7*& quad) {
-    Release(g_quads, quad);
+    Release(tables().quads, quad);
 }
 
 std::size_t SharedBillboardTextureCount() {
-    std::lock_guard lock(g_mutex);
-    return g_textures.byKey.size();
+    std::lock_guard lock(tables().mutex);
+    return tables().textures.byKey.size();
 }
 
 std::size_t SharedBillboardQuadCount() {
-    std::lock_guard lock(g_mutex);
-    return g_quads.byKey.size();
+    std::lock_guard lock(tables().mutex);
+    return tables().quads.byKey.size();
 }
