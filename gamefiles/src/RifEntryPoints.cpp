@@ -1,3 +1,4 @@
+#include <cerrno>
 // The C entry points of RIF compression: memory and file variants over the codec.
 
 #include <climits>
@@ -110,17 +111,22 @@ LONG compressToFile(const void* data, DWORD size, const char* path, BOOL overwri
         return -1;
     }
     const auto produce = [&](const FileSink& sink) { return writeRifContainer(input, plan, sink); };
-    switch (writeStreamAtomically(file, produce, overwrite != 0)) {
+    const WriteResult result = writeStreamAtomically(file, produce, overwrite != 0);
+    // errno holds the cause for the caller's message; the error store must not change it.
+    const int cause = errno;
+    switch (result) {
     case WriteResult::Written:
         return static_cast<LONG>(plan.containerSize());
     case WriteResult::Exists:
         setLastError(kErrorFileExists);
+        errno = cause;
         return -1;
     case WriteResult::OpenFailed:
     case WriteResult::WriteFailed:
         break;
     }
     setLastError(kErrorOpenFailed);
+    errno = cause;
     return -1;
 }
 

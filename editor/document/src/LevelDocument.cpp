@@ -250,8 +250,15 @@ bool CLevelDocument::ConfirmDroppingChunks() {
 }
 
 bool CLevelDocument::SaveTo(const std::string& path) {
-    if (!scene::SaveLevelFile(*m_pScene, path)) {
-        AfxMessageBox("Failed to write file !!!", MB_OK);
+    std::string cause;
+    if (!scene::SaveLevelFile(*m_pScene, path, &cause)) {
+        // The designed text, then what the system said, as opening a level reports its reason.
+        std::string text = "Failed to write file !!!";
+        if (!cause.empty()) {
+            text += "\n\n" + path + ": " + cause;
+            OutputDebugStringA(("Quillmere: cannot write " + path + ": " + cause + "\n").c_str());
+        }
+        AfxMessageBox(text, MB_OK);
         return false;
     }
     return true;

@@ -123,7 +123,11 @@ TEST_F(DocumentTest, AFailedOrCancelledSaveAsChangesNothing) {
         const char* name;
         bool cancel;
         std::vector<std::string> messages;
-    } cases[] = {{"cancelled", true, {}}, {"into a missing folder", false, {"Failed to write file !!!"}}};
+    } cases[] = {{"cancelled", true, {}},
+                 {"into a missing folder",
+                  false,
+                  {"Failed to write file !!!\n\n" + path("no/such/folder/Other.rif") +
+                   ": No such file or directory"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t before = prompts->messageTexts().size();

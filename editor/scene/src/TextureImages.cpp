@@ -12,6 +12,8 @@
 #include <scene/DibBitmap.h>
 #include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,7 +46,26 @@ int causeOf(int error) {
     }
 }
 
+// The open failures of the batch that is running (see TextureFailureBatch).
+struct FailureBatch {
+    int depth = 0;
+    bool shownOne = false;
+    std::uint32_t more = 0;
+    std::vector<std::string> names; // the first few of the rest
+};
+FailureBatch g_batch;
+constexpr std::size_t kNamesListed = 10;
+
 void showOpenFailure(const std::string& resource, int cause, int osError, const std::string& file) {
+    // In a batch only the first failure raises the usual message; the rest wait for its end.
+    if (g_batch.depth > 0 && g_batch.shownOne) {
+        ++g_batch.more;
+        if (g_batch.names.size() < kNamesListed)
+            g_batch.names.push_back(resource);
+        return;
+    }
+    if (g_batch.depth > 0)
+        g_batch.shownOne = true;
     char text[2048];
     std::snprintf(
         text, sizeof text,
@@ -189,6 +210,32 @@ void fill(const DDSURFACEDESC2& desc, const CDibBitmap& bitmap, bool transparent
 }
 
 } // namespace
+
+TextureFailureBatch::TextureFailureBatch() {
+    if (g_batch.depth++ == 0) {
+        g_batch = FailureBatch{};
+        g_batch.depth = 1;
+    }
+}
+
+TextureFailureBatch::~TextureFailureBatch() {
+    if (--g_batch.depth > 0)
+        return;
+    const FailureBatch done = std::exchange(g_batch, FailureBatch{});
+    if (!done.more)
+        return;
+    std::string text = std::to_string(done.more) + (done.more == 1 ? " more texture" : " more textures") +
+                       " could not be opened either:";
+    for (const std::string& name : done.names)
+        text += "\r\n" + name;
+    if (done.more > done.names.size())
+        text += "\r\n... and " + std::to_string(done.more - done.names.size()) + " more";
+    SceneMessageBox(text.c_str(), kBmpHelper);
+}
+
+std::uint32_t TextureFailureBatch::Pending() {
+    return g_batch.more;
+}
 
 void SetSceneGameFolder(const std::string& folder) {
     g_gameFolder = folder;

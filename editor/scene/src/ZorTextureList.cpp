@@ -117,6 +117,7 @@ bool CZorTextureList::ReadBmpNames(RIFITEM* bmpnames) {
     platform::ByteReader r;
     if (!scene::GetPayload(bmpnames, r))
         return false;
+    TextureFailureBatch failures; // a list of missing textures raises two messages, not one each
     try {
         const std::uint16_t count = r.u16le();
         r.skip(2);
@@ -157,6 +158,7 @@ RIFITEM* CZorTextureList::WriteBmpNames() const {
 
 void CZorTextureList::RegisterShapeTextures(const std::uint8_t* bmplstst, std::size_t size,
                                             std::uint32_t* remap, std::size_t remapCount) {
+    TextureFailureBatch failures;
     platform::ByteReader r(bmplstst, size);
     try {
         const std::uint16_t count = r.u16le();

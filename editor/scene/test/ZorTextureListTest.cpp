@@ -234,7 +234,10 @@ std::uint64_t peakResidentBytes() {
     return std::uint64_t(usage.ru_maxrss) * 1024;
 }
 
+int g_messagesShown = 0;
+
 int countMessage(void*, const char*, const char*, UINT) {
+    ++g_messagesShown;
     return 1;
 }
 
@@ -262,13 +265,16 @@ TEST_F(ZorTextureListTest, ALongListLoadsInLinearTimeAndSharesTheFallbackPicture
         w.align(4);
     }
     const Tree names = leaf("BMPNAMES", w.bytes());
-    SetSceneMessageHook(&countMessage); // one "missing image" message per name, not printed
+    SetSceneMessageHook(&countMessage); // counted, not printed
+    g_messagesShown = 0;
 
     const std::uint64_t before = peakResidentBytes();
     CZorTextureList list;
     ASSERT_TRUE(list.ReadBmpNames(names.get()));
     const std::uint64_t grown = peakResidentBytes() - before;
     SetSceneMessageHook(nullptr);
+    // The message for the first missing image and one for the other 65534, not one each.
+    EXPECT_EQ(g_messagesShown, 2);
 
     EXPECT_EQ(list.Count(), kNames);
     EXPECT_LT(grown, std::uint64_t(256) << 20) << "bytes for " << kNames << " missing images";

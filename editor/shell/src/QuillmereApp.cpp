@@ -16,6 +16,7 @@
 #include <platform/MessageLoop.h>
 #include <platform/Profile.h>
 #include <platform/Prompts.h>
+#include <platform/RegistryStore.h>
 #include <platform/ShellExecute.h>
 #include <platform/WaitCursor.h>
 #include <platform/WindowMessages.h>
@@ -204,6 +205,13 @@ bool CQuillmereApp::StepFirstRun() {
                 m_runProgram(path->string());
         }
         Profile().WriteProfileInt("Tweak", "CheckComplete", 1);
+    }
+    // A settings file that could not be used has been kept aside by now: the user hears of it.
+    if (const std::vector<std::string> notices = platform::RegistryStore::takeNotices(); !notices.empty()) {
+        std::string text = "Quillmere could not use its settings file and starts with default settings.";
+        for (const std::string& notice : notices)
+            text += "\n\n" + notice;
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
     return true;
 }

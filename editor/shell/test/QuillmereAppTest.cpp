@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <platform/RegistryStore.h>
 #include <platform/ShellExecute.h>
 #include <platform/WindowMessages.h>
 #include <scene/SceneProfile.h>
@@ -15,6 +16,7 @@
 #include <shell/MainFrame.h>
 #include <shell/MenuLayout.h>
 #include <shell/QuillmereApp.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -178,6 +180,38 @@ TEST_F(AppTest, FirstRunProgramsPresentAreRunOneAfterTheOtherOnlyOnce) {
     std::filesystem::current_path(previous);
     EXPECT_EQ(ran, (std::vector<std::string>{"zorchk.EXE", "Coilmark.exe"}));
     EXPECT_EQ(SceneProfile().GetProfileInt("Tweak", "CheckComplete", 0), 1u);
+}
+
+// A settings file the program cannot use (here a FIFO, which once held start-up forever) is kept
+// aside and the user is told in a message box, not only on the debug output.
+TEST_F(AppTest, ASettingsFileThatCannotBeUsedIsKeptAsideAndTold) {
+    const auto folder = state.dir / "settings";
+    std::filesystem::create_directories(folder);
+    const auto hive = folder / "HKEY_CURRENT_USER.reg";
+    ASSERT_EQ(::mkfifo(hive.c_str(), 0600), 0);
+    const char* old = std::getenv("QUILLMERE_REGISTRY_DIR");
+    const std::string previous = old ? old : "";
+    ::setenv("QUILLMERE_REGISTRY_DIR", folder.c_str(), 1);
+    platform::RegistryStore::useFiles();
+    (void)platform::RegistryStore::takeNotices();
+    state.prompts->answerMessage(IDOK, "could not use its settings file");
+    state.prompts->answerMessage(IDOK, "Skinwright");
+    {
+        CQuillmereApp app;
+        EXPECT_TRUE(app.InitInstance());
+        app.ExitInstance();
+        DestroySplashNow();
+    }
+    const auto texts = state.prompts->messageTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.front().find(hive.string() + ".corrupt"), std::string::npos) << texts.front();
+    EXPECT_TRUE(std::filesystem::is_fifo(hive.string() + ".corrupt"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(hive));
+    if (old)
+        ::setenv("QUILLMERE_REGISTRY_DIR", previous.c_str(), 1);
+    else
+        ::unsetenv("QUILLMERE_REGISTRY_DIR");
+    platform::RegistryStore::useMemory();
 }
 
 TEST_F(AppTest, TipOfTheDayFollowsItsSettingAndTheSwitches) {

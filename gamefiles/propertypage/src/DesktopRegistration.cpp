@@ -1,11 +1,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <packwell/AtomicFile.h>
 #include <platform/ModuleLoader.h>
+#include <platform/RegularFile.h>
 #include <poll.h>
 #include <propertypage/DesktopFiles.h>
 #include <propertypage/DesktopRegistration.h>
@@ -90,6 +94,34 @@ std::string systemExtensionFolder() {
     return {};
 #endif
 }
+
+// A file's fingerprint in the record: FNV-1a, enough to tell what registration wrote from what
+// someone changed since (not a defence against anyone, who could edit the record as well).
+std::string fingerprint(const std::string& content) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : content) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, hash);
+    return text;
+}
+
+enum class Found { Missing, Regular, Other };
+
+// What is at `path` (links not followed) and, for a regular file, its content.
+Found look(const std::string& path, std::string& content) {
+    content.clear();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Found::Missing : Found::Other;
+    if (!S_ISREG(st.st_mode))
+        return Found::Other;
+    return platform::readRegularFile(path, content, std::uint64_t(256) << 20) ? Found::Regular : Found::Other;
+}
+
+constexpr const char* kFileLinePrefix = "#file ";
 
 std::string withoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/')
@@ -178,14 +210,49 @@ std::vector<std::string> DesktopRegistration::readCreatedFolders() const {
     return folders;
 }
 
+std::map<std::string, std::string> DesktopRegistration::readRecordedFiles() const {
+    std::string text;
+    std::map<std::string, std::string> files;
+    if (!packwell::readWholeFile(recordPath(), text))
+        return files;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        // "#file <fingerprint> <path below the root>"; old readers take it for a comment.
+        if (line.rfind(kFileLinePrefix, 0) != 0)
+            continue;
+        const std::string rest = line.substr(std::string(kFileLinePrefix).size());
+        const auto space = rest.find(' ');
+        if (space == std::string::npos || space + 1 >= rest.size())
+            continue;
+        const std::string relative = rest.substr(space + 1);
+        if (relative.find("..") != std::string::npos || relative.front() == '/')
+            continue;
+        files[m_root + "/" + relative] = rest.substr(0, space);
+    }
+    return files;
+}
+
+bool DesktopRegistration::madeByRegistration(const std::string& path, const std::string& content,
+                                             const std::string* planned,
+                                             const std::map<std::string, std::string>& recorded) {
+    if (planned && content == *planned)
+        return true;
+    const auto it = recorded.find(path);
+    return it != recorded.end() && it->second == fingerprint(content);
+}
+
 bool DesktopRegistration::recordSaysDatabaseIsOurs() const {
     std::string text;
     return packwell::readWholeFile(recordPath(), text) && text.find(kDatabaseLine) != std::string::npos;
 }
 
-std::string DesktopRegistration::recordContent(const std::vector<std::string>& folders,
-                                               bool databaseIsOurs) const {
+std::string DesktopRegistration::recordContent(const std::vector<std::string>& folders, bool databaseIsOurs,
+                                               const std::vector<PlannedFile>& files) const {
     std::string text = databaseIsOurs ? std::string(kDatabaseLine) : std::string();
+    for (const auto& file : files)
+        if (file.path.size() > m_root.size() && file.path.compare(0, m_root.size() + 1, m_root + "/") == 0)
+            text += kFileLinePrefix + fingerprint(file.content) + " " + file.path.substr(m_root.size() + 1) +
+                    "\n";
     for (const auto& folder : folders) {
         if (folder == m_root)
             text += ".\n";
@@ -260,17 +327,31 @@ bool DesktopRegistration::registerAll() {
         m_notes.push_back(std::string("the file manager extension ") + kExtensionFile + " is not beside " +
                           m_options.sourceFolder + "; the Content page is not installed");
 
+    // A file of the same name that registration did not make (the user's own entry or MIME
+    // package) is never overwritten: the whole registration is refused and nothing changes.
+    const std::map<std::string, std::string> recorded = readRecordedFiles();
+    for (const auto& file : planned) {
+        std::string content;
+        const Found found = look(file.path, content);
+        if (found == Found::Missing ||
+            (found == Found::Regular && madeByRegistration(file.path, content, &file.content, recorded)))
+            continue;
+        return fail(file.path + " exists and was not made by fflprops --register; move it away (or remove "
+                                "it) and register again");
+    }
+
     // The record lists every folder registration has made, so unregistering removes them.
     // So is a MIME database that was not there before, made for our types alone.
     std::vector<std::string> created = readCreatedFolders();
     const bool databaseWasThere =
         isFolder(m_dataFolder + "/mime") && ::access((m_dataFolder + "/mime/mime.cache").c_str(), F_OK) == 0;
     const bool databaseIsOurs = recordSaysDatabaseIsOurs() || (m_options.refreshCaches && !databaseWasThere);
+    const std::vector<PlannedFile> written = planned;
     planned.push_back({recordPath(), {}, 0644});
     for (const auto& folder : FileTransaction::missingFolders(planned))
         if (std::find(created.begin(), created.end(), folder) == created.end())
             created.push_back(folder);
-    planned.back().content = recordContent(created, databaseIsOurs);
+    planned.back().content = recordContent(created, databaseIsOurs, written);
 
     FileTransaction transaction;
     if (!transaction.commit(planned, {}))
@@ -294,12 +375,26 @@ bool DesktopRegistration::unregisterAll() {
         return fail("neither XDG_DATA_HOME nor HOME names a folder to unregister from");
     const std::vector<std::string> created = readCreatedFolders();
     const bool databaseIsOurs = recordSaysDatabaseIsOurs();
+    // Only files whose content is what registration wrote (now, or as the record says) go; a
+    // file of the user's by the same name stays, and the user is told.
+    const std::map<std::string, std::string> recorded = readRecordedFiles();
     std::vector<std::string> removals;
-    for (const auto& file : plannedFiles())
-        removals.push_back(file.path);
-    // The extension goes even when this build no longer has a copy of it.
-    if (!m_extensionFolder.empty() && removals.back() != extensionPath())
-        removals.push_back(extensionPath());
+    auto consider = [&](const std::string& path, const std::string* planned) {
+        std::string content;
+        const Found found = look(path, content);
+        if (found == Found::Missing)
+            return;
+        if (found == Found::Regular && madeByRegistration(path, content, planned, recorded))
+            removals.push_back(path);
+        else
+            m_notes.push_back("left " + path + ": it is not what fflprops --register wrote");
+    };
+    const std::vector<PlannedFile> planned = plannedFiles();
+    for (const auto& file : planned)
+        consider(file.path, &file.content);
+    // The extension goes even when this build no longer has a copy of it (if the record knows it).
+    if (!m_extensionFolder.empty() && (planned.empty() || planned.back().path != extensionPath()))
+        consider(extensionPath(), nullptr);
     removals.push_back(recordPath());
     FileTransaction transaction;
     if (!transaction.commit({}, removals))

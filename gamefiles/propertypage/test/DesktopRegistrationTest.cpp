@@ -42,6 +42,11 @@ struct Programs {
     }
 };
 
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 std::string run(const std::string& command) {
     std::string out;
     if (FILE* p = ::popen(command.c_str(), "r")) {
@@ -155,8 +160,15 @@ TEST(DesktopRegistrationTest, AFailureHalfWayLeavesNothingBehind) {
     Programs programs;
     TempFolder prefix;
     fillWithOthers(prefix.path);
-    // An earlier registration's desktop entry, which a failed one must leave as it was.
-    writeBytes(prefix.path / "share/applications/quillmere.desktop", "[Desktop Entry]\nName=Old\n");
+    // An earlier registration's files (of a program elsewhere), which a failed one must leave as
+    // they were.
+    {
+        DesktopRegistration earlier(
+            {prefix.path.string(), "/opt/old-quillmere", programs.dir.path.string(), false});
+        ASSERT_TRUE(earlier.registerAll()) << earlier.error();
+        // It had no icon for levels yet: that one is where a folder gets in the way below.
+        fs::remove(prefix.path / "share/icons/hicolor/scalable/mimetypes/application-x-zor-rif.svg");
+    }
     const auto before = snapshot(prefix.path);
 
     {
@@ -169,7 +181,7 @@ TEST(DesktopRegistrationTest, AFailureHalfWayLeavesNothingBehind) {
         EXPECT_NE(registration.error().find("application-x-zor-rif.svg"), std::string::npos)
             << registration.error();
         EXPECT_EQ(snapshot(prefix.path), blocked);
-        fs::remove_all(prefix.path / "share/icons/hicolor/scalable");
+        fs::remove_all(prefix.path / "share/icons/hicolor/scalable/mimetypes/application-x-zor-rif.svg");
         EXPECT_EQ(snapshot(prefix.path), before);
     }
     {
@@ -182,6 +194,55 @@ TEST(DesktopRegistrationTest, AFailureHalfWayLeavesNothingBehind) {
             << registration.error();
         EXPECT_EQ(snapshot(prefix.path), before);
     }
+}
+
+// A user's own files of the same names: registering never overwrites them (refused, nothing
+// changed) and unregistering never removes them (left, with a note); files registration made are
+// still replaced by a later registration and removed by unregistering, even when they differ from
+// what this build would write.
+TEST(DesktopRegistrationTest, TheUsersOwnFilesAreNeverOverwrittenNorRemoved) {
+    Programs programs;
+    TempFolder home;
+    ScopedEnv homeVar("HOME", home.path.c_str());
+    ScopedEnv xdgVar("XDG_DATA_HOME", (home.path / "data").c_str());
+    const fs::path data = home.path / "data";
+    for (const char* own : {"applications/quillmere.desktop", "mime/packages/quillmere.xml"}) {
+        SCOPED_TRACE(own);
+        fs::remove_all(data);
+        fs::create_directories((data / own).parent_path());
+        writeBytes(data / own, "the user's own file\n");
+        const auto before = snapshot(home.path);
+        DesktopRegistration registration({{}, programs.dir.path.string(), {}, false});
+        EXPECT_FALSE(registration.registerAll());
+        EXPECT_NE(registration.error().find((data / own).string()), std::string::npos)
+            << registration.error();
+        EXPECT_EQ(snapshot(home.path), before);
+        // Unregistering without a registration leaves it too.
+        EXPECT_TRUE(registration.unregisterAll()) << registration.error();
+        EXPECT_EQ(readBytes(data / own), "the user's own file\n");
+        ASSERT_EQ(registration.notes().size(), 1u);
+        EXPECT_NE(registration.notes()[0].find((data / own).string()), std::string::npos);
+    }
+
+    fs::remove_all(data);
+    const auto empty = snapshot(home.path);
+    DesktopRegistration old({{}, "/opt/old-quillmere", programs.dir.path.string(), false});
+    ASSERT_TRUE(old.registerAll()) << old.error();
+    DesktopRegistration current({{}, programs.dir.path.string(), {}, false});
+    ASSERT_TRUE(current.registerAll()) << current.error() << ": an older registration's files are its own";
+    EXPECT_NE(readBytes(data / "applications/quillmere.desktop").find(programs.dir.path.string()),
+              std::string::npos);
+    // The user changes one entry after registering: it is theirs now.
+    writeBytes(data / "applications/quillmere-fflprops.desktop", "[Desktop Entry]\nName=Edited\n");
+    ASSERT_TRUE(current.unregisterAll()) << current.error();
+    EXPECT_EQ(readBytes(data / "applications/quillmere-fflprops.desktop"), "[Desktop Entry]\nName=Edited\n");
+    EXPECT_FALSE(fs::exists(data / "applications/quillmere.desktop"));
+    EXPECT_FALSE(fs::exists(data / "mime/packages/quillmere.xml"));
+    ASSERT_EQ(current.notes().size(), 1u);
+    fs::remove(data / "applications/quillmere-fflprops.desktop");
+    fs::remove(data / "applications");
+    fs::remove(data);
+    EXPECT_EQ(snapshot(home.path), empty);
 }
 
 TEST(DesktopRegistrationTest, UnregisteringFromASharedDatabaseThatCannotBeRebuiltKeepsEverything) {

@@ -1,9 +1,13 @@
 #include <cstring>
-#include <fstream>
 #include <platform/GamePaths.h>
+#include <platform/RegularFile.h>
 #include <scene/TextureImages.h>
+#include <set>
 #include <skinwright/ResourceIndex.h>
+#include <sstream>
 #include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -100,11 +104,17 @@ RESOURCENODE* AddResourceFile(RESOURCENODE* parent, const std::string& name) {
 }
 
 void FreeResourceTree(RESOURCENODE* node) {
-    // Siblings iteratively, children recursively: the depth of the folder tree is small while
-    // a folder may hold thousands of files.
+    // Without recursion: the depth of the tree comes from the index. Each node's children are
+    // spliced in before its following siblings, then the node is freed.
     while (node) {
         RESOURCENODE* next = node->pNext;
-        FreeResourceTree(node->pChild);
+        if (RESOURCENODE* child = node->pChild) {
+            RESOURCENODE* last = child;
+            while (last->pNext)
+                last = last->pNext;
+            last->pNext = next;
+            next = child;
+        }
         delete node;
         node = next;
     }
@@ -122,6 +132,103 @@ std::string BuildNodePath(const RESOURCENODE* node) {
     return path;
 }
 
+namespace {
+
+// Builds the tree in time linear in the index: each folder knows its last child and its
+// children by folded name, instead of a walk along the siblings for every node added (a
+// 100,000-line index held the splash for minutes). The tree itself is the one
+// AddResourceFolder and AddResourceFile would build, line for line.
+class IndexBuilder {
+public:
+    explicit IndexBuilder(ResourceIndexReport& report) : m_report(report) {}
+
+    // Whether another node may be made; counts it as made.
+    bool Room() {
+        if (m_nodes >= kMaxResourceIndexNodes) {
+            m_report.truncated = true;
+            return false;
+        }
+        ++m_nodes;
+        return true;
+    }
+
+    RESOURCENODE* Folder(RESOURCENODE* parent, const std::string& name) {
+        Index(parent);
+        const auto it = m_byName.find(Key{parent, Folded(name)});
+        if (it != m_byName.end())
+            return it->second;
+        return Room() ? Append(parent, name, false) : nullptr;
+    }
+
+    RESOURCENODE* File(RESOURCENODE* parent, const std::string& name) {
+        Index(parent);
+        return Room() ? Append(parent, name, true) : nullptr;
+    }
+
+private:
+    struct Key {
+        const RESOURCENODE* parent;
+        std::string name;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            return std::hash<std::string>()(key.name) ^ (std::hash<const void*>()(key.parent) * 31);
+        }
+    };
+
+    // As strncasecmp compares a node's name: the first 259 characters, ASCII letters folded.
+    static std::string Folded(std::string_view name) {
+        std::string folded(name.substr(0, std::min(name.size(), kResourceNameSize - 1)));
+        const auto zero = folded.find('\0');
+        if (zero != std::string::npos)
+            folded.resize(zero);
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return folded;
+    }
+
+    // A folder the builder meets for the first time may hold children already (a tree filled
+    // before): they are learnt once.
+    void Index(RESOURCENODE* folder) {
+        if (!m_indexed.insert(folder).second)
+            return;
+        for (RESOURCENODE* child = folder->pChild; child; child = child->pNext) {
+            m_last[folder] = child;
+            m_byName.try_emplace(Key{folder, Folded(child->szName)}, child);
+        }
+    }
+
+    RESOURCENODE* Append(RESOURCENODE* parent, const std::string& name, bool file) {
+        auto* node = new RESOURCENODE;
+        SetName(*node, name);
+        node->bFile = file ? 1 : 0;
+        node->pParent = parent;
+        node->dwDepth = parent->dwDepth + 1;
+        RESOURCENODE*& last = m_last[parent];
+        if (last) {
+            last->pNext = node;
+            node->pPrev = last;
+        } else {
+            parent->pChild = node;
+        }
+        last = node;
+        // The first child of a name is the one a folder of that name is found as.
+        m_byName.try_emplace(Key{parent, Folded(node->szName)}, node);
+        m_indexed.insert(node); // it has no children yet
+        return node;
+    }
+
+    ResourceIndexReport& m_report;
+    std::size_t m_nodes = 0;
+    std::unordered_map<const RESOURCENODE*, RESOURCENODE*> m_last;
+    std::unordered_set<const RESOURCENODE*> m_indexed;
+    std::unordered_map<Key, RESOURCENODE*, KeyHash> m_byName;
+};
+
+} // namespace
+
 ResourceIndexReport BuildResourceIndexFrom(std::istream& index, RESOURCENODE& root,
                                            const std::string& gameFolder, const PackwellBinding& packwell,
                                            const std::function<void(const char*)>& status) {
@@ -133,6 +240,13 @@ ResourceIndexReport BuildResourceIndexFrom(std::istream& index, RESOURCENODE& ro
             status(progress.c_str());
     };
     tell();
+    IndexBuilder builder(report);
+    // The "fastfile" folder is looked up once, each archive's entries are read once, and a line
+    // that repeats a folder and archive already listed adds nothing more.
+    std::optional<std::filesystem::path> fastfile;
+    bool lookedForFastfile = false;
+    std::unordered_map<std::string, std::vector<std::string>> entriesOf; // by archive path
+    std::set<std::pair<const RESOURCENODE*, std::string>> listed;
     std::string line;
     while (std::getline(index, line)) {
         ++report.lines;
@@ -148,28 +262,49 @@ ResourceIndexReport BuildResourceIndexFrom(std::istream& index, RESOURCENODE& ro
         const std::string archiveName =
             semicolon == std::string::npos ? std::string() : Trimmed(line.substr(semicolon + 1));
         const std::vector<std::string> parts = SplitParts(folderPath);
-        // A line without ";" (or without a folder or an archive) names nothing to list.
-        if (parts.empty() || archiveName.empty()) {
+        // A line without ";" (or without a folder or an archive) names nothing to list; nor
+        // does one nested deeper than any game folder path can be.
+        if (parts.empty() || archiveName.empty() || parts.size() > kMaxResourceFolderDepth) {
             ++report.skippedLines;
             continue;
         }
         RESOURCENODE* folder = &root;
         for (const std::string& part : parts)
-            folder = AddResourceFolder(folder, part);
-        if (!packwell.HasArchives())
+            if (folder)
+                folder = builder.Folder(folder, part);
+        if (!folder || !packwell.HasArchives())
             continue;
-        HFFL archive = OpenArchive(packwell, ArchivePath(gameFolder, archiveName));
-        if (!archive)
+        if (!lookedForFastfile) {
+            lookedForFastfile = true;
+            fastfile = platform::findFolder(gameFolder, "fastfile");
+        }
+        if (!fastfile)
             continue;
-        FFLPOSITION position = packwell.GetFirstFFLFileInfoPosition(archive);
-        while (position) {
-            FFLFILEINFO info{};
-            if (!packwell.GetNextFFLFileInfo(&position, &info) || !info.pszName)
+        const platform::ConfinedPath confined = platform::confinePath(*fastfile, archiveName);
+        if (!confined)
+            continue;
+        const std::string archivePath = confined.path().string();
+        if (!listed.emplace(folder, archivePath).second)
+            continue;
+        auto [entries, fresh] = entriesOf.try_emplace(archivePath);
+        if (fresh) {
+            HFFL archive = OpenArchive(packwell, archivePath);
+            if (archive) {
+                FFLPOSITION position = packwell.GetFirstFFLFileInfoPosition(archive);
+                while (position && entries->second.size() < kMaxResourceIndexNodes) {
+                    FFLFILEINFO info{};
+                    if (!packwell.GetNextFFLFileInfo(&position, &info) || !info.pszName)
+                        break;
+                    entries->second.push_back(AfterLastSeparator(info.pszName));
+                }
+                packwell.CloseFFLFile(archive);
+            }
+        }
+        for (const std::string& name : entries->second) {
+            if (!builder.File(folder, name))
                 break;
-            AddResourceFile(folder, AfterLastSeparator(info.pszName));
             ++report.files;
         }
-        packwell.CloseFFLFile(archive);
     }
     return report;
 }
@@ -179,16 +314,21 @@ ResourceIndexReport BuildResourceIndex(RESOURCENODE& root, const std::string& ga
                                        const std::function<void(const char*)>& status) {
     const auto indexPath =
         gameFolder.empty() ? std::nullopt : platform::findFile(gameFolder, "fastfile\\ffinfo.txt");
-    std::ifstream index;
+    // Only a regular file of at most 16 MB: a FIFO or a device never holds the splash.
+    std::string text;
+    platform::FileReadResult read;
     if (indexPath)
-        index.open(*indexPath);
-    if (!index) {
+        read = platform::readRegularFile(*indexPath, text, kMaxResourceIndexBytes);
+    if (!indexPath || !read) {
         ResourceIndexReport report;
+        if (indexPath)
+            report.failure = read.describe(*indexPath);
         report.lastProgress = kProgressText;
         if (status)
             status(kProgressText);
         return report;
     }
+    std::istringstream index(std::move(text));
     return BuildResourceIndexFrom(index, root, gameFolder, packwell, status);
 }
 

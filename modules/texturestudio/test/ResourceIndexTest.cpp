@@ -1,11 +1,19 @@
 #include "SkinwrightTestSupport.h"
 
 #include <DemoGame.h>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <skinwright/ResourceIndex.h>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,4 +143,164 @@ TEST(ResourceIndex, AMissingIndexOrLibraryLeavesTheTreeEmpty) {
     EXPECT_EQ(DecodeRimImage("not a rim", 9, none, nullptr), nullptr);
     BoundPackwell packwell;
     EXPECT_EQ(DecodeRimImage("FORMxxxxILBMjunk", 16, packwell.binding, nullptr), nullptr);
+}
+
+namespace {
+
+// Runs `body` in a child process with at most `cpuSeconds` of processor time and an address space
+// at most `extraBytes` larger than the test's (no memory limit under AddressSanitizer, whose
+// shadow memory defeats it); answers whether it exited 0. A guard against a hang or a bomb, not
+// a measure of speed: the limits are far above what the linear build takes.
+template <typename Body> bool RunsWithinLimits(rlim_t cpuSeconds, std::size_t extraBytes, Body body) {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        const rlimit cpu{cpuSeconds, cpuSeconds};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+#if !defined(__SANITIZE_ADDRESS__)
+        const rlim_t bytes = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + extraBytes;
+        const rlimit memory{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &memory);
+#else
+        (void)extraBytes;
+#endif
+        std::_Exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::size_t CountChildren(const RESOURCENODE* folder) {
+    std::size_t count = 0;
+    for (const RESOURCENODE* child = folder ? folder->pChild : nullptr; child; child = child->pNext)
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// 100,000 folders in one folder: a walk of the siblings for every node added made this take
+// minutes; the build is linear and well inside a minute of processor time under any sanitizer.
+TEST(ResourceIndex, AHundredThousandLinesBuildInLinearTime) {
+    std::string lines;
+    for (int i = 0; i < 100000; ++i)
+        lines += "graphics\\f" + std::to_string(i) + ";a.ffl\n";
+    EXPECT_TRUE(RunsWithinLimits(60, std::size_t(512) << 20, [&] {
+        std::istringstream index(lines);
+        Tree tree;
+        PackwellBinding none;
+        const ResourceIndexReport report = BuildResourceIndexFrom(index, tree.root, "", none, {});
+        const RESOURCENODE* graphics = Child(&tree.root, "graphics");
+        return report.lines == 100000 && CountChildren(graphics) == 100000 &&
+               std::string(graphics->pChild->szName) == "f0" &&
+               AddResourceFolder(&tree.root, "GRAPHICS") == graphics;
+    }));
+}
+
+TEST(ResourceIndex, FoldersAreFoundAsAddResourceFolderFindsThem) {
+    // Case folded, files and folders alike, the first of a name, names cut at 259 characters.
+    std::istringstream index("a\\B;x.ffl\n"
+                             "A\\b\\C;x.ffl\n"
+                             "a\\" +
+                             std::string(300, 'n') +
+                             ";x.ffl\n"
+                             "a\\" +
+                             std::string(259, 'N') + "zzz;x.ffl\n");
+    Tree tree;
+    PackwellBinding none;
+    BuildResourceIndexFrom(index, tree.root, "", none, {});
+    const RESOURCENODE* a = Child(&tree.root, "a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(CountChildren(&tree.root), 1u);
+    EXPECT_EQ(CountChildren(a), 2u);
+    EXPECT_EQ(ChildNames(Child(a, "B")), (std::vector<std::string>{"C"}));
+    // The builder goes on from a tree already filled the plain way.
+    RESOURCENODE* extra = AddResourceFolder(&tree.root, "extra");
+    std::istringstream more("EXTRA\\d;x.ffl\na\\e;x.ffl\n");
+    BuildResourceIndexFrom(more, tree.root, "", none, {});
+    EXPECT_EQ(CountChildren(&tree.root), 2u);
+    EXPECT_EQ(ChildNames(extra), (std::vector<std::string>{"d"}));
+    EXPECT_EQ(CountChildren(a), 3u);
+}
+
+TEST(ResourceIndex, AnArchiveNamedAgainForItsFolderIsListedOnce) {
+    BoundPackwell packwell;
+    std::string lines;
+    for (int i = 0; i < 5000; ++i)
+        lines += "graphics\\walls;walls.ffl\n";
+    lines += "graphics\\copy;walls.ffl\n";
+    std::istringstream index(lines);
+    Tree tree;
+    const ResourceIndexReport report =
+        BuildResourceIndexFrom(index, tree.root, TestGameFolder(), packwell.binding, {});
+    const RESOURCENODE* graphics = Child(&tree.root, "graphics");
+    EXPECT_EQ(ChildNames(Child(graphics, "walls")), (std::vector<std::string>{"brick.rim", "concrete.rim"}));
+    EXPECT_EQ(ChildNames(Child(graphics, "copy")), ChildNames(Child(graphics, "walls")));
+    EXPECT_EQ(report.files, 4u);
+}
+
+TEST(ResourceIndex, TheTreeIsBoundedInNodesAndDepth) {
+    // 16 MB of one-letter folders nested without end: refused per line past 130 folders, and the
+    // whole tree stops at its node limit, within bounded memory, and frees without recursion.
+    std::string deep;
+    for (int i = 0; i < 200; ++i)
+        deep += "d\\";
+    std::string wide;
+    for (std::size_t i = 0; i <= kMaxResourceIndexNodes; ++i)
+        wide += "w" + std::to_string(i) + ";x.ffl\n";
+    std::istringstream index(deep + ";x.ffl\n" + wide);
+    EXPECT_TRUE(RunsWithinLimits(60, std::size_t(512) << 20, [&] {
+        Tree tree;
+        PackwellBinding none;
+        const ResourceIndexReport report = BuildResourceIndexFrom(index, tree.root, "", none, {});
+        return report.skippedLines == 1 && report.truncated &&
+               CountChildren(&tree.root) == kMaxResourceIndexNodes;
+    }));
+    std::string chain;
+    for (std::size_t i = 0; i < kMaxResourceFolderDepth; ++i)
+        chain += "c\\";
+    std::istringstream nested(chain + ";x.ffl\n");
+    Tree tree;
+    PackwellBinding none;
+    EXPECT_EQ(BuildResourceIndexFrom(nested, tree.root, "", none, {}).skippedLines, 0u);
+}
+
+TEST(ResourceIndex, AnIndexThatIsNotARegularFileIsRefusedAtOnce) {
+    namespace fs = std::filesystem;
+    const fs::path game = fs::temp_directory_path() / ("skinwright-index-" + std::to_string(::getpid()));
+    fs::create_directories(game / "fastfile");
+    const fs::path index = game / "fastfile" / "ffinfo.txt";
+    PackwellBinding none;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(index.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", index); }},
+        {"a folder", [&] { fs::create_directory(index); }},
+        {"larger than 16 MB",
+         [&] { fs::resize_file((std::ofstream(index), index), kMaxResourceIndexBytes + 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(index);
+        c.make();
+        EXPECT_TRUE(RunsWithinLimits(20, std::size_t(256) << 20, [&] {
+            Tree tree;
+            const ResourceIndexReport report = BuildResourceIndex(tree.root, game.string(), none, {});
+            // Not a regular file counts as no index at all; too large says why.
+            return report.lines == 0 && tree.root.pChild == nullptr &&
+                   (std::string(c.what) != "larger than 16 MB" || !report.failure.empty());
+        }));
+    }
+    fs::remove_all(game);
 }

@@ -1,18 +1,29 @@
 #include "WorkerPool.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 namespace platform::gfx {
 
 WorkerPool& WorkerPool::instance() {
-    static WorkerPool pool;
+    static WorkerPool pool(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     return pool;
 }
 
-WorkerPool::WorkerPool() {
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    for (unsigned i = 1; i < cores; ++i)
-        m_threads.emplace_back([this] { loop(); });
+WorkerPool::WorkerPool(unsigned threads, const ThreadStarter& start) {
+    for (unsigned i = 1; i < threads; ++i) {
+        try {
+            if (start)
+                m_threads.push_back(start([this] { loop(); }));
+            else
+                m_threads.emplace_back([this] { loop(); });
+        } catch (const std::system_error&) {
+            break; // fewer helpers; the calling thread always takes its share
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+    }
 }
 
 WorkerPool::~WorkerPool() {

@@ -14,8 +14,15 @@ namespace platform::gfx {
 
 class WorkerPool {
 public:
-    // The process's pool, with one thread per core (at most 8).
+    // Starts one thread: std::thread by default; tests put in one that fails.
+    using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
+    // The process's pool, with one thread per core (at most 8), or as many as could be started.
     static WorkerPool& instance();
+    // A pool of `threads` - 1 helper threads. A thread that cannot be started (tight memory or
+    // thread limits: std::system_error) ends the starting; the pool works with those it has,
+    // down to none, when run() does every part on the calling thread.
+    explicit WorkerPool(unsigned threads, const ThreadStarter& start = {});
     ~WorkerPool();
     unsigned size() const { return unsigned(m_threads.size()) + 1; }
     // Runs job(part) for part = 0 .. parts-1, the calling thread taking a share; returns when
@@ -23,7 +30,6 @@ public:
     void run(unsigned parts, const std::function<void(unsigned)>& job);
 
 private:
-    WorkerPool();
     void loop();
 
     std::vector<std::thread> m_threads;

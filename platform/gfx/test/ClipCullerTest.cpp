@@ -7,12 +7,20 @@
 #include "WorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using platform::gfx::ClipCuller;
@@ -168,5 +176,56 @@ TEST(ClipCuller, LargeBatchesKeepTheOrderOfOnePass) {
     const std::vector<GpuVertex> small = {at(0, 0, 0.5f), at(4, 0, 0.5f), at(4, 1, 0.5f), at(0, 1, 0.5f)};
     EXPECT_EQ(cullBothWays(culler, small, {1, 2, 1, 0, 3, 0}, 2), (std::vector<std::uint32_t>{1, 0, 3, 0}));
 }
+
+} // namespace
+
+namespace {
+
+// Threads that cannot be started (tight memory or thread limits throw std::system_error) leave the
+// pool with fewer helpers, down to none: every part still runs, on the calling thread if need be.
+TEST(WorkerPool, ThreadsThatCannotStartLeaveFewerHelpers) {
+    for (unsigned startable : {0u, 1u, 3u}) {
+        SCOPED_TRACE(startable);
+        unsigned tried = 0;
+        WorkerPool pool(8, [&](std::function<void()> body) {
+            if (tried++ >= startable)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            return std::thread(std::move(body));
+        });
+        EXPECT_EQ(pool.size(), startable + 1);
+        std::vector<std::atomic<int>> runs(257);
+        pool.run(unsigned(runs.size()), [&](unsigned part) { ++runs[part]; });
+        for (const auto& r : runs)
+            EXPECT_EQ(r.load(), 1);
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The same with the real limit: an address space too small for another thread's stack. (Threads
+// may still start on stacks glibc kept from threads before the fork; what counts is that the
+// pool neither throws nor loses a part.)
+TEST(WorkerPool, AnAddressSpaceTooSmallForThreadsStillRunsEveryPart) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t bytes = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(4) << 20);
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &limit);
+        std::vector<int> runs(64);
+        WorkerPool pool(8);
+        pool.run(unsigned(runs.size()), [&](unsigned part) { ++runs[part]; });
+        std::_Exit(std::all_of(runs.begin(), runs.end(), [](int r) { return r == 1; }) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+#endif
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -39,11 +40,17 @@ bool fail(ProcessError* error, int code, std::string message) {
 
 // Reaps a child nobody waits for, so that it never lingers as a zombie.
 void reapInBackground(pid_t pid) {
-    std::thread([pid] {
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread can be started (tight limits): reap it if it is done already, never abort.
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+        ::waitpid(pid, &status, WNOHANG);
+    }
 }
 
 // The file the program name stands for, as an absolute path; empty with *error filled

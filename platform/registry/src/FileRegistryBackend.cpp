@@ -4,12 +4,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <platform/DebugOutput.h>
 #include <platform/FileSizeSignal.h>
 #include <platform/Registry.h>
+#include <platform/RegistryStore.h>
+#include <platform/RegularFile.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -41,6 +44,54 @@ public:
 private:
     int m_fd;
 };
+
+std::mutex& noticeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::string>& pendingNotices() {
+    static std::vector<std::string> notices;
+    return notices;
+}
+
+// A text for the user as well as the debug output: the shell shows what gathered in a message box.
+void notify(const std::string& text) {
+    outputDebugString("Registry: " + text + "\n");
+    std::lock_guard lock(noticeMutex());
+    if (pendingNotices().size() < 16)
+        pendingNotices().push_back(text);
+}
+
+// The file a hive's name leads to through symbolic links (a dotfiles habit): a save replaces
+// that file, so the link and the file it points to stay as the user made them. The name itself
+// when it is no link, or when the links loop or cannot be read.
+std::string followLinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::vector<char> target(PATH_MAX + 1);
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size() - 1);
+        if (n <= 0)
+            return path;
+        std::string next(target.data(), static_cast<std::size_t>(n));
+        if (next.front() != '/') {
+            const auto slash = current.rfind('/');
+            next = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + next;
+        }
+        current = std::move(next);
+    }
+    return path;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 bool makeFolders(const std::string& folder, std::string& failure) {
     std::string path;
@@ -110,27 +161,17 @@ bool replaceFile(const std::string& folder, const std::string& path, const std::
     return true;
 }
 
-bool readAll(int fd, std::string& text) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return true;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 bool exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
 } // namespace
+
+std::vector<std::string> FileRegistryBackend::takeNotices() {
+    std::lock_guard lock(noticeMutex());
+    return std::exchange(pendingNotices(), {});
+}
 
 std::string FileRegistryBackend::folder() {
     if (const char* dir = std::getenv("QUILLMERE_REGISTRY_DIR"); dir && *dir)
@@ -201,14 +242,20 @@ LONG FileRegistryBackend::refresh(const std::string& path, Cache& cache) {
         return cache.corrupt ? ERROR_REGISTRY_CORRUPT : ERROR_SUCCESS;
 
     cache.loaded = false;
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file of bounded size: a FIFO would hold start-up forever and a link to a
+    // device would be read without end. Such a file cannot be used, like one that does not parse.
     std::string text;
-    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !readAll(file.get(), text))
+    std::string error;
+    std::unique_ptr<RegistryKey> root;
+    const FileReadResult read = readRegularFile(path, text, kMaxHiveFileBytes);
+    if (read.error == FileReadError::Unreadable || read.error == FileReadError::Missing)
         return ERROR_REGISTRY_IO_FAILED;
     cache.signature = signatureOf(st);
     cache.loaded = true;
-    std::string error;
-    std::unique_ptr<RegistryKey> root = HiveFile::parse(text, error);
+    if (read)
+        root = HiveFile::parse(text, error);
+    else
+        error = fileReadErrorText(read.error);
     if (root) {
         const std::uint64_t loaded = RegistryKey::currentFileTime();
         std::vector<RegistryKey*> pending{root.get()};
@@ -228,9 +275,9 @@ LONG FileRegistryBackend::refresh(const std::string& path, Cache& cache) {
     if (!cache.haveReportedCorrupt || !(cache.reportedCorrupt == cache.signature)) {
         cache.haveReportedCorrupt = true;
         cache.reportedCorrupt = cache.signature;
-        outputDebugString("Registry: the hive file " + path + " cannot be read (" + error +
-                          "); its keys are unavailable. The next change keeps it as " + path +
-                          ".corrupt and starts the hive anew.\n");
+        notify("the settings file " + path + " cannot be read (" + error +
+               "); its keys are unavailable. The next change keeps it as " + path +
+               ".corrupt and starts the settings anew.");
     }
     return ERROR_REGISTRY_CORRUPT;
 }
@@ -291,7 +338,7 @@ LONG FileRegistryBackend::write(Hive hive, const Writer& writer) {
             reportWriteFailure(path, "cannot set the unreadable file aside");
             return ERROR_REGISTRY_IO_FAILED;
         }
-        outputDebugString("Registry: the unreadable hive file was kept as " + aside + ".\n");
+        notify("the unreadable settings file was kept as " + aside + ".");
         cache.root = std::make_unique<RegistryKey>();
         cache.corrupt = false;
         cache.signature = Signature{};
@@ -306,7 +353,9 @@ LONG FileRegistryBackend::write(Hive hive, const Writer& writer) {
     status = writer(*cache.root, changed);
     if (status != ERROR_SUCCESS || !changed)
         return status;
-    if (!replaceFile(dir, path, HiveFile::write(*cache.root, hiveName(hive)), failure)) {
+    // Through a symbolic link to the file it names, still atomically beside that file.
+    const std::string target = followLinks(path);
+    if (!replaceFile(folderOf(target), target, HiveFile::write(*cache.root, hiveName(hive)), failure)) {
         cache.loaded = false; // the change did not reach the file: read the file again next time
         reportWriteFailure(path, failure);
         return ERROR_REGISTRY_IO_FAILED;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 struct stat;
 
@@ -22,6 +23,9 @@ public:
     LONG write(Hive hive, const Writer& writer) override;
 
     static std::string folder();
+    // What the user should be told since the last call (a hive file that cannot be used, where
+    // it was kept aside), oldest first.
+    static std::vector<std::string> takeNotices();
     static const char* hiveName(Hive hive);
     static std::string hiveFileName(Hive hive);
 

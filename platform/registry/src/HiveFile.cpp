@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <optional>
 #include <platform/Registry.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -268,8 +270,44 @@ std::vector<BYTE> stringData(const std::string& text) {
     return data;
 }
 
+// The keys a parse has made, by their parent and folded name: a hive's keys may come in any
+// order, and keeping each key's subkeys sorted while reading would move them all for every key
+// added out of order. They are sorted once at the end.
+class ParsedKeys {
+public:
+    RegistryKey* find(RegistryKey* parent, const std::string& name) {
+        const auto it = m_keys.find(Key{parent, RegistryKey::foldName(name)});
+        return it == m_keys.end() ? nullptr : it->second;
+    }
+    RegistryKey* add(RegistryKey* parent, std::string name) {
+        std::string folded = RegistryKey::foldName(name);
+        RegistryKey* key = &parent->appendChildUnsorted(std::move(name));
+        m_keys.emplace(Key{parent, std::move(folded)}, key);
+        m_parents.insert(parent);
+        return key;
+    }
+    void sortAll() {
+        for (RegistryKey* parent : m_parents)
+            parent->sortChildren();
+    }
+
+private:
+    struct Key {
+        RegistryKey* parent;
+        std::string folded;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            return std::hash<std::string>()(key.folded) ^ (std::hash<const void*>()(key.parent) * 31);
+        }
+    };
+    std::unordered_map<Key, RegistryKey*, KeyHash> m_keys;
+    std::unordered_set<RegistryKey*> m_parents;
+};
+
 // "[a\b%5dc]" -> the key below `root`, created as needed; NULL with `error` on a bad path.
-RegistryKey* keyFromHeader(RegistryKey& root, std::string_view path, std::string& error) {
+RegistryKey* keyFromHeader(RegistryKey& root, ParsedKeys& keys, std::string_view path, std::string& error) {
     if (path.empty()) {
         error = "empty key path";
         return nullptr;
@@ -312,8 +350,8 @@ RegistryKey* keyFromHeader(RegistryKey& root, std::string_view path, std::string
             error = "keys are nested too deeply";
             return nullptr;
         }
-        RegistryKey* next = key->child(name);
-        key = next ? next : &key->addChild(std::move(name));
+        RegistryKey* next = keys.find(key, name);
+        key = next ? next : keys.add(key, std::move(name));
         if (end == path.size())
             return key;
         start = end + 1;
@@ -423,6 +461,7 @@ std::string HiveFile::write(const RegistryKey& root, std::string_view hiveName) 
 
 std::unique_ptr<RegistryKey> HiveFile::parse(std::string_view text, std::string& error) {
     auto root = std::make_unique<RegistryKey>();
+    ParsedKeys keys;
     RegistryKey* current = root.get();
     bool sawMagic = false;
     bool sawEnd = false;
@@ -454,7 +493,7 @@ std::unique_ptr<RegistryKey> HiveFile::parse(std::string_view text, std::string&
         } else if (line.front() == '[') {
             if (line.size() < 2 || line.back() != ']')
                 reason = "a key line does not end in ']'";
-            else if ((current = keyFromHeader(*root, line.substr(1, line.size() - 2), reason)))
+            else if ((current = keyFromHeader(*root, keys, line.substr(1, line.size() - 2), reason)))
                 continue;
         } else if (parseValueLine(*current, line, reason)) {
             continue;
@@ -470,6 +509,7 @@ std::unique_ptr<RegistryKey> HiveFile::parse(std::string_view text, std::string&
         error = "the file is truncated (no END line)";
         return nullptr;
     }
+    keys.sortAll();
     return root;
 }
 

@@ -57,6 +57,18 @@ RegistryKey& RegistryKey::addChild(std::string name) {
     return **m_children.insert(it, std::move(key));
 }
 
+RegistryKey& RegistryKey::appendChildUnsorted(std::string name) {
+    m_children.push_back(std::make_unique<RegistryKey>(std::move(name)));
+    return *m_children.back();
+}
+
+void RegistryKey::sortChildren() {
+    std::stable_sort(m_children.begin(), m_children.end(),
+                     [](const std::unique_ptr<RegistryKey>& a, const std::unique_ptr<RegistryKey>& b) {
+                         return a->m_folded < b->m_folded;
+                     });
+}
+
 bool RegistryKey::removeChild(std::string_view name) {
     const std::string folded = foldName(name);
     auto it = lowerBound(folded);
@@ -67,34 +79,37 @@ bool RegistryKey::removeChild(std::string_view name) {
 }
 
 const RegistryValue* RegistryKey::value(std::string_view name) const {
-    for (const RegistryValue& value : m_values)
-        if (sameName(value.name, name))
-            return &value;
-    return nullptr;
+    const auto it = m_valueIndex.find(foldName(name));
+    return it == m_valueIndex.end() ? nullptr : &m_values[it->second];
 }
 
 void RegistryKey::setValue(std::string_view name, DWORD type, std::vector<BYTE> data) {
-    for (RegistryValue& value : m_values) {
-        if (sameName(value.name, name)) {
-            value.type = type;
-            value.data = std::move(data);
-            return;
-        }
+    const auto [it, added] = m_valueIndex.try_emplace(foldName(name), m_values.size());
+    if (!added) {
+        RegistryValue& value = m_values[it->second];
+        value.type = type;
+        value.data = std::move(data);
+        return;
     }
     m_values.push_back(RegistryValue{std::string(name), type, std::move(data)});
 }
 
 bool RegistryKey::removeValue(std::string_view name) {
-    auto it = std::find_if(m_values.begin(), m_values.end(),
-                           [&](const RegistryValue& value) { return sameName(value.name, name); });
-    if (it == m_values.end())
+    const auto it = m_valueIndex.find(foldName(name));
+    if (it == m_valueIndex.end())
         return false;
-    m_values.erase(it);
+    const std::size_t place = it->second;
+    m_valueIndex.erase(it);
+    m_values.erase(m_values.begin() + std::ptrdiff_t(place));
+    for (auto& [folded, index] : m_valueIndex)
+        if (index > place)
+            --index;
     return true;
 }
 
 void RegistryKey::clear() {
     m_values.clear();
+    m_valueIndex.clear();
     m_children.clear();
 }
 
@@ -113,6 +128,7 @@ void RegistryKey::touch() {
 std::unique_ptr<RegistryKey> RegistryKey::clone() const {
     auto copy = std::make_unique<RegistryKey>(m_name);
     copy->m_values = m_values;
+    copy->m_valueIndex = m_valueIndex;
     copy->m_lastWrite = m_lastWrite;
     copy->m_children.reserve(m_children.size());
     for (const auto& child : m_children)

@@ -8,6 +8,7 @@
 #include <platform/WinTypes.h>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -39,10 +40,15 @@ public:
     // Adds a subkey that does not exist yet and answers it.
     RegistryKey& addChild(std::string name);
     bool removeChild(std::string_view name);
+    // For a reader that adds many subkeys in any order: appends without keeping the order (the
+    // caller makes sure the name is new), and sorts them all once when done.
+    RegistryKey& appendChildUnsorted(std::string name);
+    void sortChildren();
 
     const std::vector<RegistryValue>& values() const { return m_values; }
     const RegistryValue* value(std::string_view name) const;
-    // Replaces the data of an existing value in its place, or appends a new one.
+    // Replaces the data of an existing value in its place, or appends a new one. Values are
+    // found by a hash of the folded name, so filling a key with n values costs n steps, not n².
     void setValue(std::string_view name, DWORD type, std::vector<BYTE> data);
     bool removeValue(std::string_view name);
 
@@ -65,7 +71,8 @@ private:
     std::string m_name;
     std::string m_folded;
     std::vector<RegistryValue> m_values;
-    std::vector<std::unique_ptr<RegistryKey>> m_children; // sorted by m_folded
+    std::unordered_map<std::string, std::size_t> m_valueIndex; // folded name -> place in m_values
+    std::vector<std::unique_ptr<RegistryKey>> m_children;      // sorted by m_folded
     std::uint64_t m_lastWrite = 0;
 };
 

@@ -61,6 +61,10 @@ std::string RegistryStore::hiveFileName(HKEY root) {
     return {};
 }
 
+std::vector<std::string> RegistryStore::takeNotices() {
+    return FileRegistryBackend::takeNotices();
+}
+
 ScopedMemoryRegistry::ScopedMemoryRegistry() : m_previous(currentRegistryBackend()) {
     exchangeBackend(std::make_shared<MemoryRegistryBackend>());
 }

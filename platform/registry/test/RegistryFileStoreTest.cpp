@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <platform/DebugOutput.h>
@@ -376,6 +377,131 @@ TEST_F(RegistryFileStoreTest, WritingTheSameValueAgainDoesNotRewriteTheFile) {
     ASSERT_EQ(setDword("Software\\S", "v", 2), ERROR_SUCCESS);
     ASSERT_EQ(::stat(hivePath().c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino); // replaced through a new file
+}
+
+// A hive file that is a FIFO, a link to /dev/zero, a folder or larger than the limit is refused at
+// once (a child process guards against a hang or a bomb), kept aside by the next write, and the
+// user is told, not only the debug output.
+TEST_F(RegistryFileStoreTest, AHiveFileThatIsNoRegularFileIsRefusedKeptAsideAndTold) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"too large",
+         [](const fs::path& p) {
+             writeFile(p, "Quillmere Registry Hive 1\n");
+             fs::resize_file(p, platform::kMaxHiveFileBytes + 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        c.make(hivePath());
+        platform::RegistryStore::useFiles();
+        (void)platform::RegistryStore::takeNotices();
+        const int status = inChild([] {
+            ::alarm(30); // a guard against waiting on the FIFO forever, not a measure of time
+#if !defined(__SANITIZE_ADDRESS__)
+            const rlimit memory{rlim_t(2) << 30, rlim_t(2) << 30};
+            ::setrlimit(RLIMIT_AS, &memory);
+#endif
+            platform::DebugCapture quiet;
+            HKEY key = nullptr;
+            return RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\K", 0, KEY_READ, &key) ==
+                           ERROR_REGISTRY_CORRUPT
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(status, 0);
+
+        platform::DebugCapture quiet;
+        ASSERT_EQ(setDword("Software\\K", "new", 2), ERROR_SUCCESS);
+        const fs::path aside = hivePath().string() + ".corrupt";
+        EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(hivePath())));
+        const std::vector<std::string> notices = platform::RegistryStore::takeNotices();
+        ASSERT_EQ(notices.size(), 2u);
+        EXPECT_NE(notices[0].find(hivePath().string()), std::string::npos) << notices[0];
+        EXPECT_NE(notices[1].find(aside.string()), std::string::npos) << notices[1];
+        EXPECT_TRUE(platform::RegistryStore::takeNotices().empty());
+        platform::RegistryStore::useFiles();
+        EXPECT_EQ(getDword("Software\\K", "new"), 2u);
+    }
+    EXPECT_TRUE(fs::exists("/dev/zero"));
+}
+
+// Dotfiles keep the settings in a repository and link to them: a save replaces the file the link
+// names (atomically, beside it), and the link stays a link.
+TEST_F(RegistryFileStoreTest, ALinkedHiveFileIsWrittenThroughItsLink) {
+    ASSERT_EQ(setDword("Software\\K", "v", 1), ERROR_SUCCESS);
+    const fs::path dotfiles = m_root / "dotfiles" / "quillmere";
+    fs::create_directories(dotfiles);
+    const fs::path target = dotfiles / "user.reg";
+    fs::rename(hivePath(), target);
+    fs::create_symlink(fs::relative(target, m_folder), hivePath()); // relative, as stow makes them
+    platform::RegistryStore::useFiles();
+    EXPECT_EQ(getDword("Software\\K", "v"), 1u);
+
+    ASSERT_EQ(setDword("Software\\K", "w", 2), ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_symlink(hivePath()));
+    EXPECT_NE(readFile(target).find("\"w\"=dword:00000002"), std::string::npos) << readFile(target);
+    platform::RegistryStore::useFiles();
+    EXPECT_EQ(getDword("Software\\K", "v"), 1u);
+    EXPECT_EQ(getDword("Software\\K", "w"), 2u);
+    // No temporary file is left beside the target or the link.
+    for (const fs::path& folder : {dotfiles, m_folder})
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
+
+    // A link whose file is not there yet makes it.
+    fs::remove(target);
+    ASSERT_EQ(setDword("Software\\K", "x", 3), ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_symlink(hivePath()));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+}
+
+// 200,000 values in one key and 200,000 keys listed in reverse order: a scan of the key's values
+// for every value set, or a move of every subkey for every key added, took minutes at start-up.
+// A child process with a bound on processor time and memory guards against that coming back.
+TEST_F(RegistryFileStoreTest, AHiveOfManyValuesAndKeysLoadsInLinearTime) {
+    std::string text = "Quillmere Registry Hive 1\n[Software\\Many]\n";
+    for (int i = 0; i < 200000; ++i)
+        text += "\"value" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\n";
+    for (int i = 200000; i > 0; --i)
+        text += "[Software\\Keys\\k" + std::to_string(i) + "]\n";
+    text += "END\n";
+    fs::create_directories(m_folder);
+    writeFile(hivePath(), text);
+    platform::RegistryStore::useFiles();
+    const int status = inChild([] {
+        const rlimit cpu{60, 60};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        if (getDword("Software\\Many", "VALUE199999") != 9u || getDword("Software\\Many", "value0") != 0u)
+            return 1;
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Keys", 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return 2;
+        // Subkeys enumerate sorted by their upper-case names.
+        char first[64] = {}, second[64] = {};
+        DWORD size = sizeof first;
+        const bool listed = RegEnumKeyExA(key, 0, first, &size, nullptr, nullptr, nullptr, nullptr) == 0 &&
+                            (size = sizeof second,
+                             RegEnumKeyExA(key, 1, second, &size, nullptr, nullptr, nullptr, nullptr) == 0);
+        RegCloseKey(key);
+        if (!listed || std::string(first) != "k1" || std::string(second) != "k10")
+            return 3;
+        return setDword("Software\\Many", "value5", 42) == ERROR_SUCCESS &&
+                       getDword("Software\\Many", "value5") == 42u &&
+                       getDword("Software\\Many", "value6") == 6u
+                   ? 0
+                   : 4;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 } // namespace

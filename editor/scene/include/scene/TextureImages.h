@@ -21,6 +21,20 @@ struct TEXTUREIMAGESIZE {
 void SetSceneGameFolder(const std::string& folder);
 const std::string& GetSceneGameFolder();
 
+// A level naming hundreds of missing textures must not raise hundreds of modal messages. While a
+// batch is alive (a level being loaded or merged), the first texture that cannot be opened shows
+// the "BmpHelper" message as always; the others are counted, and when the (outermost)
+// batch ends one message says how many more could not be opened and names the first ten.
+class TextureFailureBatch {
+public:
+    TextureFailureBatch();
+    ~TextureFailureBatch();
+    TextureFailureBatch(const TextureFailureBatch&) = delete;
+    TextureFailureBatch& operator=(const TextureFailureBatch&) = delete;
+    // The failures held back so far (for tests).
+    static std::uint32_t Pending();
+};
+
 // Decodes the first image of the RIM file `relativePath` ("graphics\wall.rim") below the game
 // folder. The path is confined to the game folder. NULL on failure, after the "BmpHelper"
 // message for a file that cannot be opened. The caller owns the bitmap.

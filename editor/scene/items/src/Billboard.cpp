@@ -3,6 +3,7 @@
 #include <numbers>
 #include <scene/RenderContext.h>
 #include <scene/items/Billboard.h>
+#include <scene/items/BillboardResources.h>
 #include <scene/items/BillboardTextures.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/RenderFlags.h>
@@ -18,15 +19,15 @@ CBillboard::CBillboard() {
 }
 
 CBillboard::~CBillboard() {
-    ReleaseInterface(m_pTexture);
+    ReleaseBillboardTexture(m_pTexture);
+    ReleaseBillboardQuad(m_pVertexBuffer);
     ReleaseInterface(m_pDevice);
-    ReleaseInterface(m_pVertexBuffer);
 }
 
 void CBillboard::ReleaseDeviceObjects() {
+    ReleaseBillboardQuad(m_pVertexBuffer);
+    ReleaseBillboardTexture(m_pTexture);
     ReleaseInterface(m_pDevice);
-    ReleaseInterface(m_pVertexBuffer);
-    ReleaseInterface(m_pTexture);
 }
 
 bool CBillboard::Create(IDirect3DDevice7* device, const float position[3], std::uint32_t facingMode,
@@ -76,43 +77,14 @@ void CBillboard::SetMipMapLevel(std::uint32_t levels) {
 }
 
 bool CBillboard::LoadTexture() {
-    ReleaseInterface(m_pVertexBuffer);
-    ReleaseInterface(m_pTexture);
+    ReleaseBillboardQuad(m_pVertexBuffer);
+    ReleaseBillboardTexture(m_pTexture);
     if (!m_pszTypeName || !m_pDevice || !m_pVertices)
         return true;
-
-    IDirect3D7* d3d = nullptr;
-    if (SUCCEEDED(m_pDevice->GetDirect3D(&d3d)) && d3d) {
-        D3DVERTEXBUFFERDESC desc{16, D3DVBCAPS_SYSTEMMEMORY | D3DVBCAPS_WRITEONLY,
-                                 D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, m_dwVertexCount};
-        if (FAILED(d3d->CreateVertexBuffer(&desc, &m_pVertexBuffer, 0)))
-            m_pVertexBuffer = nullptr;
-        if (m_pVertexBuffer) {
-            void* data = nullptr;
-            DWORD size = 0;
-            if (SUCCEEDED(m_pVertexBuffer->Lock(DDLOCK_WAIT | DDLOCK_WRITEONLY | DDLOCK_DISCARDCONTENTS,
-                                                &data, &size)) &&
-                data) {
-                const std::size_t bytes = std::min<std::size_t>(size, m_dwVertexCount * sizeof(D3DVERTEX));
-                std::memcpy(data, m_pVertices.get(), bytes);
-                m_pVertexBuffer->Unlock();
-            }
-        }
-        d3d->Release();
-    }
+    // Shared with every billboard of the same size and kind on this device (BillboardResources.h).
+    m_pVertexBuffer = AcquireBillboardQuad(m_pDevice, m_pVertices.get(), m_dwVertexCount);
     RecalcBounds();
-
-    DWORD flags = m_dwMipLevels == 0 ? D3DX_TEXTURE_NOMIPMAP : 0;
-    DWORD width = 128, height = 128, levels = m_dwMipLevels;
-    D3DX_SURFACEFORMAT format = D3DX_SF_A4R4G4B4;
-    if (FAILED(
-            D3DXCreateTexture(m_pDevice, &flags, &width, &height, &format, nullptr, &m_pTexture, &levels))) {
-        m_pTexture = nullptr;
-        return true;
-    }
-    // An unknown type leaves the texture unfilled; the result is not needed.
-    D3DXLoadTextureFromSurface(m_pDevice, m_pTexture, D3DX_DEFAULT, GetBillboardTexture(m_pszTypeName),
-                               nullptr, nullptr, D3DX_FT_LINEAR);
+    m_pTexture = AcquireBillboardTexture(m_pDevice, GetBillboardTexture(m_pszTypeName), m_dwMipLevels);
     return true;
 }
 

@@ -3,17 +3,22 @@
 
 #include "ItemsTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <hidebank/Hidebank.h>
+#include <memory>
 #include <numbers>
 #include <platform/GfxSupport.h>
 #include <platform/ModuleLoader.h>
 #include <scene/RenderContext.h>
 #include <scene/items/Billboard.h>
+#include <scene/items/BillboardResources.h>
 #include <scene/items/BillboardTextures.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/RenderFlags.h>
+#include <string>
+#include <vector>
 
 using namespace itemtest;
 
@@ -322,4 +327,62 @@ TEST(RenderFlags, EyeForEachPaneAxisLaterFlagWins) {
         EXPECT_EQ(eye[1], c.eye[1]) << std::hex << c.flags;
         EXPECT_EQ(eye[2], c.eye[2]) << std::hex << c.flags;
     }
+}
+
+// Billboards of one kind share one texture and one quad per device: 4,096 lights made 4,096 of
+// each (951 MB to open a 131 KB level), now they make one, and the last billboard to go frees it.
+TEST(Billboard, BillboardsOfOneKindShareOneTextureAndOneQuad) {
+    IconImages icons;
+    ASSERT_TRUE(icons.loaded());
+    DeviceRig rig;
+    ASSERT_NE(rig.device, nullptr);
+    g_pDirectDraw = rig.dd;
+    g_pD3DDevice = rig.device;
+    RecreateBillboardTextures(); // the icons the kinds are copied from
+    ASSERT_EQ(SharedBillboardTextureCount(), 0u);
+    ASSERT_EQ(SharedBillboardQuadCount(), 0u);
+    {
+        std::vector<std::unique_ptr<CBillboard>> lights;
+        for (int i = 0; i < 4096; ++i) {
+            auto b = std::make_unique<CBillboard>();
+            const float p[3] = {float(i), 0, 0};
+            b->Create(rig.device, p, 1, "LightSource", 2000, -2000, true, 0, 0);
+            b->LoadTexture();
+            lights.push_back(std::move(b));
+        }
+        CBillboard sound;
+        const float origin[3] = {0, 0, 0};
+        sound.Create(rig.device, origin, 1, "SoundSource", 2000, -2000, true, 0, 0);
+        sound.LoadTexture();
+        EXPECT_EQ(SharedBillboardTextureCount(), 2u);
+        EXPECT_EQ(SharedBillboardQuadCount(), 1u);
+        for (const auto& b : lights) {
+            EXPECT_EQ(b->m_pTexture, lights.front()->m_pTexture);
+            EXPECT_EQ(b->m_pVertexBuffer, lights.front()->m_pVertexBuffer);
+        }
+        EXPECT_NE(sound.m_pTexture, lights.front()->m_pTexture);
+        // Each still draws its own quad at its own place, whatever the device has bound.
+        platform::gfx::clearRecording();
+        const float eye[3] = {0, 0, -100};
+        for (const auto& b : lights)
+            b->Render(eye, 0);
+        const auto calls = platform::gfx::recordedCalls();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& c) { return c.find("DrawPrimitiveVB") == 0; }),
+                  4096);
+        // Another size has a quad of its own; a new device gets objects of its own.
+        lights.back()->Create(rig.device, origin, 1, "LightSource", 500, -500, false, 0, 0);
+        lights.back()->LoadTexture();
+        EXPECT_EQ(SharedBillboardQuadCount(), 2u);
+        lights.front()->SetDevice(nullptr);
+        EXPECT_EQ(lights.front()->m_pTexture, nullptr);
+        lights.resize(1);
+        EXPECT_EQ(SharedBillboardTextureCount(), 1u); // the sound's
+        g_RenderContext = RENDERCONTEXT{};
+    }
+    EXPECT_EQ(SharedBillboardTextureCount(), 0u);
+    EXPECT_EQ(SharedBillboardQuadCount(), 0u);
+    ReleaseBillboardTextures();
+    g_pD3DDevice = nullptr;
+    g_pDirectDraw = nullptr;
 }

@@ -2,6 +2,7 @@
 #include <scene/level/HeavyPass.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <system_error>
 #include <unistd.h>
 
 HeavyPass::HeavyPass(unsigned workers) : m_nWorkers(workers ? workers : std::thread::hardware_concurrency()) {
@@ -32,8 +33,27 @@ void HeavyPass::Start(std::size_t units, Unit unit) {
         m_Tids.assign(m_nWorkers, 0);
     }
     m_nRunning.store(m_nWorkers);
-    for (unsigned slot = 0; slot < m_nWorkers; ++slot)
-        m_Threads.emplace_back(&HeavyPass::WorkerMain, this, slot);
+    unsigned started = 0;
+    try {
+        for (; started < m_nWorkers; ++started)
+            m_Threads.emplace_back(&HeavyPass::WorkerMain, this, started);
+    } catch (const std::system_error&) {
+        // Tight memory or thread limits: the pass goes on with the workers it has.
+    }
+    if (started == m_nWorkers)
+        return;
+    if (started > 0) {
+        // The slots never started count as workers that stopped at once.
+        {
+            std::lock_guard lock(m_Mutex);
+            m_nRunning.fetch_sub(m_nWorkers - started);
+        }
+        m_Stopped.notify_all();
+        return;
+    }
+    // Not one thread: the calling thread runs every unit itself before Start returns.
+    m_nRunning.store(1);
+    WorkerMain(0);
 }
 
 void HeavyPass::WorkerMain(unsigned slot) {

@@ -1,4 +1,5 @@
 #include <bindings/ModuleSlots.h>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <packwell/RifCodec.h>
@@ -149,8 +150,15 @@ LevelRead ReadLevelFile(const std::string& path, IDirect3DDevice7* device, IDire
     return result;
 }
 
-bool SaveLevelFile(CZorScene2& scene, const std::string& path) {
-    return scene.SaveRIF(path);
+bool SaveLevelFile(CZorScene2& scene, const std::string& path, std::string* cause) {
+    if (cause)
+        cause->clear();
+    errno = 0;
+    if (scene.SaveRIF(path))
+        return true;
+    if (cause && errno != 0)
+        *cause = std::strerror(errno);
+    return false;
 }
 
 } // namespace scene

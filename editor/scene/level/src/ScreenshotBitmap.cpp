@@ -1,5 +1,7 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <platform/D3DTypes.h>
@@ -107,20 +109,30 @@ bool SaveSurfaceAsBitmap(IDirectDrawSurface7* surface, const std::string& path, 
         return false;
 
     const std::string temporary = path + ".part" + std::to_string(::getpid());
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.flush();
-        written = bool(out);
+    int cause = 0;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        cause = errno;
+    } else {
+        std::size_t done = 0;
+        while (done < bytes.size() && !cause) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno != EINTR)
+                cause = errno;
+            else if (n > 0)
+                done += std::size_t(n);
+        }
+        if (::close(fd) != 0 && !cause)
+            cause = errno;
+        if (!cause && ::rename(temporary.c_str(), path.c_str()) != 0)
+            cause = errno;
+        if (cause)
+            ::unlink(temporary.c_str());
     }
-    std::error_code ec;
-    if (written)
-        std::filesystem::rename(temporary, path, ec);
-    if (!written || ec) {
-        std::filesystem::remove(temporary, ec);
+    if (cause) {
+        // The designed text, then the system's reason.
         if (error)
-            *error = "Failed to write file !!!";
+            *error = std::string("Failed to write file !!!\n\n") + path + ": " + std::strerror(cause);
         return false;
     }
     return true;

@@ -5,90 +5,132 @@
 #include <scene/RifAccess.h>
 #include <scene/level/UnsavedChunks.h>
 #include <scene/level/ZorScene2.h>
+#include <unordered_map>
 #include <utility>
 
 namespace scene {
 
 namespace {
 
+// A chunk's name (cut at its first zero, at most eight bytes) as one number.
+std::uint64_t PackedName(RIFITEM* item) {
+    const char* name = g_pfnGetRifItemName ? g_pfnGetRifItemName(item) : nullptr;
+    std::uint64_t packed = 0;
+    if (name)
+        for (std::size_t i = 0; i < 8 && name[i]; ++i)
+            packed |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+    return packed;
+}
+
+std::string NameOf(std::uint64_t packed) {
+    std::string name;
+    for (; packed; packed >>= 8)
+        name += static_cast<char>(packed & 0xFF);
+    return name;
+}
+
+// The paths of folder names in both trees, each interned once as (the path of its folder, its
+// name) and known by a number: every chunk costs one hash look-up, however deep it lies. Whole
+// paths as strings made the report quadratic in the depth (a chain of 6,000 sub-shapes took
+// gigabytes) although the shape itself is refused far sooner.
+class PathTable {
+public:
+    static constexpr std::uint32_t kRoot = 0;
+
+    std::uint32_t Intern(std::uint32_t parent, std::uint64_t name) {
+        const auto [it, added] = m_ids.try_emplace(Key{parent, name}, std::uint32_t(m_paths.size()));
+        if (added)
+            m_paths.push_back(Path{parent, name});
+        return it->second;
+    }
+    std::size_t size() const { return m_paths.size(); }
+    std::uint32_t ParentOf(std::uint32_t id) const { return m_paths[id].parent; }
+    std::uint64_t NameOf(std::uint32_t id) const { return m_paths[id].name; }
+
+private:
+    struct Key {
+        std::uint32_t parent;
+        std::uint64_t name;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            return std::hash<std::uint64_t>()(key.name * 0x9E3779B97F4A7C15ull ^ key.parent);
+        }
+    };
+    struct Path {
+        std::uint32_t parent;
+        std::uint64_t name;
+    };
+    std::unordered_map<Key, std::uint32_t, KeyHash> m_ids;
+    std::vector<Path> m_paths{Path{kRoot, 0}}; // the root has number 0
+};
+
 struct PathCount {
     std::uint32_t count = 0;
     std::size_t firstSeen = 0;
-    std::string name;
 };
-using PathCounts = std::map<std::string, PathCount>;
-
-// Between the names of a path: the one byte a chunk's name (cut at its first zero) cannot hold.
-constexpr char kSeparator = '\0';
-
-std::string ItemName(RIFITEM* item) {
-    const char* name = g_pfnGetRifItemName ? g_pfnGetRifItemName(item) : nullptr;
-    return name ? std::string(name, strnlen(name, 8)) : std::string();
-}
 
 // Counts every chunk below `root` by the path of folder names that leads to it, in the order
 // of the file. An explicit stack: the depth of a tree comes from the file.
-PathCounts CountByPath(RIFITEM* root) {
-    PathCounts counts;
+void CountByPath(RIFITEM* root, PathTable& paths, std::vector<PathCount>& counts) {
     if (!root || !g_pfnGetChildRifItem || !g_pfnGetNextRifItem)
-        return counts;
-    std::vector<std::pair<RIFITEM*, std::string>> pending; // next to count at the back
-    auto pushChildren = [&](RIFITEM* folder, const std::string& path) {
-        std::vector<RIFITEM*> children;
+        return;
+    std::vector<std::pair<RIFITEM*, std::uint32_t>> pending; // next to count at the back
+    std::vector<RIFITEM*> children;
+    auto pushChildren = [&](RIFITEM* folder, std::uint32_t path) {
+        children.clear();
         for (RIFITEM* child = g_pfnGetChildRifItem(folder); child; child = g_pfnGetNextRifItem(child))
             children.push_back(child);
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             pending.emplace_back(*it, path);
     };
-    pushChildren(root, std::string());
+    pushChildren(root, PathTable::kRoot);
     std::size_t order = 0;
     while (!pending.empty()) {
-        auto [item, parentPath] = std::move(pending.back());
+        const auto [item, parent] = pending.back();
         pending.pop_back();
-        const std::string name = ItemName(item);
-        std::string path = parentPath + kSeparator + name;
+        const std::uint32_t path = paths.Intern(parent, PackedName(item));
+        if (counts.size() < paths.size())
+            counts.resize(paths.size());
         PathCount& entry = counts[path];
-        if (entry.count++ == 0) {
+        if (entry.count++ == 0)
             entry.firstSeen = order++;
-            entry.name = name;
-        }
         if (g_pfnGetChildRifItem(item))
             pushChildren(item, path);
     }
-    return counts;
-}
-
-std::string ParentOf(const std::string& path) {
-    const auto cut = path.rfind(kSeparator);
-    return cut == std::string::npos || cut == 0 ? std::string() : path.substr(0, cut);
 }
 
 } // namespace
 
 UnsavedChunks FindUnsavedChunks(RIFITEM* readTree, RIFITEM* written) {
-    const PathCounts read = CountByPath(readTree);
-    const PathCounts kept = CountByPath(written);
-    auto keptCount = [&](const std::string& path) -> std::uint32_t {
-        const auto it = kept.find(path);
-        return it == kept.end() ? 0 : it->second.count;
+    PathTable paths;
+    std::vector<PathCount> read, kept;
+    CountByPath(readTree, paths, read);
+    CountByPath(written, paths, kept);
+    auto keptCount = [&](std::uint32_t path) -> std::uint32_t {
+        return path < kept.size() ? kept[path].count : 0;
     };
     // Kinds by name, ordered by where they first stood in the file.
-    std::map<std::string, std::pair<std::size_t, std::uint32_t>> lost;
-    for (const auto& [path, entry] : read) {
+    std::map<std::uint64_t, std::pair<std::size_t, std::uint32_t>> lost;
+    for (std::uint32_t path = 1; path < read.size(); ++path) {
+        const PathCount& entry = read[path];
+        if (entry.count == 0)
+            continue;
         const std::uint32_t have = keptCount(path);
         if (have >= entry.count)
             continue;
         // The contents of a folder that is gone whole are counted with the folder.
-        const std::string parent = ParentOf(path);
-        if (!parent.empty() && keptCount(parent) == 0)
+        const std::uint32_t parent = paths.ParentOf(path);
+        if (parent != PathTable::kRoot && keptCount(parent) == 0)
             continue;
-        auto& kind = lost.try_emplace(entry.name, entry.firstSeen, 0).first->second;
+        auto& kind = lost.try_emplace(paths.NameOf(path), entry.firstSeen, 0).first->second;
         kind.first = std::min(kind.first, entry.firstSeen);
         kind.second += entry.count - have;
     }
     std::vector<std::pair<std::size_t, UnsavedChunkKind>> ordered;
     for (const auto& [name, kind] : lost)
-        ordered.push_back({kind.first, UnsavedChunkKind{name, kind.second}});
+        ordered.push_back({kind.first, UnsavedChunkKind{NameOf(name), kind.second}});
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     UnsavedChunks result;
     for (auto& [order, kind] : ordered)

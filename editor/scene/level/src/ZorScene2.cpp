@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bindings/ModuleSlots.h>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -496,6 +497,7 @@ RIFITEM* CZorScene2::BuildRifTree() {
 }
 
 bool CZorScene2::SaveRIF(const std::string& path, std::uint32_t) {
+    errno = 0; // a failure before the file is written has no system cause
     if (!g_pfnCompileRif || !g_pfnReleaseBuffer || !g_pfnCompressRIFFile)
         return false;
     RIFITEM* root = BuildRifTree();
@@ -510,7 +512,10 @@ bool CZorScene2::SaveRIF(const std::string& path, std::uint32_t) {
         return false;
     }
     // Packwell writes to a temporary file and renames it over the old one.
+    errno = 0;
     const LONG written = g_pfnCompressRIFFile(buffer, size, path.c_str(), TRUE);
+    const int cause = errno; // why the write failed, for the designer's message
     g_pfnReleaseBuffer(buffer);
+    errno = written > 0 ? 0 : cause;
     return written > 0;
 }

@@ -7,6 +7,7 @@
 #include <meshport/ImportRecords.h>
 #include <platform/ByteReader.h>
 #include <scene/RifAccess.h>
+#include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
@@ -91,7 +92,7 @@ void ScaleFloats(float* values, std::size_t count, float factor) {
 // was not chosen, or any object when they were merged as placed objects, which are no modules
 // of this level) and renumbers the others.
 template <class Entry>
-void RenumberEntries(Entry*& entries, std::uint32_t& count, std::uint32_t offset,
+void RenumberEntries(Entry*& entries, std::uint32_t& count,
                      const std::unordered_map<std::uint32_t, CZorObject2*>& merged, bool asModules) {
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -99,7 +100,7 @@ void RenumberEntries(Entry*& entries, std::uint32_t& count, std::uint32_t offset
         if (!asModules || it == merged.end())
             continue;
         Entry entry = entries[i];
-        entry.dwId += offset;
+        entry.dwId = it->second->m_dwObjectId; // already given its new identifier
         entry.pObject = it->second;
         entries[kept++] = entry;
     }
@@ -109,6 +110,58 @@ void RenumberEntries(Entry*& entries, std::uint32_t& count, std::uint32_t offset
         entries = nullptr;
     }
 }
+
+// New identifiers for merged items: each old one plus the offset, as designed, unless that passes
+// 0xFFFFFFFF (the offset of a chain holding 0xFFFFFFFF is itself 0) or meets an identifier
+// already taken; then every merged item is renumbered into the lowest free identifiers, so that
+// no two items of the level ever share one.
+class MergedIds {
+public:
+    // `distinct`: the old identifiers name different items, so a repeated one must be renumbered too.
+    MergedIds(std::unordered_set<std::uint32_t> taken, std::uint32_t offset, bool chainEmpty,
+              std::uint32_t largest, const std::vector<std::uint32_t>& oldIds, bool distinct)
+        : m_taken(std::move(taken)), m_offset(offset) {
+        m_renumber = !chainEmpty && largest == 0xFFFFFFFFu;
+        std::unordered_set<std::uint32_t> seen;
+        for (std::uint32_t id : oldIds) {
+            if (!seen.insert(id).second) {
+                m_renumber = m_renumber || distinct;
+                continue;
+            }
+            const std::uint64_t moved = std::uint64_t(id) + offset;
+            if (moved > 0xFFFFFFFFu || m_taken.count(std::uint32_t(moved)))
+                m_renumber = true;
+        }
+    }
+    bool Renumbered() const { return m_renumber; }
+    // The new identifier of `old`; the same for the same old identifier.
+    std::uint32_t Of(std::uint32_t old) {
+        if (!m_renumber)
+            return old + m_offset;
+        const auto [it, fresh] = m_given.try_emplace(old, 0);
+        if (fresh) {
+            while (m_taken.count(m_next))
+                ++m_next;
+            it->second = m_next;
+            m_taken.insert(m_next);
+        }
+        return it->second;
+    }
+    // A fresh identifier for an item whose old one another merged item has already taken.
+    std::uint32_t Fresh() {
+        while (m_taken.count(m_next))
+            ++m_next;
+        m_taken.insert(m_next);
+        return m_next;
+    }
+
+private:
+    std::unordered_set<std::uint32_t> m_taken;
+    std::uint32_t m_offset;
+    bool m_renumber = false;
+    std::uint32_t m_next = 0;
+    std::unordered_map<std::uint32_t, std::uint32_t> m_given;
+};
 
 } // namespace
 
@@ -129,6 +182,7 @@ bool CZorScene2::MergeRIF(const std::string& path, const RifObjectChooser& choos
 std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFITEM*>& items, int mode) {
     if (!root || items.empty())
         return 0;
+    TextureFailureBatch textureFailures; // one message for the first missing texture, one for the rest
     m_bBusy = 1;
     if (!m_pTextures)
         m_pTextures = new CZorTextureList();
@@ -190,8 +244,30 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         shapes.emplace(id, shape);
         mergedShapes.push_back(shape);
     }
+    std::unordered_set<std::uint32_t> takenShapes;
+    for (CZorShape* s = m_pShapes; s; s = s->m_pNext)
+        takenShapes.insert(s->m_dwShapeId);
+    std::vector<std::uint32_t> oldShapeIds;
+    for (CZorShape* shape : mergedShapes)
+        oldShapeIds.push_back(shape->m_dwShapeId);
+    for (CZorObject2* object : merged)
+        oldShapeIds.push_back(object->m_dwShapeId);
+    MergedIds newShapeId(std::move(takenShapes), shapeOffset, m_pShapes == nullptr, largestShape, oldShapeIds,
+                         false);
+    std::unordered_set<std::uint32_t> takenObjects;
+    for (CZorObject2* o = chain; o; o = o->m_pNext)
+        takenObjects.insert(o->m_dwObjectId);
+    std::vector<std::uint32_t> oldObjectIds;
+    for (CZorObject2* object : merged)
+        oldObjectIds.push_back(object->m_dwObjectId);
+    MergedIds newObjectId(std::move(takenObjects), objectOffset, chain == nullptr, LargestObjectId(chain),
+                          oldObjectIds, true);
+    if (newObjectId.Renumbered() || newShapeId.Renumbered())
+        ShowSceneStatus("The merged objects were given new identifiers: with the usual offset they would "
+                        "have passed the largest identifier or repeated one of this level.");
+
     for (CZorShape* shape : mergedShapes) {
-        shape->m_dwShapeId += shapeOffset;
+        shape->m_dwShapeId = newShapeId.Of(shape->m_dwShapeId);
         shape->m_pNext = nullptr;
         if (!m_pShapes) {
             m_pShapes = shape;
@@ -210,17 +286,26 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         else
             AppendObject(chain, object);
     }
+    // Identifiers first (module lists below name merged objects by their new ones). Two chosen
+    // objects of the same identifier (a hostile file) are told apart when renumbering.
+    {
+        std::unordered_set<std::uint32_t> given;
+        for (CZorObject2* object : merged) {
+            std::uint32_t id = newObjectId.Of(object->m_dwObjectId);
+            if (newObjectId.Renumbered() && !given.insert(id).second)
+                given.insert(id = newObjectId.Fresh());
+            object->m_dwObjectId = id;
+        }
+    }
     for (CZorObject2* object : merged) {
         const auto shape = shapes.find(object->m_dwShapeId);
-        object->m_dwObjectId += objectOffset;
-        object->m_dwShapeId += shapeOffset;
+        object->m_dwShapeId = newShapeId.Of(object->m_dwShapeId);
         object->m_pShape = shape == shapes.end() ? nullptr : shape->second;
         object->m_pTextureList = m_pTextures;
         // The module lists name objects of the other file: they follow their objects' new
         // identifiers, and entries for objects that were not merged would name strangers.
-        RenumberEntries(object->m_pVisualModules, object->m_nVisualCount, objectOffset, byOldId, mode == 0);
-        RenumberEntries(object->m_pAdjacentModules, object->m_nAdjacentCount, objectOffset, byOldId,
-                        mode == 0);
+        RenumberEntries(object->m_pVisualModules, object->m_nVisualCount, byOldId, mode == 0);
+        RenumberEntries(object->m_pAdjacentModules, object->m_nAdjacentCount, byOldId, mode == 0);
         if (!object->IsModule())
             for (int a = 0; a < 3; ++a)
                 object->m_vPosition[a] = m_vCameraPos[a] + 1000.0f * m_vViewDir[a];

@@ -7,6 +7,7 @@
 #include <platform/DirectSound.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
+#include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>
@@ -323,6 +324,8 @@ void CZorSceneLoader::LinkLoadedItems() {
 
 CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t length,
                                      const std::function<void()>& parsed) {
+    // Textures that cannot be opened: one message for the first, one for all the rest.
+    TextureFailureBatch textureFailures;
     Discard();
     m_unsaved.clear();
     m_lastFailure = Failure::Unparsable;

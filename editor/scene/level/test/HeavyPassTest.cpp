@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <scene/level/HeavyPass.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -61,3 +64,37 @@ TEST(HeavyPass, LoweringThePriorityReachesEveryWorker) {
 }
 
 } // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Threads that cannot be started (an address space too small for their stacks throws
+// std::system_error) leave the pass with fewer workers, down to the calling thread alone.
+TEST(HeavyPassLimits, WorkersThatCannotStartLeaveTheUnitsToTheOthers) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t bytes = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(4) << 20);
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &limit);
+        HeavyPass pass(8);
+        std::vector<int> runs(500);
+        std::mutex mutex;
+        const bool all = pass.Run(runs.size(), [&](std::size_t unit, unsigned) {
+            std::lock_guard lock(mutex);
+            ++runs[unit];
+        });
+        bool once = true;
+        for (int r : runs)
+            once = once && r == 1;
+        std::_Exit(all && once && pass.Finished() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+#endif

@@ -14,6 +14,7 @@
 #include <packwell/Packwell.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
+#include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>
@@ -27,7 +28,10 @@
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace scenetest;
 
@@ -570,3 +574,98 @@ TEST_F(SceneFileTest, AFolderDroppedWholeCountsOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs `body` in a child process whose address space may grow by at most `extraBytes` beyond what
+// the test already holds (unlimited under AddressSanitizer, whose shadow memory defeats the
+// limit); answers whether it exited 0.
+template <typename Body> bool RunsWithinMemory(std::size_t extraBytes, Body body) {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+        const rlim_t bytes = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + extraBytes;
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &limit);
+#else
+        (void)extraBytes;
+        (void)pages;
+#endif
+        std::_Exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+// A chain of 20,000 nested sub-shapes (refused by the loader at depth 32, but reported first):
+// whole paths as strings cost some 3.6 GB here; paths numbered by their folder and name cost a
+// few megabytes, linear in the number of chunks.
+TEST_F(SceneFileTest, TheUnsavedChunkReportIsLinearInTheDepth) {
+    constexpr int kDepth = 20000;
+    Tree read(scene::CreateFolder("REBINFF2"));
+    Tree written(scene::CreateFolder("REBINFF2"));
+    RIFITEM* readAt = read.get();
+    RIFITEM* writtenAt = written.get();
+    for (int i = 0; i < kDepth; ++i) {
+        RIFITEM* a = scene::CreateFolder("REBSHAPE");
+        RIFITEM* b = scene::CreateFolder("REBSHAPE");
+        ASSERT_TRUE(scene::InsertItem(a, readAt, RIFITEM_LAST));
+        ASSERT_TRUE(scene::InsertItem(b, writtenAt, RIFITEM_LAST));
+        readAt = a;
+        writtenAt = b;
+    }
+    ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("SHPMRGDT", Bytes(8, 0)), readAt, RIFITEM_LAST));
+    EXPECT_TRUE(RunsWithinMemory(std::size_t(256) << 20, [&] {
+        return scene::FindUnsavedChunks(read.get(), written.get()) == scene::UnsavedChunks{{"SHPMRGDT", 1}};
+    }));
+}
+
+// A level naming 300 textures the game folder lacks: the usual message for the first, and one
+// more message that says how many more could not be opened, instead of 300 modal boxes.
+TEST_F(SceneFileTest, MissingTexturesRaiseTwoMessagesNotOneEach) {
+    struct Shown {
+        std::vector<std::string> texts;
+    } shown;
+    SceneMessageHook previous = SetSceneMessageHook(
+        [](void* context, const char* text, const char*, UINT) -> int {
+            static_cast<Shown*>(context)->texts.push_back(text);
+            return 1;
+        },
+        &shown);
+    const std::string previousFolder = GetSceneGameFolder();
+    SetSceneGameFolder(dir.string()); // no "graphics" folder: every texture is missing
+    auto made = MakeLevel();
+    {
+        TextureFailureBatch quiet; // adding them to the list made here tries them too
+        for (int i = 0; i < 300; ++i)
+            made->m_pTextures->Add("missing" + std::to_string(i) + ".rim", TEXTURE_NEXT_ID);
+    }
+    ASSERT_TRUE(scene::SaveLevelFile(*made, Path("many.rif")));
+    shown.texts.clear();
+    const scene::LevelRead level = scene::ReadLevelFile(Path("many.rif"));
+    SetSceneGameFolder(previousFolder);
+    SetSceneMessageHook(previous);
+    ASSERT_TRUE(level) << level.reason;
+    EXPECT_GE(level.scene->m_pTextures->Count(), 300u);
+    const std::uint32_t missing = level.scene->m_pTextures->Count();
+    ASSERT_EQ(shown.texts.size(), 2u);
+    EXPECT_EQ(shown.texts[0].rfind("Failed to open resource :", 0), 0u) << shown.texts[0];
+    EXPECT_EQ(
+        shown.texts[1].rfind(std::to_string(missing - 1) + " more textures could not be opened either:", 0),
+        0u)
+        << shown.texts[1];
+    EXPECT_NE(shown.texts[1].find("missing"), std::string::npos) << shown.texts[1];
+    EXPECT_NE(shown.texts[1].find("... and " + std::to_string(missing - 11) + " more"), std::string::npos);
+    EXPECT_EQ(TextureFailureBatch::Pending(), 0u);
+}

@@ -13,6 +13,7 @@
 #include <map>
 #include <meshport/ImportRecords.h>
 #include <platform/ByteReader.h>
+#include <platform/DebugOutput.h>
 #include <scene/RifAccess.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -367,6 +368,67 @@ TEST_F(SceneMergeTest, IdentifierZeroStillOffsetsAndPlacedLightsMoveWithTheirObj
     EXPECT_FLOAT_EQ(post->m_vPosition[0], 300);
     for (int a = 0; a < 3; ++a)
         EXPECT_FLOAT_EQ(post->m_pPlacedLights->m_vLightPosition[a], post->m_vPosition[a]);
+}
+
+// A target holding object and shape 0xFFFFFFFF: the offset wraps to 0 and would give
+// the merged items identifiers the level already holds. They are renumbered into free ones instead
+// (and said so), and the saved level holds every identifier once.
+TEST_F(SceneMergeTest, IdentifiersThatWouldWrapAreRenumberedAndNeverRepeated) {
+    WriteLevels();
+    for (const int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        CZorScene2 target(nullptr);
+        target.m_pTextures = new CZorTextureList();
+        target.m_pTextures->Add("base.rim", TEXTURE_NEXT_ID);
+        for (const std::uint32_t id : {0xFFFFFFFFu, 0u, 1u, 3u})
+            AddItem(target, id, mode == 0, ("mine " + std::to_string(id)).c_str());
+        ASSERT_TRUE(target.SaveRIF(Path("full.rif")));
+        auto level = Load(Path("full.rif"));
+        ASSERT_TRUE(level);
+        const auto all = [mode](RIFITEM* root, std::vector<RIFITEM*>& items, int& chosen) {
+            for (RIFITEM* item = g_pfnFindFirstRifItem(root, "RBOBJECT"); item;
+                 item = g_pfnFindNextRifItem(item))
+                items.push_back(item);
+            chosen = mode;
+            return true;
+        };
+        platform::DebugCapture capture;
+        ASSERT_TRUE(level->MergeRIF(Path("other.rif"), all));
+        ASSERT_TRUE(level->SaveRIF(Path("merged-full.rif")));
+        auto reloaded = Load(Path("merged-full.rif"));
+        ASSERT_TRUE(reloaded);
+        for (const CZorScene2* scene : {level.get(), reloaded.get()}) {
+            const CZorObject2* chain = mode == 0 ? scene->m_pModules : scene->m_pObjects;
+            std::map<std::uint32_t, int> objectIds, shapeIds;
+            for (const CZorObject2* o = chain; o; o = o->m_pNext)
+                ++objectIds[o->m_dwObjectId];
+            for (const CZorShape* sh = scene->m_pShapes; sh; sh = sh->m_pNext)
+                ++shapeIds[sh->m_dwShapeId];
+            EXPECT_EQ(objectIds.size(), 7u);
+            EXPECT_EQ(shapeIds.size(), 6u); // hall and tower share one
+            for (const auto& [id, count] : objectIds)
+                EXPECT_EQ(count, 1) << id;
+            for (const auto& [id, count] : shapeIds)
+                EXPECT_EQ(count, 1) << id;
+            const auto ids = IdsByName(chain);
+            EXPECT_EQ(ids.at("mine 4294967295"), 0xFFFFFFFFu);
+            EXPECT_EQ(ids.at("hall"), 2u); // the lowest free identifiers, in the order chosen
+            EXPECT_EQ(ids.at("tower"), 4u);
+            EXPECT_EQ(ids.at("cellar"), 5u);
+        }
+        // Merged objects still find their shapes, and modules their merged neighbours.
+        const CZorObject2* hall = (mode == 0 ? level->m_pModules : level->m_pObjects)->FindById(2);
+        ASSERT_TRUE(hall);
+        ASSERT_TRUE(hall->m_pShape);
+        EXPECT_EQ(hall->m_pShape->m_dwShapeId, hall->m_dwShapeId);
+        if (mode == 0) {
+            ASSERT_EQ(hall->m_nVisualCount, 2u);
+            EXPECT_EQ(hall->m_pVisualModules[1].dwId, 4u);
+            EXPECT_EQ(hall->m_nAdjacentCount, 1u);
+            EXPECT_EQ(hall->m_pAdjacentModules[0].dwId, 5u);
+        }
+        EXPECT_NE(capture.text().find("new identifiers"), std::string::npos) << capture.text();
+    }
 }
 
 TEST(SceneImport, AMeshWithFacesOutsideItsVerticesGivesNoItemAndKeepsTheCount) {

@@ -177,7 +177,8 @@ TEST(ScreenshotBitmap, SavedFromARealSurfaceOrNotAtAll) {
     // A folder that does not exist: reported, and nothing left behind.
     const std::string bad = (dir / "missing" / "shot.bmp").string();
     EXPECT_FALSE(SaveSurfaceAsBitmap(surface, bad, &error));
-    EXPECT_EQ(error, "Failed to write file !!!");
+    // The designed text, then the system's reason.
+    EXPECT_EQ(error, "Failed to write file !!!\n\n" + bad + ": No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(bad));
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <propertypage/FileTransaction.h>
 #include <string>
 #include <vector>
@@ -8,7 +9,9 @@
 // editor's desktop entry for levels, the archive viewer's entry for archives, their icons and,
 // into a prefix, the GNOME Files extension that adds the "Content" page. Registering twice gives
 // the same files; unregistering removes exactly what registering made, folders included, so the
-// tree is left as it was. Nothing is ever asked, and each step is all or nothing.
+// tree is left as it was. Nothing is ever asked, and each step is all or nothing. A file of the
+// same name that registering did not make is never overwritten (registering is refused, nothing
+// changed) nor removed (it stays, with a note): the record keeps a fingerprint of each file written.
 
 namespace propertypage {
 
@@ -57,7 +60,15 @@ private:
     std::string extensionPath() const;
     std::vector<std::string> readCreatedFolders() const;
     bool recordSaysDatabaseIsOurs() const;
-    std::string recordContent(const std::vector<std::string>& folders, bool databaseIsOurs) const;
+    std::string recordContent(const std::vector<std::string>& folders, bool databaseIsOurs,
+                              const std::vector<PlannedFile>& files) const;
+    // The files the record says registration wrote, by path, with their fingerprints.
+    std::map<std::string, std::string> readRecordedFiles() const;
+    // Whether `content` found at `path` is what registration writes (`planned`, may be NULL) or
+    // wrote (as the record says).
+    static bool madeByRegistration(const std::string& path, const std::string& content,
+                                   const std::string* planned,
+                                   const std::map<std::string, std::string>& recorded);
     bool refreshMimeDatabase();
     // After our package is gone: drops a database that only ever held our types (its files are
     // derived from the packages alone), or rebuilds a shared one without them (false when that

@@ -36,17 +36,27 @@ std::string BuildNodePath(const RESOURCENODE* node);
 
 using ModuleStatusCallback = void (*)(const char* text);
 
+// Limits on what an index may make the studio hold (README, "Limits on what is read"): the index
+// file itself, the nodes of the tree (some 300 bytes each; far more than the game's textures and
+// folders), and the folders of one line's path (more than a 260-character path can hold).
+inline constexpr std::uint64_t kMaxResourceIndexBytes = std::uint64_t(16) << 20;
+inline constexpr std::size_t kMaxResourceIndexNodes = std::size_t(1) << 18;
+inline constexpr std::size_t kMaxResourceFolderDepth = 130;
+
 // What one index build read: for tests and the progress texts.
 struct ResourceIndexReport {
     std::size_t lines = 0;
-    std::size_t skippedLines = 0;
+    std::size_t skippedLines = 0; // no ";", no folder, no archive, or nested too deeply
     std::size_t files = 0;
+    bool truncated = false; // the node limit was reached: later entries were left out
+    std::string failure;    // why the index file could not be read ("" when read or missing)
     std::string lastProgress;
 };
 
 // Fills the tree under `root` from the index of `gameFolder`, enumerating each archive through
-// Packwell. Progress texts go to `status` (may be empty). A missing index or archive leaves
-// its part of the tree empty.
+// Packwell, in time linear in the index. Progress texts go to `status` (may be empty). A
+// missing index or archive leaves its part of the tree empty; so does an index that is not a
+// regular file or is larger than 16 MB. An archive named again for the same folder adds nothing.
 ResourceIndexReport BuildResourceIndex(RESOURCENODE& root, const std::string& gameFolder,
                                        const PackwellBinding& packwell,
                                        const std::function<void(const char*)>& status);

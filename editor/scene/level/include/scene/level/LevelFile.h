@@ -97,7 +97,8 @@ LevelRead ReadLevelFile(const std::string& path, IDirect3DDevice7* device = null
 
 // Writes the scene, compressed, through a temporary file that replaces the old one only once it
 // is complete. False when the scene declined (no textures, and the designer said no) or the
-// file could not be written.
-bool SaveLevelFile(CZorScene2& scene, const std::string& path);
+// file could not be written; then `cause` (may be NULL) holds the system's error text ("No space
+// left on device"), or "" when the failure had no system cause.
+bool SaveLevelFile(CZorScene2& scene, const std::string& path, std::string* cause = nullptr);
 
 } // namespace scene
