@@ -69,6 +69,40 @@ protected:
         view.reset();
         platform::gfx::setDefaultBackend(previous);
     }
+    // Takes a shot of `width` x `height` through the dialog and the save dialog, with two of the
+    // panes' render states set beforehand that must be theirs again afterwards; the bitmap's
+    // bytes, empty when none was written.
+    std::vector<std::uint8_t> TakeShot(std::uint32_t width, std::uint32_t height) {
+        const std::string shot = path + ".bmp";
+        DialogScript size([&](QDialog& d) {
+            auto* s = dynamic_cast<dialogs::CScreenshotDlg*>(&d);
+            if (!s)
+                return false;
+            s->m_widthEdit->setText(QString::number(width));
+            s->m_heightEdit->setText(QString::number(height));
+            return true;
+        });
+        prompts->answerFile(shot);
+        IDirect3DDevice7* device = view->m_pContext->GetDevice();
+        EXPECT_TRUE(device);
+        if (!device)
+            return {};
+        device->SetRenderState(D3DRENDERSTATE_CULLMODE, 1);
+        device->SetRenderState(D3DRENDERSTATE_ALPHAREF, 99);
+        view->OnSaveScreenshot();
+        DWORD cull = 0, alphaRef = 0;
+        device->GetRenderState(D3DRENDERSTATE_CULLMODE, &cull);
+        device->GetRenderState(D3DRENDERSTATE_ALPHAREF, &alphaRef);
+        device->Release();
+        EXPECT_EQ(cull, 1u);
+        EXPECT_EQ(alphaRef, 99u);
+        EXPECT_EQ(prompts->remaining(), 0u);
+        std::ifstream in(shot, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        std::filesystem::remove(shot);
+        return bytes;
+    }
     // The 3D layer the view draws with: the recording one, which draws no pixels.
     virtual platform::gfx::BackendKind Backend() const { return platform::gfx::BackendKind::Recording; }
     bool Enabled(UINT id) {
@@ -116,38 +150,12 @@ TEST_F(ScreenshotTest, EnabledWithALevel) {
 }
 
 TEST_F(ScreenshotTest, ScreenshotIsSavedAsABitmapOfTheChosenSize) {
-    const std::string shot = path + ".bmp";
-    DialogScript size([](QDialog& d) {
-        auto* s = dynamic_cast<dialogs::CScreenshotDlg*>(&d);
-        if (!s)
-            return false;
-        s->m_widthEdit->setText("64");
-        s->m_heightEdit->setText("48");
-        return true;
-    });
-    prompts->answerFile(shot);
-    IDirect3DDevice7* device = view->m_pContext->GetDevice();
-    ASSERT_TRUE(device);
-    device->SetRenderState(D3DRENDERSTATE_CULLMODE, 1);
-    device->SetRenderState(D3DRENDERSTATE_ALPHAREF, 99);
-    view->OnSaveScreenshot();
-    // The states the shot set are the panes' again afterwards.
-    DWORD cull = 0, alphaRef = 0;
-    device->GetRenderState(D3DRENDERSTATE_CULLMODE, &cull);
-    device->GetRenderState(D3DRENDERSTATE_ALPHAREF, &alphaRef);
-    device->Release();
-    EXPECT_EQ(cull, 1u);
-    EXPECT_EQ(alphaRef, 99u);
-    ASSERT_TRUE(std::filesystem::exists(shot));
-    EXPECT_EQ(std::filesystem::file_size(shot), 54u + 64u * 48u * 4u);
-    std::ifstream in(shot, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes = TakeShot(64, 48);
+    ASSERT_EQ(bytes.size(), 54u + 64u * 48u * 4u);
     // The clear colour 0x40404040 fills the picture where nothing is drawn.
     EXPECT_EQ(bytes[54], 0x40);
     EXPECT_EQ(bytes[55], 0x40);
     EXPECT_EQ(bytes[56], 0x40);
-    std::filesystem::remove(shot);
-    EXPECT_EQ(prompts->remaining(), 0u);
 }
 
 // The shot is the game pane's view of the level, the right way up: the slab lies below the
@@ -157,16 +165,6 @@ TEST_F(ScreenshotPictureTest, TheBitmapShowsTheGameViewTheRightWayUp) {
     if (!platform::gfx::openGLAvailable())
         GTEST_SKIP() << "no OpenGL here";
     constexpr std::uint32_t kWidth = 64, kHeight = 48;
-    const std::string shot = path + ".bmp";
-    DialogScript size([](QDialog& d) {
-        auto* s = dynamic_cast<dialogs::CScreenshotDlg*>(&d);
-        if (!s)
-            return false;
-        s->m_widthEdit->setText(QString::number(kWidth));
-        s->m_heightEdit->setText(QString::number(kHeight));
-        return true;
-    });
-    prompts->answerFile(shot);
     IDirect3DDevice7* device = view->m_pContext->GetDevice();
     ASSERT_TRUE(device);
     // The level's items get the device (the slab its vertex buffers) as the editor gives it;
@@ -179,21 +177,9 @@ TEST_F(ScreenshotPictureTest, TheBitmapShowsTheGameViewTheRightWayUp) {
     const float eye[3] = {0, 3, -10}, ahead[3] = {0, 0, 1};
     std::copy(eye, eye + 3, scene.m_vCameraPos);
     std::copy(ahead, ahead + 3, scene.m_vViewDir);
-    device->SetRenderState(D3DRENDERSTATE_CULLMODE, 1);
-    device->SetRenderState(D3DRENDERSTATE_ALPHAREF, 99);
-    view->OnSaveScreenshot();
-    // The states the shot set are the panes' again afterwards.
-    DWORD cull = 0, alphaRef = 0;
-    device->GetRenderState(D3DRENDERSTATE_CULLMODE, &cull);
-    device->GetRenderState(D3DRENDERSTATE_ALPHAREF, &alphaRef);
     device->Release();
-    EXPECT_EQ(cull, 1u);
-    EXPECT_EQ(alphaRef, 99u);
-    ASSERT_TRUE(std::filesystem::exists(shot));
-    ASSERT_EQ(std::filesystem::file_size(shot), 54u + kWidth * kHeight * 4u);
-    std::ifstream in(shot, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(shot);
+    const std::vector<std::uint8_t> bytes = TakeShot(kWidth, kHeight);
+    ASSERT_EQ(bytes.size(), 54u + kWidth * kHeight * 4u);
     // Pixels that are not the clear colour 0x40404040, per picture row from the top.
     std::vector<int> drawn(kHeight, 0);
     for (std::uint32_t fileRow = 0; fileRow < kHeight; ++fileRow)
@@ -219,5 +205,4 @@ TEST_F(ScreenshotPictureTest, TheBitmapShowsTheGameViewTheRightWayUp) {
         }
     ASSERT_NE(centre, nullptr);
     EXPECT_FALSE(centre[0] == 0x40 && centre[1] == 0x40 && centre[2] == 0x40);
-    EXPECT_EQ(prompts->remaining(), 0u);
 }
