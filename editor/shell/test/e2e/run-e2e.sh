@@ -95,6 +95,9 @@ S
   [[ -s "$work/start.png" ]] || fail "no screenshot"
   ;;
 open-save-reload)
+  # The station level when the demo game has it: its corners are not all on a round grid, so a
+  # save that rounds them shows.
+  if [[ -f "$QM_DEMO_GAME/levels/station.rif" ]]; then cp "$QM_DEMO_GAME/levels/station.rif" "$level"; fi
   cat >"$work/s.txt" <<S
 $skinwright
 open $level
@@ -115,9 +118,11 @@ S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
   has "status: Opening module $level..."
-  "$QM_BIN_DIR/rif" info "$level" 2>/dev/null | grep -v '^rif name' >"$work/a.txt"
-  "$QM_BIN_DIR/rif" info "$work/copy.rif" 2>/dev/null | grep -v '^rif name' >"$work/b.txt"
-  [[ -s "$work/a.txt" ]] || fail "rif info read nothing"
+  # The whole content, every chunk's bytes, must come back; only the scene's name follows the file.
+  content() { "$QM_BIN_DIR/rifdump" --data "$1" 2>/dev/null | sed -E 's/^( *RIFNAME leaf) .*/\1/'; }
+  content "$level" >"$work/a.txt"
+  content "$work/copy.rif" >"$work/b.txt"
+  grep -q ' SHPRAWVT leaf [1-9][0-9]* [0-9a-f]' "$work/a.txt" || fail "rifdump read no geometry"
   diff -u "$work/a.txt" "$work/b.txt" || fail "the saved copy differs"
   "$QM_BIN_DIR/rif" info "$work/copy.rif" 2>/dev/null | grep -qx 'rif name copy' || fail "the copy is not named after its file"
   grep -E '^(elapsed-ms|vmrss-kb|opened-ms|started-ms):' "$work/log.txt"
@@ -528,6 +533,13 @@ unexpected-prompt)
   ;;
 pick-status)
   # The picks are made beside the docked scene bar, which narrows the panes.
+  # The front pane of the demo level is centred on its start point (2000, 1500) and shows 100 m
+  # across; a point in the middle of the pane's frame lies 135 units right of and below that
+  # centre, by half the ruler strips on its left and top. A quarter of the frame is 25000 units.
+  pane_coordinates() {
+    printf 'move front 0.5 0.5\nexpect-pane 2 X=2135\nexpect-pane 3 Y=1635\nexpect-pane 4 Z=-8\n'
+    printf 'move front 0.75 0.5\nexpect-pane 2 X=27135\nexpect-pane 3 Y=1635\nexpect-pane 4 Z=-8\n'
+  }
   cat >"$work/s.txt" <<S
 $skinwright
 open $level
@@ -542,15 +554,20 @@ click perspective 0.5 0.5 shift
 expect-selection Selected 1 Objects
 click front 0.02 0.98 ctrl
 expect-selection No items selected
-move front 0.5 0.5
-expect-pane 2 X=*
-expect-pane 4 Z=*
+$(pane_coordinates)
 screenshot $work/pick.png
 quit
 S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
   [[ -s "$work/pick.png" ]] || fail "no screenshot"
+  # A wrong expectation ends the run at once with the script's failure code and says why.
+  printf '%s\nopen %s\nmove front 0.5 0.5\nexpect-pane 2 X=2136\nscreenshot %s\nquit\n' \
+    "$skinwright" "$level" "$work/never.png" >"$work/wrong.txt"
+  run "$QM_PROGRAM" "$work/wrong.txt"
+  [[ $rc == 2 ]] || fail "a wrong expect-pane gave exit code $rc instead of 2"
+  has 'FAIL: status pane 2 is "X=2135", expected "X=2136"'
+  [[ ! -e "$work/never.png" ]] || fail "the run went on after a failed expectation"
   ;;
 band-move-save)
   # The station level, whose objects the script names.
