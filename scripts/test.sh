@@ -16,4 +16,6 @@ for preset in "${presets[@]}"; do
   ctest --preset "$preset" --parallel "$(nproc)" --output-junit "$report"
   # Skipped tests are listed; in CI (CI=true) a skip outside scripts/allowed-skips.txt fails.
   scripts/check-skips.sh "$preset" "$report"
+  # Every benchmark once, briefly, so their own checks of their results run too.
+  scripts/bench-once.sh "$(dirname "$report")"
 done
