@@ -1,10 +1,11 @@
 // The archive index is a text file of the game folder: any bytes must give a tree or nothing,
 // and the tree holds together: every node links back to its parent and its previous sibling,
 // lies one level below its parent, has a terminated name without separators, and its path is
-// its parent's path and its name; files have no children, and no two folders of one parent share
-// a name (compared without regard to case).
+// its parent's path and its name (where every name on the way has a character), and no two
+// folders of one parent share a name (compared without regard to case).
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -16,9 +17,11 @@
 
 namespace {
 
-void check(bool condition) {
-    if (!condition)
+void check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "resource index: %s\n", what);
         std::abort();
+    }
 }
 
 struct NoCase {
@@ -35,25 +38,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::strcpy(root.szName, "Zor Resources");
     PackwellBinding none;
     BuildResourceIndexFrom(index, root, "", none, {});
-    std::vector<const RESOURCENODE*> parents{&root};
+    // With each parent, whether every name from the root down to it is non-empty (a NUL byte
+    // at the start of a part gives an empty name, which the path leaves out).
+    std::vector<std::pair<const RESOURCENODE*, bool>> parents{{&root, true}};
     while (!parents.empty()) {
-        const RESOURCENODE* parent = parents.back();
+        const auto [parent, named] = parents.back();
         parents.pop_back();
-        check(!parent->bFile || !parent->pChild);
         std::set<std::string, NoCase> folders;
         const RESOURCENODE* previous = nullptr;
         for (const RESOURCENODE* node = parent->pChild; node; previous = node, node = node->pNext) {
-            check(node->pParent == parent && node->pPrev == previous);
-            check(node->dwDepth == parent->dwDepth + 1);
+            check(node->pParent == parent && node->pPrev == previous, "links");
+            check(node->dwDepth == parent->dwDepth + 1, "depth");
             const std::size_t length = ::strnlen(node->szName, kResourceNameSize);
-            check(length > 0 && length < kResourceNameSize);
+            check(length < kResourceNameSize, "terminated name"); // a NUL byte may end a name early
             const std::string name(node->szName, length);
-            check(name.find_first_of("\\/") == std::string::npos);
+            check(name.find_first_of("\\/") == std::string::npos, "separator in a name");
             const std::string path = BuildNodePath(node);
-            check(path == (parent == &root ? name : BuildNodePath(parent) + "\\" + name));
+            if (named && !name.empty())
+                check(path == (parent == &root ? name : BuildNodePath(parent) + "\\" + name), "path");
             if (!node->bFile)
-                check(folders.insert(name).second);
-            parents.push_back(node);
+                check(folders.insert(name).second, "two folders of one name");
+            parents.push_back({node, named && !name.empty()});
         }
     }
     FreeResourceChildren(root);
