@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build. Pass presets to run only those.
+# AddressSanitizer + UndefinedBehaviorSanitizer build. Pass presets to run only those. In CI
+# (CI=true) a test that skips itself must be on scripts/allowed-skips.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,5 +12,10 @@ for preset in "${presets[@]}"; do
   echo "=== build: $preset"
   scripts/build.sh "$preset"
   echo "=== test: $preset"
-  ctest --preset "$preset" --parallel "$(nproc)"
+  report="$PWD/$([ "$preset" = default ] && echo build || echo "build-$preset")/ctest-junit.xml"
+  ctest --preset "$preset" --parallel "$(nproc)" --output-junit "$report"
+  # Skipped tests are listed; in CI (CI=true) a skip outside scripts/allowed-skips.txt fails.
+  scripts/check-skips.sh "$preset" "$report"
+  # Every benchmark once, briefly, so their own checks of their results run too.
+  scripts/bench-once.sh "$(dirname "$report")"
 done

@@ -1,6 +1,8 @@
 // rifdump: prints a RIF chunk tree, or parses and writes it back. Compressed files
 // ("REBCRIF1") are expanded first.
 //   rifdump FILE                   one line per chunk: identifier, folder or leaf, payload bytes
+//   rifdump --data FILE            the same, each leaf's line ending in its payload in hex, so two
+//                                  files compare by their whole content
 //   rifdump --recompile IN OUT     parse IN and write the compiled tree to OUT
 //   rifdump --sample OUT           write a small sample level
 
@@ -93,17 +95,32 @@ std::string printable(const char* name) {
     return out;
 }
 
-void print(RIFITEM* root) {
+std::string hex(const void* data, std::uint32_t size) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(static_cast<std::size_t>(size) * 2 + 1);
+    out += ' ';
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 15];
+    }
+    return out;
+}
+
+void print(RIFITEM* root, bool withData) {
     RIFITEM* item = root;
     int depth = 0;
     while (item) {
         uint32_t size = 0;
-        GetRifItemData(item, &size);
+        const void* data = GetRifItemData(item, &size);
         // Deep trees keep a readable width: past the cap the depth is written out instead.
         const int indent = 2 * std::min(depth, kMaxIndentDepth);
         const std::string level = depth > kMaxIndentDepth ? "[" + std::to_string(depth) + "] " : "";
-        std::printf("%*s%s%s %s %u\n", indent, "", level.c_str(), printable(GetRifItemName(item)).c_str(),
-                    IsRifItemFolder(item) ? "folder" : "leaf", size);
+        const bool folder = IsRifItemFolder(item);
+        const std::string bytes = withData && !folder && data ? hex(data, size) : std::string();
+        std::printf("%*s%s%s %s %u%s\n", indent, "", level.c_str(), printable(GetRifItemName(item)).c_str(),
+                    folder ? "folder" : "leaf", size, bytes.c_str());
         if (GetChildRifItem(item)) {
             item = GetChildRifItem(item);
             ++depth;
@@ -156,7 +173,15 @@ int main(int argc, char** argv) {
         Tree root = parseFile(argv[1], error);
         if (!root)
             return fail(error);
-        print(root.get());
+        print(root.get(), false);
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--data") == 0) {
+        std::string error;
+        Tree root = parseFile(argv[2], error);
+        if (!root)
+            return fail(error);
+        print(root.get(), true);
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--recompile") == 0) {
@@ -169,6 +194,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--sample") == 0)
         return compileTo(sample().get(), argv[2]);
     std::fprintf(stderr, "usage: rifdump FILE\n"
+                         "       rifdump --data FILE\n"
                          "       rifdump --recompile IN OUT\n"
                          "       rifdump --sample OUT\n");
     return 2;

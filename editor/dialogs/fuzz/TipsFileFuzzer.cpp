@@ -1,6 +1,10 @@
-// Any bytes as "tips.txt": reading tips never loops without end and never reads out of bounds.
+// Any bytes as "tips.txt": reading tips never loops without end and never reads out of bounds,
+// and every tip shown is a piece of the file, shorter than a line buffer, without its line end,
+// and never a line that begins with a blank, a tab, a line end or ";".
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <dialogs/TipsFile.h>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::Profile profile("Brannock Software Development", "Quillmere");
     CTipsFile tips(profile, nullptr);
     tips.Open(path);
-    for (int i = 0; i < 8 && tips.GetNextTipString(); ++i)
-        (void)tips.DisplayTip();
+    const std::string file(reinterpret_cast<const char*>(data), size);
+    for (int i = 0; i < 8 && tips.GetNextTipString(); ++i) {
+        const std::string tip = tips.DisplayTip();
+        if (tip.size() >= CTipsFile::kMaxLine || tip.find('\n') != std::string::npos ||
+            (!tip.empty() && tip.back() == '\r') || file.find(tip) == std::string::npos ||
+            (!tip.empty() && std::strchr(" \t;", tip[0])))
+            std::abort();
+    }
     return 0;
 }

@@ -39,10 +39,12 @@ TEST_F(SettingsSnapshots, EveryPageDrawsWithItsControls) {
         }
         saveSettingsSnapshot(sheet.grab().toImage(), names[page]);
     }
-    if (context) {
-        EXPECT_TRUE(sheet.m_displayInfoPage.ReportText().contains("Display Device Caps:"));
-        context->Release();
+    if (!context) {
+        sheet.hide();
+        GTEST_SKIP() << "no OpenGL context here: the display page's device report was not checked";
     }
+    EXPECT_TRUE(sheet.m_displayInfoPage.ReportText().contains("Display Device Caps:"));
+    context->Release();
     sheet.hide();
 }
 

@@ -1,7 +1,9 @@
 #include <QTest>
+#include <cstdlib>
 #include <dialogs/SplashWnd.h>
 #include <dialogs/VersionResource.h>
 #include <gtest/gtest.h>
+#include <platform/DialogTemplate.h>
 
 namespace {
 
@@ -28,8 +30,33 @@ TEST_F(SplashTest, BuildLineNamesTheProgramsBuild) {
     ShowSplash();
     EXPECT_EQ(g_pSplashWnd->BuildLineText(),
               "Preview 3 Build " + std::to_string(CurrentProgramVersion().build));
-    const QImage shot = g_pSplashWnd->grab().toImage();
-    EXPECT_FALSE(shot.isNull());
+    // The picture shows the build line in white, the notice in its pale yellow (both smoothed at
+    // their edges, so colours near them count), and the status
+    // line's text: a new status changes the status line and nothing else.
+    const QImage shot = g_pSplashWnd->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto pixelsOf = [&](const QImage& image, int id, QRgb colour) {
+        const QWidget* control = platform::ui::controlById(g_pSplashWnd, id);
+        EXPECT_NE(control, nullptr) << id;
+        int count = 0;
+        const QRect area = control ? control->geometry() : QRect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += std::abs(qRed(image.pixel(x, y)) - qRed(colour)) < 24 &&
+                         std::abs(qGreen(image.pixel(x, y)) - qGreen(colour)) < 24 &&
+                         std::abs(qBlue(image.pixel(x, y)) - qBlue(colour)) < 24;
+        return count;
+    };
+    EXPECT_GT(pixelsOf(shot, CSplashWnd::kBuildLineId, qRgb(255, 255, 255)), 20);
+    EXPECT_GT(pixelsOf(shot, CSplashWnd::kNoticeId, qRgb(200, 200, 128)), 20);
+    SetSplashStatus("Initializing Object Gallery...");
+    const QImage changed = g_pSplashWnd->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect status = platform::ui::controlById(g_pSplashWnd, CSplashWnd::kStatusId)->geometry();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            (status.contains(x, y) ? inside : outside) += shot.pixel(x, y) != changed.pixel(x, y);
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(SplashTest, CloseLetsTheSplashLiveOneMoreSecond) {

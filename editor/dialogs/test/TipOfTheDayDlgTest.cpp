@@ -49,9 +49,19 @@ TEST_F(TipDialogTest, CloseWritesTheCheckAndTheNextOpeningGoesOn) {
     }
     CTipOfTheDayDlg again(profile, path);
     EXPECT_EQ(again.CurrentTip(), "Use the Tools menu.");
+    const QImage before = again.grab().toImage();
     again.OnNextTip();
     EXPECT_EQ(again.CurrentTip(), "Press F5 to redraw.");
-    EXPECT_FALSE(again.grab().toImage().isNull());
+    // The picture shows the new tip: it changed, and only where the tip is written.
+    const QImage after = again.grab().toImage();
+    ASSERT_EQ(after.size(), before.size());
+    QRect changed;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_LT(changed.width() * changed.height(), after.width() * after.height() / 2);
 }
 
 TEST_F(TipDialogTest, CancelWritesNoStartUpValue) {

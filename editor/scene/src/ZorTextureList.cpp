@@ -4,6 +4,7 @@
 #include <platform/Direct3D.h>
 #include <platform/GamePaths.h>
 #include <scene/DibBitmap.h>
+#include <scene/LookupSteps.h>
 #include <scene/RenderContext.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneProfile.h>
@@ -97,8 +98,10 @@ std::uint32_t CZorTextureList::Add(const std::string& name, std::uint32_t id) {
 
 std::uint32_t CZorTextureList::AddWithSize(const std::string& name, std::uint32_t id, std::uint32_t width,
                                            std::uint32_t height) {
-    if (CZorTexture* existing = FindByName(name))
-        return existing->m_dwId;
+    const std::string key = NameKey(name);
+    scene::CountLookup(m_ByName, key);
+    if (const auto found = m_ByName.find(key); found != m_ByName.end())
+        return found->second->m_dwId;
     auto* texture = new CZorTexture;
     texture->LoadImage(name, width, height);
     texture->m_dwId = id == TEXTURE_NEXT_ID ? (m_pLast ? m_pLast->m_dwId + 1 : 1) : id;

@@ -152,12 +152,14 @@ TEST_F(TextureImagesTest, TextureSurfaceHoldsTheImageWithAlphaAndTransparency) {
     EXPECT_EQ(texture->m_nWidth, 5u);
     EXPECT_TRUE(texture->m_bTransparent);
 
+    bool withoutOpenGL = false;
     for (bool openGL : {false, true}) {
         SCOPED_TRACE(openGL ? "OpenGL" : "recording");
         DeviceRig rig(openGL);
         if (!rig.device) {
             ASSERT_TRUE(openGL) << "the recording backend always gives a device";
-            continue; // no OpenGL on this machine
+            withoutOpenGL = true; // reported below, once the recording half has run
+            continue;
         }
         list.CreateSurfaces(rig.device);
         ASSERT_NE(texture->m_pSurface, nullptr) << m_debug.text();
@@ -173,6 +175,8 @@ TEST_F(TextureImagesTest, TextureSurfaceHoldsTheImageWithAlphaAndTransparency) {
         list.ReleaseSurfaces();
     }
     EXPECT_TRUE(g_messages.empty());
+    if (withoutOpenGL)
+        GTEST_SKIP() << "OpenGL through EGL is not available here: only the recording device was checked";
 }
 
 TEST_F(TextureImagesTest, FiltersAreReadUnderTheNamesTheSettingsPagesWrite) {

@@ -6,6 +6,7 @@
 #include <platform/ByteWriter.h>
 #include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
+#include <scene/LookupSteps.h>
 #include <scene/RenderContext.h>
 #include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>
@@ -243,39 +244,56 @@ int countMessage(void*, const char*, const char*, UINT) {
 
 } // namespace
 
-// A level may list all 65535 names a BMPNAMES can count. Loading them is linear in the list: with
-// a search of the whole list per name (and a walk to its end, and a recount) this size takes
-// minutes, with the hash indexes a fraction of a second. Every missing image shares the one
-// built-in picture instead of 48 KB each (3 GB for this list). No time is measured; the test's
-// generous timeout catches the quadratic case.
+// A level may list all 65535 names a BMPNAMES can count. Loading them is linear in the list: the
+// lookups of a list of 4096 names and of the full list take at most three steps a name (entries
+// compared in the hash indexes, LookupSteps.h); a search of the whole list per name, or a hash that
+// puts every name in one bucket, takes thousands. Every missing image shares the one built-in
+// picture instead of 48 KB each (3 GB for this list).
 TEST_F(ZorTextureListTest, ALongListLoadsInLinearTimeAndSharesTheFallbackPicture) {
     constexpr std::uint32_t kNames = 65535;
-    platform::ByteWriter w;
-    w.u16le(static_cast<std::uint16_t>(kNames));
-    w.u16le(0);
-    for (std::uint32_t i = 0; i < kNames; ++i) {
-        w.u32le(0x01000000u);
-        w.u32le(i + 1);
-        w.u32le(1);
-        w.u32le(6);
-        w.u16le(64);
-        w.u16le(32);
-        w.string("graphics\\level\\texture" + std::to_string(i) + ".rim");
-        w.u8(0);
-        w.align(4);
-    }
-    const Tree names = leaf("BMPNAMES", w.bytes());
+    auto bmpNames = [](std::uint32_t count) {
+        platform::ByteWriter w;
+        w.u16le(static_cast<std::uint16_t>(count));
+        w.u16le(0);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            w.u32le(0x01000000u);
+            w.u32le(i + 1);
+            w.u32le(1);
+            w.u32le(6);
+            w.u16le(64);
+            w.u16le(32);
+            w.string("graphics\\level\\texture" + std::to_string(i) + ".rim");
+            w.u8(0);
+            w.align(4);
+        }
+        return leaf("BMPNAMES", w.bytes());
+    };
     SetSceneMessageHook(&countMessage); // counted, not printed
+    {
+        constexpr std::uint32_t kFew = 4096;
+        const Tree few = bmpNames(kFew);
+        CZorTextureList small;
+        const std::uint64_t start = scene::LookupSteps();
+        ASSERT_TRUE(small.ReadBmpNames(few.get()));
+        const std::uint64_t steps = scene::LookupSteps() - start;
+        EXPECT_GE(steps, kFew);
+        EXPECT_LE(steps, 3 * kFew);
+    }
+    const Tree names = bmpNames(kNames);
     g_messagesShown = 0;
 
     const std::uint64_t before = peakResidentBytes();
+    const std::uint64_t stepsBefore = scene::LookupSteps();
     CZorTextureList list;
     ASSERT_TRUE(list.ReadBmpNames(names.get()));
+    const std::uint64_t steps = scene::LookupSteps() - stepsBefore;
     const std::uint64_t grown = peakResidentBytes() - before;
     SetSceneMessageHook(nullptr);
     // The message for the first missing image and one for the other 65534, not one each.
     EXPECT_EQ(g_messagesShown, 2);
 
+    EXPECT_GE(steps, kNames);
+    EXPECT_LE(steps, 3 * std::uint64_t(kNames)) << "lookup steps for " << kNames << " names";
     EXPECT_EQ(list.Count(), kNames);
     EXPECT_LT(grown, std::uint64_t(256) << 20) << "bytes for " << kNames << " missing images";
     for (std::uint32_t id : {1u, 2u, 4096u, kNames}) {

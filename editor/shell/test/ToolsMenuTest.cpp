@@ -138,10 +138,14 @@ TEST_F(ToolsMenuTest, CancellingTheArgumentsStartsNothingAndFailuresAreReported)
     const std::string t = writeArgvTool(state.dir, "x");
     shell::ToolRecord prompted = tool("Prompted", t);
     prompted.prompt = true;
-    store({prompted, tool("Missing", (state.dir / "no-such-tool").string())});
+    const std::string after = writeArgvTool(state.dir, "after");
+    store({prompted, tool("Missing", (state.dir / "no-such-tool").string()), tool("After", after, "done")});
     ASSERT_TRUE(frame->ExecuteCommand(ID_TOOL_FIRST)); // the fixture's runner cancels
     EXPECT_EQ(state.dialogsShown, std::vector<std::string>{"Tool Arguments"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A tool started after it has run and written its file: a start of the cancelled one, which
+    // would have come first, would have written its file by then too.
+    ASSERT_TRUE(frame->ExecuteCommand(ID_TOOL_FIRST + 2));
+    EXPECT_EQ(readArgv(state.dir / "argv-after.txt"), std::vector<std::string>{"done"});
     EXPECT_FALSE(std::filesystem::exists(state.dir / "argv-x.txt"));
 
     state.prompts->answerMessage(IDOK, "The tool \"Missing\" could not be started");

@@ -441,8 +441,7 @@ TEST_F(InteractionTest, ModesHoldBackTheEditorsShortcutsAndEndOnFocusLoss) {
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    QTest::qWait(20);
-    EXPECT_FALSE(view->m_bNavigationMode);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->m_bNavigationMode; }, 20000));
     EXPECT_FALSE(Input().recentring());
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));

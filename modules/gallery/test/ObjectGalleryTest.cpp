@@ -16,8 +16,14 @@
 using namespace fixture;
 
 namespace {
+// Double-sided, so that the gallery's camera, which looks at them from behind, sees them.
 OwnedSet WallAndDoor() {
-    return MakeSet({{32, 32}}, {{"Wall", {Quad(0), Quad(4), Quad(8)}}, {"Door", {Quad(1)}}});
+    auto quad = [](float z) {
+        PolygonDesc q = Quad(z);
+        q.doubleSided = 1;
+        return q;
+    };
+    return MakeSet({{32, 32}}, {{"Wall", {quad(0), quad(4), quad(8)}}, {"Door", {quad(1)}}});
 }
 } // namespace
 
@@ -47,7 +53,17 @@ TEST(ObjectGalleryDlg, ListsObjectsSortedAndPreviewsTheChosenOne) {
     dialog.Preview()->Render();
     QApplication::processEvents();
     const QImage shot = dialog.grab().toImage();
-    EXPECT_FALSE(shot.isNull());
+    // The preview shows the wall over its background: the corner is background, the middle is
+    // the wall, which covers a good part of the picture; the dialog shows that picture.
+    const QImage picture = dialog.Preview()->Picture();
+    ASSERT_FALSE(picture.isNull());
+    const QRgb background = picture.pixel(1, 1);
+    const QPoint middle(picture.width() / 2, picture.height() / 2);
+    EXPECT_NE(picture.pixel(middle), background);
+    EXPECT_GT(PixelsOtherThan(picture, background), picture.width() * picture.height() / 10);
+    const QPoint inDialog = dialog.Preview()->mapTo(&dialog, middle);
+    EXPECT_EQ(shot.pixel(inDialog) & 0xFFFFFF, picture.pixel(middle) & 0xFFFFFF);
+    EXPECT_EQ(shot.pixel(dialog.Preview()->mapTo(&dialog, QPoint(1, 1))) & 0xFFFFFF, background & 0xFFFFFF);
     if (const char* folder = std::getenv("QM_SCREENSHOT_DIR"))
         shot.save(QDir(folder).filePath("object-gallery.png"));
 }

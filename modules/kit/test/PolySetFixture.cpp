@@ -80,4 +80,12 @@ PolygonDesc Triangle(float z, int image) {
     return triangle;
 }
 
+int PixelsOtherThan(const QImage& picture, QRgb background) {
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += (picture.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF);
+    return count;
+}
+
 } // namespace fixture

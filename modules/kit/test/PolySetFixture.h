@@ -3,6 +3,7 @@
 // Small selected-polygon sets built in code for the modules' tests, laid out and allocated
 // the way the editor builds its own.
 
+#include <QImage>
 #include <memory>
 #include <modulekit/PolySetCopy.h>
 #include <scene/DibBitmap.h>
@@ -40,5 +41,8 @@ OwnedSet MakeSet(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ima
 // A unit quad (corners counter-clockwise seen from +z) at depth z, UVs 0..1.
 PolygonDesc Quad(float z, int image = 0, float size = 10.0f);
 PolygonDesc Triangle(float z, int image = 0);
+
+// The pixels of a picture whose colour (alpha aside) is not `background`.
+int PixelsOtherThan(const QImage& picture, QRgb background);
 
 } // namespace fixture

@@ -125,14 +125,6 @@ std::vector<PolygonDesc> Cube(float z) {
     return cube;
 }
 
-int PixelsOtherThan(const QImage& picture, QRgb background) {
-    int count = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            count += (picture.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF);
-    return count;
-}
-
 } // namespace
 
 TEST(SceneViewCtrl, BothVariantsShowAClosedObjectInBothPaths) {

@@ -72,15 +72,18 @@ TEST_F(NullDevice, LoopingSoundPlaysPausesAndGoesOn) {
     EXPECT_EQ(status(buffer) & DSBSTATUS_PLAYING, 0u);
     ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     EXPECT_EQ(status(buffer), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING | DSBSTATUS_LOCSOFTWARE);
-    sleepMs(150);
-    const DWORD moved = cursor(buffer);
-    EXPECT_GT(moved, 0u);
-    EXPECT_EQ(moved % 2, 0u); // whole samples
+    ASSERT_TRUE(waitUntil([&] { return cursor(buffer) > 0; })) << "the cursor never moved";
+    EXPECT_EQ(cursor(buffer) % 2, 0u); // whole samples
 
     ASSERT_EQ(buffer->Stop(), DS_OK);
     EXPECT_EQ(status(buffer) & DSBSTATUS_PLAYING, 0u);
     const DWORD stoppedAt = cursor(buffer);
-    sleepMs(60);
+    // While another sound plays a tenth of a second, the stopped one stays where it is.
+    IDirectSoundBuffer* other = toneBuffer(ds, 1.0);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    EXPECT_TRUE(waitPlayed(other, 44100, 4410, [] {}));
+    other->Release();
     EXPECT_EQ(cursor(buffer), stoppedAt);
 
     // Rewriting the data of a stopped buffer keeps its place; playing goes on from there.
@@ -98,9 +101,7 @@ TEST_F(NullDevice, OneShotSoundEndsByItself) {
     ASSERT_NE(buffer, nullptr);
     ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
     EXPECT_EQ(status(buffer) & DSBSTATUS_LOOPING, 0u);
-    for (int i = 0; i < 100 && (status(buffer) & DSBSTATUS_PLAYING); ++i)
-        sleepMs(20);
-    EXPECT_EQ(status(buffer) & DSBSTATUS_PLAYING, 0u);
+    EXPECT_TRUE(waitUntil([&] { return !(status(buffer) & DSBSTATUS_PLAYING); }));
     EXPECT_EQ(cursor(buffer), 0u);
     // And plays again from the start.
     ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);

@@ -101,7 +101,8 @@ Loudness hear(D3DVECTOR position, float maxDistance, D3DVECTOR front = {0, 0, 1}
                   DS_OK);
         EXPECT_EQ(listener->CommitDeferredSettings(), DS_OK);
         EXPECT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-        sleepMs(400);
+        // Four tenths of a second of the tone (22050 samples of two bytes a second) have been mixed.
+        EXPECT_TRUE(waitPlayed(buffer, 22050, 8820 * 2, [] {}));
         b3d->Release();
     }
     buffer->Release();

@@ -12,6 +12,11 @@ trap 'rm -rf "$work"' EXIT
 "$rifdump" "$work/sample.rif" > "$work/dump.txt"
 grep -q '^REBINFF2 folder 0$' "$work/dump.txt"
 grep -q '^      SHPRAWVT leaf 96$' "$work/dump.txt"
+# With --data every leaf carries its payload in hex; folders and the layout stay as they were.
+"$rifdump" --data "$work/sample.rif" > "$work/data.txt"
+grep -q "^      SHPRAWVT leaf 96 $(printf '0%.0s' $(seq 192))\$" "$work/data.txt"
+grep -q '^        BMNAMEXT leaf 8 77616c6c2e72696d$' "$work/data.txt"
+sed -E 's/^( *[^ ]+ leaf [0-9]+) [0-9a-f]+$/\1/' "$work/data.txt" | cmp - "$work/dump.txt"
 
 "$rifdump" --recompile "$work/sample.rif" "$work/again.rif"
 cmp "$work/sample.rif" "$work/again.rif"
@@ -53,7 +58,7 @@ if timeout 20 "$rifdump" "$work/pipe.rif" 2> "$work/err.txt"; then exit 1; fi
 grep -q "not a regular file: $work/pipe.rif" "$work/err.txt" || { cat "$work/err.txt"; exit 1; }
 
 # Folders nested 1000 deep: the dump keeps its indentation at 32 levels and numbers the rest.
-le32() { printf "\\x%02x\\x%02x\\x%02x\\x%02x" $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
 depth=1000
 {
   printf 'REBINFF2'; printf "$(le32 $((12 * (depth + 2))))"

@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to every reader of the placed items: the fixed records, the records
 // with names, the folders through the chunk-tree parser, and the icon images. The first byte
-// chooses the reader. Nothing may be read past the bytes, and a written record must read back.
+// chooses the reader. Nothing may be read past the bytes, and a written record must read back
+// and write the very same bytes again (nothing is lost or changed on the second trip).
 
 #include "ItemsTestSupport.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <platform/DirectDraw.h>
@@ -42,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             light.EncodeChunk(out);
             CZorLight2 again;
             check(again.ReadChunk(nullptr, out, sizeof out));
+            std::uint8_t twice[kStdLightBytes];
+            again.EncodeChunk(twice);
+            check(std::equal(out, out + sizeof out, twice));
         }
         break;
     }
@@ -56,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto out = object.EncodeChunk();
             CZorSoundObject again;
             check(again.ReadPayload(out.data(), out.size(), nullptr, nullptr, "sounds"));
+            check(again.EncodeChunk() == out);
         }
         break;
     }
@@ -65,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto out = point.EncodeChunk();
             CZorSpawnPoint2 again;
             check(again.ReadChunk(nullptr, out.data(), out.size()));
+            check(again.EncodeChunk() == out);
         }
         point.ReadExtension(p, n, nullptr);
         break;
@@ -75,14 +82,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto out = strategy.EncodeChunk();
             CZorStrategy again;
             check(again.ReadPayload(out.data(), out.size()));
+            check(again.EncodeChunk() == out);
         }
         break;
     }
     case 5: {
         CZorParticleGenerator generator;
         generator.ReadParGenDa(p, n);
-        generator.ReadIndSound(p, n, nullptr, "sounds");
-        const auto out = generator.EncodeIndSound();
+        if (generator.ReadIndSound(p, n, nullptr, "sounds")) {
+            const auto out = generator.EncodeIndSound();
+            CZorParticleGenerator again;
+            check(again.ReadIndSound(out.data(), out.size(), nullptr, "sounds"));
+            check(again.EncodeIndSound() == out);
+        }
         break;
     }
     case 6: {

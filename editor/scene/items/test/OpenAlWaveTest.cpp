@@ -98,10 +98,20 @@ double hear(float distance, std::int32_t maxDistance, std::size_t& frames) {
         g_RenderContext.pListenerTop = top;
         // Started directly, so the sound beyond its range plays too and the 3D muting is heard.
         object->m_pBuffer->Play(0, 0, DSBPLAY_LOOPING);
-        for (int i = 0; i < 20; ++i) {
+        // Until the recording holds four tenths of a second (22050 stereo 16-bit frames a second
+        // after a 44-byte header), however slowly a loaded machine mixes.
+        const std::uintmax_t enough = 44 + 8820 * 4;
+        auto written = [] {
+            std::error_code ec;
+            const std::uintmax_t size = std::filesystem::file_size(g_recording, ec);
+            return ec ? 0 : size;
+        };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        do {
             manager.UpdateListener(0, 20000);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (written() < enough && std::chrono::steady_clock::now() < end);
+        EXPECT_GE(written(), enough) << "the wave output wrote too little";
         g_RenderContext = RENDERCONTEXT{};
     }
     ds->Release(); // the last reference closes the device and completes the file

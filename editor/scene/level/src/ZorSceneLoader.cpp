@@ -5,6 +5,7 @@
 #include <cstring>
 #include <platform/Direct3D.h>
 #include <platform/DirectSound.h>
+#include <scene/LookupSteps.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>
@@ -301,13 +302,16 @@ void CZorSceneLoader::LinkLoadedItems() {
     for (CZorObject2* o = m_pObjects; o; o = o->m_pNext)
         objects.emplace(o->m_dwObjectId, o);
     auto resolve = [&](std::uint32_t id) -> CZorObject2* {
+        scene::CountLookup(modules, id);
         if (const auto it = modules.find(id); it != modules.end())
             return it->second;
+        scene::CountLookup(objects, id);
         const auto it = objects.find(id);
         return it == objects.end() ? nullptr : it->second;
     };
     for (CZorObject2* chain : {m_pModules, m_pObjects})
         for (CZorObject2* o = chain; o; o = o->m_pNext) {
+            scene::CountLookup(shapes, o->m_dwShapeId);
             const auto shape = shapes.find(o->m_dwShapeId);
             o->m_pShape = shape == shapes.end() ? nullptr : shape->second;
             o->m_pTextureList = m_pTextures;

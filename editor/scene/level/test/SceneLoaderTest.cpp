@@ -10,6 +10,7 @@
 #include <meshport/ImportRecords.h>
 #include <platform/D3DTypes.h>
 #include <platform/Direct3D.h>
+#include <scene/LookupSteps.h>
 #include <scene/RenderContext.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
@@ -291,65 +292,74 @@ TEST(SceneDevice, MipMapLevelGoesToEveryBillboard) {
 }
 
 // Linking a level's modules is linear in the level: every visual and adjacent module reference is
-// looked up by identifier in a table. 1500 modules each listing 1500 references (a third to
-// identifiers no module has, which a search of both chains would walk to their ends) take
-// billions of steps when each reference searches the chains; no time is measured, the test's
-// generous timeout catches that. The first module of an identifier wins, as before.
+// looked up by identifier in a table. Levels of 300 and of 1500 modules each listing a reference
+// to every module (a third to identifiers no module has, which a search of both chains would walk
+// to their ends) take at most four lookup steps a reference (LookupSteps.h); a search of the chains
+// per reference takes a step per module. The first module of an identifier wins, as before.
 TEST_F(SceneLoader, ModuleReferencesLinkInLinearTime) {
-    constexpr std::uint32_t kModules = 1500;
     auto put = [](Bytes& out, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
-    // Identifiers 1 (the first ten modules), then 11, 12, ...
-    auto idOf = [](std::uint32_t module) { return module < 10 ? 1 : module + 1; };
-    Tree root(scene::CreateFolder("REBINFF2"));
-    scene::InsertItem(scene::CreateFolder("REBENVDT"), root.get(), RIFITEM_LAST);
-    for (std::uint32_t m = 0; m < kModules; ++m) {
-        RIFITEM* object = scene::CreateFolder("RBOBJECT");
-        Bytes head;
-        put(head, OBJFLAG_MODULE);
-        head.resize(head.size() + 16 + 12 + 16, 0);
-        put(head, idOf(m));
-        put(head, 1);
-        put(head, 0);
-        head.push_back('m');
-        head.push_back(0);
-        scene::InsertItem(scene::CreateLeaf("OBJHEAD1", head), object, RIFITEM_LAST);
-        Bytes visual;
-        put(visual, kModules);
-        for (std::uint32_t k = 0; k < kModules; ++k) {
-            put(visual, k % 3 == 0 ? 100000 + k : idOf((m + k) % kModules));
-            put(visual, 0);
-            put(visual, 0);
-            put(visual, 0);
-        }
-        RIFITEM* moduleData = scene::CreateFolder("MODULEDT");
-        scene::InsertItem(scene::CreateLeaf("VMDARRAY", visual), moduleData, RIFITEM_LAST);
-        scene::InsertItem(moduleData, object, RIFITEM_LAST);
-        scene::InsertItem(object, root.get(), RIFITEM_LAST);
-    }
-    std::unique_ptr<CZorScene2> scene = LoadBytes(Compile(root.get()));
-    ASSERT_NE(scene, nullptr);
-    ASSERT_EQ(scene->m_nModules, kModules);
-    std::uint32_t linked = 0, unlinked = 0;
-    for (CZorObject2* o = scene->m_pModules; o; o = o->m_pNext) {
-        ASSERT_EQ(o->m_nVisualCount, kModules);
-        for (std::uint32_t k = 0; k < o->m_nVisualCount; ++k) {
-            const VISUALMODULE& v = o->m_pVisualModules[k];
-            if (v.dwId >= 100000) {
-                EXPECT_EQ(v.pObject, nullptr);
-                ++unlinked;
-                continue;
+    for (const std::uint32_t kModules : {300u, 1500u}) {
+        SCOPED_TRACE(testing::Message() << kModules << " modules");
+        // Identifiers 1 (the first ten modules), then 11, 12, ...
+        auto idOf = [](std::uint32_t module) { return module < 10 ? 1 : module + 1; };
+        Tree root(scene::CreateFolder("REBINFF2"));
+        scene::InsertItem(scene::CreateFolder("REBENVDT"), root.get(), RIFITEM_LAST);
+        for (std::uint32_t m = 0; m < kModules; ++m) {
+            RIFITEM* object = scene::CreateFolder("RBOBJECT");
+            Bytes head;
+            put(head, OBJFLAG_MODULE);
+            head.resize(head.size() + 16 + 12 + 16, 0);
+            put(head, idOf(m));
+            put(head, 1);
+            put(head, 0);
+            head.push_back('m');
+            head.push_back(0);
+            scene::InsertItem(scene::CreateLeaf("OBJHEAD1", head), object, RIFITEM_LAST);
+            Bytes visual;
+            put(visual, kModules);
+            for (std::uint32_t k = 0; k < kModules; ++k) {
+                put(visual, k % 3 == 0 ? 100000 + k : idOf((m + k) % kModules));
+                put(visual, 0);
+                put(visual, 0);
+                put(visual, 0);
             }
-            ASSERT_NE(v.pObject, nullptr) << v.dwId;
-            EXPECT_EQ(v.pObject->m_dwObjectId, v.dwId);
-            if (v.dwId == 1) {
-                EXPECT_EQ(v.pObject, scene->m_pModules); // the first of the ten
-            }
-            ++linked;
+            RIFITEM* moduleData = scene::CreateFolder("MODULEDT");
+            scene::InsertItem(scene::CreateLeaf("VMDARRAY", visual), moduleData, RIFITEM_LAST);
+            scene::InsertItem(moduleData, object, RIFITEM_LAST);
+            scene::InsertItem(object, root.get(), RIFITEM_LAST);
         }
+        const Bytes compiled = Compile(root.get());
+        const std::uint64_t stepsBefore = scene::LookupSteps();
+        auto stepsSince = [](std::uint64_t start) { return scene::LookupSteps() - start; };
+        std::unique_ptr<CZorScene2> scene = LoadBytes(compiled);
+        const std::uint64_t steps = stepsSince(stepsBefore);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->m_nModules, kModules);
+        const std::uint64_t references = std::uint64_t(kModules) * kModules;
+        EXPECT_GE(steps, references);
+        EXPECT_LE(steps, 4 * references + 2 * kModules) << "lookup steps";
+        std::uint32_t linked = 0, unlinked = 0;
+        for (CZorObject2* o = scene->m_pModules; o; o = o->m_pNext) {
+            ASSERT_EQ(o->m_nVisualCount, kModules);
+            for (std::uint32_t k = 0; k < o->m_nVisualCount; ++k) {
+                const VISUALMODULE& v = o->m_pVisualModules[k];
+                if (v.dwId >= 100000) {
+                    EXPECT_EQ(v.pObject, nullptr);
+                    ++unlinked;
+                    continue;
+                }
+                ASSERT_NE(v.pObject, nullptr) << v.dwId;
+                EXPECT_EQ(v.pObject->m_dwObjectId, v.dwId);
+                if (v.dwId == 1) {
+                    EXPECT_EQ(v.pObject, scene->m_pModules); // the first of the ten
+                }
+                ++linked;
+            }
+        }
+        EXPECT_EQ(unlinked, kModules * (kModules / 3));
+        EXPECT_EQ(linked + unlinked, kModules * kModules);
     }
-    EXPECT_EQ(unlinked, kModules * (kModules / 3));
-    EXPECT_EQ(linked + unlinked, kModules * kModules);
 }

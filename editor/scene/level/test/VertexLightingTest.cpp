@@ -72,7 +72,6 @@ TEST(VertexLighting, BlockersBetweenLightAndFloor) {
         HeavyPass pass(2);
         ASSERT_TRUE(fast.RunRaytrace(pass));
         EXPECT_EQ(fast.Colours(0), reference[0]);
-        EXPECT_NEAR(0.8464f, 0.92f * 0.92f, 1e-6f);
     }
 }
 
@@ -177,6 +176,284 @@ TEST(VertexLighting, ALightOnAVertexGivesItsFullColour) {
             EXPECT_EQ(ReferenceRaytraceLighting(scene, options)[0][0], Grey(0.5f));
             EXPECT_EQ(ReferenceQuickLighting(scene, options)[0][0], Grey(0.5f));
         }
+}
+
+// Colours worked out by hand, so that a fault shared by the fast pass and the straightforward one
+// still shows. The floor is one upward triangle with its corners A (0, 0, 0), B (400, 0, 0) and
+// C (0, 0, -720); the main light hangs at (0, 300, 0) with range 1000 and colour (0.71, 0.45, 0.3),
+// 300 from A, 500 from B and 780 from C. Facing: the normal's share of the direction to the light
+// is 1 at A, 300 / 500 = 0.6 at B and 300 / 780 = 0.3846 at C. The ambient level is 0x2000, that
+// is 0.125, unless a case says otherwise. A channel is truncated after scaling by 255, so
+// 0.125 + 0.71 = 0.835 gives 212.9, that is 0xD4.
+struct HandLight {
+    float position[3];
+    float range;
+    float colour[3];
+    bool prelight;
+};
+
+struct HandCase {
+    const char* name;
+    int model;
+    bool diffuse;
+    bool useAllLights;
+    std::uint32_t ambience;
+    std::vector<HandLight> lights;
+    std::vector<std::uint32_t> sheets; // flags of sheets between the light and the floor
+    std::uint32_t quick[3];            // the colours of A, B and C by the quick method
+    std::uint32_t traced[3];           // and by the ray-traced one
+};
+
+const HandLight kMain{{0, 300, 0}, 1000, {0.71f, 0.45f, 0.3f}, true};
+constexpr std::uint32_t kAmbient = 0xFF1F1F1Fu; // 0.125 x 255 = 31.9
+
+// A wide triangle at height y facing down, far larger than the floor under it.
+void HandSheet(CZorScene2& scene, float y, std::uint32_t flags, std::uint32_t id) {
+    CZorShape* shape = NewShape();
+    const float c[3][3] = {{-5000, 0, -5000}, {9000, 0, -5000}, {-5000, 0, 9000}};
+    const float down[3] = {0, -1, 0};
+    AddPolygon(shape, c, 3, down, flags);
+    const float at[3] = {0, y, 0};
+    AddModule(scene, shape, "Sheet", id, at);
+}
+
+std::unique_ptr<CZorScene2> HandScene(const HandCase& c) {
+    auto scene = std::make_unique<CZorScene2>(nullptr);
+    CZorShape* shape = NewShape();
+    const float corners[3][3] = {{0, 0, 0}, {400, 0, 0}, {0, 0, -720}};
+    const float up[3] = {0, 1, 0};
+    AddPolygon(shape, corners, 3, up);
+    const float at[3] = {0, 0, 0};
+    AddModule(*scene, shape, "Floor", 1, at);
+    for (std::size_t s = 0; s < c.sheets.size(); ++s)
+        HandSheet(*scene, 150.0f + 50.0f * static_cast<float>(s), c.sheets[s],
+                  10 + static_cast<std::uint32_t>(s));
+    SetAmbient(*scene, c.ambience);
+    for (const HandLight& l : c.lights)
+        AddLight(*scene, l.position, l.range, l.colour[0], l.colour[1], l.colour[2], l.prelight);
+    return scene;
+}
+
+std::vector<std::uint32_t> FloorColours(const CZorScene2& scene) {
+    const CZorObject2* floor = scene.m_pModules;
+    return {floor->m_pVertexIntensities, floor->m_pVertexIntensities + floor->m_nIntensityCount};
+}
+
+TEST(VertexLighting, ColoursWorkedOutByHand) {
+    const HandLight dim{{0, 300, 0}, 1000, {0.71f, 0.45f, 0.3f}, false};
+    const HandLight second{{0, 300, -400}, 1000, {0.6f, 0.3f, 0.1f}, true};
+    const HandLight shortRange{{0, 300, 0}, 450, {0.71f, 0.45f, 0.3f}, true};
+    const HandLight below{{0, -300, 0}, 1000, {0.71f, 0.45f, 0.3f}, true};
+    const std::uint32_t full = 0xFFD4926Cu; // 0.835, 0.575, 0.425: 212.9, 146.6, 108.4
+    const HandCase cases[] = {
+        // 0x6000 is 0.375: 95.6 in every channel; the light is not marked for prelighting.
+        {"the ambient term alone",
+         0,
+         false,
+         false,
+         0x6000,
+         {dim},
+         {},
+         {0xFF5F5F5Fu, 0xFF5F5F5Fu, 0xFF5F5F5Fu},
+         {0xFF5F5F5Fu, 0xFF5F5F5Fu, 0xFF5F5F5Fu}},
+        // 0.375 + 0.71 = 1.085 is limited to 1.0; 0.825 -> 210.4, 0.675 -> 172.1.
+        {"a light not for prelighting with the use-all switch",
+         0,
+         false,
+         true,
+         0x6000,
+         {dim},
+         {},
+         {0xFFFFD2ACu, 0xFFFFD2ACu, 0xFFFFD2ACu},
+         {0xFFFFD2ACu, 0xFFFFD2ACu, 0xFFFFD2ACu}},
+        {"no attenuation", 0, false, false, 0x2000, {kMain}, {}, {full, full, full}, {full, full, full}},
+        // Diffuse: B 0.125 + 0.6 x 0.71 = 0.551 -> 140.5; C 0.125 + 0.3846 x 0.71 = 0.398 -> 101.5.
+        {"no attenuation, diffuse",
+         0,
+         true,
+         false,
+         0x2000,
+         {kMain},
+         {},
+         {full, 0xFF8C644Du, 0xFF654C3Du},
+         {full, 0xFF8C644Du, 0xFF654C3Du}},
+        // 1 - d / R: 0.7 at A (0.125 + 0.497 = 0.622 -> 158.6), 0.5 at B, 0.22 at C.
+        {"linear",
+         1,
+         false,
+         false,
+         0x2000,
+         {kMain},
+         {},
+         {0xFF9E7055u, 0xFF7A5946u, 0xFF473930u},
+         {0xFF9E7055u, 0xFF7A5946u, 0xFF473930u}},
+        // B: 0.5 x 0.6 = 0.3; C: 0.22 x 0.3846 = 0.0846.
+        {"linear, diffuse",
+         1,
+         true,
+         false,
+         0x2000,
+         {kMain},
+         {},
+         {0xFF9E7055u, 0xFF564236u, 0xFF2F2926u},
+         {0xFF9E7055u, 0xFF564236u, 0xFF2F2926u}},
+        // 1 / (9 d / R + 1): 1 / 3.7 at A, 1 / 5.5 at B, 1 / 8.02 at C.
+        {"inverse",
+         2,
+         false,
+         false,
+         0x2000,
+         {kMain},
+         {},
+         {0xFF503E34u, 0xFF40342Du, 0xFF362E29u},
+         {0xFF503E34u, 0xFF40342Du, 0xFF362E29u}},
+        {"inverse, diffuse",
+         2,
+         true,
+         false,
+         0x2000,
+         {kMain},
+         {},
+         {0xFF503E34u, 0xFF332C28u, 0xFF282523u},
+         {0xFF503E34u, 0xFF332C28u, 0xFF282523u}},
+        // A light under the floor: without the diffuse switch it lights the floor as from above.
+        {"a light behind the floor",
+         0,
+         false,
+         false,
+         0x2000,
+         {below},
+         {},
+         {full, full, full},
+         {full, full, full}},
+        {"a light behind the floor, diffuse",
+         0,
+         true,
+         false,
+         0x2000,
+         {below},
+         {},
+         {kAmbient, kAmbient, kAmbient},
+         {kAmbient, kAmbient, kAmbient}},
+        // Two lights: red 0.125 + 0.71 + 0.6 is limited to 1.0, green 0.875 -> 223.1, blue 0.525 -> 133.9.
+        {"two lights add up and are limited",
+         0,
+         false,
+         false,
+         0x2000,
+         {kMain, second},
+         {},
+         {0xFFFFDF85u, 0xFFFFDF85u, 0xFFFFDF85u},
+         {0xFFFFDF85u, 0xFFFFDF85u, 0xFFFFDF85u}},
+        // Range 450 reaches A only (1 - 300 / 450 = 0.333 when linear).
+        {"out of range",
+         0,
+         false,
+         false,
+         0x2000,
+         {shortRange},
+         {},
+         {full, kAmbient, kAmbient},
+         {full, kAmbient, kAmbient}},
+        {"out of range, linear",
+         1,
+         false,
+         false,
+         0x2000,
+         {shortRange},
+         {},
+         {0xFF5C4639u, kAmbient, kAmbient},
+         {0xFF5C4639u, kAmbient, kAmbient}},
+        // The quick method lights beyond the range when inverse: 1 / 11 at B, 1 / 16.6 at C.
+        {"out of range, inverse",
+         2,
+         false,
+         false,
+         0x2000,
+         {shortRange},
+         {},
+         {0xFF39302Au, 0xFF302A26u, 0xFF2A2624u},
+         {0xFF39302Au, kAmbient, kAmbient}},
+        // Shadows count in the ray-traced method only. Glass lets 0.92 through: 0.125 + 0.92 x 0.71.
+        {"a glass sheet",
+         0,
+         false,
+         false,
+         0x2000,
+         {kMain},
+         {0x10},
+         {full, full, full},
+         {0xFFC68966u, 0xFFC68966u, 0xFFC68966u}},
+        // 0.92 x 0.7 x 0.71 = 0.457 at A; 0.92 x 0.5 x 0.6 = 0.276 at B.
+        {"a glass sheet, linear and diffuse",
+         1,
+         true,
+         false,
+         0x2000,
+         {kMain},
+         {0x10},
+         {0xFF9E7055u, 0xFF564236u, 0xFF2F2926u},
+         {0xFF946951u, 0xFF513F34u, 0xFF2D2825u}},
+        // 0.8464 x 0.7 x 0.71 = 0.421 at A.
+        {"two glass sheets, linear and diffuse",
+         1,
+         true,
+         false,
+         0x2000,
+         {kMain},
+         {0x10, 0x10},
+         {0xFF9E7055u, 0xFF564236u, 0xFF2F2926u},
+         {0xFF8B634Du, 0xFF4D3D33u, 0xFF2C2825u}},
+        {"an opaque sheet",
+         0,
+         false,
+         false,
+         0x2000,
+         {kMain},
+         {0},
+         {full, full, full},
+         {kAmbient, kAmbient, kAmbient}},
+        {"an opaque sheet that casts no shadow",
+         0,
+         false,
+         false,
+         0x2000,
+         {kMain},
+         {0x01},
+         {full, full, full},
+         {full, full, full}},
+        {"glass over an opaque sheet",
+         0,
+         false,
+         false,
+         0x2000,
+         {kMain},
+         {0, 0x10},
+         {full, full, full},
+         {kAmbient, kAmbient, kAmbient}},
+    };
+    auto expected = [](const std::uint32_t(&colours)[3]) {
+        return std::vector<std::uint32_t>(std::begin(colours), std::end(colours));
+    };
+    for (const HandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LightingOptions options{c.model, c.useAllLights, c.diffuse};
+        {
+            std::unique_ptr<CZorScene2> scene = HandScene(c);
+            EXPECT_EQ(ReferenceQuickLighting(*scene, options)[0], expected(c.quick))
+                << "straightforward quick";
+            EXPECT_EQ(ReferenceRaytraceLighting(*scene, options)[0], expected(c.traced))
+                << "straightforward ray traced";
+        }
+        for (bool raytrace : {false, true}) {
+            std::unique_ptr<CZorScene2> scene = HandScene(c);
+            const bool done = raytrace ? scene->RaytraceLighting(c.model, c.useAllLights, c.diffuse)
+                                       : scene->QuickLighting(c.model, c.useAllLights, c.diffuse);
+            ASSERT_TRUE(done);
+            EXPECT_EQ(FloorColours(*scene), expected(raytrace ? c.traced : c.quick))
+                << (raytrace ? "ray traced" : "quick");
+        }
+    }
 }
 
 // Every option on a small level with exactly flat walls; two options on a larger jittered one

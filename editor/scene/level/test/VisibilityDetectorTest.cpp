@@ -217,6 +217,79 @@ TEST(VisibilityDetector, TheSphereOfATurnedModuleHoldsItsTriangles) {
     EXPECT_GT(worstUnturned, record.radius * 1.5f);
 }
 
+// Lists worked out by hand and read from the modules after the scene's own detection, so that a
+// fault shared by the fast search and the straightforward one still shows. Two triangles of half
+// size 100 face each other across x = 0 and x = 2000; their spheres have radius 100 x sqrt(2), so
+// the pair is in range when 2000 + 282.8 < range. A frame at x = 1000 made of triangles only (a
+// quad's diagonal plays no part) stands between them: the corner rays cross it within 100 of the
+// axis, so a hole there lets them through and one elsewhere does not.
+TEST(VisibilityDetector, ListsWorkedOutByHand) {
+    struct Hole {
+        float y0, y1, z0, z1;
+    };
+    struct Case {
+        const char* name;
+        float range;
+        bool frame;
+        Hole hole; // the opening in the frame (ignored without a frame); empty for a solid wall
+        bool visible;
+    };
+    const Hole centred{-300, 300, -300, 300}, aside{400, 800, -300, 300}, none{0, 0, 0, 0};
+    const Case cases[] = {
+        {"open air", 10000, false, none, true},
+        {"open air, just in range", 2283, false, none, true},
+        {"open air, just out of range", 2282, false, none, false},
+        {"a solid wall", 10000, true, none, false},
+        {"a wall with an opening on the line of sight", 10000, true, centred, true},
+        {"a wall with an opening beside the line of sight", 10000, true, aside, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZorScene2 scene(nullptr);
+        CZorObject2* a = Panel(scene, "A", 1, 0, true, 100, true);
+        CZorObject2* b = Panel(scene, "B", 2, 2000, false, 100, true);
+        if (c.frame) {
+            // The frame covers y and z from -1000 to 1000 less the hole, as rectangles of two
+            // triangles each: below, above, and left and right of the hole.
+            CZorShape* shape = NewShape();
+            const float n[3] = {-1, 0, 0};
+            auto rectangle = [&](float y0, float y1, float z0, float z1) {
+                if (y1 <= y0 || z1 <= z0)
+                    return;
+                const float first[3][3] = {{0, y0, z0}, {0, y1, z0}, {0, y1, z1}};
+                const float second[3][3] = {{0, y0, z0}, {0, y1, z1}, {0, y0, z1}};
+                AddPolygon(shape, first, 3, n);
+                AddPolygon(shape, second, 3, n);
+            };
+            const Hole& h = c.hole;
+            if (h.y1 <= h.y0) {
+                rectangle(-1000, 1000, -1000, 1000);
+            } else {
+                rectangle(-1000, h.y0, -1000, 1000);
+                rectangle(h.y1, 1000, -1000, 1000);
+                rectangle(h.y0, h.y1, -1000, h.z0);
+                rectangle(h.y0, h.y1, h.z1, 1000);
+            }
+            const float at[3] = {1000, 0, 0};
+            AddModule(scene, shape, "Frame", 3, at);
+        }
+        scene.GenerateVisualModules(c.range, 0);
+        auto sees = [](const CZorObject2* from, const CZorObject2* to) {
+            for (std::uint32_t i = 0; i < from->m_nVisualCount; ++i)
+                if (from->m_pVisualModules[i].pObject == to) {
+                    EXPECT_EQ(from->m_pVisualModules[i].dwId, to->m_dwObjectId);
+                    return true;
+                }
+            return false;
+        };
+        EXPECT_EQ(sees(a, b), c.visible);
+        EXPECT_EQ(sees(b, a), c.visible);
+        // Neither panel lists itself, whatever it sees.
+        EXPECT_FALSE(sees(a, a));
+        EXPECT_FALSE(sees(b, b));
+    }
+}
+
 TEST(VisibilityDetector, HitsThatBlock) {
     const float v[3] = {10, 0, 0};
     const float facing[3] = {-1, 0, 0}, away[3] = {1, 0, 0};

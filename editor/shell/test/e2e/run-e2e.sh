@@ -59,24 +59,8 @@ lacks() { ! grep -q -- "$1" "$work/log.txt" || fail "the log has: $1"; }
 # Skinwright and Vitrine load beside the program: start-up asks nothing about them.
 skinwright="# no question about the modules"
 
-# A small 3D Studio file of one mesh: a chunk is its id, its length (six bytes of header
-# included) and its body, all little-endian; the floats are written as their bit patterns.
-le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
-le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
-chunk() { # chunk ID BODYFILE OUTFILE
-  { le16 "$1"; le32 $(($(stat -c %s "$2") + 6)); cat "$2"; } >"$3"
-}
-write_3ds() { # write_3ds NAME OUT
-  local d; d=$(mktemp -d "$work/3ds.XXXXXX")
-  # Four corners of a pillar face, 0 or 1 (0x3F800000) or 2 (0x40000000) units.
-  { le16 4
-    for v in 0 0 0  0x3F800000 0 0  0 0 0x3F800000  0 0x40000000 0; do le32 $((v)); done; } >"$d/v"
-  { le16 2; le16 0; le16 1; le16 2; le16 7; le16 0; le16 1; le16 3; le16 7; } >"$d/f"
-  chunk 0x4110 "$d/v" "$d/vc"; chunk 0x4120 "$d/f" "$d/fc"
-  cat "$d/vc" "$d/fc" >"$d/mesh"; chunk 0x4100 "$d/mesh" "$d/meshc"
-  { printf '%s\0' "$1"; cat "$d/meshc"; } >"$d/obj"; chunk 0x4000 "$d/obj" "$d/objc"
-  chunk 0x3D3D "$d/objc" "$d/edit"; chunk 0x4D4D "$d/edit" "$2"
-}
+# write_3ds NAME OUT: a small 3D Studio file of one mesh.
+source "$(dirname "$0")/../../../../plugins/import3ds/test/write-3ds.sh"
 
 case "$case_name" in
 startup)
@@ -99,6 +83,9 @@ S
   [[ -s "$work/start.png" ]] || fail "no screenshot"
   ;;
 open-save-reload)
+  # The station level when the demo game has it: its corners are not all on a round grid, so a
+  # save that rounds them shows.
+  if [[ -f "$QM_DEMO_GAME/levels/station.rif" ]]; then cp "$QM_DEMO_GAME/levels/station.rif" "$level"; fi
   cat >"$work/s.txt" <<S
 $skinwright
 open $level
@@ -119,9 +106,11 @@ S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
   has "status: Opening module $level..."
-  "$QM_BIN_DIR/rif" info "$level" 2>/dev/null | grep -v '^rif name' >"$work/a.txt"
-  "$QM_BIN_DIR/rif" info "$work/copy.rif" 2>/dev/null | grep -v '^rif name' >"$work/b.txt"
-  [[ -s "$work/a.txt" ]] || fail "rif info read nothing"
+  # The whole content, every chunk's bytes, must come back; only the scene's name follows the file.
+  content() { "$QM_BIN_DIR/rifdump" --data "$1" 2>/dev/null | sed -E 's/^( *RIFNAME leaf) .*/\1/'; }
+  content "$level" >"$work/a.txt"
+  content "$work/copy.rif" >"$work/b.txt"
+  grep -q ' SHPRAWVT leaf [1-9][0-9]* [0-9a-f]' "$work/a.txt" || fail "rifdump read no geometry"
   diff -u "$work/a.txt" "$work/b.txt" || fail "the saved copy differs"
   "$QM_BIN_DIR/rif" info "$work/copy.rif" 2>/dev/null | grep -qx 'rif name copy' || fail "the copy is not named after its file"
   grep -E '^(elapsed-ms|vmrss-kb|opened-ms|started-ms):' "$work/log.txt"
@@ -853,6 +842,14 @@ unexpected-prompt)
   ;;
 pick-status)
   # The picks are made beside the docked scene bar, which narrows the panes.
+  # The front pane of the demo level is centred on its start point (2000, -1500; the game's y
+  # points down) and shows 100 m across; a point in the middle of the pane's frame lies about 100
+  # units right of and below that centre, by half the ruler strips on its left and top. A quarter
+  # of the frame is 25000 units.
+  pane_coordinates() {
+    printf 'move front 0.5 0.5\nexpect-pane 2 X=2100\nexpect-pane 3 Y=-1399\nexpect-pane 4 Z=-8\n'
+    printf 'move front 0.75 0.5\nexpect-pane 2 X=27100\nexpect-pane 3 Y=-1399\nexpect-pane 4 Z=-8\n'
+  }
   cat >"$work/s.txt" <<S
 $skinwright
 open $level
@@ -867,15 +864,20 @@ click perspective 0.5 0.5 shift
 expect-selection Selected 1 Objects
 click front 0.02 0.98 ctrl
 expect-selection No items selected
-move front 0.5 0.5
-expect-pane 2 X=*
-expect-pane 4 Z=*
+$(pane_coordinates)
 screenshot $work/pick.png
 quit
 S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
   [[ -s "$work/pick.png" ]] || fail "no screenshot"
+  # A wrong expectation ends the run at once with the script's failure code and says why.
+  printf '%s\nopen %s\nmove front 0.5 0.5\nexpect-pane 2 X=2101\nscreenshot %s\nquit\n' \
+    "$skinwright" "$level" "$work/never.png" >"$work/wrong.txt"
+  run "$QM_PROGRAM" "$work/wrong.txt"
+  [[ $rc == 2 ]] || fail "a wrong expect-pane gave exit code $rc instead of 2"
+  has 'FAIL: status pane 2 is "X=2100", expected "X=2101"'
+  [[ ! -e "$work/never.png" ]] || fail "the run went on after a failed expectation"
   ;;
 band-move-save)
   # The station level, whose objects the script names.

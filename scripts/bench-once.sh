@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs every benchmark of a build once and briefly, so that the checks the benchmarks make of
+# their own results run in CI; the figures mean nothing at this length (time them with the
+# programs themselves). Usage: bench-once.sh [BUILD-DIR]
+set -euo pipefail
+bin=${1:-build}/bin
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+status=0
+shopt -s nullglob
+for program in "$bin"/*_benchmark "$bin"/*_bench; do
+  name=$(basename "$program")
+  # Google Benchmark programs at a tiny minimum time; inputs that take minutes even so are left
+  # out, keeping every benchmark function at a small size.
+  args=(--benchmark_min_time=0.001)
+  case "$name" in
+  packwell_benchmark) args=(1) ;; # prints figures for inputs of this many megabytes
+  meshport_benchmark) args+=(--benchmark_filter=BM_Meshport) ;; # the other readers take a minute
+  scene_passes_benchmark) args+=("--benchmark_filter=/(0|1|2|8)/") ;;
+  esac
+  echo "=== benchmark once: $name ${args[*]}"
+  log=$(mktemp)
+  if ! "$program" "${args[@]}" >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "FAILED: $name"
+    status=1
+  elif grep -q 'ERROR OCCURRED' "$log"; then
+    grep 'ERROR OCCURRED' "$log"
+    echo "FAILED: $name reported an error"
+    status=1
+  fi
+  rm -f "$log"
+done
+exit $status
