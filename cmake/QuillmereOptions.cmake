@@ -7,6 +7,8 @@ option(QM_WERROR "Treat warnings as errors" OFF)
 option(QM_CCACHE "Compile through ccache where it is installed" ON)
 # Off: only what ships (the program, its libraries and plug-in, the tools, the demo game).
 option(BUILD_TESTING "Build the tests and benchmarks" ON)
+# The code under test keeps the build's own flags; only the test programs' sources are lighter.
+option(QM_LEAN_TESTS "Compile test sources at -O1 with line tables only (-g1): half the time" ON)
 
 if(QM_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(QM_CCACHE_PROGRAM ccache)
@@ -103,6 +105,15 @@ function(quillmere_add_existing_dependencies name)
   endforeach()
 endfunction()
 
+# Test sources spend their compile time in code generation and debug information of large test
+# bodies, not in the code under test: with QM_LEAN_TESTS they are built at -O1 with line tables
+# (enough for sanitizer reports and backtraces). Set it OFF to debug a test with its variables.
+function(quillmere_lean_test_flags name)
+  if(QM_LEAN_TESTS AND CMAKE_BUILD_TYPE MATCHES "RelWithDebInfo|Release")
+    target_compile_options(${name} PRIVATE -O1 -g1)
+  endif()
+endfunction()
+
 function(quillmere_target_extras name)
   cmake_parse_arguments(ARG "" "" "INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   if(ARG_INCLUDES)
@@ -132,6 +143,7 @@ function(quillmere_add_test_support name)
     list(APPEND ARG_LIBS GTest::gtest)
   endif()
   add_library(${name} STATIC EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  quillmere_lean_test_flags(${name})
   if(NOT ARG_INCLUDES)
     set(ARG_INCLUDES test)
   endif()
@@ -167,6 +179,7 @@ function(quillmere_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   quillmere_target_extras(${name} INCLUDES ${ARG_INCLUDES} DEFINITIONS ${ARG_DEFINITIONS} DEPENDS ${ARG_DEPENDS})
+  quillmere_lean_test_flags(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
