@@ -2,8 +2,21 @@
 
 option(QM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QM_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
-option(QM_BENCHMARKS "Build the benchmarks" ON)
+option(QM_BENCHMARKS "Build the benchmarks (with BUILD_TESTING)" ON)
 option(QM_WERROR "Treat warnings as errors" OFF)
+option(QM_CCACHE "Compile through ccache where it is installed" ON)
+# Off: only what ships (the program, its libraries and plug-in, the tools, the demo game).
+option(BUILD_TESTING "Build the tests and benchmarks" ON)
+# The code under test keeps the build's own flags; only the test programs' sources are lighter.
+option(QM_LEAN_TESTS "Compile test sources at -O1 with line tables only (-g1): half the time" ON)
+
+if(QM_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(QM_CCACHE_PROGRAM ccache)
+  if(QM_CCACHE_PROGRAM)
+    set(CMAKE_C_COMPILER_LAUNCHER ${QM_CCACHE_PROGRAM})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${QM_CCACHE_PROGRAM})
+  endif()
+endif()
 
 add_compile_options(-Wall -Wextra)
 if(QM_WERROR)
@@ -27,10 +40,20 @@ if(QM_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
-if(QM_BENCHMARKS)
-  find_package(benchmark REQUIRED)
+if(BUILD_TESTING)
+  enable_testing()
+  include(GoogleTest)
+  find_package(GTest REQUIRED)
+  if(QM_BENCHMARKS)
+    find_package(benchmark REQUIRED)
+  endif()
+endif()
+# Test helpers are compiled where tests, benchmarks or fuzzers are.
+if(BUILD_TESTING OR QM_FUZZ)
+  set(QM_TEST_CODE ON)
+else()
+  set(QM_TEST_CODE OFF)
 endif()
 
 set(QM_ONLY_DIRS "" CACHE STRING
@@ -64,25 +87,114 @@ function(quillmere_add_subdirectories)
   endforeach()
 endfunction()
 
-# quillmere_add_test(NAME sources... LIBS libs...): one GoogleTest executable,
-# its cases registered with CTest one by one.
+# Tests, benchmarks, fuzzers and their helpers are declared with the functions below, each in
+# one call: the call does nothing in a build that leaves that kind out, so a folder needs no
+# `if` of its own. Shared arguments:
+#   SOURCES    the sources
+#   LIBS       libraries linked privately
+#   INCLUDES   extra include folders (relative to the folder's source)
+#   DEFINITIONS  compile definitions
+#   DEPENDS    targets to build first (libraries loaded by name at run time, helper programs),
+#              wherever they are declared; those this build does not have are passed over
+
+function(quillmere_add_existing_dependencies name)
+  foreach(dep IN LISTS ARGN)
+    if(TARGET ${dep})
+      add_dependencies(${name} ${dep})
+    endif()
+  endforeach()
+endfunction()
+
+# Test sources spend their compile time in code generation and debug information of large test
+# bodies, not in the code under test: with QM_LEAN_TESTS they are built at -O1 with line tables
+# (enough for sanitizer reports and backtraces). Set it OFF to debug a test with its variables.
+function(quillmere_lean_test_flags name)
+  if(QM_LEAN_TESTS AND CMAKE_BUILD_TYPE MATCHES "RelWithDebInfo|Release")
+    target_compile_options(${name} PRIVATE -O1 -g1)
+  endif()
+endfunction()
+
+function(quillmere_target_extras name)
+  cmake_parse_arguments(ARG "" "" "INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
+  if(ARG_INCLUDES)
+    target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
+  endif()
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  endif()
+  if(ARG_DEPENDS)
+    # Checked once every folder is read, so a target declared later still counts (the deferred
+    # call would read variables only when it runs: the names are written into it now).
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]]
+                   CALL quillmere_add_existing_dependencies ${name} ${ARG_DEPENDS})")
+  endif()
+endfunction()
+
+# quillmere_add_test_support(NAME SOURCES... LIBS... [INCLUDES...] [DEPENDS...] [GTEST]): a static
+# library of helpers shared by several tests, benchmarks or fuzzers, compiled once. Its folder
+# `test/` (or INCLUDES) is public to what links it; LIBS are public too. Built only when tests
+# or fuzzers are; with GTEST (helpers that use GoogleTest's assertions) only when tests are.
+function(quillmere_add_test_support name)
+  cmake_parse_arguments(ARG "GTEST" "" "SOURCES;LIBS;INCLUDES;DEPENDS" ${ARGN})
+  if(NOT QM_TEST_CODE OR (ARG_GTEST AND NOT BUILD_TESTING))
+    return()
+  endif()
+  if(ARG_GTEST)
+    list(APPEND ARG_LIBS GTest::gtest)
+  endif()
+  add_library(${name} STATIC EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  quillmere_lean_test_flags(${name})
+  if(NOT ARG_INCLUDES)
+    set(ARG_INCLUDES test)
+  endif()
+  target_include_directories(${name} PUBLIC ${ARG_INCLUDES})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  quillmere_target_extras(${name} DEPENDS ${ARG_DEPENDS})
+endfunction()
+
+# quillmere_add_test_program(NAME SOURCES... [LIBS...] [SHARED]): a helper program (or, with
+# SHARED, a library) that tests start or load; built only with the tests.
+function(quillmere_add_test_program name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_executable(${name} ${ARG_SOURCES})
+  endif()
+  if(ARG_LIBS)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  endif()
+endfunction()
+
+# quillmere_add_test(NAME SOURCES... LIBS... [INCLUDES...] [DEFINITIONS...] [DEPENDS...]): one
+# GoogleTest executable, its cases registered with CTest one by one. Only with BUILD_TESTING.
 function(quillmere_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  quillmere_target_extras(${name} INCLUDES ${ARG_INCLUDES} DEFINITIONS ${ARG_DEFINITIONS} DEPENDS ${ARG_DEPENDS})
+  quillmere_lean_test_flags(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
-# quillmere_add_fuzzer(NAME SOURCES... LIBS... [DICT file]): a libFuzzer target, built only with
-# QM_FUZZ. Every fuzzer is listed in <build>/fuzzers.txt so CI can run them all.
+# quillmere_add_fuzzer(NAME SOURCES... LIBS... [INCLUDES...] [DEPENDS...] [DICT file]): a libFuzzer
+# target, built only with QM_FUZZ. Every fuzzer is listed in <build>/fuzzers.txt so CI can run
+# them all.
 function(quillmere_add_fuzzer name)
   if(NOT QM_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "DICT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DICT" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  quillmere_target_extras(${name} INCLUDES ${ARG_INCLUDES} DEFINITIONS ${ARG_DEFINITIONS} DEPENDS ${ARG_DEPENDS})
   set(line "${name}")
   if(ARG_DICT)
     set(line "${name} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DICT}")
@@ -91,12 +203,14 @@ function(quillmere_add_fuzzer name)
   set_property(GLOBAL APPEND PROPERTY QM_FUZZER_TARGETS ${name})
 endfunction()
 
-# quillmere_add_benchmark(NAME sources... LIBS libs...): a Google Benchmark executable (not a test).
+# quillmere_add_benchmark(NAME SOURCES... LIBS... [INCLUDES...] [DEPENDS...]): a Google Benchmark
+# executable (not a test), built with BUILD_TESTING and QM_BENCHMARKS.
 function(quillmere_add_benchmark name)
-  if(NOT QM_BENCHMARKS)
+  if(NOT BUILD_TESTING OR NOT QM_BENCHMARKS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  quillmere_target_extras(${name} INCLUDES ${ARG_INCLUDES} DEFINITIONS ${ARG_DEFINITIONS} DEPENDS ${ARG_DEPENDS})
 endfunction()

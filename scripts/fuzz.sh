@@ -1,31 +1,57 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets and runs each one for a bounded time (seconds, default 30), each
-# starting from its seed corpus in the tree (<library>/fuzz/seeds/<target>/).
+# Builds the libFuzzer targets and runs each one for a bounded time (seconds, default 30), as
+# many at once as there are cores, each starting from its seed corpus in the tree
+# (<library>/fuzz/seeds/<target>/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 scripts/setup.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzzers --parallel "$(nproc)"
-status=0
-while read -r name dict; do
-  [ -n "$name" ] || continue
-  corpus=$(mktemp -d)
-  # The seed corpus kept in the tree (scripts/fuzz-seeds.sh) is read; new inputs go to $corpus.
+
+# run_one NAME [DICT]: one fuzzer, new inputs in a fresh folder after the seeds kept in the tree
+# (scripts/fuzz-seeds.sh writes them); the outcome in build-fuzz/NAME.status.
+run_one() {
+  local name=$1 dict=${2:-} corpus seeds
   seeds=$(find . -name 'build*' -prune -o -type d -path "*/fuzz/seeds/$name" -print | head -n 1)
   if [ -z "$seeds" ]; then
-    echo "=== fuzz: $name has no seed corpus (scripts/fuzz-seeds.sh writes them)"
-    status=1
+    echo "no seed corpus (scripts/fuzz-seeds.sh writes them)" >build-fuzz/"$name".log
+    echo failed >build-fuzz/"$name".status
+    return
   fi
-  args=(-max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 -artifact_prefix=build-fuzz/"$name"- "$corpus" $seeds)
-  [ -n "${dict:-}" ] && args=(-dict="$dict" "${args[@]}")
-  echo "=== fuzz: $name (${seconds}s)"
-  if ! build-fuzz/bin/"$name" "${args[@]}" 2>build-fuzz/"$name".log; then
-    tail -n 60 build-fuzz/"$name".log
-    status=1
+  corpus=$(mktemp -d)
+  local args=(-max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 -artifact_prefix=build-fuzz/"$name"- "$corpus" "$seeds")
+  [ -n "$dict" ] && args=(-dict="$dict" "${args[@]}")
+  if build-fuzz/bin/"$name" "${args[@]}" >/dev/null 2>build-fuzz/"$name".log; then
+    echo ok >build-fuzz/"$name".status
   else
-    grep -E '^(stat::number_of_executed_units|Done)' build-fuzz/"$name".log || true
+    echo failed >build-fuzz/"$name".status
   fi
   rm -rf "$corpus"
+}
+
+jobs_at_once=$(nproc)
+names=()
+while read -r name dict; do
+  [ -n "$name" ] || continue
+  names+=("$name")
+  rm -f build-fuzz/"$name".status
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs_at_once" ]; do
+    wait -n || true
+  done
+  echo "=== fuzz: $name (${seconds}s)"
+  run_one "$name" "${dict:-}" &
 done < build-fuzz/fuzzers.txt
+wait
+
+status=0
+for name in "${names[@]}"; do
+  if [ "$(cat build-fuzz/"$name".status 2>/dev/null)" = ok ]; then
+    echo "--- $name: $(grep -E '^stat::number_of_executed_units' build-fuzz/"$name".log | tr -s ' ' || true)"
+  else
+    echo "--- $name FAILED:"
+    tail -n 60 build-fuzz/"$name".log
+    status=1
+  fi
+done
 exit $status

@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-if ! scripts/build.sh default; then
+# Only what ships: the tests and benchmarks are left to scripts/test.sh.
+if ! scripts/build.sh default -DBUILD_TESTING=OFF; then
   echo "run.sh: the full build failed; building the editor alone" >&2
   cmake --build --preset default --target Quillmere || true
 fi

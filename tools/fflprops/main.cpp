@@ -16,66 +16,86 @@
 #include <platform/ModuleLoader.h>
 #include <propertypage/DesktopRegistration.h>
 #include <string>
+#include <tools/ToolCli.h>
+#include <vector>
 
 namespace {
 
-int usage(FILE* out, int code) {
-    std::fputs("usage: fflprops FILE.ffl\n"
-               "       fflprops --register [--prefix DIR] [--program-folder DIR] [--no-refresh]\n"
-               "       fflprops --unregister [--prefix DIR] [--program-folder DIR] [--no-refresh]\n",
-               out);
-    return code;
-}
-
-int registration(int argc, char** argv) {
-    const bool registering = std::strcmp(argv[1], "--register") == 0;
-    propertypage::DesktopRegistration::Options options;
-    // The files are copied from where this program really is, whatever the entries will name.
-    options.sourceFolder = platform::executableFolder();
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--prefix" && i + 1 < argc && argv[i + 1][0] == '/')
-            options.prefix = argv[++i];
-        else if (arg == "--program-folder" && i + 1 < argc && argv[i + 1][0] == '/')
-            options.programFolder = argv[++i];
-        else if (arg == "--no-refresh")
-            options.refreshCaches = false;
-        else
-            return usage(stderr, 2);
-    }
-    propertypage::DesktopRegistration desktop(options);
-    const bool ok = registering ? desktop.registerAll() : desktop.unregisterAll();
-    for (const auto& note : desktop.notes())
-        std::printf("fflprops: note: %s\n", note.c_str());
-    if (!ok) {
-        std::fprintf(stderr, "fflprops: %s failed, nothing was changed: %s\n",
-                     registering ? "registration" : "unregistration", desktop.error().c_str());
-        return 1;
-    }
-    std::printf("fflprops: %s %s\n", registering ? "registered in" : "unregistered from",
-                desktop.dataFolder().c_str());
-    if (!desktop.extensionFolder().empty())
-        std::printf("fflprops: file manager extension: %s/%s\n", desktop.extensionFolder().c_str(),
-                    propertypage::DesktopRegistration::kExtensionFile);
-    return 0;
-}
+const toolcli::Program kProgram{
+    "fflprops", "usage: fflprops FILE.ffl\n"
+                "       fflprops --register [--prefix DIR] [--program-folder DIR] [--no-refresh]\n"
+                "       fflprops --unregister [--prefix DIR] [--program-folder DIR] [--no-refresh]\n"
+                "Shows an FFL archive's Content page (kind, number of files, their names and sizes) in a\n"
+                "window, or makes the desktop know levels and archives.\n"
+                "  --register          registers the file types, desktop entries, icons and file manager\n"
+                "                      extension for the current user ($XDG_DATA_HOME), or into --prefix\n"
+                "  --unregister        removes exactly what --register made\n"
+                "  --prefix DIR        an absolute prefix such as /usr/local instead of the user's folders\n"
+                "  --program-folder DIR  where the programs will be (written into the desktop entries)\n"
+                "  --no-refresh        leaves the MIME and desktop databases to the package manager\n"
+                "  --help, --version\n"};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2)
-        return usage(stderr, 2);
-    const std::string first = argv[1];
-    if (first == "--help" || first == "-h")
-        return usage(stdout, 0);
-    if (first == "--register" || first == "--unregister")
-        return registration(argc, argv);
-    if (argc != 2 || first.rfind("--", 0) == 0)
-        return usage(stderr, 2);
+    enum { Show, Register, Unregister } mode = Show;
+    propertypage::DesktopRegistration::Options options;
+    bool registrationOption = false;
+    toolcli::Parser args(kProgram, argc, argv,
+                         {{"register", no_argument, nullptr, 'r'},
+                          {"unregister", no_argument, nullptr, 'u'},
+                          {"prefix", required_argument, nullptr, 'p'},
+                          {"program-folder", required_argument, nullptr, 'f'},
+                          {"no-refresh", no_argument, nullptr, 'n'}});
+    for (int opt; (opt = args.next()) != -1;) {
+        if (opt == 'r' || opt == 'u') {
+            if (mode != Show)
+                return args.fail("--register and --unregister exclude each other");
+            mode = opt == 'r' ? Register : Unregister;
+        } else if (opt == 'p' || opt == 'f') {
+            if (args.value()[0] != '/')
+                return args.fail(std::string(opt == 'p' ? "--prefix" : "--program-folder") +
+                                 " takes an absolute folder, not '" + args.value() + "'");
+            (opt == 'p' ? options.prefix : options.programFolder) = args.value();
+            registrationOption = true;
+        } else if (opt == 'n') {
+            options.refreshCaches = false;
+            registrationOption = true;
+        }
+    }
+    if (args.finished())
+        return args.exitCode();
+    const std::vector<std::string> files = args.operands();
+    if (mode != Show) {
+        if (!files.empty())
+            return args.fail("--register and --unregister take no file");
+        const bool registering = mode == Register;
+        // The files are copied from where this program really is, whatever the entries will name.
+        options.sourceFolder = platform::executableFolder();
+        propertypage::DesktopRegistration desktop(options);
+        const bool ok = registering ? desktop.registerAll() : desktop.unregisterAll();
+        for (const auto& note : desktop.notes())
+            std::printf("fflprops: note: %s\n", note.c_str());
+        if (!ok) {
+            std::fprintf(stderr, "fflprops: %s failed, nothing was changed: %s\n",
+                         registering ? "registration" : "unregistration", desktop.error().c_str());
+            return 1;
+        }
+        std::printf("fflprops: %s %s\n", registering ? "registered in" : "unregistered from",
+                    desktop.dataFolder().c_str());
+        if (!desktop.extensionFolder().empty())
+            std::printf("fflprops: file manager extension: %s/%s\n", desktop.extensionFolder().c_str(),
+                        propertypage::DesktopRegistration::kExtensionFile);
+        return 0;
+    }
+    if (registrationOption)
+        return args.fail("--prefix, --program-folder and --no-refresh go with --register or --unregister");
+    if (files.size() != 1)
+        return args.fail(files.empty() ? "missing FILE.ffl" : "too many operands");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("fflprops");
-    ArchiveContentWindow window(propertypage::ArchiveContent::read(first));
+    ArchiveContentWindow window(propertypage::ArchiveContent::read(files[0]));
     window.show();
     return app.exec();
 }

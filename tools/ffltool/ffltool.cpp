@@ -12,21 +12,27 @@
 #include <platform/DebugOutput.h>
 #include <platform/RegularFile.h>
 #include <string>
+#include <tools/ToolCli.h>
+#include <vector>
 
 namespace {
 
-int fail(const char* what) {
+const toolcli::Program kProgram{
+    "ffltool", "usage: ffltool create OUT.ffl FILES...\n"
+               "       ffltool list FILE\n"
+               "       ffltool extract FILE NAME OUT\n"
+               "Writes, lists or unpacks FFL archives.\n"
+               "  create   an archive of the files, each named by its path as given\n"
+               "  list     size and name of every entry\n"
+               "  extract  the first entry named NAME (any letter case, \"/\" or \"\\\") into OUT\n"
+               "  --help, --version\n"};
+
+int fail(const char* file, const char* what) {
     PACKWELLERRORINFO info;
     const DWORD code = GetLastErrorInfo(&info);
-    std::fprintf(stderr, "ffltool: %s: error %u: %s\n", what, code, code ? info.szText : "(no error code)");
+    std::fprintf(stderr, "ffltool: %s: %s: error %u: %s\n", file, what, code,
+                 code ? info.szText : "(no error code)");
     return 1;
-}
-
-int usage() {
-    std::fprintf(stderr, "usage: ffltool create OUT.ffl FILES...\n"
-                         "       ffltool list FILE\n"
-                         "       ffltool extract FILE NAME OUT\n");
-    return 2;
 }
 
 std::string gameName(std::string name) {
@@ -45,12 +51,12 @@ HFFL openArchive(const char* path) {
     // in this program, so any code afterwards is the open's own.
     HFFL archive = CreateFFLFile(path, TRUE);
     if (archive == INVALID_HFFL || !archive) {
-        fail("opening");
+        fail(path, "opening");
         return nullptr;
     }
     PACKWELLERRORINFO after;
     if (GetLastErrorInfo(&after) != 0) {
-        fail("reading");
+        fail(path, "reading");
         CloseFFLFile(archive);
         return nullptr;
     }
@@ -60,7 +66,7 @@ HFFL openArchive(const char* path) {
 int create(int count, char** files, const char* out) {
     HFFL archive = CreateFFLFile(out, FALSE);
     if (archive == INVALID_HFFL || !archive)
-        return fail("creating");
+        return fail(out, "creating");
     for (int i = 0; i < count; ++i) {
         std::string data;
         if (const auto read = platform::readRegularFile(files[i], data); !read) {
@@ -75,11 +81,11 @@ int create(int count, char** files, const char* out) {
                 c = '\\';
         // Empty files cannot be added: AddData refuses size 0.
         if (!AddData(archive, name.c_str(), data.data(), DWORD(data.size()))) {
-            fail(files[i]);
+            fail(files[i], "adding");
             return 1;
         }
     }
-    return CloseFFLFile(archive) ? 0 : fail("writing");
+    return CloseFFLFile(archive) ? 0 : fail(out, "writing");
 }
 
 int list(const char* path) {
@@ -107,7 +113,7 @@ int extract(const char* path, const char* name, const char* out) {
         if (gameName(file.pszName) != wanted)
             continue;
         if (!file.pData && file.dwSize == 0 && GetLastErrorInfo(nullptr) != 0) {
-            result = fail("reading the entry");
+            result = fail(path, "reading the entry");
             break;
         }
         const auto* bytes = static_cast<const std::uint8_t*>(file.pData);
@@ -129,11 +135,27 @@ int extract(const char* path, const char* name, const char* out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::strcmp(argv[1], "create") == 0)
-        return create(argc - 3, argv + 3, argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "list") == 0)
-        return list(argv[2]);
-    if (argc == 5 && std::strcmp(argv[1], "extract") == 0)
-        return extract(argv[2], argv[3], argv[4]);
-    return usage();
+    toolcli::Parser args(kProgram, argc, argv);
+    while (args.next() != -1) {
+    }
+    if (args.finished())
+        return args.exitCode();
+    const std::vector<std::string> words = args.operands();
+    const std::string command = words.empty() ? std::string() : words[0];
+    const std::size_t count = words.size();
+    if (command == "create" && count >= 2) {
+        std::vector<char*> files;
+        for (std::size_t i = 2; i < count; ++i)
+            files.push_back(const_cast<char*>(words[i].c_str()));
+        return create(int(files.size()), files.data(), words[1].c_str());
+    }
+    if (command == "list" && count == 2)
+        return list(words[1].c_str());
+    if (command == "extract" && count == 4)
+        return extract(words[1].c_str(), words[2].c_str(), words[3].c_str());
+    if (command.empty())
+        return args.fail("missing command");
+    if (command != "create" && command != "list" && command != "extract")
+        return args.fail("unknown command '" + command + "'");
+    return args.fail("wrong number of operands for '" + command + "'");
 }

@@ -11,13 +11,17 @@
 #include <platform/D3DX.h>
 #include <platform/GfxSupport.h>
 #include <string>
+#include <tools/ToolCli.h>
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr, "usage: gfx-smoke --out FILE.png [--size WxH]\n");
-    return 2;
-}
+const toolcli::Program kProgram{"gfx-smoke",
+                                "usage: gfx-smoke --out FILE.png [--size WxH]\n"
+                                "Renders a small lit, textured test scene through the 3D layer without a\n"
+                                "display and writes the picture (exit 77 when there is no OpenGL).\n"
+                                "  --out FILE.png  where the picture goes\n"
+                                "  --size WxH      its size, 16 to 8192 each way (default 640x480)\n"
+                                "  --help, --version\n"};
 
 // Fills every level of a texture through Lock, honouring the pitch and the format.
 template <class Fn> void fillTexture(IDirectDrawSurface7* texture, Fn argbAt) {
@@ -66,19 +70,22 @@ IDirectDrawSurface7* makeTexture(IDirect3DDevice7* device, DWORD size, D3DX_SURF
 int main(int argc, char** argv) {
     std::string out;
     int width = 640, height = 480;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--out" && i + 1 < argc)
-            out = argv[++i];
-        else if (a == "--size" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 16 || height < 16 ||
-                width > 8192 || height > 8192)
-                return usage();
-        } else
-            return usage();
+    toolcli::Parser args(
+        kProgram, argc, argv,
+        {{"out", required_argument, nullptr, 'o'}, {"size", required_argument, nullptr, 's'}});
+    for (int opt; (opt = args.next()) != -1;) {
+        if (opt == 'o')
+            out = args.value();
+        else if (opt == 's' && !toolcli::parseSize(args.value(), 16, 8192, width, height))
+            return args.fail(std::string("--size takes WxH from 16x16 to 8192x8192, not '") + args.value() +
+                             "'");
     }
+    if (args.finished())
+        return args.exitCode();
+    if (!args.operands().empty())
+        return args.fail("unexpected operand '" + args.operands()[0] + "'");
     if (out.empty())
-        return usage();
+        return args.fail("--out FILE.png is needed");
 
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);

@@ -7,22 +7,47 @@
 //   level-passes ambience IN OUT LEVEL  saves IN with the light set's ambient level (65536 = 1.0)
 // Failures print a message and exit non-zero.
 
+#include <bindings/ModuleBinder.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <packwell/Packwell.h>
-#include <bindings/ModuleBinder.h>
-#include <scene/level/LevelFile.h>
 #include <scene/SceneProfile.h>
 #include <scene/items/LightSet.h>
+#include <scene/level/LevelFile.h>
 #include <scene/level/VertexLighting.h>
 #include <scene/level/VisibilityDetector.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <string>
+#include <tools/ToolCli.h>
+#include <vector>
 
 namespace {
+
+const toolcli::Program kProgram{
+    "level-passes",
+    "usage: level-passes options METHOD ATTENUATION USEALL DIFFUSE\n"
+    "       level-passes reference IN OUT METHOD ATTENUATION USEALL DIFFUSE RANGE\n"
+    "       level-passes dump FILE\n"
+    "       level-passes ambience IN OUT LEVEL\n"
+    "Lights levels and fills their visual-module lists by the straightforward algorithms,\n"
+    "to check what the editor computes and saves.\n"
+    "  options    stores the lighting options in the editor's settings (whole numbers)\n"
+    "  reference  lights IN (METHOD 1: ray traced, else quick) and fills its visual-module\n"
+    "             lists within RANGE, saves OUT\n"
+    "  dump       every module's vertex colours and visual-module list\n"
+    "  ambience   saves IN with the light set's ambient LEVEL (65536 = 1.0; decimal or 0x hex)\n"
+    "  --help, --version\n"};
+
+bool wholeNumbers(const std::vector<std::string>& words, std::size_t from, std::size_t count, int* out) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (!toolcli::parseInteger(words[from + i].c_str(), -1000000000, 1000000000, out[i]))
+            return false;
+    return true;
+}
 
 std::unique_ptr<CZorScene2> Load(const char* path) {
     scene::LevelRead level = scene::ReadLevelFile(path);
@@ -31,31 +56,31 @@ std::unique_ptr<CZorScene2> Load(const char* path) {
     return std::move(level.scene);
 }
 
-int Options(char** argv) {
+int Options(const int* values) {
     const char* names[] = {"Method", "Attenuation", "UseAllLights", "RenderDiffuseComponent"};
     for (int i = 0; i < 4; ++i)
-        SceneProfile().WriteProfileInt("Raytracer", names[i], std::atoi(argv[i]));
+        SceneProfile().WriteProfileInt("Raytracer", names[i], values[i]);
     return 0;
 }
 
-int Reference(const char* in, const char* out, char** values) {
+int Reference(const char* in, const char* out, const int* values, double range) {
     auto scene = Load(in);
     if (!scene) {
-        std::fprintf(stderr, "cannot load %s\n", in);
+        std::fprintf(stderr, "level-passes: cannot load %s\n", in);
         return 1;
     }
-    const LightingOptions options{std::atoi(values[1]), std::atoi(values[2]) == 1, std::atoi(values[3]) == 1};
-    const ModuleColours colours = std::atoi(values[0]) == 1 ? ReferenceRaytraceLighting(*scene, options)
-                                                            : ReferenceQuickLighting(*scene, options);
+    const LightingOptions options{values[1], values[2] == 1, values[3] == 1};
+    const ModuleColours colours =
+        values[0] == 1 ? ReferenceRaytraceLighting(*scene, options) : ReferenceQuickLighting(*scene, options);
     std::size_t index = 0;
     for (CZorObject2* m = scene->m_pModules; m && index < colours.size(); m = m->m_pNext, ++index)
         if (m->m_pShape)
             m->SetVertexIntensities(colours[index].data(), static_cast<std::uint32_t>(colours[index].size()));
-    VisibilityDetector detector(*scene, static_cast<float>(std::atof(values[4])));
+    VisibilityDetector detector(*scene, static_cast<float>(range));
     detector.RunReference();
     detector.Apply(*scene);
     if (!scene::SaveLevelFile(*scene, out)) {
-        std::fprintf(stderr, "cannot save %s\n", out);
+        std::fprintf(stderr, "level-passes: cannot save %s\n", out);
         return 1;
     }
     return 0;
@@ -64,7 +89,7 @@ int Reference(const char* in, const char* out, char** values) {
 int Dump(const char* path) {
     auto scene = Load(path);
     if (!scene) {
-        std::fprintf(stderr, "cannot load %s\n", path);
+        std::fprintf(stderr, "level-passes: cannot load %s\n", path);
         return 1;
     }
     if (scene->m_pLightSet)
@@ -82,42 +107,62 @@ int Dump(const char* path) {
     return 0;
 }
 
-int Ambience(const char* in, const char* out, const char* level) {
+int Ambience(const char* in, const char* out, std::uint32_t level) {
     auto scene = Load(in);
     if (!scene || !scene->m_pLightSet) {
-        std::fprintf(stderr, "cannot load %s or it has no light set\n", in);
+        std::fprintf(stderr, "level-passes: cannot load %s or it has no light set\n", in);
         return 1;
     }
-    scene->m_pLightSet->m_dwAmbience = static_cast<std::uint32_t>(std::strtoul(level, nullptr, 0));
+    scene->m_pLightSet->m_dwAmbience = level;
     if (!scene::SaveLevelFile(*scene, out)) {
-        std::fprintf(stderr, "cannot save %s\n", out);
+        std::fprintf(stderr, "level-passes: cannot save %s\n", out);
         return 1;
     }
     return 0;
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: level-passes options M A U D | reference IN OUT M A U D RANGE | dump FILE | "
-                         "ambience IN OUT LEVEL\n");
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2)
-        return Usage();
-    if (std::strcmp(argv[1], "options") == 0)
-        return argc == 6 ? Options(argv + 2) : Usage();
+    toolcli::Parser args(kProgram, argc, argv, {}, true);
+    while (args.next() != -1) {
+    }
+    if (args.finished())
+        return args.exitCode();
+    const std::vector<std::string> words = args.operands();
+    const std::string command = words.empty() ? std::string() : words[0];
+    const std::size_t count = words.size();
+    int values[4] = {};
+    if (command == "options" && count == 5) {
+        if (!wholeNumbers(words, 1, 4, values))
+            return args.fail("the options are whole numbers");
+        return Options(values);
+    }
+    double range = 0;
+    std::uint32_t level = 0;
+    if (command == "reference" && count == 8) {
+        if (!wholeNumbers(words, 3, 4, values) || !toolcli::parseNumber(words[7].c_str(), range))
+            return args.fail("METHOD ATTENUATION USEALL DIFFUSE are whole numbers and RANGE a number");
+    } else if (command == "ambience" && count == 4) {
+        const std::string& text = words[3];
+        const bool hex = text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0;
+        if (!toolcli::parseInteger<std::uint32_t>(hex ? text.c_str() + 2 : text.c_str(), 0, 0xFFFFFFFFu,
+                                                  level, hex ? 16 : 10))
+            return args.fail("LEVEL is a whole number (decimal or 0x hexadecimal), not '" + text + "'");
+    } else if (!(command == "dump" && count == 2)) {
+        if (command.empty())
+            return args.fail("missing command");
+        if (command != "options" && command != "reference" && command != "ambience" && command != "dump")
+            return args.fail("unknown command '" + command + "'");
+        return args.fail("wrong number of operands for '" + command + "'");
+    }
     if (!bindings::BindGameLibraries()) {
         std::fprintf(stderr, "level-passes: cannot load Treeloom and Packwell\n");
         return 1;
     }
-    if (std::strcmp(argv[1], "reference") == 0 && argc == 9)
-        return Reference(argv[2], argv[3], argv + 4);
-    if (std::strcmp(argv[1], "ambience") == 0 && argc == 5)
-        return Ambience(argv[2], argv[3], argv[4]);
-    if (std::strcmp(argv[1], "dump") == 0 && argc == 3)
-        return Dump(argv[2]);
-    return Usage();
+    if (command == "reference")
+        return Reference(words[1].c_str(), words[2].c_str(), values, range);
+    if (command == "ambience")
+        return Ambience(words[1].c_str(), words[2].c_str(), level);
+    return Dump(words[1].c_str());
 }

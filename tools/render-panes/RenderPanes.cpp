@@ -16,6 +16,7 @@
 #include <scene/items/ItemGlobals.h>
 #include <scene/level/LevelFile.h>
 #include <scene/level/ZorScene2.h>
+#include <tools/ToolCli.h>
 #include <view/SceneView.h>
 
 namespace fs = std::filesystem;
@@ -37,9 +38,10 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             if (!v)
                 return false;
             int w = 0, h = 0;
-            char x = 0, extra = 0;
-            if (std::sscanf(v->c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
-                w < 16 || h < 16 || w > 8192 || h > 8192) {
+            std::string size = *v;
+            if (const std::size_t x = size.find('X'); x != std::string::npos)
+                size[x] = 'x';
+            if (!toolcli::parseSize(size.c_str(), 16, 8192, w, h)) {
                 error = "--size wants WxH between 16 and 8192, not " + *v;
                 return false;
             }
@@ -59,8 +61,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             const std::string* v = value("--redraws");
             if (!v)
                 return false;
-            options.redraws = std::atoi(v->c_str());
-            if (options.redraws < 1 || options.redraws > 1000) {
+            if (!toolcli::parseInteger(v->c_str(), 1, 1000, options.redraws)) {
                 error = "--redraws wants 1 to 1000";
                 return false;
             }

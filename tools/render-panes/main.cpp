@@ -12,9 +12,23 @@
 #include <platform/Prompts.h>
 #include <scene/TextureImages.h>
 #include <scene/level/ZorScene2.h>
+#include <string>
+#include <tools/ToolCli.h>
 #include <view/SceneView.h>
 
 namespace {
+
+const toolcli::Program kProgram{
+    "render-panes",
+    "usage: render-panes LEVEL --size WxH --out FILE.png [--game] [--game-folder DIR] [--redraws N]\n"
+    "Draws a level's four panes (or, with --game, the game view) the way the editor shows\n"
+    "them, without a display, writes the picture and prints the median redraw time.\n"
+    "  --size WxH        the view's size, 16 to 8192 each way\n"
+    "  --out FILE.png    where the picture goes\n"
+    "  --game            the game view instead of the four panes\n"
+    "  --game-folder DIR the game folder of the level's textures (default: found above LEVEL)\n"
+    "  --redraws N       redraws timed, 1 to 1000\n"
+    "  --help, --version\n"};
 
 // Nobody is there to answer: every message goes to stderr and is answered as its default;
 // every dialog is cancelled.
@@ -39,15 +53,20 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& arg : args) {
+        if (arg == "--help") {
+            std::fputs(kProgram.usage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            toolcli::printVersion(kProgram);
+            return 0;
+        }
+    }
     renderpanes::Options options;
     std::string error;
-    if (!renderpanes::ParseArguments(args, options, error)) {
-        std::fprintf(stderr,
-                     "render-panes: %s\nusage: render-panes LEVEL --size WxH --out FILE.png [--game] "
-                     "[--game-folder DIR] [--redraws N]\n",
-                     error.c_str());
-        return 2;
-    }
+    if (!renderpanes::ParseArguments(args, options, error))
+        return toolcli::printUsageError(kProgram, error);
     QApplication app(argc, argv);
     platform::ui::setPromptBackend(std::make_shared<StderrPrompts>());
 

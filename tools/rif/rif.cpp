@@ -26,8 +26,21 @@
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <string>
+#include <tools/ToolCli.h>
+#include <vector>
 
 namespace {
+
+const toolcli::Program kProgram{
+    "rif", "usage: rif info FILE\n"
+           "       rif resave IN OUT\n"
+           "       rif new OUT\n"
+           "Level files through the editor's own scene model.\n"
+           "  info    the level's counts and RIF name, and the chunks a save would drop\n"
+           "  resave  loads IN and saves it to OUT\n"
+           "  new     saves a new empty level\n"
+           "  --help, --version\n"};
 
 scene::LevelRead Load(const char* path) {
     scene::LevelRead level = scene::ReadLevelFile(path);
@@ -68,50 +81,55 @@ void PrintInfo(const scene::LevelRead& level) {
                     scene::DescribeUnsavedChunks(level.unsaved).c_str());
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: rif info FILE | rif resave IN OUT | rif new OUT\n");
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3)
-        return Usage();
+    toolcli::Parser args(kProgram, argc, argv);
+    while (args.next() != -1) {
+    }
+    if (args.finished())
+        return args.exitCode();
+    const std::vector<std::string> words = args.operands();
+    const std::string command = words.empty() ? std::string() : words[0];
+    const std::size_t count = words.size();
+    if (!((command == "info" && count == 2) || (command == "resave" && count == 3) ||
+          (command == "new" && count == 2))) {
+        if (command.empty())
+            return args.fail("missing command");
+        if (command != "info" && command != "resave" && command != "new")
+            return args.fail("unknown command '" + command + "'");
+        return args.fail("wrong number of operands for '" + command + "'");
+    }
     if (!bindings::BindGameLibraries()) {
         std::fprintf(stderr, "rif: cannot load Treeloom and Packwell\n");
         return 1;
     }
-    const char* command = argv[1];
-    if (std::strcmp(command, "info") == 0 && argc == 3) {
-        const auto level = Load(argv[2]);
+    if (command == "info") {
+        const auto level = Load(words[1].c_str());
         if (!level)
             return 1;
         PrintInfo(level);
         return 0;
     }
-    if (std::strcmp(command, "resave") == 0 && argc == 4) {
-        const auto level = Load(argv[2]);
+    if (command == "resave") {
+        const auto level = Load(words[1].c_str());
         if (!level)
             return 1;
         if (!level.unsaved.empty())
             std::fprintf(stderr, "rif: dropped %u chunks the editor does not keep: %s\n",
                          scene::CountUnsavedChunks(level.unsaved),
                          scene::DescribeUnsavedChunks(level.unsaved).c_str());
-        if (!scene::SaveLevelFile(*level.scene, argv[3])) {
-            std::fprintf(stderr, "Failed to save %s\n", argv[3]);
+        if (!scene::SaveLevelFile(*level.scene, words[2])) {
+            std::fprintf(stderr, "rif: cannot save %s\n", words[2].c_str());
             return 1;
         }
         return 0;
     }
-    if (std::strcmp(command, "new") == 0 && argc == 3) {
-        CZorSceneLoader loader(nullptr, nullptr);
-        std::unique_ptr<CZorScene2> scene(loader.CreateEmptyScene());
-        if (!scene::SaveLevelFile(*scene, argv[2])) {
-            std::fprintf(stderr, "Failed to save %s\n", argv[2]);
-            return 1;
-        }
-        return 0;
+    CZorSceneLoader loader(nullptr, nullptr);
+    std::unique_ptr<CZorScene2> scene(loader.CreateEmptyScene());
+    if (!scene::SaveLevelFile(*scene, words[1])) {
+        std::fprintf(stderr, "rif: cannot save %s\n", words[1].c_str());
+        return 1;
     }
-    return Usage();
+    return 0;
 }

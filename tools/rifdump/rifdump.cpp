@@ -16,9 +16,22 @@
 #include <packwell/RifCodec.h>
 #include <platform/RegularFile.h>
 #include <string>
+#include <tools/ToolCli.h>
 #include <vector>
 
 namespace {
+
+const toolcli::Program kProgram{"rifdump",
+                                "usage: rifdump FILE\n"
+                                "       rifdump --data FILE\n"
+                                "       rifdump --recompile IN OUT\n"
+                                "       rifdump --sample OUT\n"
+                                "Prints a RIF chunk tree (plain or compressed): one line per chunk with its\n"
+                                "identifier, folder or leaf, and payload bytes.\n"
+                                "  --data FILE         prints every leaf's payload bytes too\n"
+                                "  --recompile IN OUT  parses IN and writes the compiled tree to OUT\n"
+                                "  --sample OUT        writes a small sample level to OUT\n"
+                                "  --help, --version\n"};
 
 // Nesting shown by indentation; deeper levels are numbered instead, so a hostile file of
 // thousands of nested folders cannot make lines of tens of kilobytes.
@@ -168,34 +181,30 @@ Tree sample() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && argv[1][0] != '-') {
-        std::string error;
-        Tree root = parseFile(argv[1], error);
-        if (!root)
-            return fail(error);
-        print(root.get(), false);
-        return 0;
+    enum Mode { Dump, Data, Recompile, Sample } mode = Dump;
+    toolcli::Parser args(kProgram, argc, argv,
+                         {{"data", no_argument, nullptr, 'd'},
+                          {"recompile", no_argument, nullptr, 'r'},
+                          {"sample", no_argument, nullptr, 's'}});
+    for (int opt; (opt = args.next()) != -1;) {
+        if (mode != Dump)
+            return args.fail("--data, --recompile and --sample exclude each other");
+        mode = opt == 'd' ? Data : opt == 'r' ? Recompile : Sample;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--data") == 0) {
-        std::string error;
-        Tree root = parseFile(argv[2], error);
-        if (!root)
-            return fail(error);
-        print(root.get(), true);
-        return 0;
-    }
-    if (argc == 4 && std::strcmp(argv[1], "--recompile") == 0) {
-        std::string error;
-        Tree root = parseFile(argv[2], error);
-        if (!root)
-            return fail(error);
-        return compileTo(root.get(), argv[3]);
-    }
-    if (argc == 3 && std::strcmp(argv[1], "--sample") == 0)
-        return compileTo(sample().get(), argv[2]);
-    std::fprintf(stderr, "usage: rifdump FILE\n"
-                         "       rifdump --data FILE\n"
-                         "       rifdump --recompile IN OUT\n"
-                         "       rifdump --sample OUT\n");
-    return 2;
+    if (args.finished())
+        return args.exitCode();
+    const std::vector<std::string> files = args.operands();
+    const std::size_t wanted = mode == Recompile ? 2 : 1;
+    if (files.size() != wanted)
+        return args.fail(files.size() < wanted ? "missing file operand" : "too many operands");
+    if (mode == Sample)
+        return compileTo(sample().get(), files[0].c_str());
+    std::string error;
+    Tree root = parseFile(files[0].c_str(), error);
+    if (!root)
+        return fail(error);
+    if (mode == Recompile)
+        return compileTo(root.get(), files[1].c_str());
+    print(root.get(), mode == Data);
+    return 0;
 }

@@ -9,19 +9,23 @@
 #include <packwell/Packwell.h>
 #include <platform/RegularFile.h>
 #include <string>
+#include <tools/ToolCli.h>
+#include <vector>
 
 namespace {
 
-int fail(const char* what) {
+const toolcli::Program kProgram{"rifpack",
+                                "usage: rifpack c|d IN OUT\n"
+                                "Compresses (c) a RIF file into the game's compressed container, or\n"
+                                "expands (d) a container again.\n"
+                                "  --help, --version\n"};
+
+int fail(const char* file, const char* what) {
     PACKWELLERRORINFO info;
     const DWORD code = GetLastErrorInfo(&info);
-    std::fprintf(stderr, "rifpack: %s: error %u: %s\n", what, code, code ? info.szText : "(no error code)");
+    std::fprintf(stderr, "rifpack: %s: %s: error %u: %s\n", file, what, code,
+                 code ? info.szText : "(no error code)");
     return 1;
-}
-
-int usage() {
-    std::fprintf(stderr, "usage: rifpack c|d IN OUT\n");
-    return 2;
 }
 
 bool writeOut(const char* path, const void* data, std::size_t size) {
@@ -35,35 +39,41 @@ bool writeOut(const char* path, const void* data, std::size_t size) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || std::strlen(argv[1]) != 1)
-        return usage();
-    const char* in = argv[2];
-    const char* out = argv[3];
-    if (argv[1][0] == 'c') {
+    toolcli::Parser args(kProgram, argc, argv);
+    while (args.next() != -1) {
+    }
+    if (args.finished())
+        return args.exitCode();
+    const std::vector<std::string> words = args.operands();
+    if (words.size() != 3)
+        return args.fail(words.size() < 3 ? "missing operand" : "too many operands");
+    if (words[0] != "c" && words[0] != "d")
+        return args.fail("unknown command '" + words[0] + "' (c or d)");
+    const char* in = words[1].c_str();
+    const char* out = words[2].c_str();
+    if (words[0] == "c") {
         std::string data;
         if (const auto read = platform::readRegularFile(in, data); !read) {
             std::fprintf(stderr, "rifpack: %s\n", read.describe(in).c_str());
             return 1;
         }
         if (!data.empty())
-            return CompressRIFFile(data.data(), DWORD(data.size()), out, TRUE) < 0 ? fail("compressing") : 0;
+            return CompressRIFFile(data.data(), DWORD(data.size()), out, TRUE) < 0 ? fail(in, "compressing")
+                                                                                   : 0;
         // An empty input still makes a container (the file entry point refuses size 0).
         DWORD size = 0;
         void* block = CompressRIF(data.data(), 0, &size);
         if (!block)
-            return fail("compressing");
+            return fail(in, "compressing");
         const bool written = writeOut(out, block, size);
         ReleaseMemory(block);
         return written ? 0 : 1;
     }
-    if (argv[1][0] == 'd') {
-        DWORD size = 0;
-        void* block = DecompressRIFFile(in, &size);
-        if (!block)
-            return fail("expanding");
-        const bool written = writeOut(out, block, size);
-        ReleaseMemory(block);
-        return written ? 0 : 1;
-    }
-    return usage();
+    DWORD size = 0;
+    void* block = DecompressRIFFile(in, &size);
+    if (!block)
+        return fail(in, "expanding");
+    const bool written = writeOut(out, block, size);
+    ReleaseMemory(block);
+    return written ? 0 : 1;
 }

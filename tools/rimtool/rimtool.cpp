@@ -13,22 +13,28 @@
 #include <packwell/Packwell.h>
 #include <platform/RegularFile.h>
 #include <string>
+#include <tools/ToolCli.h>
 #include <vector>
 
 namespace {
 
-int fail(const char* what) {
+const toolcli::Program kProgram{
+    "rimtool", "usage: rimtool info FILE\n"
+               "       rimtool png FILE N OUT.png\n"
+               "       rimtool create IN.png OUT.rim [RRGGBB]\n"
+               "Shows, exports or writes RIM images.\n"
+               "  info    the images of a RIM file\n"
+               "  png     image N (1 to 3) as a PNG picture\n"
+               "  create  a RIM of the picture; RRGGBB (hexadecimal), or the pixels the picture marks\n"
+               "          fully transparent, become its transparent colour\n"
+               "  --help, --version\n"};
+
+int fail(const char* file, const char* what) {
     PACKWELLERRORINFO info;
     const DWORD code = GetLastErrorInfo(&info);
-    std::fprintf(stderr, "rimtool: %s: error %u: %s\n", what, code, code ? info.szText : "(no error code)");
+    std::fprintf(stderr, "rimtool: %s: %s: error %u: %s\n", file, what, code,
+                 code ? info.szText : "(no error code)");
     return 1;
-}
-
-int usage() {
-    std::fprintf(stderr, "usage: rimtool info FILE\n"
-                         "       rimtool png FILE N OUT.png\n"
-                         "       rimtool create IN.png OUT.rim [RRGGBB]\n");
-    return 2;
 }
 
 struct Parsed {
@@ -49,7 +55,7 @@ bool parse(const char* path, Parsed& p) {
     p.info.dwSize = sizeof p.info;
     p.handle = GetRIMFileInfo(p.data.data(), DWORD(p.data.size()), &p.info);
     if (!p.handle || p.handle == INVALID_HRIM) {
-        fail("reading");
+        fail(path, "reading");
         return false;
     }
     return true;
@@ -74,17 +80,16 @@ int info(const char* path) {
     return 0;
 }
 
-int png(const char* path, const char* number, const char* out) {
+int png(const char* path, LONG image, const char* out) {
     Parsed p;
     if (!parse(path, p))
         return 1;
-    const LONG image = std::atoi(number);
     DWORD size = 0;
     if (!DecompressRIM(p.handle, image, RIM_GET_RGB, nullptr, &size))
-        return fail("decoding");
+        return fail(path, "decoding");
     std::vector<std::uint8_t> rgb(size);
     if (!DecompressRIM(p.handle, image, RIM_GET_RGB, rgb.data(), &size))
-        return fail("decoding");
+        return fail(path, "decoding");
     // The image's size comes from its info record, which the first three images have.
     int width = 0, height = 0;
     if (image >= 1 && image <= 3) {
@@ -104,7 +109,7 @@ int png(const char* path, const char* number, const char* out) {
     return 0;
 }
 
-int create(const char* in, const char* out, const char* transparentText) {
+int create(const char* in, const char* out, const std::uint32_t* transparentColour) {
     QImage source;
     if (!source.load(QString::fromLocal8Bit(in))) {
         std::fprintf(stderr, "rimtool: cannot read the picture %s\n", in);
@@ -117,11 +122,8 @@ int create(const char* in, const char* out, const char* transparentText) {
     info.images[0].dwPlanes = 3;
     std::uint32_t transparent = 0xFF00FF; // RRGGBB
     bool masked = false;
-    if (transparentText) {
-        char* end = nullptr;
-        transparent = std::uint32_t(std::strtoul(transparentText, &end, 16)) & 0xFFFFFF;
-        if (!end || *end || std::strlen(transparentText) != 6)
-            return usage();
+    if (transparentColour) {
+        transparent = *transparentColour;
         masked = true;
     }
     const QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
@@ -146,12 +148,12 @@ int create(const char* in, const char* out, const char* transparentText) {
         ((transparent >> 16) & 0xFF) | (transparent & 0xFF00) | ((transparent & 0xFF) << 16);
     HRIM handle = CreateRIM(&info, rgb.data(), DWORD(rgb.size()));
     if (!handle)
-        return fail("creating");
+        return fail(out, "creating");
     DWORD size = 0;
     void* file = CompressRIM(handle, &size);
     CloseRIMHandle(handle);
     if (!file)
-        return fail("writing");
+        return fail(out, "writing");
     const bool ok = packwell::writeFileAtomically(out, {static_cast<const std::uint8_t*>(file), size},
                                                   true) == packwell::WriteResult::Written;
     const int error = errno;
@@ -166,11 +168,33 @@ int create(const char* in, const char* out, const char* transparentText) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "info") == 0)
-        return info(argv[2]);
-    if (argc == 5 && std::strcmp(argv[1], "png") == 0)
-        return png(argv[2], argv[3], argv[4]);
-    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "create") == 0)
-        return create(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
-    return usage();
+    toolcli::Parser args(kProgram, argc, argv);
+    while (args.next() != -1) {
+    }
+    if (args.finished())
+        return args.exitCode();
+    const std::vector<std::string> words = args.operands();
+    const std::string command = words.empty() ? std::string() : words[0];
+    const std::size_t count = words.size();
+    if (command == "info" && count == 2)
+        return info(words[1].c_str());
+    if (command == "png" && count == 4) {
+        LONG image = 0;
+        if (!toolcli::parseInteger<LONG>(words[2].c_str(), 1, 3, image))
+            return args.fail("the image number must be 1, 2 or 3, not '" + words[2] + "'");
+        return png(words[1].c_str(), image, words[3].c_str());
+    }
+    if (command == "create" && (count == 3 || count == 4)) {
+        std::uint32_t colour = 0;
+        if (count == 4 && (words[3].size() != 6 ||
+                           !toolcli::parseInteger<std::uint32_t>(words[3].c_str(), 0, 0xFFFFFF, colour, 16)))
+            return args.fail("the transparent colour must be six hexadecimal digits RRGGBB, not '" +
+                             words[3] + "'");
+        return create(words[1].c_str(), words[2].c_str(), count == 4 ? &colour : nullptr);
+    }
+    if (command.empty())
+        return args.fail("missing command");
+    if (command != "info" && command != "png" && command != "create")
+        return args.fail("unknown command '" + command + "'");
+    return args.fail("wrong number of operands for '" + command + "'");
 }

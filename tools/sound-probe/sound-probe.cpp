@@ -32,22 +32,28 @@
 #include <scene/items/ZorSoundObject.h>
 #include <string>
 #include <thread>
+#include <tools/ToolCli.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: sound-probe [--time MS] [--max-distance MM] [--min-distance MM] [--volume V]\n"
-                 "                   [--pitch P] [--report RECORDING] FILE.wav X Y Z\n");
-    return 2;
-}
+const toolcli::Program kProgram{
+    "sound-probe", "usage: sound-probe [--time MS] [--max-distance MM] [--min-distance MM] [--volume V]\n"
+                   "                   [--pitch P] [--report RECORDING] FILE.wav X Y Z\n"
+                   "       sound-probe --make-tone OUT.wav\n"
+                   "Plays FILE.wav through a level sound object at X Y Z (millimetres) from the listener,\n"
+                   "or, with --report, writes what would be heard and prints its loudness.\n"
+                   "  --time MS          how long to play (default 1000)\n"
+                   "  --max-distance MM  --min-distance MM  the sound's range (default 100000, 1000)\n"
+                   "  --volume V         0 to 127 (default 127)\n"
+                   "  --pitch P          0 to 1000000 (default 768)\n"
+                   "  --report FILE      record through OpenAL Soft's wave output into FILE\n"
+                   "  --make-tone OUT    writes a test tone to OUT and ends\n"
+                   "  --help, --version\n"};
 
 bool number(const char* text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end && end != text && *end == 0 && std::isfinite(out);
+    return toolcli::parseNumber(text, out);
 }
 
 // Loudness of a 16-bit PCM file: root mean square over all samples, and the frame count.
@@ -161,37 +167,47 @@ bool writeTone(const char* path) {
 int main(int argc, char** argv) {
     double time = 1000, maxDistance = 100000, minDistance = 1000, volume = 127, pitch = 768;
     std::string report;
-    std::vector<std::string> positional;
-    if (argc == 3 && std::string(argv[1]) == "--make-tone")
-        return writeTone(argv[2]) ? 0 : 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        double* target = arg == "--time"           ? &time
-                         : arg == "--max-distance" ? &maxDistance
-                         : arg == "--min-distance" ? &minDistance
-                         : arg == "--volume"       ? &volume
-                         : arg == "--pitch"        ? &pitch
-                                                   : nullptr;
-        if (target || arg == "--report") {
-            if (++i >= argc)
-                return usage();
-            if (target && !number(argv[i], *target))
-                return usage();
-            if (!target)
-                report = argv[i];
-        } else if (arg.size() > 1 && arg[0] == '-' && !std::isdigit(static_cast<unsigned char>(arg[1])) &&
-                   arg[1] != '.') {
-            return usage();
-        } else {
-            positional.push_back(arg);
-        }
+    std::string tone;
+    toolcli::Parser args(kProgram, argc, argv,
+                         {{"time", required_argument, nullptr, 't'},
+                          {"max-distance", required_argument, nullptr, 'M'},
+                          {"min-distance", required_argument, nullptr, 'm'},
+                          {"volume", required_argument, nullptr, 'v'},
+                          {"pitch", required_argument, nullptr, 'p'},
+                          {"report", required_argument, nullptr, 'r'},
+                          {"make-tone", required_argument, nullptr, 'T'}},
+                         true);
+    for (int opt; (opt = args.next()) != -1;) {
+        double* target = opt == 't'   ? &time
+                         : opt == 'M' ? &maxDistance
+                         : opt == 'm' ? &minDistance
+                         : opt == 'v' ? &volume
+                         : opt == 'p' ? &pitch
+                                      : nullptr;
+        if (target && !number(args.value(), *target))
+            return args.fail(std::string("not a number: '") + args.value() + "'");
+        if (opt == 'r')
+            report = args.value();
+        if (opt == 'T')
+            tone = args.value();
+    }
+    if (args.finished())
+        return args.exitCode();
+    const std::vector<std::string> positional = args.operands();
+    if (!tone.empty()) {
+        if (!positional.empty())
+            return args.fail("--make-tone takes no other operands");
+        return writeTone(tone.c_str()) ? 0 : 1;
     }
     double position[3];
-    if (positional.size() != 4 || !number(positional[1].c_str(), position[0]) ||
-        !number(positional[2].c_str(), position[1]) || !number(positional[3].c_str(), position[2]) ||
-        time < 0 || volume < 0 || volume > 127 || pitch < 0 || pitch > 1e6 || std::abs(maxDistance) > 2e9 ||
+    if (positional.size() != 4)
+        return args.fail("FILE.wav X Y Z are needed");
+    for (int axis = 0; axis < 3; ++axis)
+        if (!number(positional[1 + axis].c_str(), position[axis]))
+            return args.fail("not a number: '" + positional[1 + axis] + "'");
+    if (time < 0 || volume < 0 || volume > 127 || pitch < 0 || pitch > 1e6 || std::abs(maxDistance) > 2e9 ||
         std::abs(minDistance) > 2e9)
-        return usage();
+        return args.fail("a value is out of range");
 
     // The sound object loads from "<game folder>\sound\<folder>\<file>": the file is copied
     // into a game folder of that shape, made fresh and private (mkdtemp, mode 0700), so that

@@ -17,6 +17,7 @@
 #include <platform/Profile.h>
 #include <platform/Prompts.h>
 #include <platform/RegistryStore.h>
+#include <platform/RegularFile.h>
 #include <platform/ShellExecute.h>
 #include <platform/WaitCursor.h>
 #include <platform/WindowMessages.h>
@@ -68,6 +69,15 @@ void packwellMessage(void*, const char* text, const char* caption) {
 
 template <typename F> F lookup(HMODULE module, const char* name) {
     return module ? reinterpret_cast<F>(GetProcAddress(module, name)) : nullptr;
+}
+
+// The tips of the day: beside the program in the build tree, or in the installed data folder
+// (PREFIX/lib/quillmere/Quillmere reads PREFIX/share/quillmere/tips.txt). Relative to the
+// program folder, the current folder once the start-up has entered it.
+std::string tipsPath() {
+    const char* installed = "../../share/quillmere/tips.txt";
+    return !platform::isRegularFile("tips.txt") && platform::isRegularFile(installed) ? installed
+                                                                                      : "tips.txt";
 }
 
 bool hasSwitch(const std::vector<std::string>& args, const char* name) {
@@ -445,7 +455,7 @@ bool CQuillmereApp::StepCloseSplash() {
 bool CQuillmereApp::StepTipOfTheDay() {
     if (hasSwitch(m_args, "embedding") || hasSwitch(m_args, "automation"))
         return true;
-    CTipOfTheDayDlg dlg(Profile(), "tips.txt", m_pMainWnd.get());
+    CTipOfTheDayDlg dlg(Profile(), tipsPath(), m_pMainWnd.get());
     if (dlg.m_bStartup)
         dialogs::RunModal(dlg);
     return true;
@@ -650,7 +660,7 @@ void CQuillmereApp::OnAppAbout() {
 }
 
 void CQuillmereApp::OnTipOfTheDay() {
-    CTipOfTheDayDlg dlg(Profile(), "tips.txt", m_pMainWnd.get());
+    CTipOfTheDayDlg dlg(Profile(), tipsPath(), m_pMainWnd.get());
     dialogs::RunModal(dlg);
 }
 

@@ -65,11 +65,12 @@ std::string editorEntry(const std::string& program) {
            "Comment[de]=Level und Modelle des Spiels Zor bearbeiten\n"
            "Exec=" +
            execArgument(program) +
-           " %f\n"
+           "\n"
+           // The editor opens levels from its File menu, never from its command line: it does
+           // not offer itself as the opener of levels.
            "Icon=quillmere\n"
            "Terminal=false\n"
-           "Categories=Graphics;3DGraphics;\n"
-           "MimeType=application/x-zor-rif;\n";
+           "Categories=Graphics;3DGraphics;\n";
 }
 
 std::string viewerEntry(const std::string& program) {

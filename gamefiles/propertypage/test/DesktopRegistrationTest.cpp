@@ -106,9 +106,11 @@ TEST(DesktopRegistrationTest, RegisteringIntoAPrefixTwiceThenUnregisteringLeaves
               "share/icons/hicolor/scalable/apps/quillmere.svg",
               "share/icons/hicolor/scalable/mimetypes/application-x-zor-ffl.svg"})
             EXPECT_EQ(once.count(file), 1u) << file;
-        EXPECT_NE(once.at("share/applications/quillmere.desktop")
-                      .find("Exec=" + programs.dir.path.string() + "/Quillmere %f\n"),
-                  std::string::npos);
+        const std::string& editor = once.at("share/applications/quillmere.desktop");
+        EXPECT_NE(editor.find("Exec=" + programs.dir.path.string() + "/Quillmere\n"), std::string::npos);
+        // The editor does not open a file named on its command line: it is not the levels' opener.
+        EXPECT_EQ(editor.find("MimeType="), std::string::npos);
+        EXPECT_EQ(editor.find("%f"), std::string::npos);
 
         // The desktop now knows both types, by name and (archives) by content.
         writeBytes(prefix.path / "level.rif", "REBCRIF1");

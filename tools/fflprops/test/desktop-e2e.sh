@@ -2,8 +2,10 @@
 # End-to-end checks of the desktop integration with the real programs. Usage: desktop-e2e.sh CASE
 #   register-twice-unregister  fflprops registers for a user and into a prefix, twice, then
 #                              unregisters, each tree left as it was; the desktop resolves the types
-#   install-and-run            cmake --install into a temporary prefix, then the installed editor
-#                              runs under a virtual display, driven by its scripted driver
+#   install-and-run            cmake --install into a temporary prefix (every file in the install
+#                              manifest, valid desktop and AppStream files) and staged with DESTDIR,
+#                              then the installed editor runs under a virtual display, driven by
+#                              its scripted driver
 # Needs QM_BIN_DIR and QM_BUILD_DIR (set by CTest); xvfb-run (QM_XVFB_RUN) for the second case.
 set -euo pipefail
 case_name=${1:?case}
@@ -42,7 +44,8 @@ register-twice-unregister)
   share="$home/.local/share"
   [[ $(filetype "$share" "$work/textures.ffl") == application/x-zor-ffl ]] || fail "archives are not known"
   [[ $(filetype "$share" "$work/level.rif") == application/x-zor-rif ]] || fail "levels are not known"
-  grep -qx "Exec=$QM_BIN_DIR/Quillmere %f" "$share/applications/quillmere.desktop" || fail "the editor's entry"
+  grep -qx "Exec=$QM_BIN_DIR/Quillmere" "$share/applications/quillmere.desktop" || fail "the editor's entry"
+  ! grep -q "^MimeType=" "$share/applications/quillmere.desktop" || fail "the editor's entry claims levels"
   grep -q "GNOME Files loads extensions only from" "$work/register1.log" || fail "the user is not told about the extension"
 
   # Into a prefix, as for a package: the extension goes where the file manager looks.
@@ -80,17 +83,47 @@ install-and-run)
     exit 77
   fi
   [[ -x "$QM_BIN_DIR/Quillmere" ]] || { echo "the editor is not part of this build: skipping"; exit 77; }
+  # Staged for a package: exactly the files of the install manifest, nothing run afterwards.
+  stage="$work/stage"
+  DESTDIR="$stage" cmake --install "$QM_BUILD_DIR" --prefix /usr >"$work/stage.log" 2>&1 || fail "cmake --install with DESTDIR failed"
+  (cd "$stage" && find . \( -type f -o -type l \) -printf '/%P\n' | sort) >"$work/staged.txt"
+  sed "s|^$stage||" "$QM_BUILD_DIR/install_manifest.txt" | sort >"$work/manifest.txt"
+  diff -u "$work/manifest.txt" "$work/staged.txt" || fail "the staged tree is not the install manifest"
+
   inst="$work/inst"
   cmake --install "$QM_BUILD_DIR" --prefix "$inst" >"$work/install.log" 2>&1 || fail "cmake --install failed"
-  for f in bin/Quillmere bin/fflprops bin/rif lib/quillmere/Quillmere lib/quillmere/libPackwell.so \
+  for f in bin/quillmere bin/fflprops bin/rif bin/level-passes lib/quillmere/Quillmere lib/quillmere/libPackwell.so \
            lib/quillmere/libTreeloom.so lib/quillmere/libHidebank.so lib/quillmere/libQmPlatform.so \
-           lib/quillmere/PlugIn/Meshport.dlo lib/quillmere/tips.txt share/applications/quillmere.desktop \
-           share/applications/quillmere-fflprops.desktop share/mime/packages/quillmere.xml \
-           share/icons/hicolor/scalable/apps/quillmere.svg "lib/quillmere/Halvorn/Welcome to Halvorn.html"; do
+           lib/quillmere/PlugIn/Meshport.dlo share/quillmere/tips.txt share/quillmere/demo-game \
+           share/applications/quillmere.desktop share/applications/quillmere-fflprops.desktop \
+           share/mime/packages/quillmere.xml share/icons/hicolor/scalable/apps/quillmere.svg \
+           share/metainfo/io.github.quillmere.Quillmere.metainfo.xml share/man/man1/quillmere.1 \
+           share/man/man1/level-passes.1 "lib/quillmere/Halvorn/Welcome to Halvorn.html"; do
     [[ -e "$inst/$f" ]] || fail "the installed tree lacks $f"
   done
-  [[ $(readlink "$inst/bin/Quillmere") == ../lib/quillmere/Quillmere ]] || fail "bin/Quillmere is not a link to the program"
-  grep -qx "Exec=$inst/lib/quillmere/Quillmere %f" "$inst/share/applications/quillmere.desktop" || fail "the entry names another program"
+  [[ $(readlink "$inst/bin/quillmere") == ../lib/quillmere/Quillmere ]] || fail "bin/quillmere is not a link to the program"
+  grep -qx "Exec=quillmere" "$inst/share/applications/quillmere.desktop" || fail "the entry names another program"
+  ! grep -q "^MimeType=" "$inst/share/applications/quillmere.desktop" || fail "the editor's entry claims levels"
+  # Every installed file is in the manifest, but for the caches the desktop's tools write.
+  (cd "$inst" && find . \( -type f -o -type l \) -printf "$inst/%P\n" | sort) |
+    grep -v -e "^$inst/share/mime/[^p]" -e "^$inst/share/applications/mimeinfo.cache$" \
+      -e "^$inst/share/icons/hicolor/icon-theme.cache$" >"$work/installed.txt"
+  sort "$QM_BUILD_DIR/install_manifest.txt" >"$work/manifest.txt"
+  diff -u "$work/manifest.txt" "$work/installed.txt" || fail "files outside the install manifest"
+  [[ ! -e "$inst/lib/quillmere/tips.txt" ]] || fail "data installed beside the programs"
+  # The file manager extension is installed once, where the file manager looks.
+  [[ $(find "$inst" -name libquillmere-ffl-properties.so | wc -l) -le 1 ]] || fail "the extension is installed twice"
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$inst"/share/applications/*.desktop || fail "desktop-file-validate"
+  fi
+  if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$inst"/share/metainfo/*.xml >"$work/appstream.log" 2>&1 || fail "appstreamcli validate"
+  fi
+  # Libraries are found beside each program; nothing else is searched.
+  for f in "$inst"/lib/quillmere/Quillmere "$inst"/lib/quillmere/*.so; do
+    runpath=$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+    [[ "$runpath" == '$ORIGIN' ]] || fail "$f has the run path '$runpath'"
+  done
   # Nothing installed reaches back into the build.
   if ldd "$inst/lib/quillmere/Quillmere" "$inst"/lib/quillmere/*.so | grep -F "$QM_BUILD_DIR"; then
     fail "an installed file loads libraries from the build"
@@ -126,7 +159,7 @@ quit
 S
   rc=0
   (cd "$work/elsewhere" && QUILLMERE_REGISTRY_DIR="$work/registry" XDG_RUNTIME_DIR="$work/runtime" ALSOFT_DRIVERS=null \
-     QT_QPA_PLATFORM= timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 1280x1024x24" "$inst/bin/Quillmere" \
+     QT_QPA_PLATFORM= timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 1280x1024x24" "$inst/bin/quillmere" \
      --demo-game --script "$work/s.txt" --script-log "$work/run.log" >"$work/out.log" 2>&1) || rc=$?
   [[ $rc == 0 ]] || fail "the installed editor ended with $rc"
   grep -qx "splash: Loading Packwell DLL..." "$work/run.log" || fail "Packwell was not loaded"
@@ -135,10 +168,6 @@ S
   ! grep -q "Unable to load Skinwright" "$work/run.log" || fail "the texture studio is missing"
   [[ -s "$work/installed.png" ]] || fail "no screenshot"
   [[ -n "${QM_KEEP_SHOT:-}" ]] && cp "$work/installed.png" "$QM_KEEP_SHOT"
-
-  # The installed tree unregisters itself cleanly.
-  "$inst/bin/fflprops" --unregister --prefix "$inst" >"$work/unregister.log" 2>&1 || fail "unregistration of the install"
-  [[ ! -e "$inst/share/mime" && ! -e "$inst/share/applications" ]] || fail "unregistration left files behind"
   ;;
 *)
   echo "unknown case $case_name"

@@ -8,7 +8,8 @@
 namespace propertypage::desktopfiles {
 
 std::string mimePackage();
-// The editor's entry, opening levels; `program` is the editor's full path.
+// The editor's entry (it opens levels from its File menu, so it names no file type); `program`
+// is the editor's full path or its command name.
 std::string editorEntry(const std::string& program);
 // The archive viewer's entry, offered for archives in "Open With"; `program` is fflprops.
 std::string viewerEntry(const std::string& program);

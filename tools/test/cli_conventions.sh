@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The command-line conventions of every tool and of the editor: --help on stdout with exit 0,
+# --version, usage errors on stderr with exit 2 (unknown options, missing or extra operands,
+# numbers that are not whole numbers), and errors that name the file and the cause.
+# Usage: cli_conventions.sh BINDIR
+set -uo pipefail
+bin=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+# No display: --help and --version must not need one.
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+export ALSOFT_DRIVERS=null
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+tools=(rifdump rifpack rimtool ffltool gfx-smoke hidebank-dump meshport-dump sound-probe rif level-passes
+       render-panes make-demo-game fflprops Quillmere)
+
+for tool in "${tools[@]}"; do
+  [ -x "$bin/$tool" ] || { fail "$tool is not built"; continue; }
+  name=$tool
+  [ "$tool" = Quillmere ] && name=quillmere
+  rc=0; timeout 30 "$bin/$tool" --help >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] || fail "$tool --help exits $rc"
+  grep -q "^usage: $name" out || fail "$tool --help prints no usage on stdout"
+  [ -s err ] && fail "$tool --help writes to stderr: $(head -c 200 err)"
+  rc=0; timeout 30 "$bin/$tool" --version >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] || fail "$tool --version exits $rc"
+  grep -qE "^$name \(Quillmere\) [0-9]+\.[0-9]+\.[0-9]+$" out || fail "$tool --version prints: $(cat out)"
+  rc=0; timeout 30 "$bin/$tool" --no-such-option >out 2>err || rc=$?
+  [ "$rc" -eq 2 ] || fail "$tool --no-such-option exits $rc"
+  [ -s out ] && fail "$tool --no-such-option writes to stdout"
+  grep -q "no-such-option" err || fail "$tool does not name the unknown option: $(head -c 200 err)"
+  grep -q "^usage: $name" err || fail "$tool prints no usage on stderr after a usage error"
+  # Nothing was made in the current folder (a tool once took "--help" for its output folder).
+  [ -z "$(ls -A | grep -v '^out$\|^err$')" ] || fail "$tool left files: $(ls -A)"
+done
+
+# Usage errors: exit 2, a message on stderr, nothing on stdout. "tool|arguments|text in stderr"
+usage_cases=(
+  "rifdump||missing"
+  "rifdump|a.rif b.rif|too many"
+  "rifdump|--recompile a.rif|missing"
+  "rifpack|x in out|unknown command"
+  "rimtool|png a.rim abc out.png|'abc'"
+  "rimtool|png a.rim 0 out.png|'0'"
+  "rimtool|png a.rim 2x out.png|'2x'"
+  "rimtool|create in.png out.rim 0xFFFF|'0xFFFF'"
+  "rimtool|create in.png out.rim FF00GG|'FF00GG'"
+  "rimtool|frobnicate|unknown command"
+  "ffltool|extract a.ffl NAME|wrong number"
+  "gfx-smoke|--size 12x --out p.png|'12x'"
+  "gfx-smoke|--size 640x480|--out"
+  "gfx-smoke|--out|needs a value"
+  "hidebank-dump||missing OUTDIR"
+  "hidebank-dump|a b|too many"
+  "meshport-dump|--vertices abc a.3ds|'abc'"
+  "meshport-dump|--vertices -1 a.3ds|'-1'"
+  "sound-probe|--time abc a.wav 0 0 0|'abc'"
+  "sound-probe|a.wav 0 0 1.5x|'1.5x'"
+  "sound-probe|a.wav 0 0|needed"
+  "rif|info|wrong number"
+  "rif|inf a.rif|unknown command"
+  "level-passes|options 1 abc 0 1|whole numbers"
+  "level-passes|reference in out 1 1 0 1 far|RANGE"
+  "level-passes|ambience in out 12z|'12z'"
+  "render-panes|a.rif --out p.png --size 64x64 --redraws 5x|--redraws"
+  "render-panes|a.rif --out p.png --size 64x64 --redraws 0|--redraws"
+  "make-demo-game||missing DIR"
+  "fflprops|--register --prefix relative|absolute"
+  "fflprops|--prefix /tmp a.ffl|go with --register"
+  "fflprops|--register a.ffl|take no file"
+  "Quillmere|--script|Missing value"
+)
+for case in "${usage_cases[@]}"; do
+  IFS='|' read -r tool args expected <<<"$case"
+  # shellcheck disable=SC2086
+  rc=0; timeout 30 "$bin/$tool" $args >out 2>err || rc=$?
+  [ "$rc" -eq 2 ] || fail "$tool $args exits $rc, not 2: $(head -c 300 err)"
+  [ -s out ] && fail "$tool $args writes to stdout: $(head -c 200 out)"
+  grep -qF -- "$expected" err || fail "$tool $args: stderr lacks \"$expected\": $(head -c 300 err)"
+done
+
+# A negative coordinate is a number, not an option.
+rc=0; "$bin/sound-probe" --make-tone tone.wav >/dev/null 2>err || rc=$?
+[ "$rc" -eq 0 ] || fail "sound-probe --make-tone exits $rc: $(cat err)"
+rc=0; timeout 30 "$bin/sound-probe" --time 10 tone.wav -1000 0 -2.5e3 >out 2>err || rc=$?
+[ "$rc" -eq 0 ] || fail "sound-probe with negative coordinates exits $rc: $(cat err)"
+
+# Errors name the file and the cause, on stderr, exit 1.
+missing=$work/no-such-file
+error_cases=(
+  "rifdump|$missing"
+  "rifpack|c $missing out.rif"
+  "rifpack|d $missing out.rif"
+  "rimtool|info $missing"
+  "ffltool|list $missing"
+  "meshport-dump|$missing"
+  "rif|info $missing"
+  "level-passes|dump $missing"
+)
+for case in "${error_cases[@]}"; do
+  IFS='|' read -r tool args <<<"$case"
+  # shellcheck disable=SC2086
+  rc=0; timeout 30 "$bin/$tool" $args >out 2>err || rc=$?
+  [ "$rc" -eq 1 ] || fail "$tool $args exits $rc, not 1"
+  grep -qF "$missing" err || fail "$tool $args: the error does not name the file: $(head -c 300 err)"
+  grep -qiE "no such file|not found|does not exist|cannot open|missing" err || fail "$tool $args: the error gives no cause: $(head -c 300 err)"
+done
+
+[ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
+echo "all command-line conventions hold"
