@@ -22,11 +22,19 @@ run_one() {
   corpus=$(mktemp -d)
   local args=(-max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 -artifact_prefix=build-fuzz/"$name"- "$corpus" "$seeds")
   [ -n "$dict" ] && args=(-dict="$dict" "${args[@]}")
-  if build-fuzz/bin/"$name" "${args[@]}" >/dev/null 2>build-fuzz/"$name".log; then
-    echo ok >build-fuzz/"$name".status
-  else
-    echo failed >build-fuzz/"$name".status
-  fi
+  local outcome=failed attempt
+  for attempt in 1 2; do
+    if build-fuzz/bin/"$name" "${args[@]}" >/dev/null 2>build-fuzz/"$name".log; then
+      outcome=ok
+      break
+    fi
+    # LeakSanitizer's own tracer sometimes dies at exit on a loaded machine ("Tracer caught
+    # signal"): that is no finding about our code, so the target runs once more. Any other
+    # failure, or the same one twice, fails the target.
+    grep -q 'Tracer caught signal' build-fuzz/"$name".log || break
+    echo "=== fuzz: $name: LeakSanitizer's tracer failed at exit; running it again"
+  done
+  echo "$outcome" >build-fuzz/"$name".status
   rm -rf "$corpus"
 }
 
