@@ -1,6 +1,7 @@
 // The object dialogs, the strategy menu, the browsers and the camera's go-to commands on a
 // small built level: a module and two placed objects sharing a square shape, and two lights.
 
+#include "DialogPictures.h"
 #include "ItemCommandsFixture.h"
 #include "RenderTestSupport.h"
 
@@ -393,13 +394,16 @@ TEST_F(ObjectCommandsTest, RecalculatePivotsKeepsEveryObjectWhereItWas) {
 
 // Each dialog drawn as it opens; with QM_DIALOG_PICTURES set, the pictures are kept there.
 TEST_F(ObjectCommandsTest, DialogPictures) {
-    const char* folder = std::getenv("QM_DIALOG_PICTURES");
-    auto keep = [&](QDialog& w, const char* name) {
+    auto keep = [](QDialog& w, const char* name) {
         w.show();
-        const QImage image = w.grab().toImage();
-        EXPECT_GT(image.width(), 100) << name;
-        if (folder)
-            image.save(QString(folder) + "/" + name + ".png");
+        return dialogtest::ExpectTextsDrawn(w, name);
+    };
+    // A browser's tree shows its first row too.
+    auto keepBrowser = [&](dialogs::CBrowseItemsDlg& w, const char* name) {
+        w.EnsureInitialised();
+        w.Tree()->expandAll();
+        const QImage image = keep(w, name);
+        dialogtest::ExpectFirstRowDrawn(w, image, *w.Tree(), name);
     };
     crate->m_pPlacedLights = nullptr;
     CObjectPropertiesDlg properties(nullptr, crate);
@@ -416,19 +420,15 @@ TEST_F(ObjectCommandsTest, DialogPictures) {
     CModuleListDlg modules(nullptr, module, CModuleListDlg::AdjacentModules, "Adjacent Modules");
     keep(modules, "module-list");
     CLightBrowserDlg lights(nullptr, scene());
-    lights.EnsureInitialised();
-    lights.Tree()->expandAll();
-    keep(lights, "light-browser");
+    keepBrowser(lights, "light-browser");
     CBrowseObjectsDlg objects(nullptr, scene());
-    objects.EnsureInitialised();
-    objects.Tree()->expandAll();
-    keep(objects, "object-browser");
+    keepBrowser(objects, "object-browser");
     CBrowsePolygonsDlg polygons(nullptr, crate);
-    polygons.EnsureInitialised();
-    polygons.Tree()->expandAll();
-    keep(polygons, "polygon-browser");
+    keepBrowser(polygons, "polygon-browser");
     CBrowseAllItemsDlg all(nullptr, scene());
-    keep(all, "item-browser");
+    all.EnsureInitialised();
+    all.m_tree->expandAll();
+    dialogtest::ExpectFirstRowDrawn(all, keep(all, "item-browser"), *all.m_tree, "item-browser");
     CMoveCameraDlg camera;
     camera.m_pScene = scene();
     keep(camera, "move-camera");

@@ -1,6 +1,7 @@
 // The particle generator and scene settings sheets on a small built level: values typed in,
 // the records written, saved, loaded again and compared; and a picture of each item dialog.
 
+#include "DialogPictures.h"
 #include "ItemCommandsFixture.h"
 
 #include <QCheckBox>
@@ -112,13 +113,16 @@ TEST_F(ItemCommandsTest, ParticleGeneratorRefusesWhatSixteenBitsOrAPercentCannot
 
 // Each dialog drawn as it opens; with QM_DIALOG_PICTURES set, the pictures are kept there.
 TEST_F(ItemCommandsTest, DialogPictures) {
-    const char* folder = std::getenv("QM_DIALOG_PICTURES");
-    auto keep = [&](QWidget& w, const char* name) {
-        const QImage image = w.grab().toImage();
-        EXPECT_FALSE(image.isNull()) << name;
-        EXPECT_GT(image.width(), 100) << name;
-        if (folder)
-            image.save(QString(folder) + "/" + name + ".png");
+    auto keep = [](QWidget& w, const std::string& name) { return dialogtest::ExpectTextsDrawn(w, name); };
+    // Each page of a sheet shows something of its own.
+    auto keepPages = [&](auto& sheet, int pages, const std::string& name) {
+        QImage previous;
+        for (int page = 0; page < pages; ++page) {
+            ASSERT_TRUE(sheet.SetActivePage(page));
+            const QImage image = keep(sheet, name + "-" + std::to_string(page));
+            EXPECT_NE(image, previous) << name << " page " << page << " looks like the page before";
+            previous = image;
+        }
     };
     {
         CLightPropertiesDlg d;
@@ -129,18 +133,12 @@ TEST_F(ItemCommandsTest, DialogPictures) {
         CGeneratorSettings d;
         d.m_Data.dwType = 4;
         d.show();
-        for (int page = 0; page < 4; ++page) {
-            ASSERT_TRUE(d.SetActivePage(page));
-            keep(d, ("generator-" + std::to_string(page)).c_str());
-        }
+        keepPages(d, 4, "generator");
     }
     {
         dialogs::CParticleGeneratorSheet d;
         d.show();
-        for (int page = 0; page < 3; ++page) {
-            ASSERT_TRUE(d.SetActivePage(page));
-            keep(d, ("particle-generator-" + std::to_string(page)).c_str());
-        }
+        keepPages(d, 3, "particle-generator");
     }
     {
         dialogs::CEnterPositionDlg d;
@@ -150,10 +148,7 @@ TEST_F(ItemCommandsTest, DialogPictures) {
     {
         dialogs::CZorScenePropertySheet d;
         d.show();
-        for (int page = 0; page < 4; ++page) {
-            ASSERT_TRUE(d.SetActivePage(page));
-            keep(d, ("scene-settings-" + std::to_string(page)).c_str());
-        }
+        keepPages(d, 4, "scene-settings");
     }
 }
 

@@ -1,6 +1,8 @@
 // The small editing dialogs: the screenshot parameters, the resource file paths, the texture
 // replacement, the two texture-coordinate dialogs and the position entry.
 
+#include "DialogPictures.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -292,29 +294,8 @@ TEST(ColourSwatchRowTest, ThePopupPickerTracksIntoTheSwatch) {
 }
 
 TEST(SmallDialogsTest, Pictures) {
-    const char* folder = std::getenv("QM_DIALOG_PICTURES");
     // Every label and button with a text shows it: dark text pixels lie inside its place.
-    auto keep = [&](QWidget& w, const char* name) {
-        const QImage image = w.grab().toImage();
-        int controls = 0;
-        for (QWidget* control : w.findChildren<QWidget*>()) {
-            const auto* label = qobject_cast<QLabel*>(control);
-            const auto* button = qobject_cast<QAbstractButton*>(control);
-            const QString text = label ? label->text() : button ? button->text() : QString();
-            if (text.trimmed().isEmpty() || !control->isVisibleTo(&w))
-                continue;
-            ++controls;
-            const QRect area(control->mapTo(&w, QPoint(0, 0)), control->size());
-            int dark = 0;
-            for (int y = area.top(); y <= area.bottom(); ++y)
-                for (int x = area.left(); x <= area.right(); ++x)
-                    dark += qGray(image.pixel(x, y)) < 96;
-            EXPECT_GT(dark, 4) << name << ": \"" << text.toStdString() << "\" is not drawn";
-        }
-        EXPECT_GT(controls, 0) << name;
-        if (folder)
-            image.save(QString(folder) + "/" + name + ".png");
-    };
+    auto keep = [](QWidget& w, const char* name) { dialogtest::ExpectTextsDrawn(w, name); };
     CScreenshotDlg screenshot;
     screenshot.show();
     keep(screenshot, "screenshot");
