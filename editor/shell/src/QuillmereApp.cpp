@@ -74,7 +74,8 @@ template <typename F> F lookup(HMODULE module, const char* name) {
 // program folder, the current folder once the start-up has entered it.
 std::string tipsPath() {
     const char* installed = "../../share/quillmere/tips.txt";
-    return !platform::isRegularFile("tips.txt") && platform::isRegularFile(installed) ? installed : "tips.txt";
+    return !platform::isRegularFile("tips.txt") && platform::isRegularFile(installed) ? installed
+                                                                                      : "tips.txt";
 }
 
 bool hasSwitch(const std::vector<std::string>& args, const char* name) {
