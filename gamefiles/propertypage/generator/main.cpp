@@ -34,11 +34,12 @@ int main(int argc, char** argv) {
     namespace files = propertypage::desktopfiles;
     const std::filesystem::path out = argv[1];
     const std::filesystem::path icons = out / "icons/hicolor/scalable";
-    const bool ok = write(out / "mime/packages/quillmere.xml", files::mimePackage()) &&
-                    write(out / "applications/quillmere.desktop", files::editorEntry("quillmere")) &&
-                    write(out / "applications/quillmere-fflprops.desktop", files::viewerEntry("fflprops")) &&
-                    write(icons / "apps/quillmere.svg", files::applicationIcon()) &&
-                    write(icons / "mimetypes/application-x-zor-ffl.svg", files::documentIcon("FFL", "#b5651d")) &&
-                    write(icons / "mimetypes/application-x-zor-rif.svg", files::documentIcon("RIF", "#3d5a80"));
+    const bool ok =
+        write(out / "mime/packages/quillmere.xml", files::mimePackage()) &&
+        write(out / "applications/quillmere.desktop", files::editorEntry("quillmere")) &&
+        write(out / "applications/quillmere-fflprops.desktop", files::viewerEntry("fflprops")) &&
+        write(icons / "apps/quillmere.svg", files::applicationIcon()) &&
+        write(icons / "mimetypes/application-x-zor-ffl.svg", files::documentIcon("FFL", "#b5651d")) &&
+        write(icons / "mimetypes/application-x-zor-rif.svg", files::documentIcon("RIF", "#3d5a80"));
     return ok ? 0 : 1;
 }
