@@ -392,7 +392,7 @@ TEST_F(ObjectCommandsTest, RecalculatePivotsKeepsEveryObjectWhereItWas) {
     EXPECT_EQ(scene()->m_bBusy, 0);
 }
 
-// Each dialog drawn as it opens; with QM_DIALOG_PICTURES set, the pictures are kept there.
+// Each dialog drawn as it opens; with QM_TEST_PICTURES set, the pictures are kept there.
 TEST_F(ObjectCommandsTest, DialogPictures) {
     auto keep = [](QDialog& w, const char* name) {
         w.show();

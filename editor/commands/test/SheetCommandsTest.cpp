@@ -111,7 +111,7 @@ TEST_F(ItemCommandsTest, ParticleGeneratorRefusesWhatSixteenBitsOrAPercentCannot
     }
 }
 
-// Each dialog drawn as it opens; with QM_DIALOG_PICTURES set, the pictures are kept there.
+// Each dialog drawn as it opens; with QM_TEST_PICTURES set, the pictures are kept there.
 TEST_F(ItemCommandsTest, DialogPictures) {
     auto keep = [](QWidget& w, const std::string& name) { return dialogtest::ExpectTextsDrawn(w, name); };
     // Each page of a sheet shows something of its own.

@@ -2,7 +2,9 @@
 
 // What a dialog's picture must show, for the tests of every dialog: each visible, enabled label
 // and button with a text shows it (dark text pixels inside its place), a tree's first row is drawn,
-// and a sheet's pages differ from each other. Pictures are kept in QM_DIALOG_PICTURES when set.
+// and a sheet's pages differ from each other. Pictures are kept with the other tests' (QM_TEST_PICTURES).
+
+#include "TestPictures.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -42,8 +44,7 @@ inline QImage ExpectTextsDrawn(QWidget& dialog, const std::string& name) {
         EXPECT_GT(DarkPixels(image, area), 4) << name << ": \"" << text.toStdString() << "\" is not drawn";
     }
     EXPECT_GT(controls, 0) << name;
-    if (const char* folder = std::getenv("QM_DIALOG_PICTURES"))
-        image.save(QString(folder) + "/" + QString::fromStdString(name) + ".png");
+    KeepTestPicture(image, QString::fromStdString(name));
     return image;
 }
 

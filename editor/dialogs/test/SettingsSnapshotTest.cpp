@@ -1,5 +1,5 @@
 // Pictures of every settings page and of the gamma dialog, for a person to look at: when
-// QM_SETTINGS_SNAPSHOT_DIR names a folder, they are saved there. The pages are drawn over a
+// QM_TEST_PICTURES names a folder, they are saved there. The pages are drawn over a
 // real rendering context, so the display report shows the device.
 
 #include "SettingsTestSupport.h"

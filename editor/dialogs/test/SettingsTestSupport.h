@@ -4,6 +4,8 @@
 // service that fails on any question a test did not expect, the built-in key table, and a
 // way to confirm or cancel the settings dialog without running its event loop.
 
+#include "TestPictures.h"
+
 #include <QImage>
 #include <QString>
 #include <cstdlib>
@@ -47,6 +49,5 @@ protected:
 };
 
 inline void saveSettingsSnapshot(const QImage& image, const char* name) {
-    if (const char* dir = std::getenv("QM_SETTINGS_SNAPSHOT_DIR"))
-        image.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+    KeepTestPicture(image, name);
 }

@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "TestPictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -215,8 +216,7 @@ TEST_F(FrameTest, MenusAndToolbarsShowTheEditorsIcons) {
     file->setActiveAction(frame->Router().action(57603));
     file->adjustSize();
     const QImage shown = file->grab().toImage();
-    if (const char* dir = std::getenv("QM_UIKIT_SNAPSHOT_DIR"))
-        shown.save(QString::fromLocal8Bit(dir) + "/MainFrameFileMenu.png");
+    KeepTestPicture(shown, "MainFrameFileMenu");
     const QRect openItem = file->actionGeometry(frame->Router().action(57601));
     const QImage icon = uikit::IconLibrary::Render("open");
     int matching = 0;

@@ -1,4 +1,4 @@
-#include "SnapshotSupport.h"
+#include "TestPictures.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -169,7 +169,7 @@ TEST(ColorPickerCtrl, DrawsTheFieldTheBarAndTheBand) {
     PickerFixture f;
     f.picker.SetColor(makeColorRef(40, 120, 200));
     const QImage image = f.picker.grab().toImage();
-    saveSnapshot(image, "ColorPickerCtrl");
+    KeepTestPicture(image, "ColorPickerCtrl");
     EXPECT_EQ(QColor(image.pixel(0, 100)), QColor(128, 128, 128));  // no saturation: grey
     EXPECT_GE(QColor(image.pixel(199, 1)).red(), 250);              // top row: red hues
     EXPECT_EQ(QColor(image.pixel(110, 165)), QColor(40, 120, 200)); // the band
@@ -209,7 +209,7 @@ TEST(ColorButton, DrawsAFramedSwatchAndKeepsItsLookWhenPressed) {
     EXPECT_EQ(button.GetColor(), makeColorRef(200, 30, 60));
     button.show();
     const QImage image = button.grab().toImage();
-    saveSnapshot(image, "ColorButton");
+    KeepTestPicture(image, "ColorButton");
     EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(128, 128, 128));
     EXPECT_EQ(QColor(image.pixel(39, 19)), QColor(192, 192, 192));
     EXPECT_EQ(QColor(image.pixel(20, 10)), QColor(200, 30, 60));
@@ -237,7 +237,7 @@ TEST(CustomSliderCtrl, DrawsAWhiteWellWithGreyTicksAndAFlatThumb) {
     slider->setValue(5);
     host.show();
     const QImage image = slider->grab().toImage();
-    saveSnapshot(image, "CustomSliderCtrl");
+    KeepTestPicture(image, "CustomSliderCtrl");
     EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(212, 208, 200));
     // The first tick of ten, inside the well: left 4 + 192 / 10.
     EXPECT_EQ(QColor(image.pixel(4 + 19, 10)), QColor(192, 192, 192));

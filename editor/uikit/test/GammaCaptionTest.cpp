@@ -1,4 +1,4 @@
-#include "SnapshotSupport.h"
+#include "TestPictures.h"
 
 #include <QWidget>
 #include <cmath>
@@ -141,7 +141,7 @@ TEST(GammaCtrl, DrawsThreeCurvesOnWhite) {
     ctrl.SetBlueGamma(-0.6f);
     ctrl.show();
     const QImage image = ctrl.grab().toImage();
-    saveSnapshot(image, "GammaCtrl");
+    KeepTestPicture(image, "GammaCtrl");
     EXPECT_EQ(QColor(image.pixel(250, 10)), QColor(Qt::white));
     EXPECT_EQ(QColor(image.pixel(128, 64)), QColor(0, 255, 0)); // the straight green line crosses the middle
     EXPECT_EQ(QColor(image.pixel(128, 96)), QColor(255, 0, 0)); // red: 128 x (1/2)^2 below the top
@@ -155,7 +155,7 @@ TEST(CaptionButton, SetTextBeforeTheWindowExistsOnlyStoresAndTheBannerDrawsIt) {
     banner.resize(280, 26);
     banner.show();
     const QImage image = banner.grab().toImage();
-    saveSnapshot(image, "CaptionButton");
+    KeepTestPicture(image, "CaptionButton");
     EXPECT_EQ(QColor(image.pixel(4, 20)), QColor(128, 128, 128));
     int blue = 0;
     for (int y = 0; y < image.height(); ++y)

@@ -1,4 +1,4 @@
-#include "SnapshotSupport.h"
+#include "TestPictures.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ TEST(IconLibrary, EveryIconRendersDistinctAtEverySize) {
         p.drawImage(x + 4, y + 2, small);
     }
     p.end();
-    saveSnapshot(sheet, "IconLibrary");
+    KeepTestPicture(sheet, "IconLibrary");
     EXPECT_TRUE(IconLibrary::Render("no such icon").isNull());
     EXPECT_FALSE(IconLibrary::Icon("open").isNull());
 }

@@ -1,4 +1,4 @@
-#include "SnapshotSupport.h"
+#include "TestPictures.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -79,7 +79,7 @@ TEST(ListBoxEx, RenameByF2AndReturnNoticesInOrder) {
     EXPECT_TRUE(f.list->GetButton()->isVisible());
     EXPECT_EQ(f.list->GetEdit()->text(), "Viewer");
     f.list->GetEdit()->setText("Image viewer");
-    saveSnapshot(f.dialog.grab().toImage(), "ListBoxExEditing");
+    KeepTestPicture(f.dialog.grab().toImage(), "ListBoxExEditing");
     f.key(f.list->GetEdit(), Qt::Key_Return);
     EXPECT_FALSE(f.list->GetEdit()->isVisible());
     EXPECT_EQ(f.texts(), (std::vector<std::string>{"Notepad", "Image viewer", "Packer"}));
@@ -90,7 +90,7 @@ TEST(ListBoxEx, RenameByF2AndReturnNoticesInOrder) {
     f.list->BeginEdit(0);
     f.key(f.list->GetEdit(), Qt::Key_Return);
     EXPECT_EQ(f.take(), (std::vector<Notice>{{kBegin, 1105, 0}, {kEdited, 1105, 0}}));
-    saveSnapshot(f.dialog.grab().toImage(), "ListBoxEx");
+    KeepTestPicture(f.dialog.grab().toImage(), "ListBoxEx");
 }
 
 TEST(ListBoxEx, EmptyTextsRemoveEntriesButEscapeKeepsAnExistingOne) {
@@ -235,5 +235,5 @@ TEST(ListBoxButtonBar, ButtonsSitRightAlignedWithTheirTips) {
     EXPECT_EQ(f.list->GetCount(), 3);
     QTest::mouseClick(f.bar, Qt::LeftButton, {}, f.bar->ButtonRect(1).center());
     EXPECT_EQ(f.list->GetCount(), 2);
-    saveSnapshot(f.bar->grab().toImage(), "ListBoxButtonBar");
+    KeepTestPicture(f.bar->grab().toImage(), "ListBoxButtonBar");
 }

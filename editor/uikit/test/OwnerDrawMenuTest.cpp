@@ -1,4 +1,4 @@
-#include "SnapshotSupport.h"
+#include "TestPictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -152,7 +152,7 @@ TEST(OwnerDrawMenu, ConvertingTheBarTwiceKeepsEveryCommandOwnerDrawnWithItsText)
     file->setActiveAction(save);
     file->adjustSize();
     const QImage image = file->grab().toImage();
-    saveSnapshot(image, "OwnerDrawMenu");
+    KeepTestPicture(image, "OwnerDrawMenu");
     // The menu is wide enough for the widest measured item.
     EXPECT_GE(file->width(), f.measure(kOpen, open->text()).itemWidth + COwnerDrawMenu::CheckMarkWidth());
     EXPECT_GT(countColour(image, QApplication::palette().color(QPalette::Highlight), image.rect()), 100);

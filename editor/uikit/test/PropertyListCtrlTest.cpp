@@ -1,4 +1,4 @@
-#include "SnapshotSupport.h"
+#include "TestPictures.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -248,7 +248,7 @@ TEST(PropertyListCtrl, DialogKindsOpenOnlyFromTheirButtonAndCommitOrCancel) {
     EXPECT_EQ(text, "/tmp");
     EXPECT_EQ(prompts.backend->remaining(), 0u);
     f.layout();
-    saveSnapshot(f.list->grab().toImage(), "PropertyListCtrl");
+    KeepTestPicture(f.list->grab().toImage(), "PropertyListCtrl");
 }
 
 TEST(PropertyListCtrl, RemoveItemLeavesTheCallersRowToTheCaller) {
@@ -309,7 +309,7 @@ TEST(PropertyListCtrl, DrawsEveryKindInItsRow) {
     f.list->SetItemText(f.list->AddItem("Folder", PROPKIND_FOLDER, 0), "/tmp");
     f.list->AddItem("More", PROPKIND_TEXT, 0);
     const QImage image = f.list->grab().toImage();
-    saveSnapshot(image, "PropertyListCtrlKinds");
+    KeepTestPicture(image, "PropertyListCtrlKinds");
     EXPECT_EQ(f.list->GetVisibleRows(), 9); // rows end at y 21, 37, ... 149
     EXPECT_TRUE(f.list->ScrollBar()->isVisibleTo(f.list));
     const QRect value = f.list->FindItem(colour)->GetValueRect();

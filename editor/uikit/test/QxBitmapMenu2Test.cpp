@@ -1,3 +1,5 @@
+#include "TestPictures.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
@@ -186,8 +188,7 @@ TEST(BitmapMenu, LooksLikeAMenu) {
     menu.Strip()->SetHotItem(0);
     QApplication::processEvents();
     const QImage image = menu.grab().toImage();
-    if (const char* dir = std::getenv("QM_SCREENSHOT_DIR"))
-        image.save(QString(dir) + "/bitmap-menu.png");
+    KeepTestPicture(image, "bitmap-menu");
     ASSERT_EQ(image.width(), menu.width());
     // The sidebar band on the left, the highlighted first row, the menu colour below it.
     const QColor band = image.pixelColor(8, image.height() / 2);

@@ -1,4 +1,4 @@
-#include "SnapshotSupport.h"
+#include "TestPictures.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -189,7 +189,7 @@ TEST(QxMultiDlgServer, TheTreeHoldsFoldersAndPagesAndTheStartPageIsShown) {
     EXPECT_GE(server.width(), server.grid.geometry().right() + server.GetTree()->x());
 
     server.show();
-    saveSnapshot(server.grab().toImage(), "QxMultiDlgServer");
+    KeepTestPicture(server.grab().toImage(), "QxMultiDlgServer");
 }
 
 TEST(QxMultiDlgServer, AStartPageOutsideThePageListShowsTheFirstPage) {

@@ -2,6 +2,7 @@
 // and the per-frame input of navigation and game mode, on a view of the recording backend with
 // the wall scene (a 4000-square wall module in z = 0, the camera at z = 6000 looking along -z).
 
+#include "TestPictures.h"
 #include "ViewTestScene.h"
 
 #include <QAction>
@@ -401,8 +402,7 @@ TEST(GameModeGl, FullScreenFrameIsTheVideoModesPicture) {
     ASSERT_TRUE(view->m_bGameMode);
     view->OnIdleFrame();
     const QImage frame = view->displayedImage();
-    if (const char* dir = std::getenv("QM_SCREENSHOT_DIR"))
-        frame.save(QString(dir) + "/game-frame.png");
+    KeepTestPicture(frame, "game-frame");
     DWORD width = 0, height = 0;
     view->m_pContext->GetSize(&width, &height);
     EXPECT_EQ(frame.size(), QSize(int(width), int(height)));

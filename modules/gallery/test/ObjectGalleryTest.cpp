@@ -1,4 +1,5 @@
 #include "PolySetFixture.h"
+#include "TestPictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,8 +65,7 @@ TEST(ObjectGalleryDlg, ListsObjectsSortedAndPreviewsTheChosenOne) {
     const QPoint inDialog = dialog.Preview()->mapTo(&dialog, middle);
     EXPECT_EQ(shot.pixel(inDialog) & 0xFFFFFF, picture.pixel(middle) & 0xFFFFFF);
     EXPECT_EQ(shot.pixel(dialog.Preview()->mapTo(&dialog, QPoint(1, 1))) & 0xFFFFFF, background & 0xFFFFFF);
-    if (const char* folder = std::getenv("QM_SCREENSHOT_DIR"))
-        shot.save(QDir(folder).filePath("object-gallery.png"));
+    KeepTestPicture(shot, "object-gallery");
 }
 
 // A name is edited in place (F2, or a click on the chosen name) and the edit is not kept: when

@@ -1,4 +1,5 @@
 #include "PolySetFixture.h"
+#include "TestPictures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,8 +120,7 @@ TEST(SpecifyColorDlg, ShowsAndReturnsTheColour) {
     EXPECT_FLOAT_EQ(dialog.GetRed(), 127.0f / 255.0f);
     dialog.show();
     QApplication::processEvents();
-    if (const char* folder = std::getenv("QM_SCREENSHOT_DIR"))
-        dialog.grab().toImage().save(QDir(folder).filePath("specify-color.png"));
+    KeepTestPicture(dialog.grab().toImage(), "specify-color");
 }
 
 TEST(SpecifyColorDlg, TypedValuesOutsideTheRangeAreClampedPerComponent) {

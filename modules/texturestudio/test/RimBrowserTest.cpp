@@ -1,4 +1,5 @@
 #include "SkinwrightTestSupport.h"
+#include "TestPictures.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -88,8 +89,7 @@ TEST(RimBrowserDlg, WalksTheIndexAndPreviewsTexturesOutOfTheirArchives) {
     browser.OnActivate(RowOf(browser.Files(), "floors"));
     browser.Files()->setCurrentRow(RowOf(browser.Files(), "planks.rim"));
     QApplication::processEvents();
-    if (const char* folder = std::getenv("QM_SCREENSHOT_DIR"))
-        browser.grab().toImage().save(QDir(folder).filePath("rim-browser.png"));
+    KeepTestPicture(browser.grab().toImage(), "rim-browser");
 }
 
 TEST(RimBrowserExport, OpenRIMTexturePathHandsBackTheChosenTexture) {

@@ -1,5 +1,6 @@
 #include "PolySetFixture.h"
 #include "SkinwrightTestSupport.h"
+#include "TestPictures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -220,8 +221,7 @@ TEST(TextureStudioDlg, LooksRight) {
     QApplication::processEvents();
     const QImage shot = rig.dialog.grab().toImage();
     EXPECT_EQ(shot.size(), QSize(790, 700));
-    if (const char* folder = std::getenv("QM_SCREENSHOT_DIR"))
-        shot.save(QDir(folder).filePath("texture-studio.png"));
+    KeepTestPicture(shot, "texture-studio");
 }
 
 TEST(TextureStudioDlg, PreviewAndTextureButtons) {

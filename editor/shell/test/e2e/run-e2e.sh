@@ -10,8 +10,8 @@ if [[ -z "${QM_XVFB_RUN:-}" || ! -x "${QM_XVFB_RUN}" ]]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qm-e2e-$case_name.XXXXXX")
-# QM_E2E_SHOTS names a folder that keeps the screenshots of the run for a person to look at.
-trap '[[ -n "${QM_E2E_SHOTS:-}" ]] && { cp "$work"/*.png "$QM_E2E_SHOTS"/ 2>/dev/null || true; }; rm -rf "$work"' EXIT
+# QM_TEST_PICTURES names a folder that keeps the screenshots of the run for a person to look at.
+trap '[[ -n "${QM_TEST_PICTURES:-}" ]] && { cp "$work"/*.png "$QM_TEST_PICTURES"/ 2>/dev/null || true; }; rm -rf "$work"' EXIT
 mkdir -p "$work/registry" "$work/runtime"
 chmod 700 "$work/runtime"
 export QUILLMERE_REGISTRY_DIR="$work/registry" XDG_RUNTIME_DIR="$work/runtime" ALSOFT_DRIVERS=null
@@ -440,7 +440,7 @@ S
   [[ $rc == 2 ]] || fail "left-over dialog steps gave exit code $rc instead of 2"
   for shot in studio-IDOK studio-IDCANCEL gallery after; do
     [[ -s "$work/$shot.png" ]] || fail "no screenshot $shot"
-    [[ -z "${QM_E2E_SHOTS:-}" ]] || cp "$work/$shot.png" "$QM_E2E_SHOTS/"
+    [[ -z "${QM_TEST_PICTURES:-}" ]] || cp "$work/$shot.png" "$QM_TEST_PICTURES/"
   done
   ;;
 import-texture-save)
@@ -737,7 +737,7 @@ S
 dialog-gallery)
   # A picture of every dialog the menus open on a demo level, of every page of every sheet and
   # of the settings tree, and of the main window with each page of its scene bar on the
-  # outpost, on a large and on a small screen, into the work folder (QM_E2E_SHOTS keeps them
+  # outpost, on a large and on a small screen, into the work folder (QM_TEST_PICTURES keeps them
   # for a person to look at).
   cp "$QM_DEMO_GAME/levels/station.rif" "$level" || fail "no station level in the demo"
   cp "$QM_DEMO_GAME/levels/outpost.rif" "$work/outpost.rif" || fail "no outpost level in the demo"
