@@ -23,15 +23,16 @@ run_one() {
   local args=(-max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 -artifact_prefix=build-fuzz/"$name"- "$corpus" "$seeds")
   [ -n "$dict" ] && args=(-dict="$dict" "${args[@]}")
   local outcome=failed attempt
-  for attempt in 1 2; do
+  for attempt in 1 2 3; do
     if build-fuzz/bin/"$name" "${args[@]}" >/dev/null 2>build-fuzz/"$name".log; then
       outcome=ok
       break
     fi
     # LeakSanitizer's own tracer sometimes dies at exit on a loaded machine ("Tracer caught
-    # signal"): that is no finding about our code, so the target runs once more. Any other
-    # failure, or the same one twice, fails the target.
+    # signal"): that is no finding about our code, so the target runs again (its log kept as
+    # NAME.tracer-N.log). Any other failure, or the same one three times, fails the target.
     grep -q 'Tracer caught signal' build-fuzz/"$name".log || break
+    cp build-fuzz/"$name".log build-fuzz/"$name".tracer-"$attempt".log
     echo "=== fuzz: $name: LeakSanitizer's tracer failed at exit; running it again"
   done
   echo "$outcome" >build-fuzz/"$name".status

@@ -25,6 +25,7 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -241,8 +242,13 @@ void FillVertexBuffersOf(const std::vector<CZorObject2*>& objects) {
     };
     std::vector<std::thread> helpers;
     helpers.reserve(threads - 1);
-    for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
+    try {
+        for (unsigned t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No thread could be started (a tight memory limit): the ones that did, and this one,
+        // fill the rest.
+    }
     work();
     for (std::thread& helper : helpers)
         helper.join();
