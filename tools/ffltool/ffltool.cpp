@@ -136,11 +136,9 @@ int extract(const char* path, const char* name, const char* out) {
 
 int main(int argc, char** argv) {
     toolcli::Parser args(kProgram, argc, argv);
-    while (args.next() != -1) {
-    }
+    const std::vector<std::string> words = args.operandsOnly();
     if (args.finished())
         return args.exitCode();
-    const std::vector<std::string> words = args.operands();
     const std::string command = words.empty() ? std::string() : words[0];
     const std::size_t count = words.size();
     if (command == "create" && count >= 2) {

@@ -125,11 +125,9 @@ int Ambience(const char* in, const char* out, std::uint32_t level) {
 
 int main(int argc, char** argv) {
     toolcli::Parser args(kProgram, argc, argv, {}, true);
-    while (args.next() != -1) {
-    }
+    const std::vector<std::string> words = args.operandsOnly();
     if (args.finished())
         return args.exitCode();
-    const std::vector<std::string> words = args.operands();
     const std::string command = words.empty() ? std::string() : words[0];
     const std::size_t count = words.size();
     int values[4] = {};

@@ -736,12 +736,17 @@ void writeOutpost(const fs::path& path) {
 
     int crates = 0;
     for (const Vec at : {Vec{2000, 0, 2000}, Vec{3400, 0, 2000}, Vec{2000, 0, 3400}, Vec{64000, 0, 4000},
-                         Vec{65400, 0, 4000}, Vec{72000, 0, 16000}})
-        level.place(crateShape, ("Crate " + std::to_string(++crates)).c_str(), at, false, 100 + crates);
+                         Vec{65400, 0, 4000}, Vec{72000, 0, 16000}}) {
+        // "Crate 1" has the id 100.
+        level.place(crateShape, ("Crate " + std::to_string(crates + 1)).c_str(), at, false, 100 + crates);
+        ++crates;
+    }
     int pillars = 0;
     for (const Vec at :
-         {Vec{45000, 0, 7000}, Vec{54000, 0, 7000}, Vec{45000, 0, 16000}, Vec{54000, 0, 16000}})
-        level.place(pillarShape, ("Pillar " + std::to_string(++pillars)).c_str(), at, false, 110 + pillars);
+         {Vec{45000, 0, 7000}, Vec{54000, 0, 7000}, Vec{45000, 0, 16000}, Vec{54000, 0, 16000}}) {
+        level.place(pillarShape, ("Pillar " + std::to_string(pillars + 1)).c_str(), at, false, 110 + pillars);
+        ++pillars;
+    }
     level.place(tankShape, "Tank West", {62000, 0, 29000}, false, 121);
     level.place(tankShape, "Tank East", {71000, 0, 29000}, false, 122);
     struct LampAt {

@@ -85,11 +85,9 @@ void PrintInfo(const scene::LevelRead& level) {
 
 int main(int argc, char** argv) {
     toolcli::Parser args(kProgram, argc, argv);
-    while (args.next() != -1) {
-    }
+    const std::vector<std::string> words = args.operandsOnly();
     if (args.finished())
         return args.exitCode();
-    const std::vector<std::string> words = args.operands();
     const std::string command = words.empty() ? std::string() : words[0];
     const std::size_t count = words.size();
     if (!((command == "info" && count == 2) || (command == "resave" && count == 3) ||

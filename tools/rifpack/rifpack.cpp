@@ -40,11 +40,9 @@ bool writeOut(const char* path, const void* data, std::size_t size) {
 
 int main(int argc, char** argv) {
     toolcli::Parser args(kProgram, argc, argv);
-    while (args.next() != -1) {
-    }
+    const std::vector<std::string> words = args.operandsOnly();
     if (args.finished())
         return args.exitCode();
-    const std::vector<std::string> words = args.operands();
     if (words.size() != 3)
         return args.fail(words.size() < 3 ? "missing operand" : "too many operands");
     if (words[0] != "c" && words[0] != "d")

@@ -5,6 +5,7 @@
 // would, the edits the document announces counted, a way to save and reload the level, and a
 // runner that fills each dialog as a designer would and presses OK. No widget is shown.
 
+#include "DialogScript.h"
 #include "SceneTestSupport.h"
 
 #include <QDialog>
@@ -27,26 +28,7 @@
 
 namespace itemtest {
 
-// Runs every modal dialog through `fill`, then presses OK (or Cancel when fill says so).
-class DialogScript {
-public:
-    explicit DialogScript(std::function<bool(QDialog&)> fill) {
-        dialogs::SetModalRunner([this, fill](QDialog& dialog) {
-            ++shown;
-            dialog.show();
-            if (!fill(dialog)) {
-                dialog.reject();
-                return IDCANCEL;
-            }
-            dialog.accept();
-            const bool accepted = dialog.result() == QDialog::Accepted && !dialog.isVisible();
-            dialog.hide();
-            return accepted ? IDOK : IDCANCEL;
-        });
-    }
-    ~DialogScript() { dialogs::SetModalRunner(nullptr); }
-    int shown = 0;
-};
+using dialogtest::DialogScript;
 
 // The window the commands work in, as the view is to them: four panes whose centres move the
 // way the view moves them, the camera lock, and the calls counted.

@@ -226,11 +226,12 @@ TEST_F(TexturingCommandsTest, ReplaceTexturesMarksTheLevelOnlyAfterAReplacement)
         itemtest::DialogScript script([&](QDialog& d) {
             auto* dialog = dynamic_cast<dialogs::CReplaceTexturesDlg*>(&d);
             EXPECT_NE(dialog, nullptr);
-            if (dialog && c.replace)
+            if (dialog && c.replace) {
                 EXPECT_EQ(
                     dialog->ReplaceTexture(QString::fromStdString(Textures()->First()->m_strName).toUpper(),
                                            std::string("walls\\") + c.name + ".rim"),
                     1);
+            }
             return c.done;
         });
         commands->texturing.OnReplaceTexture();

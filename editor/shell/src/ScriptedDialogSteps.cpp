@@ -185,7 +185,7 @@ bool ScriptedDialogSteps::RunStep(QDialog& dialog, const std::vector<std::string
         for (std::size_t i = 0; i < pages.size(); ++i) {
             pages[i].show();
             m_log("dialog-page", pages[i].label.toStdString());
-            char number[8];
+            char number[24]; // room for any size_t, so nothing is ever cut
             std::snprintf(number, sizeof number, "%02zu", i);
             if (!save(words[1] + "-" + number + "-" + FileWord(pages[i].label) + ".png"))
                 return false;

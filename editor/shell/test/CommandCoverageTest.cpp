@@ -12,6 +12,7 @@
 #include <platform/CommandRouter.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
+#include <set>
 #include <shell/MainFrame.h>
 #include <shell/MenuLayout.h>
 #include <shell/QuillmereApp.h>
@@ -22,7 +23,8 @@ namespace {
 
 // How an item's state is decided: by an update handler; always enabled because a handler
 // exists (the frame's and the application's own commands, and those the editor never disables);
-// or never enabled (an item shown greyed, with no handler).
+// or never enabled (an item shown greyed, with no handler: Complete Scene Drawing, and the
+// Edge and Point selection modes, which the editor does not have).
 enum class Rule { Updated, Always, Never };
 
 struct MenuCommand {
@@ -44,6 +46,8 @@ const MenuCommand kMenuCommands[] = {
     {ID_APP_EXIT, "E&xit", Rule::Always},
     {ID_SELECT_OBJECTS, "&Object"},
     {ID_SELECT_POLYGONS, "&Polygon"},
+    {ID_SELECT_EDGES, "&Edge", Rule::Never},
+    {ID_SELECT_POINTS, "Po&int", Rule::Never},
     {ID_SELECT_LIGHTS, "&Light"},
     {ID_SELECT_GENERATORS, "&Generator"},
     {ID_SELECT_SIMILAR, "Select similiar"},
@@ -208,8 +212,9 @@ TEST_F(CommandCoverageTest, EveryMenuCommandHasItsItemAHandlerAndAnUpdateHandler
             textFound |= it->second == c.text;
         EXPECT_TRUE(textFound) << "no item with the menu text";
         EXPECT_EQ(frame->Router().hasHandler(c.id), c.rule != Rule::Never) << "handler";
-        if (c.rule != Rule::Always)
+        if (c.rule == Rule::Updated) {
             EXPECT_TRUE(HasUpdateHandler(c.id)) << "no update handler";
+        }
         if (c.rule == Rule::Never) {
             platform::ui::CCmdUI ui(c.id);
             frame->Router().update(ui);
@@ -220,13 +225,14 @@ TEST_F(CommandCoverageTest, EveryMenuCommandHasItsItemAHandlerAndAnUpdateHandler
 
 TEST_F(CommandCoverageTest, EveryMenuItemIsACommandOfTheTable) {
     ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_NEW_SCENE));
-    std::map<UINT, int> known;
+    std::set<UINT> known;
     for (const MenuCommand& c : kMenuCommands)
-        ++known[c.id];
+        known.insert(c.id);
     // The recent files and the tools are slots the frame fills in at run time.
     for (const auto& [id, text] : MenuTexts())
-        if (id != ID_FILE_MRU_FILE1 && id != ID_TOOL_FIRST && id != ID_SELECT_EDGES && id != ID_SELECT_POINTS)
+        if (id != ID_FILE_MRU_FILE1 && id != ID_TOOL_FIRST) {
             EXPECT_TRUE(known.count(id)) << id << " " << text;
+        }
 }
 
 TEST_F(CommandCoverageTest, TheProjectionPopupChecksTheActivePanesProjection) {

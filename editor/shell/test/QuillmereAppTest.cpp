@@ -264,16 +264,6 @@ std::string RecorderScript(const std::filesystem::path& dir, const std::filesyst
     return script.string();
 }
 
-std::vector<std::string> AwaitLines(const std::filesystem::path& file) {
-    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 bool AppEnabled(CQuillmereApp& app, UINT id) {
     platform::ui::CCmdUI ui(id);
     app.OnCmdMsg(id, platform::ui::CommandCode::Update, &ui);

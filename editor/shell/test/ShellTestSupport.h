@@ -5,9 +5,11 @@
 // every dialog at once.
 
 #include <QDialog>
+#include <chrono>
 #include <cstdlib>
 #include <dialogs/ModalRunner.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <packwell/Packwell.h>
 #include <platform/GfxSupport.h>
@@ -17,6 +19,7 @@
 #include <platform/ScriptedPrompts.h>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -52,3 +55,15 @@ struct ShellFixtureState {
     std::shared_ptr<platform::ui::ScriptedPromptBackend> prompts;
     std::vector<std::string> dialogsShown;
 };
+
+// The lines a program started in the background wrote to `file`, once it has written them (the
+// editor does not wait for the programs it starts); empty after five seconds without the file.
+inline std::vector<std::string> AwaitLines(const std::filesystem::path& file) {
+    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}

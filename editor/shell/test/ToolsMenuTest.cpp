@@ -32,17 +32,6 @@ std::string writeArgvTool(const std::filesystem::path& dir, const std::string& n
     return path.string();
 }
 
-// The lines the tool wrote, once it has (the tool is not waited for by the editor).
-std::vector<std::string> readArgv(const std::filesystem::path& file) {
-    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 struct ToolsMenuTest : ::testing::Test {
     void SetUp() override {
         platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
@@ -96,7 +85,7 @@ TEST_F(ToolsMenuTest, EachIdRunsTheToolItShowsWhenACommandIsMissing) {
                                       {"&Customize...", ID_CUSTOMIZE}}));
     EXPECT_TRUE(frame->ToolsMenu()->actions().front()->isEnabled());
     ASSERT_TRUE(frame->ExecuteCommand(ID_TOOL_FIRST + 1));
-    EXPECT_EQ(readArgv(state.dir / "argv-c.txt"), std::vector<std::string>{"three"});
+    EXPECT_EQ(AwaitLines(state.dir / "argv-c.txt"), std::vector<std::string>{"three"});
     EXPECT_FALSE(std::filesystem::exists(state.dir / "argv-a.txt"));
 
     // Reopening after a change picks the new list up, with no stale items left.
@@ -130,7 +119,7 @@ TEST_F(ToolsMenuTest, PromptedArgumentsAreExpandedInsideTheirArgumentsOnly) {
                                          rifs + "a b; $(touch pwned) \"q\" ${TARGETFILE}", ";"};
     if (!folder.empty())
         expected.push_back(folder);
-    EXPECT_EQ(readArgv(state.dir / "argv-p.txt"), expected);
+    EXPECT_EQ(AwaitLines(state.dir / "argv-p.txt"), expected);
     EXPECT_FALSE(std::filesystem::exists(state.dir / "pwned"));
 }
 
@@ -145,7 +134,7 @@ TEST_F(ToolsMenuTest, CancellingTheArgumentsStartsNothingAndFailuresAreReported)
     // A tool started after it has run and written its file: a start of the cancelled one, which
     // would have come first, would have written its file by then too.
     ASSERT_TRUE(frame->ExecuteCommand(ID_TOOL_FIRST + 2));
-    EXPECT_EQ(readArgv(state.dir / "argv-after.txt"), std::vector<std::string>{"done"});
+    EXPECT_EQ(AwaitLines(state.dir / "argv-after.txt"), std::vector<std::string>{"done"});
     EXPECT_FALSE(std::filesystem::exists(state.dir / "argv-x.txt"));
 
     state.prompts->answerMessage(IDOK, "The tool \"Missing\" could not be started");
@@ -166,11 +155,11 @@ TEST(ToolLauncherTest, DocumentsAndUrlsGoToTheDesktopWithOneArgument) {
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path(state.dir);
     EXPECT_TRUE(shell::StartTool(t, {"ignored"}).ok);
-    EXPECT_EQ(readArgv(state.dir / "argv-opener.txt"), std::vector<std::string>{document.string()});
+    EXPECT_EQ(AwaitLines(state.dir / "argv-opener.txt"), std::vector<std::string>{document.string()});
     std::filesystem::remove(state.dir / "argv-opener.txt");
     t.command = "https://example.org/a b?c=$(x)";
     EXPECT_TRUE(shell::StartTool(t, {}).ok);
-    EXPECT_EQ(readArgv(state.dir / "argv-opener.txt"),
+    EXPECT_EQ(AwaitLines(state.dir / "argv-opener.txt"),
               std::vector<std::string>{"https://example.org/a b?c=$(x)"});
     std::filesystem::current_path(before);
     platform::setDesktopOpener("");

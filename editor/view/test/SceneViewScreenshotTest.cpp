@@ -1,6 +1,7 @@
 // View > Save Screenshot: the level drawn from the game pane's camera at the chosen size and
 // saved through the save dialog as a bitmap, with the panes' render states left as they were.
 
+#include "DialogScript.h"
 #include "SelectionTestSupport.h"
 #include "ViewTestScene.h"
 
@@ -27,21 +28,7 @@
 
 namespace {
 
-// Runs every modal dialog through `fill`, then presses OK (or Cancel when fill says so).
-class DialogScript {
-public:
-    explicit DialogScript(std::function<bool(QDialog&)> fill) {
-        dialogs::SetModalRunner([fill](QDialog& dialog) {
-            dialog.show();
-            const bool ok = fill(dialog);
-            ok ? dialog.accept() : dialog.reject();
-            const bool accepted = ok && dialog.result() == QDialog::Accepted;
-            dialog.hide();
-            return accepted ? IDOK : IDCANCEL;
-        });
-    }
-    ~DialogScript() { dialogs::SetModalRunner(nullptr); }
-};
+using dialogtest::DialogScript;
 
 class ScreenshotTest : public ::testing::Test {
 protected:

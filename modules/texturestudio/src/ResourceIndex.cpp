@@ -22,15 +22,13 @@ void SetName(RESOURCENODE& node, const std::string& name) {
     node.szName[length] = '\0';
 }
 
-RESOURCENODE* AppendChild(RESOURCENODE* parent, const std::string& name, bool file) {
+// A new node linked after `last` (NULL: as the parent's first child).
+RESOURCENODE* LinkNewChild(RESOURCENODE* parent, RESOURCENODE* last, const std::string& name, bool file) {
     auto* node = new RESOURCENODE;
     SetName(*node, name);
     node->bFile = file ? 1 : 0;
     node->pParent = parent;
     node->dwDepth = parent->dwDepth + 1;
-    RESOURCENODE* last = parent->pChild;
-    while (last && last->pNext)
-        last = last->pNext;
     if (last) {
         last->pNext = node;
         node->pPrev = last;
@@ -38,6 +36,13 @@ RESOURCENODE* AppendChild(RESOURCENODE* parent, const std::string& name, bool fi
         parent->pChild = node;
     }
     return node;
+}
+
+RESOURCENODE* AppendChild(RESOURCENODE* parent, const std::string& name, bool file) {
+    RESOURCENODE* last = parent->pChild;
+    while (last && last->pNext)
+        last = last->pNext;
+    return LinkNewChild(parent, last, name, file);
 }
 
 std::vector<std::string> SplitParts(const std::string& path) {
@@ -201,18 +206,8 @@ private:
     }
 
     RESOURCENODE* Append(RESOURCENODE* parent, const std::string& name, bool file) {
-        auto* node = new RESOURCENODE;
-        SetName(*node, name);
-        node->bFile = file ? 1 : 0;
-        node->pParent = parent;
-        node->dwDepth = parent->dwDepth + 1;
         RESOURCENODE*& last = m_last[parent];
-        if (last) {
-            last->pNext = node;
-            node->pPrev = last;
-        } else {
-            parent->pChild = node;
-        }
+        RESOURCENODE* node = LinkNewChild(parent, last, name, file);
         last = node;
         // The first child of a name is the one a folder of that name is found as.
         m_byName.try_emplace(Key{parent, Folded(node->szName)}, node);

@@ -1,3 +1,4 @@
+#include "LimitedChild.h"
 #include "SkinwrightTestSupport.h"
 
 #include <DemoGame.h>
@@ -147,37 +148,6 @@ TEST(ResourceIndex, AMissingIndexOrLibraryLeavesTheTreeEmpty) {
 
 namespace {
 
-// Runs `body` in a child process with at most `cpuSeconds` of processor time and an address space
-// at most `extraBytes` larger than the test's (no memory limit under AddressSanitizer, whose
-// shadow memory defeats it); answers whether it exited 0. A guard against a hang or a bomb, not
-// a measure of speed: the limits are far above what the linear build takes.
-template <typename Body> bool RunsWithinLimits(rlim_t cpuSeconds, std::size_t extraBytes, Body body) {
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
-    }
-    const pid_t child = ::fork();
-    if (child < 0)
-        return false;
-    if (child == 0) {
-        const rlimit cpu{cpuSeconds, cpuSeconds};
-        ::setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(__SANITIZE_ADDRESS__)
-        const rlim_t bytes = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + extraBytes;
-        const rlimit memory{bytes, bytes};
-        ::setrlimit(RLIMIT_AS, &memory);
-#else
-        (void)extraBytes;
-#endif
-        std::_Exit(body() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::size_t CountChildren(const RESOURCENODE* folder) {
     std::size_t count = 0;
     for (const RESOURCENODE* child = folder ? folder->pChild : nullptr; child; child = child->pNext)
@@ -193,7 +163,7 @@ TEST(ResourceIndex, AHundredThousandLinesBuildInLinearTime) {
     std::string lines;
     for (int i = 0; i < 100000; ++i)
         lines += "graphics\\f" + std::to_string(i) + ";a.ffl\n";
-    EXPECT_TRUE(RunsWithinLimits(60, std::size_t(512) << 20, [&] {
+    EXPECT_TRUE(RunsInLimitedChild(std::size_t(512) << 20, 60, [&] {
         std::istringstream index(lines);
         Tree tree;
         PackwellBinding none;
@@ -257,7 +227,7 @@ TEST(ResourceIndex, TheTreeIsBoundedInNodesAndDepth) {
     for (std::size_t i = 0; i <= kMaxResourceIndexNodes; ++i)
         wide += "w" + std::to_string(i) + ";x.ffl\n";
     std::istringstream index(deep + ";x.ffl\n" + wide);
-    EXPECT_TRUE(RunsWithinLimits(60, std::size_t(512) << 20, [&] {
+    EXPECT_TRUE(RunsInLimitedChild(std::size_t(512) << 20, 60, [&] {
         Tree tree;
         PackwellBinding none;
         const ResourceIndexReport report = BuildResourceIndexFrom(index, tree.root, "", none, {});
@@ -294,7 +264,7 @@ TEST(ResourceIndex, AnIndexThatIsNotARegularFileIsRefusedAtOnce) {
         SCOPED_TRACE(c.what);
         fs::remove_all(index);
         c.make();
-        EXPECT_TRUE(RunsWithinLimits(20, std::size_t(256) << 20, [&] {
+        EXPECT_TRUE(RunsInLimitedChild(std::size_t(256) << 20, 20, [&] {
             Tree tree;
             const ResourceIndexReport report = BuildResourceIndex(tree.root, game.string(), none, {});
             // Not a regular file counts as no index at all; too large says why.

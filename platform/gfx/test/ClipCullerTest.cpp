@@ -4,6 +4,7 @@
 
 #include "ClipCuller.h"
 
+#include "LimitedChild.h"
 #include "WorkerPool.h"
 
 #include <algorithm>
@@ -205,26 +206,12 @@ TEST(WorkerPool, ThreadsThatCannotStartLeaveFewerHelpers) {
 // may still start on stacks glibc kept from threads before the fork; what counts is that the
 // pool neither throws nor loses a part.)
 TEST(WorkerPool, AnAddressSpaceTooSmallForThreadsStillRunsEveryPart) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(statm);
-        }
-        const rlim_t bytes = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(4) << 20);
-        const rlimit limit{bytes, bytes};
-        ::setrlimit(RLIMIT_AS, &limit);
+    EXPECT_TRUE(RunsInLimitedChild(std::size_t(4) << 20, 0, [] {
         std::vector<int> runs(64);
         WorkerPool pool(8);
         pool.run(unsigned(runs.size()), [&](unsigned part) { ++runs[part]; });
-        std::_Exit(std::all_of(runs.begin(), runs.end(), [](int r) { return r == 1; }) ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return std::all_of(runs.begin(), runs.end(), [](int r) { return r == 1; });
+    }));
 }
 #endif
 

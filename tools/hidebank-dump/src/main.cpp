@@ -30,11 +30,9 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 
 int main(int argc, char** argv) {
     toolcli::Parser args(kProgram, argc, argv);
-    while (args.next() != -1) {
-    }
+    const std::vector<std::string> words = args.operandsOnly();
     if (args.finished())
         return args.exitCode();
-    const std::vector<std::string> words = args.operands();
     if (words.size() != 1)
         return args.fail(words.empty() ? "missing OUTDIR" : "too many operands");
     const std::string folder = words[0];

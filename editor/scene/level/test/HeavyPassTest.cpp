@@ -1,5 +1,7 @@
 // The worker runner: every unit once, cancel at the next unit, and the workers' nice value.
 
+#include "LimitedChild.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -69,18 +71,7 @@ TEST(HeavyPass, LoweringThePriorityReachesEveryWorker) {
 // Threads that cannot be started (an address space too small for their stacks throws
 // std::system_error) leave the pass with fewer workers, down to the calling thread alone.
 TEST(HeavyPassLimits, WorkersThatCannotStartLeaveTheUnitsToTheOthers) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(statm);
-        }
-        const rlim_t bytes = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(4) << 20);
-        const rlimit limit{bytes, bytes};
-        ::setrlimit(RLIMIT_AS, &limit);
+    EXPECT_TRUE(RunsInLimitedChild(std::size_t(4) << 20, 0, [] {
         HeavyPass pass(8);
         std::vector<int> runs(500);
         std::mutex mutex;
@@ -91,10 +82,7 @@ TEST(HeavyPassLimits, WorkersThatCannotStartLeaveTheUnitsToTheOthers) {
         bool once = true;
         for (int r : runs)
             once = once && r == 1;
-        std::_Exit(all && once && pass.Finished() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return all && once && pass.Finished();
+    }));
 }
 #endif

@@ -1,5 +1,6 @@
 // Loading and saving levels: the layout, the load-save-load-save round trip and bad files.
 
+#include "LimitedChild.h"
 #include "SceneTestSupport.h"
 
 #include <algorithm>
@@ -575,39 +576,6 @@ TEST_F(SceneFileTest, AFolderDroppedWholeCountsOnce) {
 
 } // namespace
 
-namespace {
-
-// Runs `body` in a child process whose address space may grow by at most `extraBytes` beyond what
-// the test already holds (unlimited under AddressSanitizer, whose shadow memory defeats the
-// limit); answers whether it exited 0.
-template <typename Body> bool RunsWithinMemory(std::size_t extraBytes, Body body) {
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
-    }
-    const pid_t child = ::fork();
-    if (child < 0)
-        return false;
-    if (child == 0) {
-#if !defined(__SANITIZE_ADDRESS__)
-        const rlim_t bytes = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + extraBytes;
-        const rlimit limit{bytes, bytes};
-        ::setrlimit(RLIMIT_AS, &limit);
-#else
-        (void)extraBytes;
-        (void)pages;
-#endif
-        std::_Exit(body() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-} // namespace
-
 // A chain of 20,000 nested sub-shapes (refused by the loader at depth 32, but reported first):
 // whole paths as strings cost some 3.6 GB here; paths numbered by their folder and name cost a
 // few megabytes, linear in the number of chunks.
@@ -626,7 +594,7 @@ TEST_F(SceneFileTest, TheUnsavedChunkReportIsLinearInTheDepth) {
         writtenAt = b;
     }
     ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("SHPMRGDT", Bytes(8, 0)), readAt, RIFITEM_LAST));
-    EXPECT_TRUE(RunsWithinMemory(std::size_t(256) << 20, [&] {
+    EXPECT_TRUE(RunsInLimitedChild(std::size_t(256) << 20, 0, [&] {
         return scene::FindUnsavedChunks(read.get(), written.get()) == scene::UnsavedChunks{{"SHPMRGDT", 1}};
     }));
 }

@@ -162,6 +162,14 @@ public:
         }
     }
 
+    // For a program without options of its own: answers --help and --version, refuses any other
+    // option, and gives the operands (none once the run is decided: see finished()).
+    std::vector<std::string> operandsOnly() {
+        while (next() != -1) {
+        }
+        return finished() ? std::vector<std::string>{} : operands();
+    }
+
     const char* value() const { return optarg && *optarg == kMarker ? optarg + 1 : optarg; }
     // The words that are not options, in order (valid once next() returned -1).
     std::vector<std::string> operands() const {

@@ -1,0 +1,12 @@
+#pragma once
+
+// For tests that guard against a bomb or a hang: runs a piece of work in a forked child under
+// resource limits and tells whether it ended well. A guard, not a measure of speed.
+
+#include <cstddef>
+#include <functional>
+
+// Runs `body` in a forked child whose address space may grow by at most `extraBytes` beyond the
+// caller's (no memory limit under AddressSanitizer, whose shadow memory defeats it) and, when
+// `cpuSeconds` is not 0, with at most that much processor time. True when `body` returned true.
+bool RunsInLimitedChild(std::size_t extraBytes, unsigned cpuSeconds, const std::function<bool()>& body);
