@@ -49,6 +49,7 @@ C3DSceneViewCtrl::C3DSceneViewCtrl(Variant variant, QWidget* parent) : QWidget(p
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
     D3DXMatrixIdentity(&m_matRotation);
+    D3DXMatrixIdentity(&m_matFrame);
     D3DXMatrixIdentity(&m_matProjection);
     if (m_variant == Variant::ObjectGallery) {
         m_dwBackColor = 0x80;
@@ -145,30 +146,47 @@ void C3DSceneViewCtrl::CreateWhiteTexture() {
 }
 
 float C3DSceneViewCtrl::CameraDistanceForGroup(const POLYGROUP* group, Variant variant) {
+    // Measured on the group as the view places it, so that the camera frames what it shows.
+    const D3DXMATRIX frame = ViewingFrame(group, variant);
     float largest = 0;
     for (std::uint32_t p = 0; group && p < group->dwPolygonCount; ++p) {
         const POLYREC& polygon = group->pPolygons[p];
-        for (std::uint32_t k = 0; polygon.pPositions && k < polygon.dwVertexCount * 3; ++k)
-            if (std::isfinite(polygon.pPositions[k]))
-                largest = std::max(largest, std::fabs(polygon.pPositions[k]));
+        for (std::uint32_t k = 0; polygon.pPositions && k < polygon.dwVertexCount; ++k) {
+            const float* at = &polygon.pPositions[k * 3];
+            if (!std::isfinite(at[0]) || !std::isfinite(at[1]) || !std::isfinite(at[2]))
+                continue;
+            const D3DXVECTOR3 placed = Transformed(at, frame);
+            largest = std::max({largest, std::fabs(placed.x), std::fabs(placed.y), std::fabs(placed.z)});
+        }
     }
     // All vertices at the origin would put the camera on the point it looks at.
-    const float distance = largest > 0 ? 2.0f * largest : 100.0f;
+    const float distance = largest > 0 && std::isfinite(largest) ? 2.0f * largest : 100.0f;
     return variant == Variant::TextureStudio ? distance : -distance;
 }
 
 void C3DSceneViewCtrl::SetPolyGroup(POLYGROUP* group) {
     if (m_variant == Variant::ObjectGallery && !group) {
         m_pGroup = nullptr;
+        if (onPolyGroup)
+            onPolyGroup(nullptr);
         PostRender();
         return;
     }
     m_pGroup = group;
     RebuildTextures();
+    m_matFrame = ViewingFrame(group, m_variant);
     m_vCamera[0] = m_vCamera[1] = 0;
     m_vCamera[2] = CameraDistanceForGroup(group, m_variant);
-    m_matRotation = m_variant == Variant::TextureStudio ? FacingRotation(group) : Identity();
+    D3DXMatrixIdentity(&m_matRotation);
+    if (onPolyGroup)
+        onPolyGroup(group);
     PostRender();
+}
+
+D3DXMATRIX C3DSceneViewCtrl::World() const {
+    D3DXMATRIX world;
+    D3DXMatrixMultiply(&world, &m_matFrame, &m_matRotation);
+    return world;
 }
 
 D3DXMATRIX C3DSceneViewCtrl::Identity() {
@@ -177,41 +195,89 @@ D3DXMATRIX C3DSceneViewCtrl::Identity() {
     return m;
 }
 
-D3DXMATRIX C3DSceneViewCtrl::FacingRotation(const POLYGROUP* group) {
-    // The polygons being textured are turned to show their fronts to the studio's camera: a
-    // floor or a ceiling would otherwise be seen edge-on, as a line. The camera sits on +z and
-    // sees the faces whose normals point along -z in this view's handedness, so the mean
-    // normal is turned onto -z.
-    D3DXVECTOR3 mean(0, 0, 0);
-    for (std::uint32_t p = 0; group && p < group->dwPolygonCount; ++p) {
-        const POLYREC& polygon = group->pPolygons[p];
-        for (std::uint32_t k = 0; polygon.pNormals && k < polygon.dwVertexCount; ++k)
-            if (std::isfinite(polygon.pNormals[k * 3]) && std::isfinite(polygon.pNormals[k * 3 + 1]) &&
-                std::isfinite(polygon.pNormals[k * 3 + 2])) {
-                mean.x += polygon.pNormals[k * 3];
-                mean.y += polygon.pNormals[k * 3 + 1];
-                mean.z += polygon.pNormals[k * 3 + 2];
-            }
-    }
-    const float length = std::sqrt(mean.x * mean.x + mean.y * mean.y + mean.z * mean.z);
-    if (!(length > 1e-6f))
+D3DXMATRIX C3DSceneViewCtrl::ViewingFrame(const POLYGROUP* group, Variant variant) {
+    // The studio is handed the polygons where their object keeps them: anywhere in its
+    // coordinates, facing any way, with the game's y axis pointing down. Seen as they are from a
+    // camera on +z looking at the origin they would be off to one side, edge-on, or seen from
+    // behind (their fronts wind the way the view culls and face away from its light). So the
+    // group is moved to have the middle of its bounds at the origin, turned to show its fronts
+    // to the camera, and its y turned up as the game shows it, which also gives the fronts the
+    // winding the view keeps. The gallery shows its objects as they are.
+    if (variant != Variant::TextureStudio || !group)
         return Identity();
-    const D3DXVECTOR3 n(mean.x / length, mean.y / length, mean.z / length), toCamera(0, 0, -1);
-    const float cosine = std::clamp(-n.z, -1.0f, 1.0f);
-    D3DXVECTOR3 axis;
-    D3DXVec3Cross(&axis, &n, &toCamera);
-    const float sine = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
-    if (sine < 1e-6f) {
-        if (cosine > 0)
-            return Identity();
-        D3DXMATRIX half;
-        D3DXMatrixRotationY(&half, 3.14159265f); // facing away: half a turn about the vertical
-        return half;
+    D3DXVECTOR3 low(FLT_MAX, FLT_MAX, FLT_MAX), high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    D3DXVECTOR3 sum(0, 0, 0), largest(0, 0, 0);
+    float total = 0, largestArea = 0;
+    for (std::uint32_t p = 0; p < group->dwPolygonCount; ++p) {
+        const POLYREC& polygon = group->pPolygons[p];
+        if (!polygon.pPositions)
+            continue;
+        auto corner = [&](std::uint32_t k) {
+            const float* at = &polygon.pPositions[k * 3];
+            return D3DXVECTOR3(at[0], at[1], at[2]);
+        };
+        bool finite = true;
+        for (std::uint32_t k = 0; k < polygon.dwVertexCount * 3; ++k)
+            finite = finite && std::isfinite(polygon.pPositions[k]);
+        if (!finite)
+            continue;
+        for (std::uint32_t k = 0; k < polygon.dwVertexCount; ++k) {
+            const D3DXVECTOR3 at = corner(k);
+            low = D3DXVECTOR3(std::min(low.x, at.x), std::min(low.y, at.y), std::min(low.z, at.z));
+            high = D3DXVECTOR3(std::max(high.x, at.x), std::max(high.y, at.y), std::max(high.z, at.z));
+        }
+        // The front: the side (b - a) x (c - a) points to, summed over the polygon's fan, so
+        // that its length is twice the polygon's area.
+        D3DXVECTOR3 front(0, 0, 0);
+        for (std::uint32_t k = 1; k + 1 < polygon.dwVertexCount; ++k) {
+            const D3DXVECTOR3 a = corner(0), ab = corner(k) - a, ac = corner(k + 1) - a;
+            D3DXVECTOR3 n;
+            D3DXVec3Cross(&n, &ab, &ac);
+            front = front + n;
+        }
+        const float area = D3DXVec3Length(&front);
+        if (!std::isfinite(area))
+            continue;
+        sum = sum + front;
+        total += area;
+        if (area > largestArea) {
+            largestArea = area;
+            largest = front;
+        }
     }
-    axis = D3DXVECTOR3(axis.x / sine, axis.y / sine, axis.z / sine);
-    D3DXMATRIX turn;
-    D3DXMatrixRotationAxis(&turn, &axis, std::atan2(sine, cosine));
-    return turn;
+    if (!(low.x <= high.x))
+        return Identity();
+    // The fronts' mean shows every polygon at a slant it can be seen at; where they cancel (the
+    // two sides of a sheet, a floor with its ceiling) the largest polygon is shown from the front.
+    D3DXVECTOR3 facing = D3DXVec3Length(&sum) > 0.25f * total ? sum : largest;
+    const float length = D3DXVec3Length(&facing);
+    facing = length > 0 ? facing * (1.0f / length) : D3DXVECTOR3(0, 0, 1);
+
+    D3DXMATRIX centre, turn, upright, frame;
+    D3DXMatrixTranslation(&centre, -(low.x + high.x) * 0.5f, -(low.y + high.y) * 0.5f,
+                          -(low.z + high.z) * 0.5f);
+    const D3DXVECTOR3 camera(0, 0, 1);
+    D3DXVECTOR3 axis;
+    D3DXVec3Cross(&axis, &facing, &camera);
+    const float sine = D3DXVec3Length(&axis), cosine = D3DXVec3Dot(&facing, &camera);
+    if (sine < 1e-6f) {
+        D3DXMatrixIdentity(&turn);
+        if (cosine < 0)
+            D3DXMatrixRotationY(&turn, 3.14159265f); // facing away: half a turn about the vertical
+    } else {
+        axis = axis * (1.0f / sine);
+        const float angle = std::atan2(sine, cosine);
+        D3DXMatrixRotationAxis(&turn, &axis, angle);
+        // Whichever way round the axis turns, the front must end up towards the camera.
+        D3DXVECTOR3 turned;
+        D3DXVec3TransformNormal(&turned, &facing, &turn);
+        if (turned.z < cosine)
+            D3DXMatrixRotationAxis(&turn, &axis, -angle);
+    }
+    D3DXMatrixScaling(&upright, 1, -1, 1);
+    D3DXMatrixMultiply(&frame, &centre, &turn);
+    D3DXMatrixMultiply(&frame, &frame, &upright);
+    return frame;
 }
 
 void C3DSceneViewCtrl::SetHighlightPolygon(POLYREC* polygon) {
@@ -402,7 +468,8 @@ void C3DSceneViewCtrl::Render() {
 }
 
 void C3DSceneViewCtrl::DrawDepthBuffered(IDirect3DDevice7* device) {
-    device->SetTransform(D3DTRANSFORMSTATE_WORLD, &m_matRotation);
+    const D3DXMATRIX world = World();
+    device->SetTransform(D3DTRANSFORMSTATE_WORLD, &world);
     device->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, TRUE);
     std::vector<D3DVERTEX> corners;
     for (std::uint32_t p = 0; p < m_pGroup->dwPolygonCount; ++p) {
@@ -500,7 +567,8 @@ std::vector<std::uint32_t> C3DSceneViewCtrl::PainterOrder(const POLYGROUP& group
 
 void C3DSceneViewCtrl::DrawSorted(IDirect3DDevice7* device) {
     device->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, m_variant == Variant::ObjectGallery ? TRUE : FALSE);
-    const std::vector<std::uint32_t> order = PainterOrder(*m_pGroup, m_matRotation, m_vCamera[2]);
+    const D3DXMATRIX world = World();
+    const std::vector<std::uint32_t> order = PainterOrder(*m_pGroup, world, m_vCamera[2]);
     const POLYIMAGE* previous = nullptr;
     bool first = true;
     std::vector<D3DVERTEX> corners;
@@ -512,12 +580,12 @@ void C3DSceneViewCtrl::DrawSorted(IDirect3DDevice7* device) {
         previous = polygon.pImage;
         corners.resize(polygon.dwVertexCount);
         for (std::uint32_t k = 0; k < polygon.dwVertexCount; ++k) {
-            const D3DXVECTOR3 at = Transformed(&polygon.pPositions[k * 3], m_matRotation);
+            const D3DXVECTOR3 at = Transformed(&polygon.pPositions[k * 3], world);
             D3DXVECTOR3 n(0, 0, 0);
             if (polygon.pNormals) {
                 const D3DXVECTOR3 in(polygon.pNormals[k * 3], polygon.pNormals[k * 3 + 1],
                                      polygon.pNormals[k * 3 + 2]);
-                D3DXVec3TransformNormal(&n, &in, &m_matRotation);
+                D3DXVec3TransformNormal(&n, &in, &world);
             }
             const float* uv = polygon.pTexCoords ? &polygon.pTexCoords[k * 2] : nullptr;
             corners[k] = D3DVERTEX{at.x, at.y, at.z, n.x, n.y, n.z, uv ? uv[0] : 0.0f, uv ? uv[1] : 0.0f};
@@ -530,7 +598,7 @@ void C3DSceneViewCtrl::DrawSorted(IDirect3DDevice7* device) {
         device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
     }
     if (m_pHighlight && m_variant == Variant::TextureStudio)
-        DrawOutline(device, *m_pHighlight, &m_matRotation);
+        DrawOutline(device, *m_pHighlight, &world);
 }
 
 void C3DSceneViewCtrl::paintEvent(QPaintEvent*) {

@@ -1,4 +1,5 @@
 #include "PolySetFixture.h"
+#include "TestPictures.h"
 
 #include <QTest>
 #include <cstring>
@@ -10,21 +11,30 @@ using namespace fixture;
 using Variant = C3DSceneViewCtrl::Variant;
 
 TEST(SceneViewCtrl, CameraDistanceForGroups) {
-    PolygonDesc far = Quad(0, -1, 10);
-    far.positions[2] = -50;
+    // A quad whose largest absolute coordinate is 50, around the origin: the studio's camera at
+    // 100, the gallery's at -100.
+    OwnedSet set = MakeSet({}, {{"A", {Quad(0, -1, 50)}}});
+    EXPECT_FLOAT_EQ(C3DSceneViewCtrl::CameraDistanceForGroup(&set.set->pGroups[0], Variant::TextureStudio),
+                    100.0f);
+    EXPECT_FLOAT_EQ(C3DSceneViewCtrl::CameraDistanceForGroup(&set.set->pGroups[0], Variant::ObjectGallery),
+                    -100.0f);
+    // The studio measures the group where it places it: the same quad far from the origin gives
+    // the same camera; the gallery's keeps the group where it is.
+    OwnedSet far = MakeSet({}, {{"Far", {Quad(4000, -1, 50)}}});
+    EXPECT_FLOAT_EQ(C3DSceneViewCtrl::CameraDistanceForGroup(&far.set->pGroups[0], Variant::TextureStudio),
+                    100.0f);
+    EXPECT_FLOAT_EQ(C3DSceneViewCtrl::CameraDistanceForGroup(&far.set->pGroups[0], Variant::ObjectGallery),
+                    -8000.0f);
+    // All corners at the origin: the camera stays away from the point it looks at.
     PolygonDesc origin;
     origin.positions = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     origin.uvs = {0, 0, 0, 0, 0, 0};
-    OwnedSet set = MakeSet({}, {{"A", {far}}, {"Origin", {origin}}});
-    EXPECT_EQ(C3DSceneViewCtrl::CameraDistanceForGroup(&set.set->pGroups[0], Variant::TextureStudio), 100.0f);
-    EXPECT_EQ(C3DSceneViewCtrl::CameraDistanceForGroup(&set.set->pGroups[0], Variant::ObjectGallery),
-              -100.0f);
-    // All corners at the origin: the camera stays away from the point it looks at.
-    const float distance =
-        C3DSceneViewCtrl::CameraDistanceForGroup(&set.set->pGroups[1], Variant::TextureStudio);
-    EXPECT_GT(distance, 0.0f);
-    EXPECT_TRUE(std::isfinite(distance));
-    EXPECT_GT(C3DSceneViewCtrl::CameraDistanceForGroup(nullptr, Variant::TextureStudio), 0.0f);
+    OwnedSet point = MakeSet({}, {{"Origin", {origin}}});
+    for (const POLYGROUP* group : {&point.set->pGroups[0], static_cast<POLYGROUP*>(nullptr)}) {
+        const float distance = C3DSceneViewCtrl::CameraDistanceForGroup(group, Variant::TextureStudio);
+        EXPECT_GT(distance, 0.0f);
+        EXPECT_TRUE(std::isfinite(distance));
+    }
 }
 
 TEST(SceneViewCtrl, PainterOrderDrawsFarToNearOnBothSides) {
@@ -182,36 +192,131 @@ TEST(SceneViewCtrl, ColoursAreKeptPerVariantInTheModulesProfile) {
     profile.WriteProfileString("TextureStudio", nullptr, nullptr);
 }
 
-// A floor being textured is turned to face the studio's camera: seen edge-on it would be a line
-// across a black view. The object gallery keeps its own view of the object.
-TEST(SceneViewCtrl, TheTextureStudioShowsAFloorFromTheFront) {
-    PolygonDesc floor;
-    floor.positions = {-10, 0, -10, -10, 0, 10, 10, 0, 10, 10, 0, -10};
-    floor.uvs = {0, 1, 0, 0, 1, 0, 1, 1};
-    floor.image = 0;
-    floor.doubleSided = 1;
-    OwnedSet set = MakeSet({{16, 16}}, {{"Floor", {floor}}}, 0xFF0000);
-    POLYREC& polygon = set.set->pGroups[0].pPolygons[0];
-    for (std::uint32_t k = 0; k < polygon.dwVertexCount; ++k) {
-        polygon.pNormals[k * 3] = 0;
-        polygon.pNormals[k * 3 + 1] = -1;
-        polygon.pNormals[k * 3 + 2] = 0;
-    }
-    for (const Variant variant : {Variant::TextureStudio, Variant::ObjectGallery}) {
-        C3DSceneViewCtrl view(variant);
+namespace {
+
+// A quad as the game's levels hold it: corners a, a + u, a + u + v, a + v, its front on the side
+// u x v points to (the winding the editor's culling keeps), its vertex normals pointing there.
+PolygonDesc FrontQuad(D3DXVECTOR3 a, D3DXVECTOR3 u, D3DXVECTOR3 v) {
+    PolygonDesc quad;
+    for (const D3DXVECTOR3& c : {a, a + u, a + u + v, a + v})
+        quad.positions.insert(quad.positions.end(), {c.x, c.y, c.z});
+    quad.uvs = {0, 0, 1, 0, 1, 1, 0, 1};
+    quad.image = 0;
+    return quad;
+}
+
+void NormalsFromFronts(POLYSET& set) {
+    for (std::uint32_t g = 0; g < set.dwGroupCount; ++g)
+        for (std::uint32_t p = 0; p < set.pGroups[g].dwPolygonCount; ++p) {
+            POLYREC& polygon = set.pGroups[g].pPolygons[p];
+            const float* c = polygon.pPositions;
+            const D3DXVECTOR3 a(c[0], c[1], c[2]), ab = D3DXVECTOR3(c[3], c[4], c[5]) - a,
+                                                   ac = D3DXVECTOR3(c[6], c[7], c[8]) - a;
+            D3DXVECTOR3 n;
+            D3DXVec3Cross(&n, &ab, &ac);
+            D3DXVec3Normalize(&n, &n);
+            for (std::uint32_t k = 0; k < polygon.dwVertexCount; ++k)
+                std::memcpy(&polygon.pNormals[k * 3], &n, sizeof(float) * 3);
+            std::memcpy(polygon.vNormal, &n, sizeof(float) * 3);
+        }
+}
+
+// Where a picture shows the texture: pixels whose colour has the texture's hue (red well above
+// green, green well above blue), their bounds, and how bright they are against the texture.
+struct TextureShown {
+    int pixels = 0;
+    QRect bounds;
+    double brightness = 0; // mean red of those pixels over the texture's red
+};
+
+TextureShown FindTexture(const QImage& picture, int textureRed) {
+    TextureShown shown;
+    double red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.red() < 30 || c.red() < c.green() * 5 / 4 || c.green() < c.blue() * 3 / 2)
+                continue;
+            ++shown.pixels;
+            red += c.red();
+            shown.bounds = shown.bounds.united(QRect(x, y, 1, 1));
+        }
+    if (shown.pixels)
+        shown.brightness = red / shown.pixels / textureRed;
+    return shown;
+}
+
+} // namespace
+
+// The studio's preview shows the polygons it is given from the front, lit, in the middle of the
+// view and at a size that shows the texture, wherever their object keeps them and whichever
+// way they face. The gallery keeps its objects as they are.
+TEST(SceneViewCtrl, TheTextureStudioShowsItsPolygonsFromTheFrontLitAndCentred) {
+    struct Case {
+        const char* name;
+        std::vector<PolygonDesc> polygons;
+    };
+    const D3DXVECTOR3 across(256, 0, 0), down(0, 256, 0), deep(0, 0, 256);
+    const D3DXVECTOR3 wall(1800, -700, 2900), side(-4000, 100, 300), room(600, 0, -1500);
+    const std::vector<Case> cases = {
+        {"a quad facing +z", {FrontQuad(wall, across, down)}},
+        {"a quad facing -z", {FrontQuad(wall, down, across)}},
+        {"a quad facing sideways", {FrontQuad(side, deep, down)}},
+        {"the two sides of a sheet", {FrontQuad(wall, across, down), FrontQuad(wall, down, across)}},
+        {"a floor with its ceiling",
+         {FrontQuad(room, deep, across), FrontQuad(room + D3DXVECTOR3(0, -96, 0), across, deep)}},
+    };
+    constexpr int kTextureRed = 0xE0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedSet set = MakeSet({{16, 16}}, {{"Walls", c.polygons}}, 0xE07020);
+        NormalsFromFronts(*set.set);
+        C3DSceneViewCtrl view(Variant::TextureStudio);
         view.resize(160, 120);
         view.SetupDirect3D();
         view.SetPolyGroup(&set.set->pGroups[0]);
-        view.Render();
-        const QImage picture = view.Picture();
-        ASSERT_FALSE(picture.isNull());
-        int red = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                red += picture.pixelColor(x, y).red() > 40 && picture.pixelColor(x, y).blue() < 20;
-        if (variant == Variant::TextureStudio)
-            EXPECT_GT(red, picture.width() * picture.height() / 10) << "the floor fills the view";
-        else
-            EXPECT_LT(red, picture.width() * 4) << "the gallery still shows it edge-on";
+        // The user's rotation starts at identity; the camera looks from +z at the origin.
+        const D3DXMATRIX identity = C3DSceneViewCtrl::Identity();
+        EXPECT_TRUE(std::memcmp(&view.GetRotation(), &identity, sizeof(D3DXMATRIX)) == 0);
+        EXPECT_GT(view.GetCameraPosition()[2], 0.0f);
+        for (bool sorted : {false, true}) {
+            SCOPED_TRACE(sorted ? "sorted" : "depth-buffered");
+            view.m_bZSort = sorted;
+            view.Render();
+            const QImage picture = view.Picture();
+            ASSERT_FALSE(picture.isNull());
+            KeepTestPicture(picture, QString("studio-preview-%1%2")
+                                         .arg(QString(c.name).replace(' ', '-'))
+                                         .arg(sorted ? "-sorted" : ""));
+            const TextureShown shown = FindTexture(picture, kTextureRed);
+            const int area = picture.width() * picture.height();
+            EXPECT_GT(shown.pixels, area / 6) << "the texture at a size that shows it";
+            EXPECT_LT(shown.pixels, area * 9 / 10) << "the whole polygon in the view";
+            EXPECT_GT(shown.bounds.height(), picture.height() / 2);
+            EXPECT_GT(shown.brightness, 0.6) << "lit from the front, not by the ambient light alone";
+            EXPECT_LT(shown.brightness, 1.2);
+            const QPointF middle = QRectF(shown.bounds).center();
+            EXPECT_NEAR(middle.x(), picture.width() / 2.0, picture.width() / 10.0) << "centred";
+            EXPECT_NEAR(middle.y(), picture.height() / 2.0, picture.height() / 10.0) << "centred";
+            // A polygon seen from the front fills its outline: no second, edge-on one beside it.
+            EXPECT_GT(shown.pixels, shown.bounds.width() * shown.bounds.height() * 9 / 10);
+        }
     }
+}
+
+TEST(SceneViewCtrl, TheGalleryShowsItsObjectsWhereTheyAre) {
+    // A floor seen from the gallery's camera on -z lies edge-on: the gallery does not turn it.
+    OwnedSet set =
+        MakeSet({{16, 16}}, {{"Floor", {FrontQuad({-10, 0, -10}, {0, 0, 20}, {20, 0, 0})}}}, 0xE07020);
+    NormalsFromFronts(*set.set);
+    C3DSceneViewCtrl view(Variant::ObjectGallery);
+    view.resize(160, 120);
+    view.SetupDirect3D();
+    view.SetPolyGroup(&set.set->pGroups[0]);
+    const D3DXMATRIX identity = C3DSceneViewCtrl::Identity();
+    EXPECT_TRUE(std::memcmp(&view.GetFrame(), &identity, sizeof(D3DXMATRIX)) == 0);
+    view.Render();
+    const QImage picture = view.Picture();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_LT(FindTexture(picture, 0xE0).pixels, picture.width() * 4);
 }

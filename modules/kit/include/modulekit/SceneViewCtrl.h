@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <modulekit/PolySetCopy.h>
 #include <platform/D3DU.h>
 #include <platform/D3DX.h>
@@ -33,6 +34,9 @@ public:
     // Sets up Direct3D for the control's present size (CreateFromItem calls it).
     void SetupDirect3D();
 
+    // Shows the group: the camera at (0, 0, 2 x its largest absolute coordinate as placed) and
+    // the rotation back to identity. The studio places the group in front of its camera first
+    // (ViewingFrame).
     void SetPolyGroup(POLYGROUP* group);
     void SetHighlightPolygon(POLYREC* polygon);
     void SetTextureAlpha(std::uint32_t alpha);
@@ -49,6 +53,7 @@ public:
     POLYREC* GetHighlight() const { return m_pHighlight; }
     const float* GetCameraPosition() const { return m_vCamera; }
     const D3DXMATRIX& GetRotation() const { return m_matRotation; }
+    const D3DXMATRIX& GetFrame() const { return m_matFrame; }
     std::uint32_t GetBackColor() const { return m_dwBackColor; }
     const float* GetLightColor() const { return m_fLightColor; }
     std::uint32_t GetTextureAlpha() const { return m_nTextureAlpha; }
@@ -56,14 +61,18 @@ public:
 
     // The Z-sort flag: set by the owner, read at every render.
     bool m_bZSort = false;
+    // Told of every group the control is given to show (NULL included), after it took it.
+    std::function<void(POLYGROUP*)> onPolyGroup;
 
-    // Where the camera goes for a group: 2 x its largest absolute vertex coordinate along the
-    // view axis (negative for the gallery). A group whose vertices are all at the origin (or
-    // that holds no usable coordinate) keeps a camera away from the origin.
+    // Where the camera goes for a group: 2 x its largest absolute vertex coordinate, as the
+    // view places it, along the view axis (negative for the gallery). A group whose vertices
+    // are all at the origin (or that holds no usable coordinate) keeps a camera away from it.
     static float CameraDistanceForGroup(const POLYGROUP* group, Variant variant);
-    // The turn that shows the group's fronts to the texture studio's camera (its mean normal
-    // onto -z); none for a group without normals.
-    static D3DXMATRIX FacingRotation(const POLYGROUP* group);
+    // Where the texture studio puts a group before its rotation: the middle of its bounds at
+    // the origin, its fronts (the side (b - a) x (c - a) points to; their mean, or the largest
+    // polygon's where they cancel) turned towards the camera on +z, and the game's downward y
+    // turned up. Identity for the gallery, which shows its objects as they are.
+    static D3DXMATRIX ViewingFrame(const POLYGROUP* group, Variant variant);
     static D3DXMATRIX Identity();
     // The painter's order of the sorted path: indexes of the group's polygons from the farthest
     // to the nearest for a camera at (0, 0, cameraZ), each polygon keyed by its farthest corner.
@@ -96,6 +105,8 @@ private:
     void DrawOutline(IDirect3DDevice7* device, const POLYREC& polygon, const D3DXMATRIX* rotation);
     void SetPolygonMaterial(IDirect3DDevice7* device);
     const char* Section() const;
+    // What the group is drawn with: the frame, then the rotation.
+    D3DXMATRIX World() const;
 
     Variant m_variant;
     std::unordered_map<const POLYIMAGE*, IDirectDrawSurface7*> m_ImageTextures;
@@ -105,6 +116,7 @@ private:
     float m_vCamera[3] = {0, 0, 100};
     D3DXMATRIX m_matProjection{};
     D3DXMATRIX m_matRotation{};
+    D3DXMATRIX m_matFrame{};
     IDirectDrawSurface7* m_pWhiteTexture = nullptr;
     POLYREC* m_pHighlight = nullptr;
     POLYGROUP* m_pGroup = nullptr;
