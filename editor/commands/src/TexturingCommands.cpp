@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <dialogs/ModalRunner.h>
 #include <dialogs/ReplaceTexturesDlg.h>
-#include <dialogs/ResourceFileDialog.h>
 #include <dialogs/RotateUVDlg.h>
 #include <dialogs/TexOpDlg.h>
 #include <platform/CmdUI.h>
@@ -15,6 +14,7 @@
 #include <scene/level/SceneTexturing.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
+#include <uikit/ResourceFileDialog.h>
 #include <vector>
 
 namespace {
@@ -146,14 +146,14 @@ void CTexturingCommands::OnAddTextures() {
     if (!scene)
         return;
     const std::string gameFolder = m_document.GameFolder();
-    dialogs::CResourceFileDialog dialog(true, gameFolder, m_window.DialogParent());
+    uikit::CResourceFileDialog dialog(true, gameFolder, m_window.DialogParent());
     // A cancelled dialog adds nothing.
     if (dialog.DoModal() != IDOK)
         return;
     if (!scene->m_pTextures)
         scene->m_pTextures = new CZorTextureList();
     for (std::string name : dialog.GetPathNames()) {
-        dialogs::StripGraphicsFolder(name, gameFolder);
+        uikit::StripGraphicsFolder(name, gameFolder);
         if (!name.empty())
             scene->m_pTextures->Add(name, TEXTURE_NEXT_ID);
     }

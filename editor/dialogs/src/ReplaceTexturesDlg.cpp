@@ -5,12 +5,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <dialogs/ReplaceTexturesDlg.h>
-#include <dialogs/ResourceFileDialog.h>
 #include <platform/Prompts.h>
 #include <scene/DibBitmap.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
 #include <uikit/PictureListCtrl.h>
+#include <uikit/ResourceFileDialog.h>
 
 namespace dialogs {
 
@@ -77,7 +77,7 @@ int CReplaceTexturesDlg::ReplaceTexture(const QString& name, const std::string& 
 }
 
 void CReplaceTexturesDlg::OnPictureClicked(const QString& name) {
-    CResourceFileDialog dialog(true, m_strGameFolder, this);
+    uikit::CResourceFileDialog dialog(true, m_strGameFolder, this);
     dialog.m_ofn.flags &= ~DWORD(OFN_ALLOWMULTISELECT); // one file takes the texture's place
     if (dialog.DoModal() != IDOK)
         return;

@@ -18,7 +18,6 @@
 #include <dialogs/EnterPositionDlg.h>
 #include <dialogs/ModalRunner.h>
 #include <dialogs/ReplaceTexturesDlg.h>
-#include <dialogs/ResourceFileDialog.h>
 #include <dialogs/RotateUVDlg.h>
 #include <dialogs/ScreenshotDlg.h>
 #include <dialogs/TexOpDlg.h>
@@ -112,50 +111,6 @@ TEST(ScreenshotDlgTest, RefusesSidesOutsideOneTo2000) {
             EXPECT_EQ(dialog.m_dwWidth, std::stoul(c.width));
             EXPECT_EQ(dialog.m_dwHeight, std::stoul(c.height));
         }
-    }
-}
-
-struct PathCase {
-    const char* chosen;
-    const char* expected;
-};
-
-TEST(ResourceFileDialogTest, RelativePathsStayInsideTheGraphicsFolder) {
-    const PathCase cases[] = {
-        {"/games/zor/graphics/walls/door.rim", "walls\\door.rim"},
-        {"/games/zor/GRAPHICS/walls/door.RIM", "walls\\door.RIM"},
-        {"/games/zor/graphics/door.rim", "door.rim"},
-        {"/games/zor/graphics/sounds/door.wav", ""},
-        {"/games/zor/other/door.rim", ""},
-        {"/games/zor/graphics/../secret/door.rim", ""},
-        {"/games/zor/graphics/walls/../../../etc/door.rim", ""},
-        {"/games/zor/graphicsx/door.rim", ""},
-        {"/games/zor/graphics/walls/./stone/../door.rim", "walls\\door.rim"},
-    };
-    for (const PathCase& c : cases) {
-        Prompts prompts;
-        prompts->answerFile(c.chosen);
-        CResourceFileDialog dialog(true, "/games/zor/");
-        ASSERT_EQ(dialog.DoModal(), IDOK);
-        EXPECT_EQ(dialog.GetGraphicsRelativePath(), c.expected) << c.chosen;
-        EXPECT_EQ(prompts.backend->transcript().front().text, CResourceFileDialog::kFilter);
-    }
-    CResourceFileDialog noSlash(false, "/games/zor");
-    EXPECT_EQ(noSlash.GraphicsFolder(), "/games/zor/graphics");
-    EXPECT_EQ(noSlash.m_ofn.initialFolder, "/games/zor/graphics");
-}
-
-TEST(ResourceFileDialogTest, StripGraphicsFolderOnlyStripsItsOwnFolder) {
-    const PathCase cases[] = {
-        {"/games/zor/graphics/walls/door.rim", "walls\\door.rim"},
-        {"/elsewhere/zor/graphics/walls/door.rim", "/elsewhere/zor/graphics/walls/door.rim"},
-        {"walls\\door.rim", "walls\\door.rim"},
-        {"/games/zor/graphics/../door.rim", "/games/zor/graphics/../door.rim"},
-    };
-    for (const PathCase& c : cases) {
-        std::string name = c.chosen;
-        StripGraphicsFolder(name, "/games/zor");
-        EXPECT_EQ(name, c.expected) << c.chosen;
     }
 }
 

@@ -1,7 +1,9 @@
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 #include <platform/WindowsFonts.h>
 #include <uikit/PictureListCtrl.h>
 
@@ -43,6 +45,75 @@ CPictureListCtrl::CPictureListCtrl(QWidget* parent) : QWidget(parent) {
 
 QSize CPictureListCtrl::MeasureItem(std::uint32_t width, std::uint32_t height) {
     return QSize(int(width) + 2, int(height) + 32);
+}
+
+QSize CPictureListCtrl::ShownPictureSize(std::uint32_t width, std::uint32_t height, int clientHeight) {
+    const QSize own{int(width), int(height)};
+    const int room = clientHeight - MeasureItem(0, 0).height();
+    if (MeasureItem(width, height).height() <= clientHeight || height == 0 || room <= 0)
+        return own;
+    return QSize(std::max(1, int(std::lround(double(width) * room / double(height)))), room);
+}
+
+QSize CPictureListCtrl::ShownMeasure(const Item& item) const {
+    const QSize picture = ShownPictureSize(item.width, item.height, ClientHeight());
+    return MeasureItem(std::uint32_t(picture.width()), std::uint32_t(picture.height()));
+}
+
+QStringList CPictureListCtrl::CaptionLines(const QString& caption, const QFontMetrics& metrics, int width,
+                                           int lines) {
+    // The path's parts, each keeping the separator after it.
+    QStringList parts;
+    QString part;
+    for (const QChar c : caption) {
+        part += c;
+        if (c == '\\' || c == '/') {
+            parts << part;
+            part.clear();
+        }
+    }
+    if (!part.isEmpty() || parts.isEmpty())
+        parts << part;
+    // Parts side by side on a line while they fit; false when a part alone is too wide or the
+    // lines run out.
+    auto wrap = [&](const QStringList& pieces, QStringList& out) {
+        out.clear();
+        for (const QString& piece : pieces) {
+            if (!out.isEmpty() && metrics.horizontalAdvance(out.back() + piece) <= width)
+                out.back() += piece;
+            else
+                out << piece;
+            if (metrics.horizontalAdvance(out.back()) > width || out.size() > lines)
+                return false;
+        }
+        return true;
+    };
+    QStringList out;
+    if (wrap(parts, out))
+        return out;
+    // The middle of the path left out, from its end backwards, so that the first folder and the
+    // name stay as long as they can.
+    const QString gap = QStringLiteral("...\\");
+    for (qsizetype keep = parts.size() - 2; keep >= 0; --keep) {
+        QStringList shortened = parts.mid(0, keep);
+        shortened << gap << parts.back();
+        if (wrap(shortened, out))
+            return out;
+    }
+    // Then the name alone, shortened in its middle when even that is too wide.
+    if (metrics.horizontalAdvance(parts.back()) <= width)
+        return {parts.back()};
+    return {metrics.elidedText(parts.back(), Qt::ElideMiddle, width)};
+}
+
+QRect CPictureListCtrl::PictureRect(int index) const {
+    const std::vector<int> lefts = ItemLefts();
+    const int k = index - std::max(0, m_nFirst);
+    if (k < 0 || k >= int(lefts.size()))
+        return {};
+    const Item& item = m_items[std::size_t(index)];
+    return QRect(QPoint(lefts[std::size_t(k)] + 2, 4),
+                 ShownPictureSize(item.width, item.height, ClientHeight()));
 }
 
 int CPictureListCtrl::AddPicture(const QImage& picture, std::uint32_t width, std::uint32_t height,
@@ -93,7 +164,7 @@ std::vector<int> CPictureListCtrl::ItemLefts() const {
     std::vector<int> lefts;
     int x = 0;
     for (int i = std::max(0, m_nFirst); i < GetCount(); ++i) {
-        const QSize size = MeasureItem(m_items[std::size_t(i)].width, m_items[std::size_t(i)].height);
+        const QSize size = ShownMeasure(m_items[std::size_t(i)]);
         lefts.push_back(x + 1);
         if (x + size.width() >= width())
             break;
@@ -105,7 +176,7 @@ std::vector<int> CPictureListCtrl::ItemLefts() const {
 int CPictureListCtrl::HitTest(int x) const {
     int acc = 0;
     for (int i = std::max(0, m_nFirst); i < GetCount(); ++i) {
-        const int w = MeasureItem(m_items[std::size_t(i)].width, m_items[std::size_t(i)].height).width();
+        const int w = ShownMeasure(m_items[std::size_t(i)]).width();
         if (acc < x && x < acc + w)
             return i;
         acc += w + 1;
@@ -116,7 +187,7 @@ int CPictureListCtrl::HitTest(int x) const {
 void CPictureListCtrl::UpdateScrollInfo() {
     int total = 0;
     for (int i = std::max(0, m_nFirst); i < GetCount(); ++i)
-        total += MeasureItem(m_items[std::size_t(i)].width, m_items[std::size_t(i)].height).width() + 1;
+        total += ShownMeasure(m_items[std::size_t(i)]).width() + 1;
     if (total >= width()) {
         m_scroll->setRange(0, std::max(0, GetCount() - 1));
         m_scroll->setPageStep(3);
@@ -161,13 +232,16 @@ void CPictureListCtrl::OnHScroll(Scroll request, int thumb) {
 void CPictureListCtrl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const std::vector<int> lefts = ItemLefts();
     QFont font = platform::ui::windowsFont("Verdana", -11, 400);
     painter.setFont(font);
+    const QFontMetrics metrics = painter.fontMetrics();
     for (std::size_t k = 0; k < lefts.size(); ++k) {
         const int index = m_nFirst + int(k);
         const Item& item = m_items[std::size_t(index)];
-        const QSize size = MeasureItem(item.width, item.height);
+        const QSize size = ShownMeasure(item);
+        const QSize shown = ShownPictureSize(item.width, item.height, ClientHeight());
         QRect box(lefts[k], 2, std::min(size.width(), width() - lefts[k]),
                   std::min(size.height(), ClientHeight()) - 2);
         if (index == m_nCurrent) {
@@ -175,13 +249,22 @@ void CPictureListCtrl::paintEvent(QPaintEvent*) {
             painter.drawRect(box.adjusted(0, 0, -1, -1));
         }
         const QRect inner = box.adjusted(2, 2, -2, -2);
-        if (!item.picture.isNull())
-            painter.drawImage(inner.topLeft(), item.picture, QRect(0, 0, int(item.width), int(item.height)));
+        if (!item.picture.isNull()) {
+            const QRect source(0, 0, int(item.width), int(item.height));
+            if (shown == source.size())
+                painter.drawImage(inner.topLeft(), item.picture, source);
+            else
+                painter.drawImage(QRect(inner.topLeft(), shown), item.picture, source);
+        }
         painter.setPen(QColor(0, 0, 128));
-        const QRect text(inner.left(), inner.top() + int(item.height) + 5, inner.width(),
-                         inner.bottom() - inner.top() - int(item.height) - 5);
-        painter.drawText(text, Qt::AlignHCenter | Qt::TextWordWrap,
-                         painter.fontMetrics().elidedText(item.caption, Qt::ElideMiddle, text.width() * 2));
+        const QRect text(inner.left(), inner.top() + shown.height() + 5, inner.width(),
+                         inner.bottom() - inner.top() - shown.height() - 5);
+        const int lines = std::max(1, text.height() / std::max(1, metrics.lineSpacing()));
+        const QStringList caption = CaptionLines(item.caption, metrics, text.width(), lines);
+        for (int line = 0; line < caption.size(); ++line)
+            painter.drawText(QRect(text.left(), text.top() + line * metrics.lineSpacing(), text.width(),
+                                   metrics.lineSpacing()),
+                             Qt::AlignHCenter | Qt::AlignTop, caption[line]);
     }
 }
 

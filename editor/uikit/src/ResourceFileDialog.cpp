@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cctype>
-#include <dialogs/ResourceFileDialog.h>
 #include <filesystem>
+#include <uikit/ResourceFileDialog.h>
 
-namespace dialogs {
+namespace uikit {
 
 namespace {
 
@@ -48,9 +48,11 @@ void StripGraphicsFolder(std::string& name, const std::string& gameFolder) {
         name = below;
 }
 
-CResourceFileDialog::CResourceFileDialog(bool open, const std::string& gameFolder, QWidget* parent)
+CResourceFileDialog::CResourceFileDialog(bool open, const std::string& gameFolder, QWidget* parent,
+                                         bool multipleSelection)
     : CFileDialog(open ? TRUE : FALSE, nullptr, nullptr,
-                  OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ALLOWMULTISELECT, kFilter, parent),
+                  OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | (multipleSelection ? OFN_ALLOWMULTISELECT : 0u),
+                  kFilter, parent),
       m_strGraphicsFolder(graphicsFolderOf(gameFolder)) {
     m_ofn.initialFolder = m_strGraphicsFolder;
 }
@@ -61,4 +63,4 @@ std::string CResourceFileDialog::GetGraphicsRelativePath() const {
     return PathBelowFolder(GetPathName(), m_strGraphicsFolder);
 }
 
-} // namespace dialogs
+} // namespace uikit

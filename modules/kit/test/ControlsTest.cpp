@@ -11,6 +11,7 @@
 #include <modulekit/FlatButtonBarCtrl.h>
 #include <modulekit/PictureListCtrl.h>
 #include <modulekit/SpecifyColorDlg.h>
+#include <platform/WindowsFonts.h>
 #include <uikit/ColorButton.h>
 #include <uikit/CustomSliderCtrl.h>
 
@@ -102,6 +103,48 @@ TEST(PictureListCtrl, ScrollRequestsAndRemoveAll) {
     EXPECT_EQ(rig.list.GetFirst(), 0);
     EXPECT_EQ(rig.list.GetCurrent(), 0);
     EXPECT_EQ(rig.list.GetItemData(0), 0u);
+}
+
+// A caption goes under its picture in the lines there is room for: whole when it fits, broken
+// after the path's separators, with the middle of the path left out, or as the name alone.
+TEST(PictureListCtrl, CaptionsKeepTheFileNameInTheRoomTheyHave) {
+    const QFontMetrics metrics(platform::ui::windowsFont("Verdana", -11, 400));
+    const QString path = "GRAPHICS\\WALLS\\BRICK.RIM";
+    auto wide = [&](const QString& text) { return metrics.horizontalAdvance(text); };
+    struct Case {
+        int width, lines;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {wide(path), 1, {path}},
+        {wide("GRAPHICS\\WALLS\\"), 2, {"GRAPHICS\\WALLS\\", "BRICK.RIM"}},
+        {wide("GRAPHICS\\...\\BRICK.RIM"), 1, {"GRAPHICS\\...\\BRICK.RIM"}},
+        {wide("...\\BRICK.RIM"), 1, {"...\\BRICK.RIM"}},
+        {wide("BRICK.RIM"), 1, {"BRICK.RIM"}},
+        {std::max({wide("GRAPHICS\\"), wide("WALLS\\"), wide("BRICK.RIM")}),
+         3,
+         {"GRAPHICS\\", "WALLS\\", "BRICK.RIM"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.lines);
+        EXPECT_EQ(uikit::CPictureListCtrl::CaptionLines(path, metrics, c.width, c.lines), c.expected);
+    }
+    // Narrower than the name: the name shortened in its middle, never wider than the room.
+    const QStringList narrow = uikit::CPictureListCtrl::CaptionLines(path, metrics, wide("BRI"), 2);
+    ASSERT_EQ(narrow.size(), 1);
+    EXPECT_LE(wide(narrow[0]), wide("BRI"));
+    EXPECT_FALSE(narrow[0].contains("WALLS"));
+    EXPECT_EQ(uikit::CPictureListCtrl::CaptionLines("", metrics, 40, 1), QStringList{""});
+}
+
+// A picture that fits keeps its size; a taller one is scaled to leave room for its caption.
+TEST(PictureListCtrl, OnlyPicturesTooTallForTheListAreScaled) {
+    EXPECT_EQ(uikit::CPictureListCtrl::ShownPictureSize(64, 64, 96), QSize(64, 64));
+    EXPECT_EQ(uikit::CPictureListCtrl::ShownPictureSize(64, 64, 95), QSize(63, 63));
+    EXPECT_EQ(uikit::CPictureListCtrl::ShownPictureSize(256, 128, 96), QSize(128, 64));
+    EXPECT_EQ(uikit::CPictureListCtrl::ShownPictureSize(8, 256, 96), QSize(2, 64));
+    EXPECT_EQ(uikit::CPictureListCtrl::ShownPictureSize(1, 4096, 96), QSize(1, 64))
+        << "never narrower than a pixel";
 }
 
 TEST(SpecifyColorDlg, ShowsAndReturnsTheColour) {

@@ -5,13 +5,12 @@
 #include <QPushButton>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <modulekit/PictureListCtrl.h>
-#include <platform/FileDialog.h>
 #include <platform/GamePaths.h>
 #include <scene/level/PolySet.h>
 #include <skinwright/StudioPanels.h>
 #include <strings.h>
+#include <uikit/ResourceFileDialog.h>
 
 namespace {
 
@@ -19,24 +18,6 @@ std::string UpperCase(std::string text) {
     for (char& c : text)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     return text;
-}
-
-// The chosen path relative to the graphics folder, with "\" between its parts; "" outside it.
-std::string GraphicsRelativePath(const std::string& graphicsFolder, const std::string& chosen) {
-    if (graphicsFolder.empty())
-        return {};
-    std::error_code ec;
-    const auto base = std::filesystem::weakly_canonical(graphicsFolder, ec);
-    const auto file = std::filesystem::weakly_canonical(chosen, ec);
-    const auto relative = file.lexically_relative(base);
-    const std::string text = relative.generic_string();
-    if (relative.empty() || text.rfind("..", 0) == 0)
-        return {};
-    std::string windows = text;
-    for (char& c : windows)
-        if (c == '/')
-            c = '\\';
-    return windows;
 }
 
 } // namespace
@@ -141,19 +122,27 @@ void CTexturePropertiesPanel::ShowPolygon(POLYREC* polygon) {
 }
 
 void CTexturePropertiesPanel::OnAdd() {
-    platform::ui::CFileDialog dialog(TRUE, "rim", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                                     "RIM Files (*.rim)|*.rim|All Files (*.*)|*.*||", this);
-    dialog.m_ofn.initialFolder = m_router.GraphicsFolder();
-    if (dialog.DoModal() != IDOK)
+    // The studio's resource dialog takes one file, starting in the module's own game folder.
+    uikit::CResourceFileDialog dialog(true, m_router.GameFolder(), this, false);
+    // The graphics folder as the disk spells it, where it exists.
+    const std::string graphics = m_router.GraphicsFolder();
+    if (!graphics.empty())
+        dialog.m_ofn.initialFolder = graphics;
+    if (dialog.DoModal() != IDOK || UpperCase(dialog.GetFileExt()) != "RIM")
         return;
-    AddTexture(dialog.GetPathName());
+    AddGraphicsTexture(dialog.GetGraphicsRelativePath());
 }
 
 bool CTexturePropertiesPanel::AddTexture(const std::string& chosenPath) {
-    if (!m_pPolySet || strcasecmp(std::string(platform::extensionPart(chosenPath)).c_str(), ".rim") != 0)
+    if (strcasecmp(std::string(platform::extensionPart(chosenPath)).c_str(), ".rim") != 0)
         return false;
-    const std::string relative = GraphicsRelativePath(m_router.GraphicsFolder(), chosenPath);
-    if (relative.empty())
+    const std::string game = m_router.GameFolder();
+    return !game.empty() && AddGraphicsTexture(uikit::PathBelowFolder(chosenPath, game + "/graphics"));
+}
+
+bool CTexturePropertiesPanel::AddGraphicsTexture(const std::string& relative) {
+    // A file outside the graphics folder has no name there and is never read.
+    if (!m_pPolySet || relative.empty())
         return false;
     std::uint32_t size[2] = {0, 0};
     const std::string path = UpperCase("graphics\\" + relative);

@@ -128,6 +128,10 @@ std::string CTextureStudioDlg::GraphicsFolder() const {
     return folder ? folder->string() : std::string();
 }
 
+std::string CTextureStudioDlg::GameFolder() const {
+    return CTextureStudioApp::Instance().GameFolder();
+}
+
 void CTextureStudioDlg::mousePressEvent(QMouseEvent* event) {
     // Any free spot of the dialog drags it, as its caption would.
     if (event->button() == Qt::LeftButton) {

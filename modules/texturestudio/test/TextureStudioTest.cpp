@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -180,6 +181,136 @@ TEST(TextureStudioDlg, AddBringsARimTextureInOnce) {
     EXPECT_FALSE(properties.AddTexture(TestGameFolder() + "/zor.exe"));
     EXPECT_EQ(rig.copy().dwImageCount, 3u);
     EXPECT_EQ(rig.dialog.OwnedBitmapCount(), 1u);
+}
+
+namespace {
+
+// Answers the studio's file dialogs from a list and keeps what each was asked with.
+class RecordingFileDialogs : public platform::ui::PromptBackend {
+public:
+    std::vector<std::string> answers; // "" cancels
+    std::vector<platform::ui::FileDialogRequest> requests;
+
+    int messageBox(QWidget*, const std::string& text, const std::string&, UINT) override {
+        throw std::runtime_error("unexpected message: " + text);
+    }
+    bool fileDialog(QWidget*, const platform::ui::FileDialogRequest& request,
+                    platform::ui::FileDialogResult& result) override {
+        requests.push_back(request);
+        const std::string answer = answers.at(requests.size() - 1);
+        if (answer.empty())
+            return false;
+        result.paths = {answer};
+        return true;
+    }
+    bool browseFolder(QWidget*, const platform::ui::FolderRequest&, std::string&) override {
+        throw std::runtime_error("unexpected folder question");
+    }
+    bool chooseColour(QWidget*, COLORREF&) override {
+        throw std::runtime_error("unexpected colour question");
+    }
+    bool chooseFont(QWidget*, platform::ui::FontChoice&) override {
+        throw std::runtime_error("unexpected font question");
+    }
+};
+
+} // namespace
+
+// "&Add" runs the studio's resource dialog: RIM and WAV files, one at a time, starting in the
+// game's graphics folder. Only a RIM texture below that folder comes in.
+TEST(TextureStudioDlg, AddRunsTheResourceFileDialogOfTheGraphicsFolder) {
+    StudioRig rig;
+    auto files = std::make_shared<RecordingFileDialogs>();
+    files->answers = {"", DemoTexturePath("walls/ignored.wav"), "/tmp/elsewhere/planks.rim",
+                      DemoTexturePath("floors/planks.RIM")};
+    platform::ui::setPromptBackend(files);
+    CTexturePropertiesPanel& properties = *rig.dialog.PropertiesPanel();
+    for (std::size_t run = 0; run < files->answers.size(); ++run)
+        properties.findChild<QPushButton*>("add")->click();
+    platform::ui::setPromptBackend(nullptr);
+    ASSERT_EQ(files->requests.size(), 4u);
+    const platform::ui::FileDialogRequest& request = files->requests.front();
+    EXPECT_TRUE(request.open);
+    EXPECT_EQ(request.filter, "RIM Files (*.rim)|*.rim|WAV Files (*.wav)|*.wav||");
+    EXPECT_EQ(QDir(QString::fromStdString(request.initialFolder)).canonicalPath(),
+              QDir(QString::fromStdString(TestGameFolder() + "/graphics")).canonicalPath());
+    EXPECT_FALSE(request.flags & OFN_ALLOWMULTISELECT) << "one file at a time";
+    EXPECT_TRUE(request.flags & OFN_HIDEREADONLY);
+    // Cancel, a sound and a texture outside the folder change nothing; the last one comes in.
+    ASSERT_EQ(rig.copy().dwImageCount, 3u);
+    EXPECT_STREQ(rig.copy().pImages[2].pszSecondName, "GRAPHICS\\FLOORS\\PLANKS.RIM");
+    EXPECT_EQ(properties.Pictures()->GetCount(), 3);
+}
+
+// The properties panel's picture list shows every picture whole with its caption under it: a
+// picture taller than the list has room for is scaled down to fit, not cut.
+TEST(TextureStudioDlg, ThePictureListShowsLargePicturesWholeWithTheirCaptions) {
+    OwnedSet source =
+        MakeSet({{64, 64}, {256, 256}, {32, 32}}, {{"Wall", {Quad(0, 0), Quad(1, 1), Quad(2, 2)}}}, 0x2080E0);
+    // The large picture in four quarters of their own colours.
+    const QColor quarters[4] = {QColor(230, 30, 30), QColor(30, 200, 30), QColor(240, 200, 20),
+                                QColor(150, 30, 200)};
+    CDibBitmap& large = *source.bitmaps[1];
+    for (std::uint32_t y = 0; y < 256; ++y)
+        for (std::uint32_t x = 0; x < 256; ++x) {
+            const QColor& c = quarters[(y >= 128 ? 2 : 0) + (x >= 128 ? 1 : 0)];
+            large.SetPixel(x, y, std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
+        }
+    CTextureStudioApp::Instance().UsePackwell(BoundPackwell().binding, TestGameFolder());
+    CTextureStudioDlg dialog;
+    dialog.SetPolySet(source.set);
+    dialog.OnInitDialog();
+    dialog.show();
+    QApplication::processEvents();
+    CPictureListCtrl& list = *dialog.PropertiesPanel()->Pictures();
+    ASSERT_EQ(list.GetCount(), 3);
+    const QImage shot = list.grab().toImage();
+    KeepTestPicture(dialog.PropertiesPanel()->grab().toImage(), "texture-studio-pictures");
+
+    auto count = [&](const QRect& area, auto&& match) {
+        int n = 0;
+        for (int y = std::max(0, area.top()); y <= std::min(shot.height() - 1, area.bottom()); ++y)
+            for (int x = std::max(0, area.left()); x <= std::min(shot.width() - 1, area.right()); ++x)
+                n += match(shot.pixelColor(x, y));
+        return n;
+    };
+    auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <
+               40;
+    };
+    // Caption text is navy, anti-aliased towards the white background: blue well above the rest.
+    auto captionInk = [](const QColor& c) { return c.blue() > c.red() + 40 && c.blue() > c.green() + 40; };
+    const std::vector<int> lefts = list.ItemLefts();
+    ASSERT_EQ(lefts.size(), 3u) << "all three pictures side by side";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QRect picture = list.PictureRect(i);
+        ASSERT_FALSE(picture.isEmpty());
+        // The picture and its caption inside the list, above its scroll bar.
+        EXPECT_LE(picture.bottom() + 5 + 10, list.height() - list.findChild<QScrollBar*>()->height());
+        if (i != 1) {
+            EXPECT_EQ(picture.size(), i == 0 ? QSize(64, 64) : QSize(32, 32)) << "unscaled";
+            const QColor colour = shot.pixelColor(picture.center());
+            EXPECT_EQ(count(picture, [&](const QColor& c) { return near(c, colour); }),
+                      picture.width() * picture.height());
+        } else {
+            EXPECT_LT(picture.height(), 256);
+            EXPECT_EQ(picture.width(), picture.height()) << "scaled with its proportions";
+            // Every quarter shows, each a quarter of the shown picture.
+            for (int q = 0; q < 4; ++q) {
+                const int n = count(picture, [&](const QColor& c) { return near(c, quarters[q]); });
+                EXPECT_NEAR(n, picture.width() * picture.height() / 4, picture.width() * 2)
+                    << "quarter " << q;
+            }
+        }
+        // The caption: navy text under the picture, within its column.
+        const QRect caption(picture.left(), picture.bottom() + 1, picture.width(),
+                            list.height() - picture.bottom() - 1 - list.findChild<QScrollBar*>()->height());
+        EXPECT_GT(count(caption, captionInk), 15) << "caption";
+    }
+    // Clicks land on the pictures as they are shown.
+    EXPECT_EQ(list.HitTest(list.PictureRect(1).center().x()), 1);
+    EXPECT_EQ(list.HitTest(list.PictureRect(2).center().x()), 2);
 }
 
 TEST(TextureStudioExports, DisplayReportsOkAndHandsTheCopyBackCancelLeavesItAlone) {

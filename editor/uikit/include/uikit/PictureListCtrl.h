@@ -1,17 +1,20 @@
 #pragma once
 
 // CPictureListCtrl: a horizontally scrolled row of captioned pictures, each shown unscaled with
-// its caption under it. The list keeps its own copies of the pictures and captions. A click on
+// its caption under it; a picture too tall for the list to show it with its caption is scaled
+// down to fit, whole. The list keeps its own copies of the pictures and captions. A click on
 // another picture makes it current and tells the owner; a click on the current one does
 // nothing. The texture studio and the editor's texture replacement both use it.
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+class QFontMetrics;
 class QScrollBar;
 
 namespace uikit {
@@ -34,6 +37,16 @@ public:
 
     // An item's measure: its picture plus a 2-pixel frame wide, plus 30 pixels of caption high.
     static QSize MeasureItem(std::uint32_t width, std::uint32_t height);
+    // The size a picture is shown at in a list of this client height: its own, or scaled down
+    // (aspect kept) so that it and its caption fit.
+    static QSize ShownPictureSize(std::uint32_t width, std::uint32_t height, int clientHeight);
+    // Where item `index` draws its picture, in client pixels; empty when it is not shown.
+    QRect PictureRect(int index) const;
+    // A caption as it is written under a picture `width` pixels wide in at most `lines` lines:
+    // broken after the path's separators, and with the middle of the path left out ("...")
+    // when the whole does not fit, so that the file name shows.
+    static QStringList CaptionLines(const QString& caption, const QFontMetrics& metrics, int width,
+                                    int lines);
     // The picture under client x (clicks and painting use the same step), or -1.
     int HitTest(int x) const;
     // Left edges of the shown pictures from `first` on, in client pixels, as painting places them.
@@ -63,6 +76,7 @@ private:
     };
     void UpdateScrollInfo();
     int ClientHeight() const;
+    QSize ShownMeasure(const Item& item) const;
 
     std::vector<Item> m_items;
     int m_nCurrent = 0;

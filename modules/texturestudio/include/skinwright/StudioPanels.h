@@ -26,6 +26,7 @@ public:
     // Loads a texture of the game folder for the properties panel's "&Add".
     virtual CDibBitmap* LoadTexture(const std::string& name, std::uint32_t size[2]) = 0;
     virtual std::string GraphicsFolder() const = 0;
+    virtual std::string GameFolder() const = 0;
 };
 
 class StudioPanel : public QWidget {
@@ -131,8 +132,10 @@ public:
     void ShowPolygon(POLYREC* polygon);
     void OnImageChosen(int index);
     void OnPictureClicked(int index);
-    // "&Add" with a path already chosen (the file dialog's result).
+    // "&Add" with a file already chosen (the file dialog's result): a RIM texture of the
+    // graphics folder, by its full path or by its path below that folder.
     bool AddTexture(const std::string& chosenPath);
+    bool AddGraphicsTexture(const std::string& relativePath);
     void OnAdd();
     CPictureListCtrl* Pictures() const { return m_pPictures; }
     QComboBox* Names() const { return m_names; }

@@ -30,6 +30,7 @@ public:
     void OnImagesChanged(POLYSET* set, QWidget* sender) override;
     CDibBitmap* LoadTexture(const std::string& name, std::uint32_t size[2]) override;
     std::string GraphicsFolder() const override;
+    std::string GameFolder() const override;
 
     CTexture3DViewPanel* ViewPanel() const { return m_p3DPanel; }
     CPolygonUVPanel* UVPanel() const { return m_pUVPanel; }

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+#include <memory>
+#include <platform/Prompts.h>
+#include <platform/ScriptedPrompts.h>
+#include <uikit/ResourceFileDialog.h>
+
+using namespace uikit;
+using platform::ui::ScriptedPromptBackend;
+
+namespace {
+
+// Scripted answers for the dialogs a test runs; every answer must have been asked for.
+struct Prompts {
+    Prompts() { platform::ui::setPromptBackend(backend); }
+    ~Prompts() {
+        platform::ui::setPromptBackend(nullptr);
+        EXPECT_EQ(backend->remaining(), 0u);
+    }
+    std::shared_ptr<ScriptedPromptBackend> backend = std::make_shared<ScriptedPromptBackend>();
+    ScriptedPromptBackend* operator->() { return backend.get(); }
+};
+
+struct PathCase {
+    const char* chosen;
+    const char* expected;
+};
+
+TEST(ResourceFileDialogTest, RelativePathsStayInsideTheGraphicsFolder) {
+    const PathCase cases[] = {
+        {"/games/zor/graphics/walls/door.rim", "walls\\door.rim"},
+        {"/games/zor/GRAPHICS/walls/door.RIM", "walls\\door.RIM"},
+        {"/games/zor/graphics/door.rim", "door.rim"},
+        {"/games/zor/graphics/sounds/door.wav", ""},
+        {"/games/zor/other/door.rim", ""},
+        {"/games/zor/graphics/../secret/door.rim", ""},
+        {"/games/zor/graphics/walls/../../../etc/door.rim", ""},
+        {"/games/zor/graphicsx/door.rim", ""},
+        {"/games/zor/graphics/walls/./stone/../door.rim", "walls\\door.rim"},
+    };
+    for (const PathCase& c : cases) {
+        Prompts prompts;
+        prompts->answerFile(c.chosen);
+        CResourceFileDialog dialog(true, "/games/zor/");
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.GetGraphicsRelativePath(), c.expected) << c.chosen;
+        EXPECT_EQ(prompts.backend->transcript().front().text, CResourceFileDialog::kFilter);
+    }
+    CResourceFileDialog noSlash(false, "/games/zor");
+    EXPECT_EQ(noSlash.GraphicsFolder(), "/games/zor/graphics");
+    EXPECT_EQ(noSlash.m_ofn.initialFolder, "/games/zor/graphics");
+}
+
+// The editor's dialog takes several files at once, the texture studio's one; both hide the
+// read-only box and ask before overwriting.
+TEST(ResourceFileDialogTest, SelectionModes) {
+    const CResourceFileDialog editor(true, "/games/zor");
+    const CResourceFileDialog studio(true, "/games/zor", nullptr, false);
+    EXPECT_TRUE(editor.m_ofn.flags & OFN_ALLOWMULTISELECT);
+    EXPECT_FALSE(studio.m_ofn.flags & OFN_ALLOWMULTISELECT);
+    for (const CResourceFileDialog* dialog : {&editor, &studio}) {
+        EXPECT_TRUE(dialog->m_ofn.flags & OFN_HIDEREADONLY);
+        EXPECT_TRUE(dialog->m_ofn.flags & OFN_OVERWRITEPROMPT);
+        EXPECT_EQ(dialog->m_ofn.filter, CResourceFileDialog::kFilter);
+    }
+}
+
+TEST(ResourceFileDialogTest, StripGraphicsFolderOnlyStripsItsOwnFolder) {
+    const PathCase cases[] = {
+        {"/games/zor/graphics/walls/door.rim", "walls\\door.rim"},
+        {"/elsewhere/zor/graphics/walls/door.rim", "/elsewhere/zor/graphics/walls/door.rim"},
+        {"walls\\door.rim", "walls\\door.rim"},
+        {"/games/zor/graphics/../door.rim", "/games/zor/graphics/../door.rim"},
+    };
+    for (const PathCase& c : cases) {
+        std::string name = c.chosen;
+        StripGraphicsFolder(name, "/games/zor");
+        EXPECT_EQ(name, c.expected) << c.chosen;
+    }
+}
+
+} // namespace
