@@ -3,13 +3,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <algorithm>
+#include <bindings/ModuleSlots.h>
 #include <cmath>
 #include <cstring>
 #include <platform/ByteReader.h>
 #include <platform/DialogTemplate.h>
 #include <platform/WinUser.h>
-#include <bindings/ModuleSlots.h>
 #include <scene/RifAccess.h>
 #include <shell/ImportRifObjectsDlg.h>
 
@@ -36,6 +37,7 @@ platform::ui::DialogTemplate rifTemplate() {
         {ControlKind::ListBox, C::kToImportId, "", 175, 18, 118, 120, lists},
         {ControlKind::LeftText, -1, "Scaling factor :", 7, 147, 55, 8},
         {ControlKind::Edit, C::kFactorId, "", 64, 145, 50, 12},
+        {ControlKind::Frame, C::kFactorSpinId, "", 114, 145, 10, 12},
         {ControlKind::RadioButton, C::kAsModuleId, "Import as Module", 128, 145, 80, 10,
          platform::ui::WS_GROUP},
         {ControlKind::RadioButton, C::kAsPlacedId, "Import as placed object", 128, 157, 100, 10},
@@ -66,6 +68,19 @@ CImportRifObjectsDlg::CImportRifObjectsDlg(QWidget* parent) : QDialog(parent) {
     m_factor = control<QLineEdit>(this, kFactorId);
     m_asModule = control<QRadioButton>(this, kAsModuleId);
     m_asPlaced = control<QRadioButton>(this, kAsPlacedId);
+    // The factor's up-down: two arrows stacked in its frame beside the edit, without a buddy.
+    // Their notices are answered and change nothing: the factor is typed.
+    if (QWidget* spin = platform::ui::controlById(this, kFactorSpinId)) {
+        const QRect r = spin->geometry();
+        m_spinUp = new QToolButton(spin);
+        m_spinDown = new QToolButton(spin);
+        m_spinUp->setArrowType(Qt::UpArrow);
+        m_spinDown->setArrowType(Qt::DownArrow);
+        m_spinUp->setGeometry(0, 0, r.width(), r.height() / 2);
+        m_spinDown->setGeometry(0, r.height() / 2, r.width(), r.height() - r.height() / 2);
+        for (QToolButton* arrow : {m_spinUp, m_spinDown})
+            arrow->setAutoRepeat(true);
+    }
     auto* group = new QButtonGroup(this);
     group->addButton(m_asModule, 0);
     group->addButton(m_asPlaced, 1);

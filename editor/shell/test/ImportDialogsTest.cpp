@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <ThreeDsWriter.h>
 #include <gtest/gtest.h>
 #include <platform/DialogTemplate.h>
@@ -221,6 +222,26 @@ TEST_F(ImportFlowTest, RifObjectsMoveBetweenListsAndTheFactorIsClamped) {
     dialog.OnMoveRight();
     EXPECT_EQ(Texts(dialog.ToImport()), (std::vector<std::string>{"b", "c"}));
     EXPECT_EQ(Texts(dialog.Available()), (std::vector<std::string>{"a", "d", "e", "long"}));
+
+    // The factor's up-down sits against the right of its edit, on its row; its arrows change
+    // nothing, the factor is typed.
+    QLineEdit* factor = Control<QLineEdit>(&dialog, CImportRifObjectsDlg::kFactorId);
+    QWidget* spin = platform::ui::controlById(&dialog, CImportRifObjectsDlg::kFactorSpinId);
+    ASSERT_TRUE(spin);
+    EXPECT_TRUE(spin->isVisibleTo(&dialog));
+    EXPECT_EQ(spin->geometry().left(), factor->geometry().right() + 1);
+    EXPECT_EQ(spin->geometry().top(), factor->geometry().top());
+    EXPECT_EQ(spin->geometry().height(), factor->geometry().height());
+    for (bool up : {true, false}) {
+        ASSERT_TRUE(dialog.FactorArrow(up));
+        EXPECT_EQ(dialog.FactorArrow(up)->arrowType(), up ? Qt::UpArrow : Qt::DownArrow);
+        EXPECT_TRUE(spin->geometry().contains(dialog.FactorArrow(up)->geometry().translated(spin->pos())));
+    }
+    factor->setText("2.5");
+    dialog.FactorArrow(true)->click();
+    dialog.FactorArrow(false)->click();
+    dialog.FactorArrow(false)->click();
+    EXPECT_EQ(factor->text(), "2.5");
 
     struct Case {
         const char* typed;

@@ -63,7 +63,9 @@ CObjectGalleryDlg::CObjectGalleryDlg(POLYSET* set, QWidget* parent) : QDialog(pa
     m_placeholder = new QWidget(this);
     m_placeholder->setObjectName("preview");
     m_placeholder->setGeometry(256, 32, 336, 320);
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { OnSelectionChanged(); });
+    connect(
+        m_list, &QTreeWidget::currentItemChanged, this,
+        [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { OnItemChanged(current, previous); });
 }
 
 void CObjectGalleryDlg::OnInitDialog() {
@@ -93,16 +95,18 @@ void CObjectGalleryDlg::OnInitDialog() {
     m_zsort->setChecked(true);
 }
 
-void CObjectGalleryDlg::OnSelectionChanged() {
+void CObjectGalleryDlg::OnItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
     if (!m_preview)
         return;
-    QTreeWidgetItem* item = m_list->currentItem();
-    const int index = item ? item->data(0, Qt::UserRole).toInt() : -1;
-    if (!m_pSet || index < 0 || std::uint32_t(index) >= m_pSet->dwGroupCount) {
+    // The old item's change comes first: the preview is cleared before it shows the new one.
+    if (previous)
         m_preview->SetPolyGroup(nullptr);
+    if (!current)
         return;
-    }
-    m_preview->SetPolyGroup(&m_pSet->pGroups[index]);
+    const int index = current->data(0, Qt::UserRole).toInt();
+    m_preview->SetPolyGroup(m_pSet && index >= 0 && std::uint32_t(index) < m_pSet->dwGroupCount
+                                ? &m_pSet->pGroups[index]
+                                : nullptr);
 }
 
 bool CObjectGalleryDlg::DoModal() {

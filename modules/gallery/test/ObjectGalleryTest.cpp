@@ -45,8 +45,19 @@ TEST(ObjectGalleryDlg, ListsObjectsSortedAndPreviewsTheChosenOne) {
     EXPECT_EQ(dialog.Preview()->GetGroup(), &set.set->pGroups[1]) << "Door, the set's second group";
     EXPECT_TRUE(dialog.Preview()->m_bZSort);
     EXPECT_TRUE(dialog.ZSortAction()->isChecked());
+    // Another item: the preview is given nothing for the old item, then the new item's group;
+    // choosing the same item again gives it nothing more.
+    std::vector<POLYGROUP*> shown;
+    dialog.Preview()->onPolyGroup = [&](POLYGROUP* group) { shown.push_back(group); };
     list->setCurrentItem(list->topLevelItem(1));
+    EXPECT_EQ(shown, (std::vector<POLYGROUP*>{nullptr, &set.set->pGroups[0]}));
     EXPECT_EQ(dialog.Preview()->GetGroup(), &set.set->pGroups[0]);
+    list->setCurrentItem(list->topLevelItem(1));
+    EXPECT_EQ(shown.size(), 2u);
+    list->setCurrentItem(list->topLevelItem(0));
+    EXPECT_EQ(shown, (std::vector<POLYGROUP*>{nullptr, &set.set->pGroups[0], nullptr, &set.set->pGroups[1]}));
+    list->setCurrentItem(list->topLevelItem(1));
+    dialog.Preview()->onPolyGroup = nullptr;
     dialog.ZSortAction()->trigger();
     EXPECT_FALSE(dialog.Preview()->m_bZSort);
     EXPECT_FALSE(dialog.ZSortAction()->isChecked());

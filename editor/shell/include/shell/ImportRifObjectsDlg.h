@@ -12,6 +12,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 
 class CImportRifObjectsDlg : public QDialog {
 public:
@@ -22,6 +23,7 @@ public:
     static constexpr int kLeftId = 1310;
     static constexpr int kAllLeftId = 1311;
     static constexpr int kFactorId = 1178;
+    static constexpr int kFactorSpinId = 1258;
     static constexpr int kAsModuleId = 1294;
     static constexpr int kAsPlacedId = 1307;
 
@@ -45,6 +47,7 @@ public:
 
     QListWidget* Available() const { return m_available; }
     QListWidget* ToImport() const { return m_toImport; }
+    QToolButton* FactorArrow(bool up) const { return up ? m_spinUp : m_spinDown; }
 
     // Reads the controls and closes with OK (stays open when a value is refused).
     void accept() override;
@@ -64,6 +67,8 @@ private:
     QPushButton* m_left = nullptr;
     QPushButton* m_allLeft = nullptr;
     QLineEdit* m_factor = nullptr;
+    QToolButton* m_spinUp = nullptr;
+    QToolButton* m_spinDown = nullptr;
     QRadioButton* m_asModule = nullptr;
     QRadioButton* m_asPlaced = nullptr;
 };

@@ -9,6 +9,7 @@
 class C3DSceneViewCtrl;
 class QAction;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class CObjectGalleryDlg : public QDialog {
 public:
@@ -21,7 +22,9 @@ public:
     QAction* ZSortAction() const { return m_zsort; }
 
 private:
-    void OnSelectionChanged();
+    // The list's item change: the item that lost the selection gives the preview nothing,
+    // the one that gained it its group.
+    void OnItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
 
     POLYSET* m_pSet;
     QTreeWidget* m_list = nullptr;
