@@ -18,6 +18,16 @@ if(QM_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   endif()
 endif()
 
+# The link steps of the many test programs (large static libraries with debug information) are a
+# good part of a full build: mold links them several times faster than the system linker.
+option(QM_FAST_LINKER "Link with mold where it is installed" ON)
+if(QM_FAST_LINKER)
+  find_program(QM_MOLD_PROGRAM mold)
+  if(QM_MOLD_PROGRAM)
+    add_link_options(-fuse-ld=mold)
+  endif()
+endif()
+
 add_compile_options(-Wall -Wextra)
 if(QM_WERROR)
   add_compile_options(-Werror)

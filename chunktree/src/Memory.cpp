@@ -1,5 +1,6 @@
 #include "Memory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -8,14 +9,19 @@ namespace treeloom {
 
 namespace {
 
-thread_local long t_allocationsLeft = -1;
+// Process-wide rather than per thread: the library is loaded with dlopen, and thread-local
+// storage of a loaded library is dynamic TLS, which LeakSanitizer's exit scan of other threads
+// reads unreliably. Tests that use the counter run one at a time.
+std::atomic<long> g_allocationsLeft{-1};
 
 bool allocationAllowed() {
-    if (t_allocationsLeft < 0)
-        return true;
-    if (t_allocationsLeft == 0)
-        return false;
-    --t_allocationsLeft;
+    long left = g_allocationsLeft.load(std::memory_order_relaxed);
+    while (left >= 0) {
+        if (left == 0)
+            return false;
+        if (g_allocationsLeft.compare_exchange_weak(left, left - 1, std::memory_order_relaxed))
+            return true;
+    }
     return true;
 }
 
@@ -122,7 +128,7 @@ void releaseLarge(void* block) {
 }
 
 void testing::failAllocationsAfter(long count) {
-    t_allocationsLeft = count;
+    g_allocationsLeft.store(count < 0 ? -1 : count, std::memory_order_relaxed);
 }
 
 } // namespace treeloom

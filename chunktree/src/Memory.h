@@ -21,7 +21,7 @@ void* reallocateLarge(void* block, std::size_t size);
 void releaseLarge(void* block);
 
 namespace testing {
-// The next `count` allocations succeed, every later one fails (on this thread);
+// The next `count` allocations succeed, every later one fails (in the whole process);
 // a negative count turns failures off.
 void failAllocationsAfter(long count);
 } // namespace testing
