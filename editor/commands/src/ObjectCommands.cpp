@@ -14,6 +14,7 @@
 #include <scene/items/ZorParticleGenerator.h>
 #include <scene/items/ZorSpawnPoint2.h>
 #include <scene/items/ZorStrategy.h>
+#include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 
@@ -98,7 +99,14 @@ void CObjectCommands::OnLightsBrowse() {
     if (dialogs::RunModal(dialog) != IDOK || !dialog.ChosenLight())
         return;
     CZorLight2* light = dialog.ChosenLight();
-    if (dialog.m_nAction == dialogs::CBrowseItemsDlg::ActionProperties) {
+    if (dialog.m_nAction == dialogs::CBrowseItemsDlg::ActionSelect) {
+        // The light becomes the selection, as a click on its icon makes it.
+        auto* node = new CSelectionItem;
+        node->SetLight(light);
+        scene->ReplaceSelection(node);
+        light->SetSelected(true);
+        Edited(CLevelDocument::EditSelection);
+    } else if (dialog.m_nAction == dialogs::CBrowseItemsDlg::ActionProperties) {
         m_items.EditLightProperties(light);
     } else if (dialog.m_nAction == dialogs::CBrowseItemsDlg::ActionGoto) {
         const float at[3] = {light->m_Light.dvPosition.x, light->m_Light.dvPosition.y,
@@ -117,10 +125,16 @@ void CObjectCommands::OnObjectsBrowse() {
     CZorObject2* object = dialog.ChosenObject();
     if (answer == IDOK && object) {
         switch (dialog.m_nAction) {
-        case dialogs::CBrowseItemsDlg::ActionSelect:
+        case dialogs::CBrowseItemsDlg::ActionSelect: {
+            // The object becomes the selection, as a click in object mode makes it: marked
+            // polygons alone were drawn selected but no command or bar knew of them.
+            auto* node = new CSelectionItem;
+            node->SetObject(object);
+            scene->ReplaceSelection(node);
             object->SelectAllPolygons(true);
-            Edited(CLevelDocument::EditDisplay);
+            Edited(CLevelDocument::EditSelection);
             break;
+        }
         case dialogs::CBrowseItemsDlg::ActionProperties: {
             dialogs::CObjectPropertiesDlg properties(m_window.DialogParent(), object);
             if (dialogs::RunModal(properties) == IDOK) {

@@ -31,6 +31,7 @@
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
 #include <scene/items/ZorStrategy.h>
+#include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 
 namespace {
@@ -273,7 +274,9 @@ TEST_F(ObjectCommandsTest, ObjectBrowserListsAndActs) {
          {Case{CBrowseItemsDlg::ActionSelect, true, false}, Case{CBrowseItemsDlg::ActionGoto, false, true},
           Case{CBrowseItemsDlg::ActionNone, false, false}}) {
         crate->SelectAllPolygons(false);
+        scene()->DeleteSelection();
         scene()->m_vCameraPos[0] = 0;
+        statusCalls = 0;
         DialogScript script([&](QDialog& d) {
             auto& b = dynamic_cast<CBrowseObjectsDlg&>(d);
             EXPECT_EQ(childTexts(b.m_pModuleRoot), QStringList{"Hall"});
@@ -287,9 +290,55 @@ TEST_F(ObjectCommandsTest, ObjectBrowserListsAndActs) {
         });
         commands->objects.OnObjectsBrowse();
         EXPECT_EQ(crate->m_pShape->m_pPolygons->m_bSelected != 0, c.selects) << c.action;
+        // Select makes the object the selection and announces it: the status bar and the scene
+        // bar hear it through the document.
+        EXPECT_EQ(statusCalls, c.selects ? 1 : 0) << c.action;
+        if (c.selects) {
+            ASSERT_NE(statusHead, nullptr);
+            EXPECT_EQ(statusHead, scene()->m_pSelection);
+            EXPECT_EQ(statusHead->m_dwType, SELITEM_OBJECT);
+            EXPECT_EQ(statusHead->GetItem(), crate);
+            EXPECT_EQ(statusHead->m_pNext, nullptr);
+        }
         // "Goto" lands the camera on the object, not on its mirror image.
         EXPECT_FLOAT_EQ(scene()->m_vCameraPos[0], c.moves ? 10.0f : 0.0f) << c.action;
     }
+}
+
+// Select in the light browser makes the chosen light the whole selection, marked, and
+// announces it; the other actions leave the selection alone.
+TEST_F(ObjectCommandsTest, LightBrowserSelectReplacesTheSelectionAndAnnouncesIt) {
+    CZorLight2* first = scene()->m_pLightSet->GetFirstLight();
+    CZorLight2* second = first->m_pNext;
+    ASSERT_NE(second, nullptr);
+    // The second light was selected before; the browser chooses the first.
+    auto* old = new CSelectionItem;
+    old->SetLight(second);
+    scene()->ReplaceSelection(old);
+    second->SetSelected(true);
+    for (int action : {int(CBrowseItemsDlg::ActionNone), int(CBrowseItemsDlg::ActionSelect)}) {
+        SCOPED_TRACE(action);
+        statusCalls = 0;
+        DialogScript script([&](QDialog& d) {
+            auto& b = dynamic_cast<CLightBrowserDlg&>(d);
+            for (int i = 0; i < b.m_pStaticRoot->childCount(); ++i)
+                if (b.DataOf(b.m_pStaticRoot->child(i)) == first)
+                    b.Tree()->setCurrentItem(b.m_pStaticRoot->child(i));
+            if (action)
+                b.OnAction(action);
+            return true;
+        });
+        commands->objects.OnLightsBrowse();
+        const bool selects = action == CBrowseItemsDlg::ActionSelect;
+        EXPECT_EQ(statusCalls, selects ? 1 : 0);
+        ASSERT_NE(scene()->m_pSelection, nullptr);
+        EXPECT_EQ(scene()->m_pSelection->GetItem(), selects ? first : second);
+        EXPECT_EQ(scene()->m_pSelection->m_dwType, SELITEM_LIGHT);
+        EXPECT_EQ(scene()->m_pSelection->m_pNext, nullptr);
+        EXPECT_EQ(first->m_bSelected, selects);
+        EXPECT_EQ(second->m_bSelected, !selects);
+    }
+    EXPECT_EQ(statusHead, scene()->m_pSelection);
 }
 
 TEST_F(ObjectCommandsTest, ObjectBrowserNumbersStrategies) {

@@ -29,8 +29,15 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 }
 
 QByteArray CAboutDlg::CreditsText() {
+    const auto& block = ProgramVersionBlock();
+    return CreditsText(block.data(), block.size());
+}
+
+QByteArray CAboutDlg::CreditsText(const std::uint8_t* versionBlock, std::size_t size) {
     QByteArray text = uikit::CreditsArt::CreditsText();
-    const ProgramVersion v = CurrentProgramVersion();
+    // The version record the splash reads its build number from, so the two always agree.
+    ProgramVersion v;
+    ProductVersionFromBlock(versionBlock, size, v);
     const QByteArray line = QStringLiteral("${c}Version %1.%2.%3, build %4\r\n")
                                 .arg(v.major)
                                 .arg(v.minor)

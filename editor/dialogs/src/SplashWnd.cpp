@@ -1,11 +1,14 @@
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <dialogs/DialogArt.h>
 #include <dialogs/SplashWnd.h>
 #include <dialogs/VersionResource.h>
 #include <platform/DialogTemplate.h>
+#include <platform/Prompts.h>
 #include <platform/WindowsFonts.h>
 
 CSplashWnd* g_pSplashWnd = nullptr;
@@ -59,6 +62,8 @@ CSplashWnd::CSplashWnd()
 CSplashWnd::~CSplashWnd() {
     if (g_pSplashWnd == this)
         g_pSplashWnd = nullptr;
+    if (platform::ui::promptOwnerWindow() == this)
+        platform::ui::setPromptOwnerWindow(nullptr);
 }
 
 void CSplashWnd::OnInitDialog() {
@@ -75,7 +80,14 @@ void CSplashWnd::OnInitDialog() {
     SetStatus("Loading ... (please wait)");
 
     auto* build = new OwnerDrawStatic(this, [this](QPainter& p, const QRect& rc) { DrawBuildLine(p, rc); });
-    build->setGeometry(units.toPixels(133, 148, 69, 22));
+    // The line is as wide as its text needs (and a little more: an italic last glyph leans past
+    // its advance), up to the picture's right edge. A four-digit build number does not fit the
+    // template's 69 units in the line's font and lost its last digits.
+    QRect buildRect = units.toPixels(133, 148, 69, 22);
+    const int textWidth =
+        QFontMetrics(BuildLineFont()).horizontalAdvance(QString::fromStdString(BuildLineText()));
+    buildRect.setWidth(std::min(std::max(buildRect.width(), textWidth + 4), width() - buildRect.left()));
+    build->setGeometry(buildRect);
     platform::ui::setControlId(build, kBuildLineId);
     auto* notice = new OwnerDrawStatic(this, [this](QPainter& p, const QRect& rc) { DrawNotice(p, rc); });
     notice->setGeometry(units.toPixels(1, 7, 16, 172));
@@ -111,8 +123,12 @@ void CSplashWnd::paintEvent(QPaintEvent*) {
     p.drawImage(rect(), m_picture);
 }
 
+QFont CSplashWnd::BuildLineFont() {
+    return platform::ui::windowsFont("Verdana", -13, 400, true);
+}
+
 void CSplashWnd::DrawBuildLine(QPainter& p, const QRect& rc) {
-    p.setFont(platform::ui::windowsFont("Verdana", -13, 400, true));
+    p.setFont(BuildLineFont());
     p.setPen(Qt::white);
     p.drawText(rc, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(BuildLineText()));
 }
@@ -130,6 +146,11 @@ void CSplashWnd::StartCloseTimer() {
 }
 
 void CSplashWnd::OnCloseTimer() {
+    // A question asked in the last second is owned by the splash: it stays until the answer.
+    if (platform::ui::openPromptCount() > 0) {
+        m_closeTimer.start(kCloseDelayMs);
+        return;
+    }
     hide();
     if (g_pSplashWnd == this)
         g_pSplashWnd = nullptr;
@@ -140,8 +161,12 @@ bool ShowSplash() {
     if (g_pSplashWnd)
         return true;
     g_pSplashWnd = new CSplashWnd();
+    g_pSplashWnd->setObjectName("splash");
     g_pSplashWnd->show();
     g_pSplashWnd->raise();
+    // The splash stays above the other windows: every message box and question of start-up is
+    // owned by it, so it stands above the splash instead of hiding behind it.
+    platform::ui::setPromptOwnerWindow(g_pSplashWnd);
     return true;
 }
 

@@ -94,6 +94,17 @@ int BuildNumberFromBlock(const std::uint8_t* block, std::size_t size) {
     return static_cast<int>(info.dwProductVersionLS & 0xFFFF);
 }
 
+bool ProductVersionFromBlock(const std::uint8_t* block, std::size_t size, ProgramVersion& version) {
+    VS_FIXEDFILEINFO info;
+    if (!FindFixedFileInfo(block, size, info))
+        return false;
+    version.major = static_cast<WORD>(info.dwProductVersionMS >> 16);
+    version.minor = static_cast<WORD>(info.dwProductVersionMS & 0xFFFF);
+    version.patch = static_cast<WORD>(info.dwProductVersionLS >> 16);
+    version.build = static_cast<WORD>(info.dwProductVersionLS & 0xFFFF);
+    return true;
+}
+
 std::string SpecialBuildFromBlock(const std::uint8_t* block, std::size_t size) {
     if (!block)
         return {};

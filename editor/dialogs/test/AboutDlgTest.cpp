@@ -53,3 +53,27 @@ TEST(AboutDlgTest, TheCreditsAreTheProgramsOwnTextParsedByTheScroller) {
     EXPECT_GT(dlg.Credits().geometry().top(), 0);
     EXPECT_LT(dlg.Credits().geometry().bottom(), dlg.height());
 }
+
+// The about box and the splash read one version record: for any version the about box's line
+// names the build the splash's build line shows.
+TEST(AboutDlgTest, TheAboutBoxAndTheSplashShowTheSameBuild) {
+    const ProgramVersion versions[] = {{2, 0, 0, 3834, ""}, {1, 0, 4, 65535, "x"}, {0, 0, 0, 7, ""}};
+    for (const ProgramVersion& v : versions) {
+        SCOPED_TRACE(v.build);
+        const std::vector<std::uint8_t> block = BuildVersionBlock(v);
+        const int splashBuild = BuildNumberFromBlock(block.data(), block.size());
+        EXPECT_EQ(splashBuild, v.build);
+        const auto lines =
+            uikit::CScrollTextWnd::ParseLines(CAboutDlg::CreditsText(block.data(), block.size()));
+        ASSERT_GT(lines.size(), 2u);
+        EXPECT_EQ(lines[2].text, "Version " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                                     std::to_string(v.patch) + ", build " + std::to_string(splashBuild));
+    }
+    // The box as the program opens it: its own record, the splash's.
+    const auto& own = ProgramVersionBlock();
+    const auto lines = uikit::CScrollTextWnd::ParseLines(CAboutDlg::CreditsText());
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_TRUE(
+        lines[2].text.ends_with(", build " + std::to_string(BuildNumberFromBlock(own.data(), own.size()))))
+        << lines[2].text;
+}

@@ -1,11 +1,38 @@
+#include "DialogPictures.h"
+
+#include <QFontMetrics>
+#include <QPointer>
 #include <QTest>
 #include <cstdlib>
 #include <dialogs/SplashWnd.h>
 #include <dialogs/VersionResource.h>
 #include <gtest/gtest.h>
 #include <platform/DialogTemplate.h>
+#include <platform/Prompts.h>
 
 namespace {
+
+// A message box that notes its owner, then lets the splash's closing second run out before it
+// is answered.
+struct ClosingPrompt : platform::ui::PromptBackend {
+    QWidget* owner = nullptr;
+    bool splashLivedThroughItsSecond = false;
+    int messageBox(QWidget* o, const std::string&, const std::string&, UINT) override {
+        owner = o;
+        QPointer<CSplashWnd> splash = g_pSplashWnd;
+        CloseSplash();
+        QTest::qWait(CSplashWnd::kCloseDelayMs + 300);
+        splashLivedThroughItsSecond = !splash.isNull() && splash->isVisible();
+        return IDOK;
+    }
+    bool fileDialog(QWidget*, const platform::ui::FileDialogRequest&,
+                    platform::ui::FileDialogResult&) override {
+        return false;
+    }
+    bool browseFolder(QWidget*, const platform::ui::FolderRequest&, std::string&) override { return false; }
+    bool chooseColour(QWidget*, COLORREF&) override { return false; }
+    bool chooseFont(QWidget*, platform::ui::FontChoice&) override { return false; }
+};
 
 struct SplashTest : ::testing::Test {
     void TearDown() override {
@@ -57,6 +84,47 @@ TEST_F(SplashTest, BuildLineNamesTheProgramsBuild) {
             (status.contains(x, y) ? inside : outside) += shot.pixel(x, y) != changed.pixel(x, y);
     EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);
+}
+
+// The build line shows the whole build number: the white ink spans the measured width of its
+// text (the line once cut the last two digits of a four-digit build).
+TEST_F(SplashTest, TheBuildLineIsDrawnWhole) {
+    ShowSplash();
+    const QImage shot = g_pSplashWnd->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    KeepTestPicture(shot, "splash");
+    const QWidget* line = platform::ui::controlById(g_pSplashWnd, CSplashWnd::kBuildLineId);
+    ASSERT_NE(line, nullptr);
+    // From the line's left edge to the window's right edge, in the line's rows.
+    int first = -1, last = -1;
+    for (int x = line->geometry().left(); x < shot.width(); ++x)
+        for (int y = line->geometry().top(); y <= line->geometry().bottom(); ++y)
+            if (qRed(shot.pixel(x, y)) > 230 && qGreen(shot.pixel(x, y)) > 230 &&
+                qBlue(shot.pixel(x, y)) > 230) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    ASSERT_GE(first, 0);
+    const QString text = QString::fromStdString(g_pSplashWnd->BuildLineText());
+    EXPECT_GE(last - first + 1, QFontMetrics(CSplashWnd::BuildLineFont()).horizontalAdvance(text) - 4)
+        << text.toStdString();
+}
+
+// While the splash is up it owns every prompt, so a message stands above it; a prompt still
+// open when its second runs out keeps it until the answer.
+TEST_F(SplashTest, PromptsStandAboveTheSplashWhichWaitsForTheirAnswer) {
+    ShowSplash();
+    EXPECT_EQ(platform::ui::placePromptOwner(nullptr), g_pSplashWnd);
+    QPointer<CSplashWnd> splash = g_pSplashWnd;
+    auto prompts = std::make_shared<ClosingPrompt>();
+    platform::ui::setPromptBackend(prompts);
+    EXPECT_EQ(AfxMessageBox("Failed to create Direct Sound device."), IDOK);
+    platform::ui::setPromptBackend(nullptr);
+    EXPECT_EQ(prompts->owner, splash.data());
+    EXPECT_TRUE(prompts->splashLivedThroughItsSecond);
+    // Answered: the splash goes at its next tick, and prompts are their callers' again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 5000));
+    EXPECT_EQ(platform::ui::placePromptOwner(nullptr), nullptr);
 }
 
 TEST_F(SplashTest, CloseLetsTheSplashLiveOneMoreSecond) {

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <dialogs/DialogArt.h>
 #include <dialogs/ModalRunner.h>
 #include <dialogs/SplashWnd.h>
@@ -42,6 +43,26 @@ namespace {
 
 constexpr int kSelectionPaneWidth = 250;
 constexpr int kCoordinatePaneWidth = 75;
+
+// A pane's width for a text in its font: the text, the sunken frame, the label's margins and
+// the indent a framed label puts before its text (half an "x" unless set), with a pixel spare
+// on each side for the last glyph's overhang.
+int paneWidthFor(const QLabel& pane, const QString& text) {
+    const QFontMetrics metrics = pane.fontMetrics();
+    const int indent = pane.indent() >= 0      ? pane.indent()
+                       : pane.frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) / 2
+                                               : 0;
+    return metrics.horizontalAdvance(text) + 2 * pane.frameWidth() + 2 * pane.margin() + indent + 2;
+}
+
+// The widest coordinate a pane holds whole: a negative seven-digit value of the widest digit.
+QString widestCoordinate(const QLabel& pane, const char* prefix) {
+    QChar widest = '0';
+    for (char digit = '0'; digit <= '9'; ++digit)
+        if (pane.fontMetrics().horizontalAdvance(QChar(digit)) > pane.fontMetrics().horizontalAdvance(widest))
+            widest = QChar(digit);
+    return QString(prefix) + '-' + QString(7, widest);
+}
 
 } // namespace
 
@@ -278,8 +299,13 @@ void CMainFrame::BuildStatusBar() {
         if (i == 0) {
             bar->addWidget(m_panes[i], 1);
         } else {
-            m_panes[i]->setFixedWidth(i == 1 ? kSelectionPaneWidth : kCoordinatePaneWidth);
             m_panes[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            // The coordinate panes hold a negative seven-digit value whole, in whatever font
+            // the desktop gives them; never narrower than the classic widths.
+            m_panes[i]->setFixedWidth(
+                i == 1 ? kSelectionPaneWidth
+                       : std::max(kCoordinatePaneWidth,
+                                  paneWidthFor(*m_panes[i], widestCoordinate(*m_panes[i], initial[i]))));
             bar->addPermanentWidget(m_panes[i]);
         }
     }
@@ -337,7 +363,10 @@ std::string CMainFrame::SelectionSummary(CSelectionItem* head) {
 void CMainFrame::SetStatusSelection(CSelectionItem* head) {
     const std::string text = SelectionSummary(head);
     if (m_panes[1]) {
-        m_panes[1]->setText(QString::fromStdString(text));
+        // A long summary widens the pane rather than being cut; a short one gives the room back.
+        const QString shown = QString::fromStdString(text);
+        m_panes[1]->setFixedWidth(std::max(kSelectionPaneWidth, paneWidthFor(*m_panes[1], shown)));
+        m_panes[1]->setText(shown);
         m_panes[1]->repaint();
     }
     if (m_textObserver)

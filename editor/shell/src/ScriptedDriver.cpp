@@ -110,6 +110,7 @@ public:
     explicit LoggingPrompts(ScriptedDriver& driver) : m_driver(driver) {}
     int messageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) override {
         m_driver.Log("message", text);
+        m_driver.Log("message-window", Placement(owner, type));
         const int answer = ScriptedPromptBackend::messageBox(owner, text, caption, type);
         m_driver.Log("answer", platform::ui::answerName(answer));
         return answer;
@@ -128,6 +129,19 @@ public:
     }
 
 private:
+    // Where the box stands: owned by the splash (so stacked above it), by another window or by
+    // none, and whether it stays above every window.
+    static std::string Placement(QWidget* owner, UINT type) {
+        std::string where = !owner                  ? "unowned"
+                            : owner == g_pSplashWnd ? "above the splash"
+                            : owner->objectName().isEmpty()
+                                ? std::string("owned by ") + owner->metaObject()->className()
+                                : "owned by " + owner->objectName().toStdString();
+        if (type & MB_TOPMOST)
+            where += ", topmost";
+        return where;
+    }
+
     ScriptedDriver& m_driver;
 };
 
@@ -598,6 +612,9 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
             Fail(error);
             return false;
         }
+        // Announced as every selection change is: the panes, the status bar and the scene bar
+        // follow it.
+        frame->Document().MarkEdited(CLevelDocument::EditSelection);
         return true;
     }
     if (verb == "tab") {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -20,6 +21,7 @@
 #include <shell/QuillmereApp.h>
 #include <shell/SceneBar.h>
 #include <uikit/IconLibrary.h>
+#include <uikit/OwnerDrawMenu.h>
 #include <view/SceneView.h>
 
 namespace {
@@ -82,6 +84,80 @@ TEST_F(FrameTest, StatusPanesStartAsBuiltAndFollowTheHelpers) {
     EXPECT_EQ(frame->StatusPaneText(2), "X=-12");
     EXPECT_EQ(frame->StatusPaneText(4), "Z=70000");
     EXPECT_EQ(frame->StatusPaneText(1), "No items selected");
+}
+
+// The columns of a picture's rows top..bottom that hold ink: pixels darker than the lightest
+// grey a pane's or a menu's text is drawn in. {first, last}; {-1, -1} without any.
+std::pair<int, int> inkColumns(const QImage& image, int top, int bottom, int left, int right) {
+    int first = -1, last = -1;
+    for (int x = std::max(0, left); x <= std::min(right, image.width() - 1); ++x)
+        for (int y = std::max(0, top); y <= std::min(bottom, image.height() - 1); ++y)
+            if (qGray(image.pixel(x, y)) < 150) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// The coordinate panes hold negative seven-digit values and the selection pane its longest
+// summary whole: the ink of each text spans its measured width (a cut text stops short).
+TEST_F(FrameTest, StatusPanesShowLongValuesWhole) {
+    frame->resize(1280, 200);
+    frame->show();
+    frame->SetStatusCoordinates(-8888888, -9999999, 8888888);
+    CSelectionItem* head = chain({0, 0, 1, 6, 4, 5, 2, 2});
+    frame->SetStatusSelection(head);
+    const std::string summary = frame->StatusPaneText(1);
+    EXPECT_EQ(summary, "Selected 2 Polys, 1 Objects, 1 Generators, 1 Part. Gen., 1 Snd Events, 2 Lights");
+    QApplication::processEvents();
+    for (int i = 1; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        auto* pane = frame->findChild<QLabel*>(QString("pane%1").arg(i));
+        ASSERT_NE(pane, nullptr);
+        const QImage shot = pane->grab().toImage();
+        KeepTestPicture(shot, QString("MainFrameStatusPane%1").arg(i));
+        const QRect text = pane->contentsRect();
+        // Inside the sunken frame: its dark lines are not text.
+        const auto [first, last] =
+            inkColumns(shot, text.top() + 2, text.bottom() - 2, text.left(), text.right());
+        ASSERT_GE(first, 0) << "no text drawn";
+        const int measured = pane->fontMetrics().horizontalAdvance(pane->text());
+        EXPECT_GE(last - first + 1, measured - 3) << pane->text().toStdString();
+        EXPECT_LT(last, text.right() - 1) << "the text runs into the pane's edge";
+    }
+    // A short summary gives the room back.
+    frame->SetStatusSelection(nullptr);
+    EXPECT_EQ(frame->findChild<QLabel*>("pane1")->width(), 250);
+    delete head;
+}
+
+// The Object menu's widest item is drawn whole: its ink spans the measured width of its text.
+TEST_F(FrameTest, OwnerDrawnItemsAreWideEnoughForTheirText) {
+    QMenu* object = topMenu("&Object");
+    ASSERT_NE(object, nullptr);
+    emit object->aboutToShow();
+    object->adjustSize();
+    const QImage shown = object->grab().toImage();
+    KeepTestPicture(shown, "MainFrameObjectMenu");
+    const uikit::COwnerDrawMenu probe; // the same menu font as the frame's menu
+    const QFont font = probe.MenuFont();
+    for (const char* text : {"Remove from Visual Modules", "Add to visual modules"}) {
+        SCOPED_TRACE(text);
+        QAction* item = nullptr;
+        for (QAction* a : object->actions())
+            if (a->text().section('\t', 0, 0) == text)
+                item = a;
+        ASSERT_NE(item, nullptr);
+        const QRect place = object->actionGeometry(item);
+        // Right of the image column; a greyed item is embossed, one pixel further right.
+        const auto [first, last] =
+            inkColumns(shown, place.top() + 2, place.bottom() - 2, place.left() + 21, shown.width() - 1);
+        ASSERT_GE(first, 0) << "no text drawn";
+        EXPECT_GE(last - first + 1, QFontMetrics(font).horizontalAdvance(text) - 3);
+        EXPECT_LT(last, place.right());
+    }
 }
 
 TEST_F(FrameTest, CommandsReachTheViewFirstAndFollowTheirEnableRules) {

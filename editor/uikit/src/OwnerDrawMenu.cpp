@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
+#include <algorithm>
 #include <platform/WindowsFonts.h>
 #include <uikit/EdgeDrawing.h>
 #include <uikit/OwnerDrawMenu.h>
@@ -15,6 +16,18 @@ namespace uikit {
 namespace {
 
 const char* const kTextProperty = "qmOwnerDrawText";
+
+// The text's place in an item: right of the image column, with a margin before the edge.
+constexpr int kTextIndent = 23;
+constexpr int kTextRightMargin = 8;
+
+// The width a label takes on screen: a mnemonic "&" is not drawn, "&&" draws one "&".
+int labelWidth(const QFontMetrics& metrics, QString label) {
+    label.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    label.remove(QLatin1Char('&'));
+    label.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return metrics.horizontalAdvance(label);
+}
 
 QString labelPart(const QString& text) {
     return text.section('\t', 0, 0);
@@ -156,12 +169,15 @@ void COwnerDrawMenu::ConvertMenu(QMenu* menu) {
 void COwnerDrawMenu::MeasureItem(MEASUREITEMSTRUCT* lpMeasure) const {
     const QFontMetrics metrics(m_font);
     const QString label = labelPart(lpMeasure->itemData), accel = acceleratorPart(lpMeasure->itemData);
-    int textWidth = metrics.horizontalAdvance(label);
+    int textWidth = labelWidth(metrics, label);
     if (!accel.isEmpty())
         textWidth += metrics.averageCharWidth() * 4 + metrics.horizontalAdvance(accel);
     const auto image = m_images.find(lpMeasure->itemID);
     const bool hasImage = image != m_images.end();
-    const int extra = hasImage && image->second.cx > 16 ? image->second.cx + 2 : 21;
+    // Room for the image column and, at the least, for the whole text where DrawItem puts it:
+    // 21 pixels beside the text would cut its last letters at the item's right margin.
+    const int extra = std::max(hasImage && image->second.cx > 16 ? image->second.cx + 2 : 21,
+                               kTextIndent + kTextRightMargin);
     lpMeasure->itemWidth = textWidth + extra - CheckMarkWidth();
     int height = metrics.height();
     if (hasImage)
@@ -185,7 +201,7 @@ void COwnerDrawMenu::DrawCheckMark(QPainter& p, QPoint at, bool grayed) const {
 void COwnerDrawMenu::DrawItem(DRAWITEMSTRUCT* lpDraw) const {
     QPainter& p = *lpDraw->hDC;
     const QRect R = lpDraw->rcItem;
-    const QRect textRect = R.adjusted(23, 0, -8, 0);
+    const QRect textRect = R.adjusted(kTextIndent, 0, -kTextRightMargin, 0);
     const QPoint imageAt(R.left() + 2, R.top() + 2);
     const auto image = m_images.find(lpDraw->itemID);
     const bool hasImage = image != m_images.end();

@@ -63,13 +63,15 @@ int countColour(const QImage& image, QColor colour, QRect area) {
 TEST(OwnerDrawMenu, MeasuredSizesFollowTheTextAndTheImage) {
     MenuFixture f;
     const QFontMetrics metrics(f.menu.MenuFont());
-    const int text = metrics.horizontalAdvance("E&xit");
+    const int text = metrics.horizontalAdvance("Exit"); // the mnemonic's "&" is not drawn
     struct Case {
         UINT id;
         int extra;
         int minHeight;
     };
-    for (const Case& c : {Case{kExit, 21, 19}, Case{kOpen, 21, 19}, Case{kWide, 26, 26}}) {
+    // Beside the text: the 23 pixels it is drawn right of and its 8-pixel right margin, also
+    // where the image column alone (21, or a 24-pixel image + 2) would be narrower.
+    for (const Case& c : {Case{kExit, 31, 19}, Case{kOpen, 31, 19}, Case{kWide, 31, 26}}) {
         SCOPED_TRACE(c.id);
         const MEASUREITEMSTRUCT m = f.measure(c.id, "E&xit");
         EXPECT_EQ(m.itemWidth + COwnerDrawMenu::CheckMarkWidth(), text + c.extra);

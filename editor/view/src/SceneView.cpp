@@ -240,7 +240,10 @@ bool CSceneView::CreateDeviceContext(bool fullScreen) {
         auto create = eax ? reinterpret_cast<CreateFn>(GetProcAddress(eax, "EAXDirectSoundCreate")) : nullptr;
         if (!create || FAILED(create(nullptr, &m_pDirectSound, nullptr)) || !m_pDirectSound) {
             m_pDirectSound = nullptr;
-            AfxMessageBox("Failed to create Direct Sound device. You will not be able to hear sounds !");
+            // Asked again on every way into and out of game mode, over a full-screen game
+            // picture too: the box stays above every window.
+            AfxMessageBox("Failed to create Direct Sound device. You will not be able to hear sounds !",
+                          MB_OK | MB_TOPMOST);
         } else if (FAILED(m_pDirectSound->SetCooperativeLevel(m_hWnd, DSSCL_PRIORITY)) &&
                    FAILED(m_pDirectSound->SetCooperativeLevel(m_hWnd, DSSCL_EXCLUSIVE))) {
             m_pDirectSound->Release();

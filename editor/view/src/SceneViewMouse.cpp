@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <algorithm>
 #include <cmath>
+#include <document/LevelDocument.h>
 #include <platform/GdiDC.h>
 #include <platform/WinUser.h>
 #include <scene/items/RenderFlags.h>
@@ -128,6 +129,17 @@ void CSceneView::MarkModified() {
     SetModifiedFlag(true);
 }
 
+void CSceneView::AnnounceEdit(unsigned kinds) {
+    if (m_pDocument) {
+        m_pDocument->MarkEdited(kinds);
+        return;
+    }
+    // A view without a document draws and tells its host itself.
+    if ((kinds & CLevelDocument::EditSelection) && m_pInteractionHost && m_pScene)
+        m_pInteractionHost->SetStatusSelection(m_pScene->m_pSelection);
+    RenderAll(true, 0, true);
+}
+
 void CSceneView::RebuildPane(ViewPane& pane) {
     SetupProjection(pane);
     SetupViewMatrix(pane);
@@ -142,6 +154,7 @@ void CSceneView::OnLButtonDown(UINT /*keys*/, POINT point) {
     if (pane >= 0)
         DrawPaneFrames(pane, nullptr);
     m_bMouseDown = true;
+    m_bSelectionMoved = false;
     m_ptDown = point;
     m_ptLast = point;
 }
@@ -175,6 +188,7 @@ void CSceneView::OnMouseMove(UINT keys, POINT point) {
                 // a unit per move and leave slow drags where they started.
                 m_pScene->MoveSelection(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
                 MarkModified();
+                m_bSelectionMoved = true;
             }
             m_ptDown = point;
         }
@@ -382,14 +396,21 @@ void CSceneView::OnLButtonUp(UINT keys, POINT point) {
             flags |= SEL_SUBTRACT;
         if (m_pScene) {
             m_pScene->DoRectSelection(corners, direction, flags | SelectKindFlag(), HiddenKindFlags());
-            if (m_pInteractionHost)
-                m_pInteractionHost->SetStatusSelection(m_pScene->m_pSelection);
+            AnnounceEdit(CLevelDocument::EditSelection);
+        } else {
+            RenderAll(true, 0, true);
         }
-        RenderAll(true, 0, true);
         return;
     }
     if (m_nMouseMode == 5) {
-        RenderAll(true, 0, true);
+        // The drag drew only its pane; the whole move is announced once it ends, so every pane,
+        // the status bar and the scene bar show where the selection went.
+        const bool moved = m_bSelectionMoved;
+        m_bSelectionMoved = false;
+        if (m_pScene)
+            AnnounceEdit(CLevelDocument::EditSelection | (moved ? CLevelDocument::EditContent : 0u));
+        else
+            RenderAll(true, 0, true);
     } else if (m_nMouseMode == 2 && m_pScene) {
         float p[3] = {pixelCentre(point.x), pixelCentre(point.y), 0};
         if (!ScreenToWorld(pane, p))
@@ -406,9 +427,7 @@ void CSceneView::OnLButtonUp(UINT keys, POINT point) {
         } else {
             m_pScene->PickRay({p[0], p[1], p[2]}, flags, HiddenKindFlags());
         }
-        if (m_pInteractionHost)
-            m_pInteractionHost->SetStatusSelection(m_pScene->m_pSelection);
-        RenderAll(true, 0, true);
+        AnnounceEdit(CLevelDocument::EditSelection);
     } else if (m_nMouseMode == 4) {
         m_nMouseMode = 2;
         RenderPane(m_nActivePane);

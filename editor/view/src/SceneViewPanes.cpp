@@ -40,8 +40,12 @@ const char* ProjectionName(int projection) {
 }
 
 void CSceneView::LayoutPanes(int left, int top, int right, int bottom) {
+    auto rulerSize = [this](int index) { return m_bRulers && m_rulers[index].bEnabled ? m_nRulerSize : 0; };
+    const int L = rulerSize(0), T = rulerSize(1), R = rulerSize(2), B = rulerSize(3);
     if (m_bMaximized) {
-        const RECT all{left, top, right, bottom};
+        // The shown rulers keep their strips here too: a pane under them would lose its title
+        // and its edges to them.
+        const RECT all{left + L, top + T, right - R, bottom - B};
         for (ViewPane& pane : m_panes) {
             if (!pane.bEnabled)
                 continue;
@@ -49,10 +53,6 @@ void CSceneView::LayoutPanes(int left, int top, int right, int bottom) {
             pane.rcView = shrunk(all, 2);
         }
     } else {
-        auto rulerSize = [this](int index) {
-            return m_bRulers && m_rulers[index].bEnabled ? m_nRulerSize : 0;
-        };
-        const int L = rulerSize(0), T = rulerSize(1), R = rulerSize(2), B = rulerSize(3);
         const int hw = (right - left) / 2, hh = (bottom - top) / 2;
         m_panes[0].rcFrame = {L, T, hw - 1, hh - 1};
         m_panes[1].rcFrame = {hw, T, right - R, hh - 1};

@@ -135,9 +135,19 @@ TEST_F(PaneGeometryTest, LayoutWithoutSomeRulersAndMaximized) {
     view->m_bMaximized = true;
     view->m_panes[0].bEnabled = view->m_panes[1].bEnabled = view->m_panes[3].bEnabled = false;
     view->LayoutPanes(0, 0, 800, 600);
+    // The shown top and right rulers keep their strips: the pane's title row starts below the
+    // top ruler and its right edge stops at the right one.
+    ExpectRect(view->m_panes[2].rcFrame, 0, 25, 775, 600);
+    ExpectRect(view->m_panes[2].rcView, 2, 27, 773, 598);
+    EXPECT_GT(view->m_panes[2].rcView.top, view->m_rulers[1].rcStrip.bottom);
+    EXPECT_LT(view->m_panes[2].rcView.right, view->m_rulers[2].rcStrip.left);
+    ExpectRect(view->m_panes[0].rcFrame, 0, 25, 399, 299); // disabled panes keep theirs
+
+    // Without rulers the maximized pane fills the whole client area.
+    view->m_bRulers = false;
+    view->LayoutPanes(0, 0, 800, 600);
     ExpectRect(view->m_panes[2].rcFrame, 0, 0, 800, 600);
     ExpectRect(view->m_panes[2].rcView, 2, 2, 798, 598);
-    ExpectRect(view->m_panes[0].rcFrame, 0, 25, 399, 299); // disabled panes keep theirs
 }
 
 TEST_F(PaneGeometryTest, ResetWithoutSceneGivesFlagsCentreAndZoom) {

@@ -19,6 +19,7 @@
 #include <platform/InputSource.h>
 #include <platform/RegistryStore.h>
 #include <platform/WindowMessages.h>
+#include <platform/WindowsFonts.h>
 #include <scene/RenderContext.h>
 #include <scene/SceneProfile.h>
 #include <scene/items/ItemGlobals.h>
@@ -51,6 +52,12 @@ struct RecordingHost : CSceneView::InteractionHost {
     void UpdateMenuItem(UINT, bool&, bool&) override {}
 };
 
+// What the document announces: the kinds of every edit, in order.
+struct EditNotices : CLevelDocument::Listener {
+    std::vector<unsigned> kinds;
+    void OnDocumentEdited(unsigned k) override { kinds.push_back(k); }
+};
+
 class InteractionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,11 +74,13 @@ protected:
         view->SetDocument(&document);
         view->ResetPanes();
         view->SetInteractionHost(&host);
+        document.AddListener(&notices);
         view->RegisterInteractionCommands();
         view->SetClocks([this] { return clock += 16667; }, 1000000,
                         [this] { return std::uint32_t(clock / 1000); });
     }
     void TearDown() override {
+        document.RemoveListener(&notices);
         view->ReleaseDevices();
         view.reset();
         platform::gfx::setDefaultBackend(previous);
@@ -95,6 +104,7 @@ protected:
     CLevelDocument document;
     std::unique_ptr<CSceneView> view;
     RecordingHost host;
+    EditNotices notices;
     std::int64_t clock = 0;
 };
 
@@ -169,13 +179,23 @@ TEST_F(InteractionTest, MovingTheSelectionKeepsFractions) {
     ASSERT_TRUE(view->ScreenToWorld(front, b));
     ASSERT_LT(std::fabs(b[0] - a[0]), 1.0f);
     const float x = wall->m_vPosition[0], y = wall->m_vPosition[1];
-    Drag(kFront, {{1, 1}, {2, 2}});
+    // The move is announced once, when the drag ends: a moved selection is an edit of the level.
+    view->OnLButtonDown(0, c);
+    view->OnMouseMove(MK_LBUTTON, {c.x + 1, c.y + 1});
+    view->OnMouseMove(MK_LBUTTON, {c.x + 2, c.y + 2});
+    EXPECT_TRUE(notices.kinds.empty());
+    view->OnLButtonUp(0, {c.x + 2, c.y + 2});
+    EXPECT_EQ(notices.kinds,
+              std::vector<unsigned>{CLevelDocument::EditSelection | CLevelDocument::EditContent});
     EXPECT_NEAR(wall->m_vPosition[0], x + 2 * (b[0] - a[0]), 1e-3);
     EXPECT_NEAR(wall->m_vPosition[1], y + 2 * (b[1] - a[1]), 1e-3);
     EXPECT_TRUE(document.IsModified());
-    // The perspective pane does not move anything.
+    // The perspective pane does not move anything: its release still redraws through the
+    // notice, without calling the level changed.
+    notices.kinds.clear();
     Drag(kPerspective, {{30, 30}});
     EXPECT_NEAR(wall->m_vPosition[0], x + 2 * (b[0] - a[0]), 1e-3);
+    EXPECT_EQ(notices.kinds, std::vector<unsigned>{CLevelDocument::EditSelection});
 }
 
 TEST_F(InteractionTest, ClicksAndRubberBandsSelect) {
@@ -201,6 +221,7 @@ TEST_F(InteractionTest, ClicksAndRubberBandsSelect) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scene.DeleteSelection();
+        notices.kinds.clear();
         host.selections = 0;
         if (c.pane == kTop) {
             // The top pane looks down on the wall's edge; beside it there is nothing.
@@ -217,10 +238,12 @@ TEST_F(InteractionTest, ClicksAndRubberBandsSelect) {
             view->OnLButtonUp(c.keys, {centre.x + c.drag[1].x, centre.y + c.drag[1].y});
             EXPECT_FALSE(view->m_bRubberBand);
         }
-        EXPECT_EQ(host.selections, 1);
+        // Every pick is announced once through the document, which the frame's bars hear;
+        // nobody refreshes them by hand.
+        EXPECT_EQ(notices.kinds, std::vector<unsigned>{CLevelDocument::EditSelection});
+        EXPECT_EQ(host.selections, 0);
         EXPECT_EQ(scene.m_pSelection != nullptr, c.wallSelected);
         EXPECT_EQ(scene.m_pModules->m_bSelected != 0, c.wallSelected);
-        EXPECT_EQ(host.lastSelection, scene.m_pSelection);
     }
     // Filtered modules cannot be clicked.
     view->SetFilterStateSource([](int box) { return box == CSceneView::FILTER_MODULES ? 1 : 0; });
@@ -380,6 +403,53 @@ TEST_F(InteractionTest, GameModeFliesWithThrustAndEndsOnEscape) {
     view->OnFullscreenPreview();
     EXPECT_FALSE(view->m_bGameMode);
     EXPECT_EQ(host.fullScreen, (std::vector<int>{1, 0}));
+}
+
+// Through OpenGL: the maximized pane (F8) keeps its title in view; the ruler strips stay
+// beside it, not over it. The title's ink equals what the same pane shows in the grid of four.
+TEST(MaximizedPaneGl, TheRulersLeaveThePanesTitleInView) {
+    platform::ScopedMemoryRegistry registry;
+    const auto previous = platform::gfx::defaultBackend();
+    platform::gfx::setDefaultBackend(BackendKind::OpenGL);
+    auto view = std::make_unique<CSceneView>();
+    view->resize(800, 600);
+    view->show();
+    ASSERT_TRUE(view->CreateDeviceContext(false));
+    CLevelDocument document;
+    document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice)));
+    view->SetDocument(&document);
+    view->ResetPanes();
+    ASSERT_TRUE(view->m_bRulers);
+    constexpr int kPane = 2; // the top pane, lower left in the grid
+    // Pixels of the title's colour (dark blue, smoothed at its edges) in the title's box.
+    auto titleInk = [&](const QImage& picture) {
+        const RECT& f = view->m_panes[kPane].rcFrame;
+        const QFontMetrics metrics(platform::ui::windowsFont("MS Sans Serif", -11));
+        const QRect box(f.left + 10, f.top + 10, metrics.horizontalAdvance("Top") + 2, metrics.height());
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QRgb c = picture.pixel(x, y);
+                n += qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) > 140;
+            }
+        return n;
+    };
+    view->RenderAll(true, 0, true);
+    const int inGrid = titleInk(view->displayedImage());
+    ASSERT_GT(inGrid, 5);
+
+    view->m_nActivePane = kPane;
+    view->OnMaximizeView();
+    ASSERT_TRUE(view->m_bMaximized);
+    const QImage maximized = view->displayedImage();
+    KeepTestPicture(maximized, "maximized-pane");
+    EXPECT_GE(titleInk(maximized), inGrid - 2);
+    // The pane starts below the top ruler and right of the left one.
+    EXPECT_GT(view->m_panes[kPane].rcFrame.top, view->m_rulers[1].rcStrip.bottom);
+    EXPECT_GT(view->m_panes[kPane].rcFrame.left, view->m_rulers[0].rcStrip.right);
+    view->ReleaseDevices();
+    view.reset();
+    platform::gfx::setDefaultBackend(previous);
 }
 
 // Through OpenGL: the full-screen game frame is the chosen video mode's picture, drawn whole

@@ -100,7 +100,11 @@ TEST_F(ModuleCommandsTest, MaximizeAndProjections) {
     EXPECT_EQ(Checked(ID_VIEW_MAXIMIZE), 1);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(view->m_panes[i].bEnabled, i == 2) << i;
-    EXPECT_EQ(view->m_panes[2].rcFrame.right - view->m_panes[2].rcFrame.left, view->m_rcClient.right);
+    // The whole client area but the shown rulers' strips.
+    const int ruler = view->m_bRulers ? view->m_nRulerSize : 0;
+    EXPECT_EQ(view->m_panes[2].rcFrame.right - view->m_panes[2].rcFrame.left,
+              view->m_rcClient.right - (view->m_rulers[0].bEnabled ? ruler : 0) -
+                  (view->m_rulers[2].bEnabled ? ruler : 0));
     Run(ID_VIEW_MAXIMIZE);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(view->m_panes[i].bEnabled) << i;

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,54 @@ namespace {
 std::mutex g_lock;
 std::shared_ptr<PromptBackend> g_backend;
 std::string g_title = "Quillmere";
+QPointer<QWidget> g_ownerWindow;
+int g_openPrompts = 0;
+
+std::shared_ptr<PromptBackend> currentBackend() {
+    std::lock_guard lock(g_lock);
+    if (!g_backend)
+        g_backend = makeQtPromptBackend();
+    return g_backend;
+}
+
+// Counts a prompt while it is open.
+struct OpenPrompt {
+    OpenPrompt() { ++g_openPrompts; }
+    ~OpenPrompt() { --g_openPrompts; }
+    OpenPrompt(const OpenPrompt&) = delete;
+    OpenPrompt& operator=(const OpenPrompt&) = delete;
+};
+
+// What promptBackend() hands out: the backend in use, kept alive for the prompt's length, asked
+// with the placed owner.
+class PlacingPromptBackend final : public PromptBackend {
+public:
+    int messageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) override {
+        const auto backend = currentBackend();
+        OpenPrompt open;
+        return backend->messageBox(placePromptOwner(owner), text, caption, type);
+    }
+    bool fileDialog(QWidget* owner, const FileDialogRequest& request, FileDialogResult& result) override {
+        const auto backend = currentBackend();
+        OpenPrompt open;
+        return backend->fileDialog(placePromptOwner(owner), request, result);
+    }
+    bool browseFolder(QWidget* owner, const FolderRequest& request, std::string& folder) override {
+        const auto backend = currentBackend();
+        OpenPrompt open;
+        return backend->browseFolder(placePromptOwner(owner), request, folder);
+    }
+    bool chooseColour(QWidget* owner, COLORREF& colour) override {
+        const auto backend = currentBackend();
+        OpenPrompt open;
+        return backend->chooseColour(placePromptOwner(owner), colour);
+    }
+    bool chooseFont(QWidget* owner, FontChoice& font) override {
+        const auto backend = currentBackend();
+        OpenPrompt open;
+        return backend->chooseFont(placePromptOwner(owner), font);
+    }
+};
 
 std::string trim(const std::string& s) {
     const auto first = s.find_first_not_of(" \t");
@@ -63,10 +112,25 @@ int hookBrowseFolder(void*, const char* title, char* path, DWORD size) {
 } // namespace
 
 PromptBackend& promptBackend() {
-    std::lock_guard lock(g_lock);
-    if (!g_backend)
-        g_backend = makeQtPromptBackend();
-    return *g_backend;
+    static PlacingPromptBackend placing;
+    return placing;
+}
+
+void setPromptOwnerWindow(QWidget* window) {
+    g_ownerWindow = window;
+}
+
+QWidget* promptOwnerWindow() {
+    return g_ownerWindow.data();
+}
+
+QWidget* placePromptOwner(QWidget* requested) {
+    QWidget* top = g_ownerWindow.data();
+    return top && top->isVisible() ? top : requested;
+}
+
+int openPromptCount() {
+    return g_openPrompts;
 }
 
 void setPromptBackend(std::shared_ptr<PromptBackend> backend) {

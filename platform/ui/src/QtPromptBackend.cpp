@@ -44,6 +44,8 @@ class QtPromptBackend final : public PromptBackend {
 public:
     int messageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) override {
         QMessageBox box(owner);
+        if (type & (MB_TOPMOST | MB_SYSTEMMODAL))
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.setWindowTitle(QString::fromStdString(caption));
         box.setText(displayText(text));
         switch (type & MB_ICONMASK) {

@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <platform/FileDialog.h>
 #include <platform/Prompts.h>
@@ -232,6 +234,133 @@ TEST(QtPromptBackendTest, MessageBoxButtonsAndAnswers) {
         EXPECT_EQ(buttons, c.buttons);
         EXPECT_EQ(text, "Line one\nLine two");
     }
+}
+
+// A backend that only notes which owner each prompt was given.
+class OwnerRecorder final : public PromptBackend {
+public:
+    int messageBox(QWidget* owner, const std::string&, const std::string&, UINT) override {
+        note(owner);
+        return IDOK;
+    }
+    bool fileDialog(QWidget* owner, const FileDialogRequest&, FileDialogResult&) override {
+        return note(owner);
+    }
+    bool browseFolder(QWidget* owner, const FolderRequest&, std::string&) override { return note(owner); }
+    bool chooseColour(QWidget* owner, COLORREF&) override { return note(owner); }
+    bool chooseFont(QWidget* owner, FontChoice&) override { return note(owner); }
+    std::vector<QWidget*> owners;
+    std::vector<int> openWhileAsked;
+
+private:
+    bool note(QWidget* owner) {
+        owners.push_back(owner);
+        openWhileAsked.push_back(openPromptCount());
+        return false;
+    }
+};
+
+// Every kind of prompt, asked the ways the program asks them.
+void askEveryKind(QWidget* requested) {
+    AfxMessageBox("a message");
+    MessageBoxA(hwndFromObject(requested), "a message", "Caption", MB_OK);
+    FileDialogResult files;
+    promptBackend().fileDialog(requested, {}, files);
+    std::string folder;
+    promptBackend().browseFolder(requested, {}, folder);
+    COLORREF colour = 0;
+    promptBackend().chooseColour(requested, colour);
+    FontChoice font;
+    promptBackend().chooseFont(requested, font);
+    promptHooks().messageBox(nullptr, "from a library", "", MB_OK);
+    char path[64] = "";
+    promptHooks().browseFolder(nullptr, "from a library", path, sizeof path);
+}
+
+// While a window that stays on top is shown (the splash), every prompt is owned by it, so it
+// cannot hide behind it; hidden or gone, the prompts keep the owner they asked for.
+TEST(PromptPlacementTest, AWindowOnTopOwnsEveryPromptWhileItIsShown) {
+    auto recorder = std::make_shared<OwnerRecorder>();
+    setPromptBackend(recorder);
+    QWidget requested;
+    auto splash = std::make_unique<QWidget>(nullptr, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
+    splash->setAttribute(Qt::WA_DontShowOnScreen);
+    splash->show();
+    QWidget* const onTop = splash.get(); // compared by address only, also once it is gone
+
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QWidget* expected; // nullptr: the owner each prompt asked for
+    } cases[] = {
+        {"no window on top", [] { setPromptOwnerWindow(nullptr); }, nullptr},
+        {"the splash shown", [&] { setPromptOwnerWindow(splash.get()); }, splash.get()},
+        {"the splash hidden", [&] { splash->hide(); }, nullptr},
+        {"the splash gone",
+         [&] {
+             splash->show();
+             splash.reset();
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        recorder->owners.clear();
+        askEveryKind(&requested);
+        ASSERT_EQ(recorder->owners.size(), 8u);
+        for (std::size_t i = 0; i < recorder->owners.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (c.expected)
+                EXPECT_EQ(recorder->owners[i], c.expected);
+            else
+                EXPECT_NE(recorder->owners[i], onTop);
+        }
+        // Without a window on top, a prompt that names its owner keeps it.
+        if (!c.expected)
+            EXPECT_EQ(recorder->owners[1], &requested);
+    }
+    EXPECT_EQ(promptOwnerWindow(), nullptr);
+    // A prompt counts as open while it is asked, and not after.
+    for (int open : recorder->openWhileAsked)
+        EXPECT_EQ(open, 1);
+    EXPECT_EQ(openPromptCount(), 0);
+    setPromptBackend(nullptr);
+}
+
+// The real boxes: owned by the window on top (so stacked above it by the window system), and
+// MB_TOPMOST keeps a box above every window.
+TEST(QtPromptBackendTest, BoxesStandAboveTheWindowOnTopAndTopmostOnesAboveAll) {
+    setPromptBackend(nullptr);
+    QWidget splash(nullptr, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
+    splash.resize(200, 100);
+    splash.show();
+    struct Case {
+        bool splashShown;
+        UINT type;
+    } cases[] = {{true, MB_OK}, {false, MB_OK | MB_TOPMOST}, {false, MB_OK}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        setPromptOwnerWindow(c.splashShown ? &splash : nullptr);
+        QWidget* parent = nullptr;
+        QWindow* transientParent = nullptr;
+        bool onTop = false, visible = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            parent = box->parentWidget();
+            transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+            onTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+            visible = box->isVisible();
+            box->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(AfxMessageBox("Failed to create Direct Sound device.", c.type), IDOK);
+        EXPECT_TRUE(visible);
+        EXPECT_EQ(parent, c.splashShown ? &splash : nullptr);
+        EXPECT_EQ(transientParent, c.splashShown ? splash.windowHandle() : nullptr);
+        EXPECT_EQ(onTop, (c.type & MB_TOPMOST) != 0);
+    }
+    setPromptOwnerWindow(nullptr);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // The about box: a captionless picture with the credits scrolling over its lower part.
 
 #include <QDialog>
+#include <cstddef>
+#include <cstdint>
 #include <uikit/ScrollTextWnd.h>
 
 class CAboutDlg : public QDialog {
@@ -16,6 +18,9 @@ public:
     // The credits the box scrolls: the program's credits with its version and build number
     // after its name, so both show as soon as the box opens.
     static QByteArray CreditsText();
+    // The same with the version and build number read from a version block (the program's
+    // own above), the record the splash's build line comes from too.
+    static QByteArray CreditsText(const std::uint8_t* versionBlock, std::size_t size);
     bool CreditsPlaced() const { return m_bCreditsPlaced; }
 
     void accept() override;

@@ -5,6 +5,7 @@
 // CloseSplash lets it live one more second.
 
 #include <QDialog>
+#include <QFont>
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -25,6 +26,8 @@ public:
     std::string StatusText() const;
     int BuildNumber() const { return m_nBuildNumber; }
     std::string BuildLineText() const;
+    // The build line's font: italic Verdana, 13 pixels high.
+    static QFont BuildLineFont();
     // Starts timer 1: the window goes when it fires.
     void StartCloseTimer();
     bool CloseTimerActive() const { return m_closeTimer.isActive(); }

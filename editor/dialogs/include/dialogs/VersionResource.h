@@ -48,5 +48,9 @@ bool FindFixedFileInfo(const std::uint8_t* block, std::size_t size, VS_FIXEDFILE
 // The splash's build number: the low word of the product version's least significant double
 // word; 0 when the block has no fixed record.
 int BuildNumberFromBlock(const std::uint8_t* block, std::size_t size);
+// The product version of a block's fixed record (major and minor from its most significant
+// double word, patch and build from its least significant one). False when the block has no
+// fixed record; the version is then left as it was.
+bool ProductVersionFromBlock(const std::uint8_t* block, std::size_t size, ProgramVersion& version);
 // The "SpecialBuild" text of a block made by BuildVersionBlock; empty when absent.
 std::string SpecialBuildFromBlock(const std::uint8_t* block, std::size_t size);

@@ -285,6 +285,37 @@ S
   has "message: Failed to load resources. Missing DLL : Hidebank.DLL !  Quillmere cannot continue !"
   lacks "^title:"
   ;;
+sound-missing)
+  # Without a sound device the start-up message is answered in the script and stands above the
+  # splash, not hidden under it; game mode asks again on its way in and out, above every
+  # window. The driver's polygon selection shows in the status bar through the edit notice.
+  cat >"$work/s.txt" <<S
+$skinwright
+message IDOK Failed to create Direct Sound device. You will not be able to hear sounds !
+open $level
+select-polygons Crate 0 1
+expect-selection Selected 2 Polys
+message IDOK Failed to create Direct Sound device.
+command 32788
+expect-game-mode 1
+message IDOK Failed to create Direct Sound device.
+press ESCAPE
+expect-game-mode 0
+quit
+S
+  ALSOFT_DRIVERS=no-such-driver
+  run "$QM_PROGRAM" "$work/s.txt"
+  ALSOFT_DRIVERS=null
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ $(grep -c '^message: Failed to create Direct Sound device' "$work/log.txt") == 3 ]] ||
+    fail "the sound message was not shown at start-up and on the way into and out of game mode"
+  # The first comes while the splash is up: the splash owns it, so it stands above the splash.
+  grep '^message-window: ' "$work/log.txt" | sed -n 1p | grep -qx 'message-window: above the splash, topmost' ||
+    fail "the start-up message is not above the splash: $(grep '^message-window: ' "$work/log.txt" | sed -n 1p)"
+  [[ $(grep -c '^message-window: .*topmost$' "$work/log.txt") == 3 ]] ||
+    fail "the game-mode messages do not stay above every window"
+  has "selection: Selected 2 Polys"
+  ;;
 about-and-tips)
   cat >"$work/s.txt" <<S
 $skinwright

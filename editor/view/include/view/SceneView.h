@@ -316,6 +316,8 @@ public:
     float m_fGridSpacingX = 1000.0f;
     bool m_bGrid = true;
     bool m_bMouseDown = false;
+    // A move-selection drag moved something: its end announces an edit of the level.
+    bool m_bSelectionMoved = false;
     bool m_bCompleteScene = false;
     bool m_bWireframe = false;
     int m_nActivePane = 0;
@@ -377,6 +379,9 @@ private:
     void UpdateMouseCursor(UINT keys, POINT point);
     void ShowCursorPosition(POINT point);
     void MarkModified();
+    // Announces what the mouse changed (CLevelDocument::EditKind bits) through the document's
+    // edit notice, which draws every pane and refreshes the frame's bars.
+    void AnnounceEdit(unsigned kinds);
     void EnterGameMode();
     void LeaveGameMode();
     void EndNavigation();

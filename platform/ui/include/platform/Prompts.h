@@ -68,9 +68,20 @@ public:
     virtual bool chooseFont(QWidget* owner, FontChoice& font) = 0;
 };
 
-// The backend in use (the Qt one until another is set); setting nullptr restores it.
+// The prompt service: every prompt asked through it goes to the backend in use (the Qt one
+// until another is set; setting nullptr restores it) with its owner placed as below.
 QM_UI_API PromptBackend& promptBackend();
 QM_UI_API void setPromptBackend(std::shared_ptr<PromptBackend> backend);
+
+// A window that stays above the others and must not cover a prompt (the start-up splash):
+// while it is set and shown, every prompt is owned by it, so the window system stacks the
+// prompt above it whoever asked. nullptr clears it; a window that goes away clears itself.
+QM_UI_API void setPromptOwnerWindow(QWidget* window);
+QM_UI_API QWidget* promptOwnerWindow();
+// The owner a prompt asked for with `requested` gets.
+QM_UI_API QWidget* placePromptOwner(QWidget* requested);
+// How many prompts are open now (a window that owns prompts stays while one is).
+QM_UI_API int openPromptCount();
 
 // The caption of AfxMessageBox (the application's title); "Quillmere" until set.
 QM_UI_API void setApplicationTitle(const std::string& title);
@@ -85,6 +96,7 @@ QM_UI_API std::shared_ptr<PromptBackend> makeQtPromptBackend();
 } // namespace platform::ui
 
 // The class library's message box: the application title as caption, the main window as
-// owner. Returns the IDOK/IDYES/... answer.
+// owner. Returns the IDOK/IDYES/... answer. MB_TOPMOST keeps the box above every other window,
+// a full-screen one included.
 QM_UI_API int AfxMessageBox(const std::string& text, UINT type = MB_OK, UINT helpId = 0);
 QM_UI_API int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
