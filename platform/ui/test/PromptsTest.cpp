@@ -317,8 +317,9 @@ TEST(PromptPlacementTest, AWindowOnTopOwnsEveryPromptWhileItIsShown) {
                 EXPECT_NE(recorder->owners[i], onTop);
         }
         // Without a window on top, a prompt that names its owner keeps it.
-        if (!c.expected)
+        if (!c.expected) {
             EXPECT_EQ(recorder->owners[1], &requested);
+        }
     }
     EXPECT_EQ(promptOwnerWindow(), nullptr);
     // A prompt counts as open while it is asked, and not after.
