@@ -452,18 +452,28 @@ public:
         std::memcpy(s.m_vCameraPos, s.m_vPlayerStart, sizeof s.m_vCameraPos);
     }
 
-    void save(const fs::path& path) {
+    // Writes the level. The editor links what it reads at the head of each chain, so a file
+    // lists shapes, objects, spawn points, sound objects and particle generators in the reverse
+    // of the order the editor holds them. `asBuilt`: the file is written that way round, so the
+    // level opens in the order it was built; otherwise it is written in the order built (a level
+    // that is read back and saved once more, as the editor would, before it is final).
+    void save(const fs::path& path, bool asBuilt = true) {
         // The sound manager links objects at its head: hand them over last to first.
         for (auto it = m_sounds.rbegin(); it != m_sounds.rend(); ++it)
             m_scene->m_pSoundManager->AddObject(*it);
         m_sounds.clear();
+        if (asBuilt)
+            reverseChains();
         m_scene->m_pCurrentModule = nullptr;
         for (CZorObject2* m = m_scene->m_pModules; m; m = m->m_pNext)
             if (m->m_dwFlags & OBJFLAG_BASE)
                 m_scene->m_pCurrentModule = m;
         m_scene->m_bHasModules = m_scene->m_pModules ? 1 : 0;
         m_scene->RebuildVisibilitySpheres();
-        if (!scene::SaveLevelFile(*m_scene, path.string()))
+        const bool saved = scene::SaveLevelFile(*m_scene, path.string());
+        if (asBuilt)
+            reverseChains();
+        if (!saved)
             throw std::runtime_error("cannot write the level " + path.string());
     }
 
@@ -473,6 +483,28 @@ public:
     }
 
 private:
+    template <class T> static void reverse(T*& head) {
+        T* item = head;
+        head = nullptr;
+        while (item) {
+            T* next = item->m_pNext;
+            item->m_pPrev = next;
+            item->m_pNext = head;
+            head = item;
+            item = next;
+        }
+    }
+
+    void reverseChains() {
+        CZorScene2& s = *m_scene;
+        reverse(s.m_pShapes);
+        reverse(s.m_pModules);
+        reverse(s.m_pObjects);
+        reverse(s.m_pSpawnPoints);
+        reverse(s.m_pSoundManager->m_pObjects);
+        reverse(s.m_pParticleGenerators);
+    }
+
     template <class T> static void append(T*& head, T* item) {
         T* last = head;
         while (last && last->m_pNext)
@@ -796,9 +828,10 @@ void writeOutpost(const fs::path& path) {
     const std::uint8_t environment[kEnvironmentDataBytes] = {24, 0, 0, 0, 40,   0, 0, 0, 60, 0, 0, 0,
                                                              90, 0, 0, 0, 0x7F, 0, 0, 0, 3,  0, 0, 0};
     scene.SetEnvironmentData(environment);
-    level.save(path);
+    level.save(path, false);
 
-    // What each module sees, as Scene > Generate Visual Modules finds it on the saved level.
+    // What each module sees, as Scene > Generate Visual Modules finds it on the saved level; the
+    // second save gives the order of a level that opens as built.
     scene::LevelRead saved = scene::ReadLevelFile(path.string());
     if (!saved)
         throw std::runtime_error("cannot read back the level " + path.string() + ": " + saved.reason);

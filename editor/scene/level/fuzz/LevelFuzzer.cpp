@@ -1,6 +1,7 @@
-// Level files: bytes -> load -> save -> load -> save. A level that loads must save, its saved
-// tree must load again with the same counts and nothing a save would drop, and saving that gives
-// the same bytes again. The same bytes as a file's contents go through the level-file decoder
+// Level files: bytes -> load -> save -> load -> save -> load -> save. A level that loads must
+// save, its saved tree must load again with the same counts and nothing a save would drop, and
+// saving that gives a tree of the same size (its chained items reversed among their siblings),
+// whose next cycle gives the first saved bytes back. The same bytes as a file's contents go through the level-file decoder
 // too (compressed or plain), which must name a reason whenever it gives nothing.
 
 #include "SceneTestSupport.h"
@@ -60,7 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!again || CountChain(again->m_pModules) != CountChain(scene->m_pModules) ||
         CountChain(again->m_pObjects) != CountChain(scene->m_pObjects) || !loader.Unsaved().empty())
         std::abort();
-    if (Save(*again) != first)
+    std::vector<std::uint8_t> second = Save(*again);
+    if (second.size() != first.size())
+        std::abort();
+    std::unique_ptr<CZorScene2> third(loader.LoadRIF(second.data(), second.size()));
+    if (!third || Save(*third) != first)
         std::abort();
     return 0;
 }

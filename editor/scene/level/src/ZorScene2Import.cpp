@@ -266,8 +266,12 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         ShowSceneStatus("The merged objects were given new identifiers: with the usual offset they would "
                         "have passed the largest identifier or repeated one of this level.");
 
-    for (CZorShape* shape : mergedShapes) {
+    for (CZorShape* shape : mergedShapes)
         shape->m_dwShapeId = newShapeId.Of(shape->m_dwShapeId);
+    // The merged shapes and objects form chains of their own, each new one at the head (the
+    // last read first), and those chains go behind the scene's.
+    for (auto it = mergedShapes.rbegin(); it != mergedShapes.rend(); ++it) {
+        CZorShape* shape = *it;
         shape->m_pNext = nullptr;
         if (!m_pShapes) {
             m_pShapes = shape;
@@ -280,11 +284,11 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         }
     }
 
-    for (CZorObject2* object : merged) {
+    for (auto it = merged.rbegin(); it != merged.rend(); ++it) {
         if (!chain)
-            chain = object;
+            chain = *it;
         else
-            AppendObject(chain, object);
+            AppendObject(chain, *it);
     }
     // Identifiers first (module lists below name merged objects by their new ones). Two chosen
     // objects of the same identifier (a hostile file) are told apart when renumbering.

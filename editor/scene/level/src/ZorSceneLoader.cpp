@@ -43,16 +43,14 @@ std::string PayloadText(const platform::ByteReader& r) {
     return text ? std::string(text, strnlen(text, r.size())) : std::string();
 }
 
-// Links an item behind the last one of its chain, so a chain keeps the order of the file and a
-// load followed by a save writes the same order back.
-template <class T> void LinkBehind(T*& head, T*& tail, T* item) {
-    item->m_pNext = nullptr;
-    item->m_pPrev = tail;
-    if (tail)
-        tail->m_pNext = item;
-    else
-        head = item;
-    tail = item;
+// Links an item at the head of its chain. Items are read in the file's order, so a chain holds
+// them last to first, and a save (which writes chain order) reverses them among their siblings.
+template <class T> void LinkAtHead(T*& head, T* item) {
+    item->m_pPrev = nullptr;
+    item->m_pNext = head;
+    if (head)
+        head->m_pPrev = item;
+    head = item;
 }
 
 std::vector<RIFITEM*> Children(RIFITEM* folder, const char* name) {
@@ -139,8 +137,7 @@ void CZorSceneLoader::Discard() {
     delete[] m_pGlobalGenData;
     delete[] m_pEnvironmentData;
     m_pModules = m_pObjects = nullptr;
-    m_pModulesTail = m_pObjectsTail = nullptr;
-    m_pShapes = m_pShapesTail = nullptr;
+    m_pShapes = nullptr;
     m_pLightSet = nullptr;
     m_pSpawnPoints = nullptr;
     m_pSoundManager = nullptr;
@@ -158,7 +155,7 @@ bool CZorSceneLoader::ReadShape(RIFITEM* item) {
         return false;
     }
     OrderPolygonsAsRead(shape);
-    LinkBehind(m_pShapes, m_pShapesTail, shape);
+    LinkAtHead(m_pShapes, shape);
     ++m_nShapes;
     if (shape->HasBmpList()) {
         const auto& list = shape->BmpList();
@@ -175,15 +172,13 @@ bool CZorSceneLoader::ReadObject(RIFITEM* item) {
         delete object;
         return false;
     }
-    if (object->IsModule())
-        LinkBehind(m_pModules, m_pModulesTail, object);
-    else
-        LinkBehind(m_pObjects, m_pObjectsTail, object);
     if (object->IsModule()) {
+        LinkAtHead(m_pModules, object);
         ++m_nModules;
         if (object->m_dwFlags & OBJFLAG_BASE)
             m_pStartModule = object;
     } else {
+        LinkAtHead(m_pObjects, object);
         ++m_nObjects;
     }
     if (object->m_pPlacedLights && m_pLightSet)
@@ -200,8 +195,22 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
             for (int col = 0; col < 3; ++col)
                 m_matPlayerStart.m[row][col] = static_cast<float>(r.i32le());
     }
-    // An empty record is passed over; the records after it are still read.
-    CZorSpawnPoint2* spawnTail = nullptr;
+    // Where each child stands among its siblings: a spawn point's extension is written right
+    // behind it.
+    std::unordered_map<const RIFITEM*, std::size_t> position;
+    if (g_pfnGetChildRifItem && g_pfnGetNextRifItem) {
+        std::size_t index = 0;
+        for (RIFITEM* child = g_pfnGetChildRifItem(speclobj); child; child = g_pfnGetNextRifItem(child))
+            position.emplace(child, index++);
+    }
+    auto positionOf = [&](const RIFITEM* item) {
+        const auto it = position.find(item);
+        return it == position.end() ? std::size_t(0) : it->second;
+    };
+    // An empty record is passed over; the records after it are still read. `read` keeps the
+    // spawn points in the file's order (the chain holds them the other way round), each with
+    // its place in the file.
+    std::vector<std::pair<CZorSpawnPoint2*, std::size_t>> read;
     for (RIFITEM* item : Children(speclobj, "ZORGENER")) {
         platform::ByteReader payload;
         if (!scene::GetPayload(item, payload))
@@ -211,7 +220,8 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
             delete spawn;
             continue;
         }
-        LinkBehind(m_pSpawnPoints, spawnTail, spawn);
+        LinkAtHead(m_pSpawnPoints, spawn);
+        read.emplace_back(spawn, positionOf(item));
     }
     std::set<const CZorSpawnPoint2*> extended;
     for (RIFITEM* ext : Children(speclobj, "ZORGENEX")) {
@@ -222,46 +232,44 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
         RIFITEM* strat = scene::FindChild(ext, "ZORSTRAT");
         if (!hasSettings && !strat)
             continue;
-        // Each spawn point's own extension follows it, so among spawn points of one name the
-        // extensions go to them in turn; a further one goes to the first of that name.
+        // Each spawn point's own extension follows it, so among spawn points of one name an
+        // extension goes to the nearest one before it that has none yet, else to the first one
+        // without; a further one goes to the head-most of that name, as a search of the chain
+        // finds it.
         const std::string text = PayloadText(name);
+        auto named = [&](const CZorSpawnPoint2* s) {
+            return s->GetName() && strcasecmp(s->GetName(), text.c_str()) == 0;
+        };
+        const std::size_t at = positionOf(ext);
         CZorSpawnPoint2* target = nullptr;
-        for (CZorSpawnPoint2* s = m_pSpawnPoints; s; s = s->m_pNext)
-            if (s->GetName() && strcasecmp(s->GetName(), text.c_str()) == 0) {
-                if (!target)
-                    target = s;
-                if (!extended.count(s)) {
-                    target = s;
-                    break;
-                }
-            }
+        for (const auto& [s, where] : read)
+            if (named(s) && !extended.count(s) && where < at)
+                target = s;
+        for (auto it = read.begin(); it != read.end() && !target; ++it)
+            if (named(it->first) && !extended.count(it->first))
+                target = it->first;
+        for (CZorSpawnPoint2* s = m_pSpawnPoints; s && !target; s = s->m_pNext)
+            if (named(s))
+                target = s;
         if (target) {
             target->ReadExtension(hasSettings ? settings.data() : nullptr, hasSettings ? settings.size() : 0,
                                   strat);
             extended.insert(target);
         }
     }
-    // The sound manager links each object at the head of its chain: handing them over last to
-    // first leaves the chain in the file's order.
-    std::vector<CZorSoundObject*> sounds;
+    // The sound manager links each object at the head of its chain.
     for (RIFITEM* item : Children(speclobj, "SOUNDOB2")) {
         platform::ByteReader payload;
         if (!scene::GetPayload(item, payload))
             continue;
         auto* sound = new CZorSoundObject();
-        if (sound->ReadChunk(item, m_pSound, m_pDevice, m_strSoundDir.c_str()))
-            sounds.push_back(sound);
-        else
+        if (!sound->ReadChunk(item, m_pSound, m_pDevice, m_strSoundDir.c_str()) || !m_pSoundManager->AddObject(sound))
             delete sound;
     }
-    for (auto it = sounds.rbegin(); it != sounds.rend(); ++it)
-        if (!m_pSoundManager->AddObject(*it))
-            delete *it;
-    CZorParticleGenerator* generatorTail = nullptr;
     for (RIFITEM* item : Children(speclobj, "PARGENER")) {
         auto* generator = new CZorParticleGenerator();
         generator->ReadChunks(item, m_pSound, m_pDevice, m_strSoundDir.c_str());
-        LinkBehind(m_pParticleGenerators, generatorTail, generator);
+        LinkAtHead(m_pParticleGenerators, generator);
     }
 }
 
@@ -436,8 +444,7 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     m_pLightSet = nullptr;
     m_pSoundManager = nullptr;
     m_pModules = m_pObjects = nullptr;
-    m_pModulesTail = m_pObjectsTail = nullptr;
-    m_pShapes = m_pShapesTail = nullptr;
+    m_pShapes = nullptr;
     m_pTextures = new CZorTextureList();
     m_pSpawnPoints = nullptr;
     m_pPlayerStartMarker = nullptr;

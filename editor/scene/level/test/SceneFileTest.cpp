@@ -263,12 +263,21 @@ TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
         EXPECT_EQ(scene->m_pEnvironmentData[12], 30);
         ASSERT_NE(scene->m_pGlobalGenData, nullptr);
         EXPECT_EQ(scene->m_pGlobalGenData[8], 7);
-        EXPECT_EQ(NamesOf(scene->m_pModules), (std::vector<std::string>{"Cellar", "Hall"}));
-        EXPECT_EQ(NamesOf(scene->m_pSpawnPoints),
-                  (std::vector<std::string>{"Marine", "Nest", "Guard", "nest"}));
-        EXPECT_EQ(NamesOf(scene->m_pSoundManager->m_pObjects),
-                  (std::vector<std::string>{"Wind", "Bell", "Drip"}));
-        EXPECT_EQ(NamesOf(scene->m_pParticleGenerators), (std::vector<std::string>{"Steam", "Sparks"}));
+        // Each load links the items at the head of their chains: every round reverses them.
+        const bool reversed = round % 2 == 1;
+        auto inOrder = [reversed](std::vector<std::string> names) {
+            if (reversed)
+                std::reverse(names.begin(), names.end());
+            return names;
+        };
+        EXPECT_EQ(NamesOf(scene->m_pModules), inOrder({"Cellar", "Hall"}));
+        EXPECT_EQ(NamesOf(scene->m_pSpawnPoints), inOrder({"Marine", "Nest", "Guard", "nest"}));
+        EXPECT_EQ(NamesOf(scene->m_pSoundManager->m_pObjects), inOrder({"Wind", "Bell", "Drip"}));
+        EXPECT_EQ(NamesOf(scene->m_pParticleGenerators), inOrder({"Steam", "Sparks"}));
+        std::vector<std::uint32_t> shapeIds;
+        for (CZorShape* sh = scene->m_pShapes; sh; sh = sh->m_pNext)
+            shapeIds.push_back(sh->m_dwShapeId);
+        EXPECT_EQ(shapeIds, reversed ? (std::vector<std::uint32_t>{1, 2}) : (std::vector<std::uint32_t>{2, 1}));
         // Two spawn points whose names differ only in case keep their own extended settings.
         for (CZorSpawnPoint2* p = scene->m_pSpawnPoints; p; p = p->m_pNext) {
             EXPECT_EQ(p->m_bHasExtension, p->m_dwNpcType == 3 || p->m_dwNpcType == 4) << p->GetName();
@@ -276,9 +285,10 @@ TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
         }
         // Without a sound device the sounds are kept with their files.
         EXPECT_STREQ(scene->m_pSoundManager->m_pObjects->m_pNext->GetWaveFile(), "bell.wav");
-        EXPECT_TRUE(scene->m_pParticleGenerators->HasSound());
-        EXPECT_STREQ(scene->m_pParticleGenerators->GetWaveFile(), "hiss.wav");
-        EXPECT_FALSE(scene->m_pParticleGenerators->m_pNext->HasSound());
+        CZorParticleGenerator* steam = reversed ? scene->m_pParticleGenerators->m_pNext : scene->m_pParticleGenerators;
+        EXPECT_TRUE(steam->HasSound());
+        EXPECT_STREQ(steam->GetWaveFile(), "hiss.wav");
+        EXPECT_FALSE((reversed ? scene->m_pParticleGenerators : steam->m_pNext)->HasSound());
         // The lamp's light stays with it although the level has no light set.
         EXPECT_EQ(scene->m_pLightSet, nullptr);
         ASSERT_NE(scene->m_pObjects, nullptr);
@@ -298,13 +308,15 @@ TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
         EXPECT_EQ(c, counts[0]);
     }
     EXPECT_EQ(counts[0], (Counts{2, 1, 2, 8, 3, 1, 4, 2}));
-    // Loading keeps the file's order, so every save gives the first file's bytes back.
-    for (std::size_t i = 1; i < files.size(); ++i)
-        EXPECT_EQ(files[i], files[0]) << "save " << i;
+    // One cycle reverses the chained items among their siblings; two give the first file's bytes
+    // back, whatever else the level holds.
+    EXPECT_NE(files[1], files[0]);
+    for (std::size_t i = 2; i < files.size(); ++i)
+        EXPECT_EQ(files[i], files[i - 2]) << "save " << i;
 }
 
 // A reader may let go of the level's bytes once the tree is parsed: the scene built afterwards
-// owes nothing to them, and saves back the very file.
+// owes nothing to them, and a second cycle saves back the very file.
 TEST_F(SceneFileTest, TheBytesMayGoOnceTheTreeIsParsed) {
     auto made = MakeLevel();
     ASSERT_TRUE(scene::SaveLevelFile(*made, Path("0.rif")));
@@ -320,7 +332,10 @@ TEST_F(SceneFileTest, TheBytesMayGoOnceTheTreeIsParsed) {
     ASSERT_TRUE(scene);
     EXPECT_EQ(CountOf(*scene), CountOf(*made));
     ASSERT_TRUE(scene::SaveLevelFile(*scene, Path("1.rif")));
-    EXPECT_TRUE(ReadLevel(Path("1.rif")) == file);
+    auto again = Load(ReadLevel(Path("1.rif")));
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(scene::SaveLevelFile(*again, Path("2.rif")));
+    EXPECT_TRUE(ReadLevel(Path("2.rif")) == file);
 }
 
 TEST_F(SceneFileTest, EmptySceneLayoutAndBadFiles) {
@@ -381,11 +396,87 @@ TEST_F(SceneFileTest, EmptyRecordsDoNotEndTheWalk) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(CountOf(*loaded), CountOf(*made));
     EXPECT_EQ(NamesOf(loaded->m_pSoundManager->m_pObjects),
-              (std::vector<std::string>{"Wind", "Bell", "Drip"}));
-    EXPECT_EQ(NamesOf(loaded->m_pSpawnPoints), (std::vector<std::string>{"Marine", "Nest", "Guard", "nest"}));
+              (std::vector<std::string>{"Drip", "Bell", "Wind"}));
+    EXPECT_EQ(NamesOf(loaded->m_pSpawnPoints), (std::vector<std::string>{"nest", "Guard", "Nest", "Marine"}));
     ASSERT_TRUE(scene::SaveLevelFile(*made, Path("made.rif")));
     ASSERT_TRUE(scene::SaveLevelFile(*loaded, Path("loaded.rif")));
-    EXPECT_EQ(ReadLevel(Path("loaded.rif")), ReadLevel(Path("made.rif")));
+    auto again = Load(ReadLevel(Path("loaded.rif")));
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(scene::SaveLevelFile(*again, Path("again.rif")));
+    EXPECT_EQ(ReadLevel(Path("again.rif")), ReadLevel(Path("made.rif")));
+}
+
+// Spawn points of one name, only the first with extended settings: the settings stay with their
+// own spawn point (the one written right before them) through every load and save, although
+// each cycle reverses the spawn points. Extensions written after all spawn points go to them in
+// turn, each to the nearest one before it that has none yet.
+TEST_F(SceneFileTest, ExtendedSettingsStayWithTheirSpawnPoint) {
+    CZorSceneLoader loader(nullptr, nullptr);
+    std::unique_ptr<CZorScene2> made(loader.CreateEmptyScene());
+    made->SetRIFName("twins.rif");
+    CZorSpawnPoint2* last = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        auto* point = new CZorSpawnPoint2();
+        point->m_dwNpcType = 3;
+        point->SetName(i == 1 ? "TWIN" : "Twin");
+        point->m_vPosition[0] = float(100 * (i + 1));
+        point->m_bHasExtension = i == 0;
+        point->m_Extension[3] = i == 0 ? 42 : 0;
+        point->CreateBillboard(nullptr);
+        (last ? last->m_pNext : made->m_pSpawnPoints) = point;
+        point->m_pPrev = last;
+        last = point;
+    }
+    auto extended = [](const CZorScene2& s) {
+        std::vector<float> at;
+        for (CZorSpawnPoint2* p = s.m_pSpawnPoints; p; p = p->m_pNext)
+            if (p->m_bHasExtension) {
+                EXPECT_EQ(p->m_Extension[3], 42);
+                at.push_back(p->m_vPosition[0]);
+            }
+        return at;
+    };
+    ASSERT_TRUE(scene::SaveLevelFile(*made, Path("0.rif")));
+    std::vector<Bytes> files{ReadLevel(Path("0.rif"))};
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        auto scene = Load(files.back());
+        ASSERT_TRUE(scene);
+        EXPECT_EQ(NamesOf(scene->m_pSpawnPoints).size(), 3u);
+        EXPECT_EQ(extended(*scene), std::vector<float>{100});
+        const std::string out = Path(("r" + std::to_string(round) + ".rif").c_str());
+        ASSERT_TRUE(scene::SaveLevelFile(*scene, out));
+        files.push_back(ReadLevel(out));
+    }
+    EXPECT_EQ(files[2], files[0]);
+    EXPECT_EQ(files[3], files[1]);
+
+    // Two extensions behind all three spawn points: the first goes to the last spawn point, the
+    // second to the one before it without settings.
+    made->m_pSpawnPoints->m_bHasExtension = false;
+    Tree tree(made->BuildRifTree());
+    RIFITEM* special = scene::FindChild(scene::FindChild(tree.get(), "REBENVDT"), "SPECLOBJ");
+    ASSERT_NE(special, nullptr);
+    ASSERT_EQ(scene::FindChild(special, "ZORGENEX"), nullptr);
+    Bytes settings(kGenExSetBytes, 0);
+    settings[3] = 42;
+    RIFITEM* lastPoint = nullptr;
+    for (RIFITEM* p = scene::FindChild(special, "ZORGENER"); p; p = g_pfnFindNextRifItem(p))
+        lastPoint = p;
+    RIFITEM* after = lastPoint;
+    for (int i = 0; i < 2; ++i) {
+        RIFITEM* folder = scene::CreateFolder("ZORGENEX");
+        const char name[8] = "twin";
+        ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("ZORGENNM", name, sizeof name), folder, RIFITEM_LAST));
+        ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("GENEXSET", settings), folder, RIFITEM_LAST));
+        ASSERT_TRUE(scene::InsertItem(folder, special, after));
+        after = folder;
+    }
+    auto grouped = Load(Compile(tree.get()));
+    ASSERT_TRUE(grouped);
+    std::vector<float> at = extended(*grouped);
+    std::sort(at.begin(), at.end());
+    EXPECT_EQ(at, (std::vector<float>{200, 300}));
 }
 
 TEST_F(SceneFileTest, FailedSaveKeepsTheOldFile) {

@@ -130,7 +130,7 @@ TEST_F(SceneLoader, ShapesWithoutObjectsGetGenericObjectsAfterOneMessage) {
         capture.reports().messages[0],
         "This RIF contains shapes but no Objects.\r\nQuillmere will create new objects and connect them to "
         "shapes.\r\nPlease do NOT save this file if it is already part of Zor !!!");
-    // One object per shape in the shape chain's order (the file's), side by side.
+    // One object per shape in the shape chain's order (the reverse of the file's), side by side.
     std::vector<std::string> names;
     std::vector<float> x;
     std::vector<std::uint32_t> shapeIds;
@@ -142,8 +142,8 @@ TEST_F(SceneLoader, ShapesWithoutObjectsGetGenericObjectsAfterOneMessage) {
         EXPECT_NE(o->m_pShape, nullptr);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Generic 0", "Generic 1", "Generic 2"}));
-    EXPECT_EQ(shapeIds, (std::vector<std::uint32_t>{20, 21, 22}));
-    EXPECT_EQ(x, (std::vector<float>{0, 1100, 3700}));
+    EXPECT_EQ(shapeIds, (std::vector<std::uint32_t>{22, 21, 20}));
+    EXPECT_EQ(x, (std::vector<float>{0, 500, 3100}));
     EXPECT_EQ(scene->m_nObjects, 3u);
     // A level without modules has no player-start marker.
     EXPECT_EQ(scene->m_pPlayerStartMarker, nullptr);
@@ -341,6 +341,14 @@ TEST_F(SceneLoader, ModuleReferencesLinkInLinearTime) {
         const std::uint64_t references = std::uint64_t(kModules) * kModules;
         EXPECT_GE(steps, references);
         EXPECT_LE(steps, 4 * references + 2 * kModules) << "lookup steps";
+        // The chain holds the modules last read first: the first of identifier 1 in it is the
+        // tenth module of the file.
+        CZorObject2* firstOfOne = scene->m_pModules;
+        for (std::uint32_t i = 0; firstOfOne && i + 10 < kModules; ++i)
+            firstOfOne = firstOfOne->m_pNext;
+        ASSERT_NE(firstOfOne, nullptr);
+        ASSERT_EQ(firstOfOne->m_dwObjectId, 1u);
+        ASSERT_TRUE(firstOfOne->m_pPrev == nullptr || firstOfOne->m_pPrev->m_dwObjectId != 1u);
         std::uint32_t linked = 0, unlinked = 0;
         for (CZorObject2* o = scene->m_pModules; o; o = o->m_pNext) {
             ASSERT_EQ(o->m_nVisualCount, kModules);
@@ -354,7 +362,7 @@ TEST_F(SceneLoader, ModuleReferencesLinkInLinearTime) {
                 ASSERT_NE(v.pObject, nullptr) << v.dwId;
                 EXPECT_EQ(v.pObject->m_dwObjectId, v.dwId);
                 if (v.dwId == 1) {
-                    EXPECT_EQ(v.pObject, scene->m_pModules); // the first of the ten
+                    EXPECT_EQ(v.pObject, firstOfOne);
                 }
                 ++linked;
             }

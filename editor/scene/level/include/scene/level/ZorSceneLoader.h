@@ -68,10 +68,6 @@ private:
     CZorShape* m_pShapes = nullptr;
     CZorObject2* m_pModules = nullptr;
     CZorObject2* m_pObjects = nullptr;
-    // The last member of each chain: items read are linked behind it, in the file's order.
-    CZorShape* m_pShapesTail = nullptr;
-    CZorObject2* m_pModulesTail = nullptr;
-    CZorObject2* m_pObjectsTail = nullptr;
     CLightSet* m_pLightSet = nullptr;
     CZorTextureList* m_pTextures = nullptr;
     CZorSpawnPoint2* m_pSpawnPoints = nullptr;
