@@ -272,6 +272,39 @@ void animateWater(const std::vector<CZorPolygon2*>& polygons, const std::array<s
     }
 }
 
+template <class T> void reverseChain(T*& head) {
+    T* item = head;
+    head = nullptr;
+    while (item) {
+        T* next = item->m_pNext;
+        item->m_pPrev = next;
+        item->m_pNext = head;
+        head = item;
+        item = next;
+    }
+}
+
+void reverseChains(CZorScene2& s) {
+    reverseChain(s.m_pShapes);
+    reverseChain(s.m_pModules);
+    reverseChain(s.m_pObjects);
+    reverseChain(s.m_pSpawnPoints);
+    if (s.m_pSoundManager)
+        reverseChain(s.m_pSoundManager->m_pObjects);
+    reverseChain(s.m_pParticleGenerators);
+}
+
+// Saves a scene so that the editor opens it with its chains as they stand now. The editor links
+// what it reads at the head of each chain, so the file lists shapes, objects, spawn points,
+// sound objects and particle generators the other way round.
+void saveAsOpened(CZorScene2& scene, const fs::path& path) {
+    reverseChains(scene);
+    const bool saved = scene::SaveLevelFile(scene, path.string());
+    reverseChains(scene);
+    if (!saved)
+        throw std::runtime_error("cannot write the level " + path.string());
+}
+
 // Builds a level into a new empty scene and keeps track of what it holds.
 class LevelBuilder {
 public:
@@ -452,29 +485,19 @@ public:
         std::memcpy(s.m_vCameraPos, s.m_vPlayerStart, sizeof s.m_vCameraPos);
     }
 
-    // Writes the level. The editor links what it reads at the head of each chain, so a file
-    // lists shapes, objects, spawn points, sound objects and particle generators in the reverse
-    // of the order the editor holds them. `asBuilt`: the file is written that way round, so the
-    // level opens in the order it was built; otherwise it is written in the order built (a level
-    // that is read back and saved once more, as the editor would, before it is final).
-    void save(const fs::path& path, bool asBuilt = true) {
+    // Writes the level so that it opens in the order it was built (see saveAsOpened).
+    void save(const fs::path& path) {
         // The sound manager links objects at its head: hand them over last to first.
         for (auto it = m_sounds.rbegin(); it != m_sounds.rend(); ++it)
             m_scene->m_pSoundManager->AddObject(*it);
         m_sounds.clear();
-        if (asBuilt)
-            reverseChains();
         m_scene->m_pCurrentModule = nullptr;
         for (CZorObject2* m = m_scene->m_pModules; m; m = m->m_pNext)
             if (m->m_dwFlags & OBJFLAG_BASE)
                 m_scene->m_pCurrentModule = m;
         m_scene->m_bHasModules = m_scene->m_pModules ? 1 : 0;
         m_scene->RebuildVisibilitySpheres();
-        const bool saved = scene::SaveLevelFile(*m_scene, path.string());
-        if (asBuilt)
-            reverseChains();
-        if (!saved)
-            throw std::runtime_error("cannot write the level " + path.string());
+        saveAsOpened(*m_scene, path);
     }
 
     ~LevelBuilder() {
@@ -483,28 +506,6 @@ public:
     }
 
 private:
-    template <class T> static void reverse(T*& head) {
-        T* item = head;
-        head = nullptr;
-        while (item) {
-            T* next = item->m_pNext;
-            item->m_pPrev = next;
-            item->m_pNext = head;
-            head = item;
-            item = next;
-        }
-    }
-
-    void reverseChains() {
-        CZorScene2& s = *m_scene;
-        reverse(s.m_pShapes);
-        reverse(s.m_pModules);
-        reverse(s.m_pObjects);
-        reverse(s.m_pSpawnPoints);
-        reverse(s.m_pSoundManager->m_pObjects);
-        reverse(s.m_pParticleGenerators);
-    }
-
     template <class T> static void append(T*& head, T* item) {
         T* last = head;
         while (last && last->m_pNext)
@@ -828,10 +829,9 @@ void writeOutpost(const fs::path& path) {
     const std::uint8_t environment[kEnvironmentDataBytes] = {24, 0, 0, 0, 40,   0, 0, 0, 60, 0, 0, 0,
                                                              90, 0, 0, 0, 0x7F, 0, 0, 0, 3,  0, 0, 0};
     scene.SetEnvironmentData(environment);
-    level.save(path, false);
+    level.save(path);
 
-    // What each module sees, as Scene > Generate Visual Modules finds it on the saved level; the
-    // second save gives the order of a level that opens as built.
+    // What each module sees, as Scene > Generate Visual Modules finds it on the saved level.
     scene::LevelRead saved = scene::ReadLevelFile(path.string());
     if (!saved)
         throw std::runtime_error("cannot read back the level " + path.string() + ": " + saved.reason);
@@ -839,8 +839,7 @@ void writeOutpost(const fs::path& path) {
     if (!detector.RunReference())
         throw std::runtime_error("cannot compute the visual modules of " + path.string());
     detector.Apply(*saved.scene);
-    if (!scene::SaveLevelFile(*saved.scene, path.string()))
-        throw std::runtime_error("cannot write the level " + path.string());
+    saveAsOpened(*saved.scene, path);
 }
 
 } // namespace

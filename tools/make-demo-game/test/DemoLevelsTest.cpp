@@ -157,8 +157,9 @@ TEST_F(DemoLevels, EverySecondResaveGivesTheSameFile) {
             ASSERT_TRUE(scene::SaveLevelFile(*scene, out.string()));
             files.push_back(Decompressed(out));
             EXPECT_EQ(files.back().size(), files[0].size());
-            if (round >= 2)
+            if (round >= 2) {
                 EXPECT_EQ(files[round], files[round - 2]);
+            }
         }
         EXPECT_NE(files[1], files[0]);
     }

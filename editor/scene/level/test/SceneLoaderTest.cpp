@@ -116,7 +116,7 @@ TEST_F(SceneLoader, StatusTextsFollowTheLoad) {
 
 TEST_F(SceneLoader, ShapesWithoutObjectsGetGenericObjectsAfterOneMessage) {
     std::vector<ShapeSpec> shapes(3, SimpleShape());
-    const std::int32_t maxX[3] = {1000, 2500, 400};
+    const std::int32_t maxX[3] = {1000, 2500, 700};
     for (int i = 0; i < 3; ++i) {
         shapes[i].id = 20 + static_cast<std::uint32_t>(i);
         shapes[i].vertices[3] = static_cast<std::int32_t>(maxX[i]); // vertex 1 sets the box's maximum x
@@ -143,7 +143,7 @@ TEST_F(SceneLoader, ShapesWithoutObjectsGetGenericObjectsAfterOneMessage) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Generic 0", "Generic 1", "Generic 2"}));
     EXPECT_EQ(shapeIds, (std::vector<std::uint32_t>{22, 21, 20}));
-    EXPECT_EQ(x, (std::vector<float>{0, 500, 3100}));
+    EXPECT_EQ(x, (std::vector<float>{0, 800, 3400}));
     EXPECT_EQ(scene->m_nObjects, 3u);
     // A level without modules has no player-start marker.
     EXPECT_EQ(scene->m_pPlayerStartMarker, nullptr);

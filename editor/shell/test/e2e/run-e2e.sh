@@ -850,7 +850,11 @@ P
 outpost)
   # The large demo level opens, and the editor's own detection finds again the visual-module
   # lists it was made with: here on a copy whose lists were cut down by a detection of range 1.
-  "$QM_BIN_DIR/level-passes" reference "$QM_DEMO_GAME/levels/outpost.rif" "$level" 0 0 0 0 1 2>/dev/null ||
+  # Each load and save reverses the modules, and the detection takes them in the order they open
+  # in: the copy goes round twice, and the level the editor saves once more.
+  "$QM_BIN_DIR/level-passes" reference "$QM_DEMO_GAME/levels/outpost.rif" "$work/cut.rif" 0 0 0 0 1 2>/dev/null ||
+    fail "cannot cut the lists down"
+  "$QM_BIN_DIR/level-passes" reference "$work/cut.rif" "$level" 0 0 0 0 1 2>/dev/null ||
     fail "cannot cut the lists down"
   "$QM_BIN_DIR/level-passes" dump "$level" 2>/dev/null | grep '^visual' >"$work/cut.txt" || fail "cannot read the copy"
   cat >"$work/s.txt" <<S
@@ -870,7 +874,8 @@ S
   "$QM_BIN_DIR/level-passes" dump "$QM_DEMO_GAME/levels/outpost.rif" 2>/dev/null | grep '^visual' >"$work/stored.txt" ||
     fail "cannot read the level"
   ! diff -q "$work/stored.txt" "$work/cut.txt" >/dev/null || fail "the copy's lists were not cut down"
-  "$QM_BIN_DIR/level-passes" dump "$work/detected.rif" 2>/dev/null | grep '^visual' >"$work/detected.txt" ||
+  "$QM_BIN_DIR/rif" resave "$work/detected.rif" "$work/detected2.rif" 2>/dev/null || fail "cannot resave the saved level"
+  "$QM_BIN_DIR/level-passes" dump "$work/detected2.rif" 2>/dev/null | grep '^visual' >"$work/detected.txt" ||
     fail "cannot read the saved level"
   [[ $(wc -l <"$work/stored.txt") -ge 6 ]] || fail "the outpost has too few modules with lists"
   diff -u "$work/stored.txt" "$work/detected.txt" || fail "the detection found other lists than the level holds"
