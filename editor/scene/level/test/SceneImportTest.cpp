@@ -299,6 +299,12 @@ TEST_F(SceneMergeTest, PlacedObjectsLandBeforeTheCameraAndCancelChangesNothing) 
     };
     ASSERT_TRUE(target->MergeRIF(Path("other.rif"), all));
     EXPECT_EQ(target->m_nObjects, 4u);
+    // The merged objects form a chain of their own, each new one at its head, which goes behind
+    // the level's objects: they follow the crate in the reverse of the order they were chosen.
+    std::vector<std::string> names;
+    for (const CZorObject2* o = target->m_pObjects; o; o = o->m_pNext)
+        names.push_back(o->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"crate", "cellar", "tower", "hall"}));
     const auto ids = IdsByName(target->m_pObjects);
     EXPECT_EQ(ids.at("cellar"), 3u + 12u); // the crate is 11
     for (const CZorObject2* o = target->m_pObjects->m_pNext; o; o = o->m_pNext) {
