@@ -22,15 +22,6 @@ namespace {
 
 using platform::ui::CCmdUI;
 
-// Numbers the strategies of placed objects, then of modules, from 0 in chain order.
-void numberStrategies(CZorScene2& scene) {
-    std::uint32_t n = 0;
-    for (CZorObject2* chain : {scene.m_pObjects, scene.m_pModules})
-        for (CZorObject2* o = chain; o; o = o->m_pNext)
-            if (o->m_pStrategy)
-                o->m_pStrategy->m_dwNumber = n++;
-}
-
 // The quaternion's rotation applied to a vector (the rotation part of an object's world matrix).
 void rotate(const float q[4], const double v[3], double out[3]) {
     const double x = q[0], y = q[1], z = q[2], w = q[3];
@@ -119,7 +110,7 @@ void CObjectCommands::OnObjectsBrowse() {
     CZorScene2* scene = Scene();
     if (!scene)
         return;
-    numberStrategies(*scene);
+    scene->NumberStrategies();
     dialogs::CBrowseObjectsDlg dialog(m_window.DialogParent(), scene);
     const int answer = dialogs::RunModal(dialog);
     CZorObject2* object = dialog.ChosenObject();
@@ -151,7 +142,7 @@ void CObjectCommands::OnObjectsBrowse() {
             break;
         }
     }
-    numberStrategies(*scene);
+    scene->NumberStrategies();
 }
 
 void CObjectCommands::OnGotoPosition() {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <dialogs/ProcessingSceneDlg.h>
@@ -166,11 +167,32 @@ void CProcessingSceneDlg::SetJobProgress(std::size_t done, std::size_t total) {
     m_progressJob->setValue(static_cast<int>(done * 1000 / total));
 }
 
-void CProcessingSceneDlg::Pump() {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
+void CProcessingSceneDlg::PostJobText(CProcessingSceneDlg* dialog, const std::string& text) {
+    if (!dialog)
+        return;
+    if (QThread::currentThread() == dialog->thread())
+        dialog->SetCurrentJob(text);
+    else
+        QMetaObject::invokeMethod(dialog, [dialog, text] { dialog->SetCurrentJob(text); }, Qt::QueuedConnection);
 }
 
-bool CProcessingSceneDlg::Run(Job& job) {
+void CProcessingSceneDlg::PostJobStep(CProcessingSceneDlg* dialog, const std::string& text) {
+    if (!dialog)
+        return;
+    if (QThread::currentThread() == dialog->thread())
+        dialog->StepJob(text);
+    else
+        QMetaObject::invokeMethod(dialog, [dialog, text] { dialog->StepJob(text); }, Qt::QueuedConnection);
+}
+
+bool CProcessingSceneDlg::PumpMessages() {
+    if (m_bCancelled)
+        return false;
+    QApplication::processEvents(QEventLoop::AllEvents);
+    return !m_bCancelled;
+}
+
+bool CProcessingSceneDlg::RunThread(Job& job) {
     m_pJob = &job;
     m_bRunning = true;
     m_nPosition = kNormalPosition;

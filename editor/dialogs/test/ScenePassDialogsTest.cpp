@@ -117,12 +117,44 @@ TEST(ProcessingSceneDlg, CancelStopsTheWorkAndSaysItWaits) {
         dlg.reject();
         shownWhileWaiting = dlg.Text(CProcessingSceneDlg::kJobStepId);
     });
-    EXPECT_FALSE(dlg.Run(job));
+    EXPECT_FALSE(dlg.RunThread(job));
     EXPECT_TRUE(dlg.Cancelled());
     EXPECT_EQ(shownWhileWaiting, "Waiting for thread to terminate...");
     EXPECT_GT(steps.load(), 0);
     EXPECT_EQ(dlg.Text(CProcessingSceneDlg::kTaskId), "Searching visual modules...");
     EXPECT_EQ(dlg.BarValue(CProcessingSceneDlg::kTaskBarId), 1);
+}
+
+// The job lines a worker posts reach the dialog through its own thread; on that thread they show
+// at once. A NULL dialog takes nothing. Pumping answers whether the user has cancelled.
+TEST(ProcessingSceneDlg, JobLinesPostedFromAWorkerShowOnTheDialog) {
+    CProcessingSceneDlg dlg;
+    dlg.SetJobCount(4);
+    ScenePassMonitor::Job job;
+    std::thread::id workedOn;
+    job.work = [&] {
+        workedOn = std::this_thread::get_id();
+        CProcessingSceneDlg::PostJobText(&dlg, "Processing Module \"Hall\"...");
+        CProcessingSceneDlg::PostJobStep(&dlg, "Processed Rays : 9");
+        CProcessingSceneDlg::PostJobText(nullptr, "nobody");
+        CProcessingSceneDlg::PostJobStep(nullptr, "nobody");
+        return true;
+    };
+    EXPECT_TRUE(dlg.RunThread(job));
+    EXPECT_NE(workedOn, std::this_thread::get_id());
+    EXPECT_TRUE(dlg.PumpMessages());
+    EXPECT_EQ(dlg.Text(CProcessingSceneDlg::kJobId), "Processing Module \"Hall\"...");
+    EXPECT_EQ(dlg.Text(CProcessingSceneDlg::kJobStepId), "Processed Rays : 9");
+    EXPECT_EQ(dlg.BarValue(CProcessingSceneDlg::kJobBarId), 1);
+
+    dlg.PostJobText("Preparing Module \"Store\"...");
+    dlg.PostJobStep("");
+    EXPECT_EQ(dlg.Text(CProcessingSceneDlg::kJobId), "Preparing Module \"Store\"...");
+    EXPECT_EQ(dlg.Text(CProcessingSceneDlg::kJobStepId), "");
+    EXPECT_EQ(dlg.BarValue(CProcessingSceneDlg::kJobBarId), 2);
+
+    dlg.reject();
+    EXPECT_FALSE(dlg.PumpMessages());
 }
 
 TEST(ProcessingSceneDlg, PrioritySliderSetsTheWorkersNiceValue) {
@@ -159,7 +191,7 @@ TEST(ProcessingSceneDlg, PrioritySliderSetsTheWorkersNiceValue) {
         positionAfterRaising = dlg.Slider().Position();
         stop.store(true);
     });
-    EXPECT_TRUE(dlg.Run(job));
+    EXPECT_TRUE(dlg.RunThread(job));
     EXPECT_EQ(afterLowering, "Idle");
     EXPECT_EQ(afterRaising, "Normal");
     EXPECT_EQ(positionAfterRaising, 3);
@@ -190,7 +222,7 @@ TEST(ProcessingSceneDlg, WithoutTheRightToRaiseTheSliderStopsAtNormal) {
         dlg.Slider().SetPosition(1);
         stop.store(true);
     });
-    EXPECT_TRUE(dlg.Run(job));
+    EXPECT_TRUE(dlg.RunThread(job));
     EXPECT_EQ(maximum, CProcessingSceneDlg::kNormalPosition);
     EXPECT_EQ(positionAfterRaising, CProcessingSceneDlg::kNormalPosition);
     EXPECT_EQ(asked, std::vector<int>({10}));

@@ -222,9 +222,11 @@ public:
     void SetJobCount(int) override {}
     void SetCurrentJob(const std::string&) override {}
     void StepJob(const std::string&) override {}
+    void PostJobText(const std::string&) override {}
+    void PostJobStep(const std::string&) override {}
     void SetJobProgress(std::size_t, std::size_t) override {}
     bool Cancelled() const override { return false; }
-    bool Run(Job& job) override {
+    bool RunThread(Job& job) override {
         m_probe();
         return job.work();
     }

@@ -58,9 +58,22 @@ public:
     void SetJobCount(int count) override;
     void SetCurrentJob(const std::string& text) override;
     void StepJob(const std::string& text) override;
+    void PostJobText(const std::string& text) override { PostJobText(this, text); }
+    void PostJobStep(const std::string& text) override { PostJobStep(this, text); }
     void SetJobProgress(std::size_t done, std::size_t total) override;
     bool Cancelled() const override { return m_bCancelled; }
-    bool Run(Job& job) override;
+    // Runs the job's work on a thread of its own and keeps the dialog alive until it ends; true
+    // when it finished without a cancel.
+    bool RunThread(Job& job) override;
+
+    // From any thread: the "Current Job" line, and a step of the job's progress line and bar.
+    // On the dialog's own thread they show at once, from another they are posted to it. Nothing
+    // for a NULL dialog.
+    static void PostJobText(CProcessingSceneDlg* dialog, const std::string& text);
+    static void PostJobStep(CProcessingSceneDlg* dialog, const std::string& text);
+    // Handles what is waiting for the window without waiting for more; false once cancelled
+    // (also when what it handled was the cancel), else true.
+    bool PumpMessages();
 
     // Cancel and Escape: the dialog stays open until the workers have stopped.
     void reject() override;
@@ -77,7 +90,6 @@ public:
 
 private:
     void SetText(int id, const std::string& text);
-    void Pump();
 
     QProgressBar* m_progressTask = nullptr;
     QProgressBar* m_progressJob = nullptr;

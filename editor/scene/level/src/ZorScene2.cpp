@@ -21,6 +21,7 @@
 #include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSoundObject.h>
 #include <scene/items/ZorSpawnPoint2.h>
+#include <scene/items/ZorStrategy.h>
 #include <scene/level/PolySet.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
@@ -329,6 +330,14 @@ bool CZorScene2::GetObjectNames(std::vector<std::string>& names) const {
         for (const CZorObject2* o = chain; o; o = o->m_pNext)
             names.emplace_back(o->GetName() ? o->GetName() : "");
     return true;
+}
+
+void CZorScene2::NumberStrategies() {
+    std::uint32_t n = 0;
+    for (CZorObject2* chain : {m_pObjects, m_pModules})
+        for (CZorObject2* o = chain; o; o = o->m_pNext)
+            if (o->m_pStrategy)
+                o->m_pStrategy->m_dwNumber = n++;
 }
 
 void CZorScene2::AddVisualModule(CZorObject2* module) {

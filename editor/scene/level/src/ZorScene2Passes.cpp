@@ -26,7 +26,7 @@ private:
 
 // Runs the job through the monitor, or right here without one.
 bool RunJob(ScenePassMonitor* monitor, ScenePassMonitor::Job& job) {
-    return monitor ? monitor->Run(job) : job.work();
+    return monitor ? monitor->RunThread(job) : job.work();
 }
 
 std::string Quoted(const char* format, const std::string& name) {
@@ -78,11 +78,11 @@ bool CZorScene2::Lighting(bool raytrace, const LightingOptions& options) {
     job.progress = [&] {
         const std::size_t started = pass.UnitsStarted();
         if (started > shownStarted && started <= modules) {
-            monitor->SetCurrentJob(Quoted("Lighting Module \"%s\"...", lighting.ModuleName(started - 1)));
+            monitor->PostJobText(Quoted("Lighting Module \"%s\"...", lighting.ModuleName(started - 1)));
             shownStarted = started;
         }
         for (const std::size_t done = pass.UnitsDone(); shownDone < done; ++shownDone)
-            monitor->StepJob("");
+            monitor->PostJobStep("");
     };
     const bool finished = RunJob(monitor, job);
     if (monitor)
@@ -124,13 +124,13 @@ void CZorScene2::GenerateVisualModules(float range, std::int32_t /*reserved*/) {
     job.progress = [&] {
         const std::size_t current = detector.CurrentRecord();
         if (current != shownRecord && current < detector.RecordCount()) {
-            monitor->SetCurrentJob(Quoted("Processing Module \"%s\"...", detector.Record(current).name));
+            monitor->PostJobText(Quoted("Processing Module \"%s\"...", detector.Record(current).name));
             shownRecord = current;
         }
         char rays[64];
         std::snprintf(rays, sizeof rays, "Processed Rays : %llu",
                       static_cast<unsigned long long>(detector.Rays()));
-        monitor->StepJob(rays);
+        monitor->PostJobStep(rays);
         monitor->SetJobProgress(detector.PairsDone(), detector.PairCount());
     };
     if (!RunJob(monitor, job))

@@ -26,9 +26,11 @@ public:
     void SetJobCount(int count) override { log.push_back("jobs " + std::to_string(count)); }
     void SetCurrentJob(const std::string& text) override { jobs.push_back(text); }
     void StepJob(const std::string&) override { ++jobSteps; }
+    void PostJobText(const std::string& text) override { jobs.push_back(text); }
+    void PostJobStep(const std::string&) override { ++jobSteps; }
     void SetJobProgress(std::size_t, std::size_t) override {}
     bool Cancelled() const override { return m_cancel; }
-    bool Run(Job& job) override {
+    bool RunThread(Job& job) override {
         if (m_cancel)
             job.cancel();
         const bool done = job.work();

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <scene/ZorTextureList.h>
+#include <scene/items/ZorSpawnPoint2.h>
+#include <scene/items/ZorStrategy.h>
 #include <scene/level/PolySet.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
@@ -111,6 +113,53 @@ TEST(Scene, NamesAndVisualModuleEdits) {
     EXPECT_EQ(b->m_nVisualCount, 1u); // the back link stays
     scene.RemoveVisualModule(b);
     EXPECT_EQ(b->m_nVisualCount, 1u);
+}
+
+// Placed objects first, then modules, each in chain order; objects without a strategy take no
+// number and spawn points keep theirs.
+TEST(Scene, NumbersStrategiesAlongTheChains) {
+    CZorScene2 scene(nullptr);
+    auto withStrategy = [](CZorObject2* o, std::uint32_t number) {
+        o->m_pStrategy = new CZorStrategy();
+        o->m_pStrategy->m_dwNumber = number;
+        return o;
+    };
+    CZorObject2* plain = Box("plain", 1, 0, 1, false);
+    CZorObject2* barrel = withStrategy(Box("barrel", 2, 0, 1, false), 9);
+    CZorObject2* crate = withStrategy(Box("crate", 3, 0, 1, false), 9);
+    CZorObject2* hall = withStrategy(Box("hall", 4, 0, 1, true), 0);
+    CZorObject2* cellar = withStrategy(Box("cellar", 5, 0, 1, true), 0);
+    Link(scene.m_pModules, hall);
+    Link(scene.m_pModules, Box("bare", 6, 0, 1, true));
+    Link(scene.m_pModules, cellar);
+    Link(scene.m_pObjects, plain);
+    Link(scene.m_pObjects, barrel);
+    Link(scene.m_pObjects, crate);
+    auto* spawn = new CZorSpawnPoint2();
+    spawn->m_pStrategy = std::make_unique<CZorStrategy>();
+    spawn->m_pStrategy->m_dwNumber = 7;
+    scene.m_pSpawnPoints = spawn;
+
+    scene.NumberStrategies();
+    EXPECT_EQ(plain->m_pStrategy, nullptr);
+    EXPECT_EQ(barrel->m_pStrategy->m_dwNumber, 0u);
+    EXPECT_EQ(crate->m_pStrategy->m_dwNumber, 1u);
+    EXPECT_EQ(hall->m_pStrategy->m_dwNumber, 2u);
+    EXPECT_EQ(cellar->m_pStrategy->m_dwNumber, 3u);
+    EXPECT_EQ(spawn->m_pStrategy->m_dwNumber, 7u);
+
+    // The numbers follow the chains as they stand: reversed objects, reversed numbers.
+    scene.m_pObjects = crate;
+    crate->m_pPrev = nullptr;
+    crate->m_pNext = barrel;
+    barrel->m_pPrev = crate;
+    barrel->m_pNext = plain;
+    plain->m_pPrev = barrel;
+    plain->m_pNext = nullptr;
+    scene.NumberStrategies();
+    EXPECT_EQ(crate->m_pStrategy->m_dwNumber, 0u);
+    EXPECT_EQ(barrel->m_pStrategy->m_dwNumber, 1u);
+    EXPECT_EQ(hall->m_pStrategy->m_dwNumber, 2u);
 }
 
 TEST(Scene, DeviceChangesReleaseAndRebuildBuffers) {

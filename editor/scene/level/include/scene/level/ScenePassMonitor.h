@@ -16,6 +16,10 @@ public:
     virtual void SetJobCount(int count) = 0;
     virtual void SetCurrentJob(const std::string& text) = 0;
     virtual void StepJob(const std::string& text) = 0;
+    // The job's current line and a step of its progress line and bar, as StepJob, from any
+    // thread: the monitor shows them on its own.
+    virtual void PostJobText(const std::string& text) = 0;
+    virtual void PostJobStep(const std::string& text) = 0;
     // Shows the job bar at `done` of `total` without stepping it.
     virtual void SetJobProgress(std::size_t done, std::size_t total) = 0;
     // True once the user has asked to cancel.
@@ -31,5 +35,5 @@ public:
         std::function<void()> progress;
         std::function<bool(int)> setNice;
     };
-    virtual bool Run(Job& job) = 0;
+    virtual bool RunThread(Job& job) = 0;
 };

@@ -52,6 +52,9 @@ public:
     void ApplyMipMapLevel();
     // The names of every module, then of every object, in chain order. Always true.
     bool GetObjectNames(std::vector<std::string>& names) const;
+    // Numbers the strategies of the placed objects, then of the modules, from 0 in chain order;
+    // spawn points keep theirs.
+    void NumberStrategies();
     void SetRIFName(const std::string& name) { m_strRifName = name; }
     std::string GetModuleName() const { return m_strRifName; }
     void AddVisualModule(CZorObject2* module);
