@@ -173,7 +173,8 @@ void CProcessingSceneDlg::PostJobText(CProcessingSceneDlg* dialog, const std::st
     if (QThread::currentThread() == dialog->thread())
         dialog->SetCurrentJob(text);
     else
-        QMetaObject::invokeMethod(dialog, [dialog, text] { dialog->SetCurrentJob(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            dialog, [dialog, text] { dialog->SetCurrentJob(text); }, Qt::QueuedConnection);
 }
 
 void CProcessingSceneDlg::PostJobStep(CProcessingSceneDlg* dialog, const std::string& text) {
@@ -182,7 +183,8 @@ void CProcessingSceneDlg::PostJobStep(CProcessingSceneDlg* dialog, const std::st
     if (QThread::currentThread() == dialog->thread())
         dialog->StepJob(text);
     else
-        QMetaObject::invokeMethod(dialog, [dialog, text] { dialog->StepJob(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            dialog, [dialog, text] { dialog->StepJob(text); }, Qt::QueuedConnection);
 }
 
 bool CProcessingSceneDlg::PumpMessages() {

@@ -1,8 +1,8 @@
 // Level files: bytes -> load -> save -> load -> save -> load -> save. A level that loads must
 // save, its saved tree must load again with the same counts and nothing a save would drop, and
 // saving that gives a tree of the same size (its chained items reversed among their siblings),
-// whose next cycle gives the first saved bytes back. The same bytes as a file's contents go through the level-file decoder
-// too (compressed or plain), which must name a reason whenever it gives nothing.
+// whose next cycle gives the first saved bytes back. The same bytes as a file's contents go through the
+// level-file decoder too (compressed or plain), which must name a reason whenever it gives nothing.
 
 #include "SceneTestSupport.h"
 

@@ -263,7 +263,8 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
         if (!scene::GetPayload(item, payload))
             continue;
         auto* sound = new CZorSoundObject();
-        if (!sound->ReadChunk(item, m_pSound, m_pDevice, m_strSoundDir.c_str()) || !m_pSoundManager->AddObject(sound))
+        if (!sound->ReadChunk(item, m_pSound, m_pDevice, m_strSoundDir.c_str()) ||
+            !m_pSoundManager->AddObject(sound))
             delete sound;
     }
     for (RIFITEM* item : Children(speclobj, "PARGENER")) {

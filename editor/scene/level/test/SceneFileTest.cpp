@@ -277,7 +277,8 @@ TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
         std::vector<std::uint32_t> shapeIds;
         for (CZorShape* sh = scene->m_pShapes; sh; sh = sh->m_pNext)
             shapeIds.push_back(sh->m_dwShapeId);
-        EXPECT_EQ(shapeIds, reversed ? (std::vector<std::uint32_t>{1, 2}) : (std::vector<std::uint32_t>{2, 1}));
+        EXPECT_EQ(shapeIds,
+                  reversed ? (std::vector<std::uint32_t>{1, 2}) : (std::vector<std::uint32_t>{2, 1}));
         // Two spawn points whose names differ only in case keep their own extended settings.
         for (CZorSpawnPoint2* p = scene->m_pSpawnPoints; p; p = p->m_pNext) {
             EXPECT_EQ(p->m_bHasExtension, p->m_dwNpcType == 3 || p->m_dwNpcType == 4) << p->GetName();
@@ -285,7 +286,8 @@ TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
         }
         // Without a sound device the sounds are kept with their files.
         EXPECT_STREQ(scene->m_pSoundManager->m_pObjects->m_pNext->GetWaveFile(), "bell.wav");
-        CZorParticleGenerator* steam = reversed ? scene->m_pParticleGenerators->m_pNext : scene->m_pParticleGenerators;
+        CZorParticleGenerator* steam =
+            reversed ? scene->m_pParticleGenerators->m_pNext : scene->m_pParticleGenerators;
         EXPECT_TRUE(steam->HasSound());
         EXPECT_STREQ(steam->GetWaveFile(), "hiss.wav");
         EXPECT_FALSE((reversed ? scene->m_pParticleGenerators : steam->m_pNext)->HasSound());
@@ -467,7 +469,8 @@ TEST_F(SceneFileTest, ExtendedSettingsStayWithTheirSpawnPoint) {
     for (int i = 0; i < 2; ++i) {
         RIFITEM* folder = scene::CreateFolder("ZORGENEX");
         const char name[8] = "twin";
-        ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("ZORGENNM", name, sizeof name), folder, RIFITEM_LAST));
+        ASSERT_TRUE(
+            scene::InsertItem(scene::CreateLeaf("ZORGENNM", name, sizeof name), folder, RIFITEM_LAST));
         ASSERT_TRUE(scene::InsertItem(scene::CreateLeaf("GENEXSET", settings), folder, RIFITEM_LAST));
         ASSERT_TRUE(scene::InsertItem(folder, special, after));
         after = folder;
