@@ -77,6 +77,15 @@ protected:
     CZorObject2* barrel = nullptr;
 };
 
+// The crate of a reloaded level: the first object written comes back last, as a load links each
+// object at the head of the chain.
+CZorObject2* reloadedCrate(const CZorScene2& scene) {
+    CZorObject2* o = scene.m_pObjects;
+    while (o && o->m_pNext)
+        o = o->m_pNext;
+    return o;
+}
+
 QStringList texts(const QListWidget* list) {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
@@ -119,7 +128,7 @@ TEST_F(ObjectCommandsTest, PropertiesShowXYZUnderTheirLabelsAndWriteBack) {
 
     auto reloaded = SaveAndReload();
     ASSERT_NE(reloaded, nullptr);
-    CZorObject2* back = reloaded->m_pObjects;
+    CZorObject2* back = reloadedCrate(*reloaded);
     ASSERT_NE(back, nullptr);
     EXPECT_STREQ(back->GetName(), "Big crate");
     EXPECT_FLOAT_EQ(back->m_vPosition[1], -700.0f);
@@ -189,8 +198,11 @@ TEST_F(ObjectCommandsTest, StrategyMenuAttachEditDetach) {
     dialog.accept();
     ASSERT_NE(crate->m_pStrategy, nullptr);
     auto reloaded = SaveAndReload();
-    ASSERT_NE(reloaded->m_pObjects->m_pStrategy, nullptr);
-    const CZorStrategy& s = *reloaded->m_pObjects->m_pStrategy;
+    CZorObject2* back = reloadedCrate(*reloaded);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->GetName(), "Crate");
+    ASSERT_NE(back->m_pStrategy, nullptr);
+    const CZorStrategy& s = *back->m_pStrategy;
     EXPECT_EQ(s.m_dwType, 62u);
     EXPECT_EQ(platform::loadU32le(s.m_Inline + 0), 3u);  // Ammo
     EXPECT_EQ(platform::loadU32le(s.m_Inline + 4), 8u);  // Thrummer Grenades
@@ -198,7 +210,7 @@ TEST_F(ObjectCommandsTest, StrategyMenuAttachEditDetach) {
     EXPECT_EQ(platform::loadU32le(s.m_Inline + 12), 2u); // integrity, not -1
     EXPECT_EQ(platform::loadU32le(s.m_Inline + 16), 2u); // large explosion
 
-    CObjectPropertiesDlg again(nullptr, reloaded->m_pObjects);
+    CObjectPropertiesDlg again(nullptr, back);
     again.EnsureInitialised();
     again.OnDetachStrategy();
     EXPECT_TRUE(again.GetStrategyMenuState().attach);
