@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -6,6 +7,7 @@
 #include <packwell/FflArchive.h>
 #include <platform/ByteReader.h>
 #include <platform/ByteWriter.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,7 +72,11 @@ DWORD CFFLArchive::parse(std::span<const std::uint8_t> bytes, std::uint64_t file
         if (count > directoryBytes / 12)
             return kErrorNotFfl;
 
+        // Entries are kept aside until the whole directory is read, so a directory that fails
+        // half-way leaves the archive empty.
         std::vector<std::unique_ptr<CFFLEntry>> keep;
+        keep.reserve(count);
+        std::uint64_t end = dataOffset;
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::size_t recordStart = directory.position();
             const std::uint32_t offset = directory.u32le();
@@ -81,22 +87,32 @@ DWORD CFFLArchive::parse(std::span<const std::uint8_t> bytes, std::uint64_t file
             const std::uint64_t at = dataOffset + offset;
             if (at + size > fileSize)
                 return kErrorNotFfl;
+            // Entries may overlap or cover the same data: each points into the one image, so
+            // they cost their names, never copies of their data.
             auto entry = std::make_unique<CFFLEntry>();
+            entry->archive = this;
             entry->name = std::move(name);
             entry->size = size;
             entry->fileOffset = at;
             if (wholeFile) {
-                entry->data.assign(wholeFile + at, wholeFile + at + size);
+                entry->shared = wholeFile + at;
                 entry->loaded = true;
             }
+            end = std::max(end, at + size);
             keep.push_back(std::move(entry));
         }
         m_dataOffset = dataOffset;
+        if (!wholeFile) {
+            m_largeBase = dataOffset;
+            m_largeSize = end - dataOffset;
+        }
+        m_entries.reserve(m_entries.size() + keep.size());
         for (auto& e : keep) {
-            CFFLEntry* added = append(std::move(e->name), e->size);
-            added->fileOffset = e->fileOffset;
-            added->loaded = e->loaded;
-            added->data = std::move(e->data);
+            if (!m_entries.empty()) {
+                e->previous = m_entries.back().get();
+                m_entries.back()->next = e.get();
+            }
+            m_entries.push_back(std::move(e));
         }
         return 0;
     } catch (const platform::ReadError&) {
@@ -104,9 +120,26 @@ DWORD CFFLArchive::parse(std::span<const std::uint8_t> bytes, std::uint64_t file
     }
 }
 
+CFFLArchive::~CFFLArchive() {
+    if (m_large)
+        ::munmap(m_large, m_largeSize);
+}
+
+std::span<const std::uint8_t> CFFLArchive::image() const {
+    if (m_large)
+        return {m_large, m_largeSize};
+    return m_whole;
+}
+
 DWORD CFFLArchive::readImage(std::span<const std::uint8_t> image) {
-    const DWORD error = parse(image, image.size(), image.data());
+    DWORD error = kErrorOpenFailed;
+    try {
+        m_whole.assign(image.begin(), image.end());
+        error = parse(m_whole, m_whole.size(), m_whole.data());
+    } catch (const std::bad_alloc&) {
+    }
     if (error) {
+        std::vector<std::uint8_t>().swap(m_whole);
         m_readError = error;
         m_writable = false;
     }
@@ -125,9 +158,10 @@ DWORD CFFLArchive::read() {
         const std::uint64_t fileSize = static_cast<std::uint64_t>(st.st_size);
         try {
             if (fileSize < kWholeFileLimit) {
-                std::vector<std::uint8_t> whole(fileSize);
-                error = readAt(file.fd, 0, whole.data(), whole.size()) ? parse(whole, fileSize, whole.data())
-                                                                       : kErrorOpenFailed;
+                m_whole.resize(fileSize);
+                error = readAt(file.fd, 0, m_whole.data(), m_whole.size())
+                            ? parse(m_whole, fileSize, m_whole.data())
+                            : kErrorOpenFailed;
             } else {
                 // Large archives: the header and directory now, each entry's data when asked for.
                 std::uint8_t header[20];
@@ -151,6 +185,7 @@ DWORD CFFLArchive::read() {
         }
     }
     if (error) {
+        std::vector<std::uint8_t>().swap(m_whole);
         m_readError = error;
         m_writable = false;
     }
@@ -164,21 +199,72 @@ void CFFLArchive::add(const std::string& name, std::span<const std::uint8_t> byt
     m_modified = true;
 }
 
+bool CFFLArchive::reserveLargeImage() {
+    if (m_large)
+        return true;
+    if (m_largeSize == 0 || m_largeSize > SIZE_MAX)
+        return false;
+    // Address space only: pages take memory when a block is read into them.
+    void* region = ::mmap(nullptr, static_cast<std::size_t>(m_largeSize), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (region == MAP_FAILED)
+        return false;
+    try {
+        m_largeFilled.assign(static_cast<std::size_t>((m_largeSize + kImageBlock - 1) / kImageBlock), 0);
+    } catch (const std::bad_alloc&) {
+        ::munmap(region, static_cast<std::size_t>(m_largeSize));
+        return false;
+    }
+    m_large = static_cast<std::uint8_t*>(region);
+    return true;
+}
+
 bool CFFLArchive::load(CFFLEntry& entry) {
     if (entry.loaded)
         return true;
-    const Fd file{::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-    struct stat st;
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (entry.fileOffset < m_largeBase || entry.fileOffset + entry.size > m_largeBase + m_largeSize)
         return false;
-    try {
-        std::vector<std::uint8_t> bytes(entry.size);
-        if (!readAt(file.fd, entry.fileOffset, bytes.data(), bytes.size()))
-            return false;
-        entry.data = std::move(bytes);
-    } catch (const std::bad_alloc&) {
-        return false;
+    if (entry.size == 0) {
+        entry.loaded = true; // nothing to read, and no data to point at
+        return true;
     }
+    if (!reserveLargeImage())
+        return false;
+    const std::uint64_t from = entry.fileOffset - m_largeBase;
+    const std::uint64_t to = from + entry.size;
+    const std::size_t firstBlock = static_cast<std::size_t>(from / kImageBlock);
+    const std::size_t lastBlock = static_cast<std::size_t>((to - 1) / kImageBlock);
+    // How far into block b the entry needs it filled.
+    auto needed = [&](std::size_t b) {
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(to - b * kImageBlock, kImageBlock));
+    };
+    bool missing = false;
+    for (std::size_t b = firstBlock; b <= lastBlock && !missing; ++b)
+        missing = m_largeFilled[b] < needed(b);
+    if (missing) {
+        // The file is opened anew for each load, as the archive keeps no file open; a file that
+        // shrank meanwhile fails the read here instead of faulting later. Bytes once read are
+        // never read again, so data already handed out never changes under its reader.
+        const Fd file{::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+        struct stat st;
+        if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        for (std::size_t b = firstBlock; b <= lastBlock; ++b) {
+            const std::uint64_t blockStart = b * kImageBlock;
+            const std::uint64_t blockEnd = std::min<std::uint64_t>(blockStart + kImageBlock, m_largeSize);
+            while (m_largeFilled[b] < needed(b)) {
+                const std::uint64_t at = blockStart + m_largeFilled[b];
+                const ssize_t got = ::pread(file.fd, m_large + at, static_cast<std::size_t>(blockEnd - at),
+                                            static_cast<off_t>(m_largeBase + at));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    return false;
+                m_largeFilled[b] += static_cast<std::uint32_t>(got);
+            }
+        }
+    }
+    entry.shared = m_large + from;
     entry.loaded = true;
     return true;
 }
@@ -213,7 +299,7 @@ bool CFFLArchive::buildImage(std::vector<std::uint8_t>& out) {
         offset += align4(e->size);
     }
     for (const auto& e : m_entries) {
-        w.bytes(e->data.data(), e->data.size());
+        w.bytes(e->bytes(), e->size);
         w.align(4);
     }
     out = w.take();

@@ -179,7 +179,9 @@ QM_EXPORT DWORD GetNextFFLFile(FFLPOSITION* position, FFLFILE* file) {
     file->pszName = entry->name.data();
     if (entry->archive->load(*entry)) {
         file->dwSize = entry->size;
-        file->pData = entry->data.data();
+        // Entries read from the file share the archive's image; the pointer stays valid until the
+        // archive is closed, as every entry's does.
+        file->pData = const_cast<std::uint8_t*>(entry->bytes());
     } else {
         // The entry is still listed, but without data rather than with a pointer to nothing.
         setLastError(kErrorOpenFailed);

@@ -153,7 +153,8 @@ TEST_F(FflArchiveTest, LargeArchivesAreReadOnDemand) {
         ASSERT_EQ(archive.entries().size(), 1u);
         EXPECT_EQ(archive.entries()[0]->loaded, total < 1000000);
         ASSERT_TRUE(archive.load(*archive.entries()[0]));
-        EXPECT_TRUE(archive.entries()[0]->data == data);
+        const CFFLEntry& entry = *archive.entries()[0];
+        EXPECT_TRUE(Bytes(entry.bytes(), entry.bytes() + entry.size) == data);
     }
 }
 
