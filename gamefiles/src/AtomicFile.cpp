@@ -114,10 +114,12 @@ struct Temporary {
     std::string name; // empty while unnamed
 
     ~Temporary() {
+        const int cause = errno; // the caller's reason outlives the clean-up
         if (!name.empty())
             ::unlink(name.c_str());
         if (fd >= 0)
             ::close(fd);
+        errno = cause;
     }
 
     bool create(const std::string& folder, mode_t mode) {

@@ -167,8 +167,9 @@ TEST_F(AtomicFileTest, AWriterKilledHalfWayLeavesNothingBehind) {
         } else {
             ASSERT_EQ(afterKill.size(), 3u) << "the killed writer's temporary is still there";
             for (const std::string& name : afterKill) {
-                if (name != "level.rif" && name != "other.rif")
+                if (name != "level.rif" && name != "other.rif") {
                     EXPECT_LE(name.size(), 13u) << name;
+                }
             }
         }
         // The next save into the folder: only the files themselves remain.
