@@ -1,5 +1,7 @@
 #include "DemoGame.h"
 
+#include "FolderWriter.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -315,14 +317,6 @@ Picture drawWater(unsigned w, unsigned h, int frame) {
     return c.take();
 }
 
-void writeFile(const fs::path& path, const void* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
-}
-
 fs::path nativePath(const fs::path& folder, const std::string& gamePath) {
     std::string native = gamePath;
     std::replace(native.begin(), native.end(), '\\', '/');
@@ -467,6 +461,10 @@ std::uint64_t fileDigest(const fs::path& file) {
 FolderRecord::FolderRecord(fs::path folder, bool force) : m_folder(std::move(folder)), m_force(force) {
     std::error_code ec;
     const fs::path marker = m_folder / kMarkerName;
+    // A record that is a link would be read from elsewhere and, later, written there.
+    if (fs::is_symlink(marker, ec))
+        throw std::runtime_error(marker.string() +
+                                 ": is a symbolic link; make-demo-game writes nothing through a link");
     if (std::ifstream in{marker}) {
         std::string line;
         std::getline(in, line); // the title line
@@ -528,41 +526,39 @@ void FolderRecord::wrote(const fs::path& file) {
     m_files.emplace_back(relative, digest);
 }
 
-void FolderRecord::save() const {
+void FolderRecord::save(FolderWriter& writer) const {
     std::ostringstream text;
     text << "quillmere demo game folder: files written by make-demo-game and their digests\n";
     for (const auto& [name, digest] : m_files)
         text << std::hex << digest << ' ' << name << '\n';
     const std::string bytes = text.str();
-    writeFile(m_folder / kMarkerName, bytes.data(), bytes.size());
+    writer.write(m_folder / kMarkerName, bytes.data(), bytes.size());
 }
 
 std::vector<fs::path> writeDemoGame(const fs::path& folder, const Options& options) {
     std::error_code ec;
     FolderRecord record(folder, options.force);
-    fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder))
-        throw std::runtime_error("cannot create the folder " + folder.string());
-    // Every file goes through the record: written when missing or as this tool left it.
-    auto write = [&](const fs::path& path, const void* data, std::size_t size) {
-        if (!record.mayWrite(path))
+    FolderWriter writer(folder);
+    // Every file goes through the record: written when missing or as this tool left it. A link
+    // in its place, or on the way to it, is refused before anything reads or writes through it.
+    auto mayWrite = [&](const fs::path& path) {
+        writer.refuseLinks(path);
+        return record.mayWrite(path);
+    };
+    auto write = [&](const fs::path& path, const void* data, std::size_t size, bool executable = false) {
+        if (!mayWrite(path))
             return;
-        writeFile(path, data, size);
+        writer.write(path, data, size, executable);
         record.wrote(path);
     };
 
-    const fs::path exe = folder / kExecutableName;
-    write(exe, kStandIn, sizeof kStandIn - 1);
-    fs::permissions(exe, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                    fs::perm_options::add, ec);
+    write(folder / kExecutableName, kStandIn, sizeof kStandIn - 1, true);
 
     // Textures: loose under "graphics" (the editor reads them there) and packed per folder into
     // "fastfile" (the texture studio browses them there), with the index naming the archives.
     const fs::path fastfile = folder / "fastfile";
-    fs::create_directories(fastfile, ec);
     std::string index;
     for (const std::string& sub : textureFolders()) {
-        fs::create_directories(folder / "graphics" / sub, ec);
         const std::string archiveName = sub + ".ffl";
         const fs::path archivePath = fastfile / archiveName;
         index += "graphics\\" + sub + ";" + archiveName + "\n";
@@ -573,9 +569,10 @@ std::vector<fs::path> writeDemoGame(const fs::path& folder, const Options& optio
                 write(nativePath(folder / "graphics", texture.name), rims.back().second.data(),
                       rims.back().second.size());
             }
-        if (!record.mayWrite(archivePath))
+        if (!mayWrite(archivePath))
             continue;
-        HFFL archive = CreateFFLFile(archivePath.c_str(), FALSE);
+        const fs::path staged = writer.staged(archivePath);
+        HFFL archive = CreateFFLFile(staged.c_str(), FALSE);
         if (!archive || archive == INVALID_HFFL)
             throw std::runtime_error("cannot create " + archivePath.string() + ": " + packwellError());
         bool added = true;
@@ -585,19 +582,20 @@ std::vector<fs::path> writeDemoGame(const fs::path& folder, const Options& optio
         }
         if (CloseFFLFile(archive) != 1 || !added)
             throw std::runtime_error("cannot write " + archivePath.string() + ": " + packwellError());
+        writer.publish(staged, archivePath);
         record.wrote(archivePath);
     }
     write(fastfile / "ffinfo.txt", index.data(), index.size());
 
     for (const SoundInfo& sound : demoSounds()) {
         const fs::path path = nativePath(folder, sound.path);
-        fs::create_directories(path.parent_path(), ec);
         const std::vector<std::uint8_t> wave = encodeWave(synthesiseSound(sound), kSampleRate);
         write(path, wave.data(), wave.size());
     }
 
-    writeDemoLevels(folder, &record);
-    record.save();
+    writeDemoLevels(folder, &record, &writer);
+    writer.refuseLinks(folder / FolderRecord::kMarkerName);
+    record.save(writer);
 
     if (options.registerFolder) {
         const platform::Profile profile(PACKWELL_REGISTRY_KEY, PACKWELL_PROFILE_NAME);

@@ -10,6 +10,8 @@
 
 namespace demo {
 
+class FolderWriter;
+
 // A texture of the demo: its path below the game folder's "graphics" folder ("walls\brick.rim"
 // style, written with "\") and its size.
 struct TextureInfo {
@@ -76,8 +78,8 @@ public:
     bool mayWrite(const std::filesystem::path& file);
     // Records the content `file` now holds as written by this tool.
     void wrote(const std::filesystem::path& file);
-    // Writes the marker; throws std::runtime_error on failure.
-    void save() const;
+    // Writes the marker through `writer`; throws std::runtime_error on failure.
+    void save(FolderWriter& writer) const;
     const std::vector<std::filesystem::path>& kept() const { return m_kept; }
 
 private:
@@ -91,7 +93,9 @@ private:
 std::uint64_t fileDigest(const std::filesystem::path& file);
 
 // Writes the whole folder, leaving alone every file changed since this tool wrote it; returns
-// those files. Throws std::runtime_error with a readable text on failure.
+// those files. Every file is written whole beside its place and renamed into it; a symbolic link
+// in the way (a file, or a folder on the way to one) is refused, so nothing is written outside
+// the folder. Throws std::runtime_error with a readable text, naming the file, on failure.
 std::vector<std::filesystem::path> writeDemoGame(const std::filesystem::path& folder, const Options& options);
 
 // The folder below the game folder that holds the demo levels, and their file names there.
@@ -108,7 +112,9 @@ std::vector<std::string> demoLevels();
 // The levels of the demo, built through the scene model and saved with its level writer into
 // folder / kLevelFolder. The textures and sounds they name must already be in the folder.
 // Throws std::runtime_error when a level cannot be built or written.
-// With a record, a level it does not allow to be written is left as it is.
-void writeDemoLevels(const std::filesystem::path& folder, FolderRecord* record = nullptr);
+// With a record, a level it does not allow to be written is left as it is. The levels are written
+// through `writer` (one of its own when none is given), which refuses links.
+void writeDemoLevels(const std::filesystem::path& folder, FolderRecord* record = nullptr,
+                     FolderWriter* writer = nullptr);
 
 } // namespace demo

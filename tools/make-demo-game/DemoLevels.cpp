@@ -3,6 +3,7 @@
 // saved with the scene's own level writer.
 
 #include "DemoGame.h"
+#include "FolderWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <meshport/ImportRecords.h>
+#include <optional>
 #include <packwell/Packwell.h>
 #include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
@@ -848,21 +850,26 @@ std::vector<std::string> demoLevels() {
     return {kStartLevel, "station.rif", "cellar.rif"};
 }
 
-void writeDemoLevels(const fs::path& folder, FolderRecord* record) {
+void writeDemoLevels(const fs::path& folder, FolderRecord* record, FolderWriter* writer) {
     bindLevelLibraries();
+    std::optional<FolderWriter> own;
+    if (!writer)
+        writer = &own.emplace(folder);
     // The textures the levels name are read from this folder, so the levels record their sizes.
     const std::string previous = GetSceneGameFolder();
     SetSceneGameFolder(folder.string());
-    std::error_code ec;
-    fs::create_directories(folder / kLevelFolder, ec);
     try {
         const std::pair<const char*, void (*)(const fs::path&)> levels[] = {
             {kStartLevel, writeOutpost}, {"station.rif", writeStation}, {"cellar.rif", writeCellar}};
         for (const auto& [name, write] : levels) {
             const fs::path path = folder / kLevelFolder / name;
+            writer->refuseLinks(path);
             if (record && !record->mayWrite(path))
                 continue;
-            write(path);
+            // Built and read back in the staging folder, then moved into place whole.
+            const fs::path staged = writer->staged(path);
+            write(staged);
+            writer->publish(staged, path);
             if (record)
                 record->wrote(path);
         }

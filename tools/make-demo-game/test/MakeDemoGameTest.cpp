@@ -38,6 +38,36 @@ int runTool(const std::string& arguments, const fs::path& registryDir) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The same, with what the tool printed on stderr in `errors`.
+int runToolReporting(const std::string& arguments, const fs::path& registryDir, std::string& errors) {
+    const fs::path errorFile = registryDir.parent_path() / "stderr.txt";
+    const std::string command = "QUILLMERE_REGISTRY_DIR=" + quoted(registryDir.string()) + " " +
+                                quoted(MAKE_DEMO_GAME_PATH) + " " + arguments + " >/dev/null 2>" +
+                                quoted(errorFile.string());
+    const int status = std::system(command.c_str());
+    const auto bytes = readAll(errorFile);
+    errors.assign(bytes.begin(), bytes.end());
+    fs::remove(errorFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Every file and folder below `root` (links as links) with the content of the files.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        if (entry.is_symlink()) {
+            out[name] = "link to " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            const auto bytes = readAll(entry.path());
+            out[name] = std::string(bytes.begin(), bytes.end());
+        } else {
+            out[name] = "folder";
+        }
+    }
+    return out;
+}
+
 fs::path native(const fs::path& folder, std::string gamePath) {
     std::replace(gamePath.begin(), gamePath.end(), '\\', '/');
     return folder / gamePath;
@@ -271,6 +301,71 @@ TEST(MakeDemoGame, LeavesFoldersAndFilesItDidNotMakeAlone) {
     ASSERT_EQ(runTool(quoted(demoFolder.string()), registry), 0);
     EXPECT_EQ(text(station), "the designer's station");
     EXPECT_EQ(readAll(cellar), cellarBefore);
+    fs::remove_all(root);
+}
+
+// A symbolic link where the tool writes, a file or a folder on the way to one, is refused with a
+// message naming it, also when forced: nothing outside the folder is changed or made, and the
+// link stays as it was.
+TEST(MakeDemoGame, RefusesToWriteThroughSymbolicLinks) {
+    const fs::path root = fs::temp_directory_path() / ("demo-game-links-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const fs::path registry = root / "registry";
+    const fs::path base = root / "base";
+    ASSERT_EQ(runTool(quoted(base.string()), registry), 0);
+    for (const auto& entry : fs::directory_iterator(base))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".qmstage-"))
+            << "the staging folder goes when the tool ends";
+
+    const struct {
+        const char* name;
+        fs::path link;   // below the demo folder
+        fs::path target; // below the outside folder
+        bool targetIsFolder;
+        bool targetExists;
+    } cases[] = {
+        {"the record", demo::FolderRecord::kMarkerName, "victim.txt", false, true},
+        {"the executable, dangling", demo::kExecutableName, "made.exe", false, false},
+        {"the executable, over a file", demo::kExecutableName, "victim.txt", false, true},
+        {"the graphics folder", "graphics", "pictures", true, true},
+        {"a texture folder", fs::path("graphics") / "walls", "pictures", true, true},
+        {"the archive folder", "fastfile", "pictures", true, true},
+        {"an archive", fs::path("fastfile") / "walls.ffl", "victim.txt", false, true},
+        {"the levels folder, dangling", demo::kLevelFolder, "levels", true, false},
+        {"a level", fs::path(demo::kLevelFolder) / "station.rif", "victim.txt", false, true},
+        {"a sound", fs::path("sound") / "demo" / "hum.wav", "victim.txt", false, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool force : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (force ? ", forced" : ""));
+            const fs::path outside = root / "outside";
+            const fs::path game = root / "game";
+            fs::remove_all(outside);
+            fs::remove_all(game);
+            fs::create_directories(outside);
+            std::ofstream(outside / "victim.txt") << "someone's file";
+            if (c.targetExists && c.targetIsFolder)
+                fs::create_directories(outside / c.target);
+            fs::copy(base, game, fs::copy_options::recursive);
+            const fs::path link = game / c.link;
+            fs::remove_all(link);
+            if (c.targetIsFolder)
+                fs::create_directory_symlink(outside / c.target, link);
+            else
+                fs::create_symlink(outside / c.target, link);
+            const auto before = snapshot(outside);
+
+            std::string errors;
+            EXPECT_EQ(runToolReporting(quoted(game.string()) + (force ? " --force" : ""), registry, errors),
+                      1);
+            EXPECT_NE(errors.find(link.string()), std::string::npos)
+                << "the message names the link: " << errors;
+            EXPECT_NE(errors.find("symbolic link"), std::string::npos) << errors;
+            EXPECT_EQ(snapshot(outside), before) << "nothing outside is changed or made";
+            EXPECT_TRUE(fs::is_symlink(link)) << "the link is left as it was";
+            EXPECT_EQ(fs::read_symlink(link), outside / c.target);
+        }
+    }
     fs::remove_all(root);
 }
 
