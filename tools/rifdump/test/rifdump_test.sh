@@ -21,6 +21,18 @@ sed -E 's/^( *[^ ]+ leaf [0-9]+) [0-9a-f]+$/\1/' "$work/data.txt" | cmp - "$work
 "$rifdump" --recompile "$work/sample.rif" "$work/again.rif"
 cmp "$work/sample.rif" "$work/again.rif"
 
+# Names at the file system's limit save in place: a 251-byte level name, recompiled over itself
+# and packed over itself, with nothing left beside it.
+long="$work/long/$(printf 'n%.0s' $(seq 247)).rif"
+mkdir "$work/long"
+cp "$work/sample.rif" "$long"
+"$rifdump" --recompile "$long" "$long"
+cmp "$work/sample.rif" "$long"
+"$rifpack" c "$long" "$long"
+"$rifpack" d "$long" "$long"
+cmp "$work/sample.rif" "$long"
+[ "$(ls -A "$work/long" | wc -l)" -eq 1 ] || { echo "files left beside the level: $(ls -A "$work/long")"; exit 1; }
+
 # A compressed file dumps and recompiles as its plain contents.
 "$rifpack" c "$work/sample.rif" "$work/packed.rif"
 [ "$(head -c 8 "$work/packed.rif")" = REBCRIF1 ]
