@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <packwell/Packwell.h>
@@ -171,6 +172,12 @@ void rimRow() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("usage: packwell_benchmark [MB]\n"
+                    "Times the compression of MB million bytes (50 by default) of a level tree, random\n"
+                    "bytes and text against zlib, and the RIM codec.\n");
+        return 0;
+    }
     const std::size_t mb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
     const std::size_t n = mb * 1000 * 1000;
     std::printf("zlib %s; best of 3 runs each\n", zlibVersion());

@@ -15,7 +15,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 tools=(rifdump rifpack rimtool ffltool gfx-smoke hidebank-dump meshport-dump sound-probe rif level-passes
-       render-panes make-demo-game fflprops Quillmere)
+       render-panes make-demo-game fflprops Quillmere hidebank-art quillmere-desktop-files)
 
 for tool in "${tools[@]}"; do
   [ -x "$bin/$tool" ] || { fail "$tool is not built"; continue; }
@@ -36,6 +36,27 @@ for tool in "${tools[@]}"; do
   # Nothing was made in the current folder (a tool once took "--help" for its output folder).
   [ -z "$(ls -A | grep -v '^out$\|^err$')" ] || fail "$tool left files: $(ls -A)"
 done
+
+# Every program of the build's bin folder, tools, tests, benchmarks and helpers alike, answers
+# --help on stdout with exit 0 and writes nothing: neither in the current folder nor in the
+# user's folders (HOME and the XDG folders point into a folder of their own).
+home=$(mktemp -d)
+for program in "$bin"/*; do
+  [ -f "$program" ] && [ -x "$program" ] || continue
+  case $program in *.so | *.so.*) continue ;; esac
+  name=${program##*/}
+  run=$(mktemp -d)
+  rc=0
+  (cd "$run" && HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
+     XDG_CACHE_HOME=$home/cache XDG_STATE_HOME=$home/state timeout 60 "$program" --help) \
+    >"$work/out" 2>"$work/err" || rc=$?
+  [ "$rc" -eq 0 ] || fail "$name --help exits $rc: $(head -c 200 "$work/err")"
+  [ -s "$work/out" ] || fail "$name --help prints nothing on stdout"
+  [ -z "$(ls -A "$run")" ] || fail "$name --help made files in its folder: $(ls -A "$run")"
+  [ -z "$(ls -A "$home")" ] || fail "$name --help wrote into the user's folders: $(cd "$home" && find . -mindepth 1 | head -5)"
+  rm -rf "$run" "${home:?}"/* "${home:?}"/.[!.]* 2>/dev/null
+done
+rm -rf "$home"
 
 # Usage errors: exit 2, a message on stderr, nothing on stdout. "tool|arguments|text in stderr"
 usage_cases=(
@@ -68,6 +89,10 @@ usage_cases=(
   "render-panes|a.rif --out p.png --size 64x64 --redraws 5x|--redraws"
   "render-panes|a.rif --out p.png --size 64x64 --redraws 0|--redraws"
   "make-demo-game||missing DIR"
+  "hidebank-art||missing operand"
+  "hidebank-art|a.cpp b.cpp|too many"
+  "quillmere-desktop-files||missing operand"
+  "quillmere-desktop-files|a b|too many"
   "fflprops|--register --prefix relative|absolute"
   "fflprops|--prefix /tmp a.ffl|go with --register"
   "fflprops|--register a.ffl|take no file"

@@ -8,8 +8,16 @@
 #include <propertypage/DesktopFiles.h>
 #include <string>
 #include <system_error>
+#include <tools/ToolCli.h>
+#include <vector>
 
 namespace {
+
+const toolcli::Program kProgram{"quillmere-desktop-files",
+                                "usage: quillmere-desktop-files OUTDIR\n"
+                                "Writes the desktop files of the install (the MIME package, the desktop\n"
+                                "entries and the icons) into OUTDIR, as they go under PREFIX/share.\n"
+                                "  --help, --version\n"};
 
 bool write(const std::filesystem::path& path, const std::string& text) {
     std::error_code ec;
@@ -27,12 +35,14 @@ bool write(const std::filesystem::path& path, const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quillmere-desktop-files OUTDIR\n");
-        return 2;
-    }
+    toolcli::Parser args(kProgram, argc, argv);
+    const std::vector<std::string> words = args.operandsOnly();
+    if (args.finished())
+        return args.exitCode();
+    if (words.size() != 1)
+        return args.fail(words.empty() ? "missing operand OUTDIR" : "too many operands");
     namespace files = propertypage::desktopfiles;
-    const std::filesystem::path out = argv[1];
+    const std::filesystem::path out = words[0];
     const std::filesystem::path icons = out / "icons/hicolor/scalable";
     const bool ok =
         write(out / "mime/packages/quillmere.xml", files::mimePackage()) &&

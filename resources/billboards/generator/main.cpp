@@ -7,9 +7,17 @@
 #include <cstdio>
 #include <exception>
 #include <hidebank/DdsImage.h>
+#include <string>
+#include <tools/ToolCli.h>
 #include <vector>
 
 namespace {
+
+const toolcli::Program kProgram{"hidebank-art",
+                                "usage: hidebank-art OUTPUT.cpp\n"
+                                "Draws the billboard icons and writes them, as DDS files with their mip\n"
+                                "chains, as the resource table compiled into libHidebank.so.\n"
+                                "  --help, --version\n"};
 
 std::vector<std::uint32_t> pixelsOf(const QImage& image) {
     std::vector<std::uint32_t> pixels;
@@ -24,10 +32,12 @@ std::vector<std::uint32_t> pixelsOf(const QImage& image) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: hidebank-art OUTPUT.cpp\n");
-        return 2;
-    }
+    toolcli::Parser args(kProgram, argc, argv);
+    const std::vector<std::string> words = args.operandsOnly();
+    if (args.finished())
+        return args.exitCode();
+    if (words.size() != 1)
+        return args.fail(words.empty() ? "missing operand OUTPUT.cpp" : "too many operands");
     try {
         ResourceSourceWriter writer;
         for (int id = 115; id <= 131; ++id) {
@@ -43,7 +53,7 @@ int main(int argc, char** argv) {
             }
             writer.add("DDS", static_cast<std::uint16_t>(id), 1033, std::move(bytes));
         }
-        writer.write(argv[1]);
+        writer.write(words[0]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "hidebank-art: %s\n", e.what());
         return 1;
