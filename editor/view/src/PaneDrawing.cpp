@@ -135,6 +135,29 @@ struct ComRelease {
 };
 template <typename T> using ComPtr = std::unique_ptr<T, ComRelease>;
 
+// The states every pane starts from, whatever was drawn before it: game mode leaves the
+// material sources on the vertex colours, full lighting and the selection leave the first
+// texture stage modulating or selecting the lit colour (a pane's lines and icons would take on
+// that colour), and the last polygon drawn leaves its cull mode. Lines without a texture show white; a pane
+// that textures or shades its polygons sets the colour operation for each of them.
+void SetPaneStartStates(IDirect3DDevice7* device) {
+    device->SetRenderState(D3DRENDERSTATE_COLORVERTEX, TRUE);
+    device->SetRenderState(D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    device->SetRenderState(D3DRENDERSTATE_SPECULARMATERIALSOURCE, D3DMCS_COLOR2);
+    device->SetRenderState(D3DRENDERSTATE_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL);
+    device->SetRenderState(D3DRENDERSTATE_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    g_RenderContext.dwColorOp0 = D3DTOP_SELECTARG1;
+    device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+    g_RenderContext.dwAlphaBlending = 0;
+    // A selected or double-sided polygon of the pane before leaves culling off, and an icon's
+    // two sides would then both be blended in.
+    device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+    g_RenderContext.dwCullMode = D3DCULL_CW;
+}
+
 } // namespace
 
 std::uint32_t CSceneView::BuildViewFlags(bool singlePane) const {
@@ -507,6 +530,7 @@ void CSceneView::RenderPaneScene(IDirect3DDevice7* device, std::uint32_t viewFla
     device->SetRenderState(D3DRENDERSTATE_FILLMODE,
                            (pane.dwFlags & RF_WIREFRAME) ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
     device->SetRenderState(D3DRENDERSTATE_LOCALVIEWER, pane.nProjection == PROJ_PERSPECTIVE ? TRUE : FALSE);
+    SetPaneStartStates(device);
 
     m_pScene->Render(flags);
     if (ortho)

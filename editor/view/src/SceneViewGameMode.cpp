@@ -20,6 +20,7 @@
 #include <scene/RenderContext.h>
 #include <scene/SceneProfile.h>
 #include <scene/items/LightSet.h>
+#include <scene/items/ZorPlacedObjectLight2.h>
 #include <scene/level/ZorScene2.h>
 #include <settings/KeyMappings.h>
 #include <settings/SavedGamma.h>
@@ -188,8 +189,18 @@ void CSceneView::LeaveGameMode() {
         m_bGammaDialogOpen = false;
     }
     pauseBeforeModeChange();
-    if (m_pScene)
+    if (m_pScene) {
         m_pScene->FreeModuleStateBlocks();
+        // The lights switched on by range in the frames light nothing in the panes: the editor's
+        // device gets them off, as they were before game mode.
+        if (CLightSet* lights = m_pScene->m_pLightSet) {
+            lights->EnableAll(false);
+            // One by one: the set's own switch for them stays as the game frames left it.
+            auto position = lights->GetFirstObjectLightPosition();
+            while (CZorPlacedObjectLight2* light = lights->GetNextObjectLight(position))
+                light->Enable(false, false);
+        }
+    }
     forgetGameRenderContext();
     AcquireInput(false);
     if (m_pScene)

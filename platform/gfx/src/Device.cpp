@@ -331,18 +331,27 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix
         note("SetTransform(" + std::to_string(type) + ")");
     if (!matrix)
         return DDERR_INVALIDPARAMS;
+    D3DMATRIX* target = nullptr;
     switch (type) {
     case D3DTRANSFORMSTATE_WORLD:
-        m_world = *matrix;
-        return D3D_OK;
+        target = &m_world;
+        break;
     case D3DTRANSFORMSTATE_VIEW:
-        m_view = *matrix;
-        return D3D_OK;
+        target = &m_view;
+        break;
     case D3DTRANSFORMSTATE_PROJECTION:
-        m_projection = *matrix;
-        return D3D_OK;
+        target = &m_projection;
+        break;
     }
-    return DDERR_INVALIDPARAMS;
+    if (!target)
+        return DDERR_INVALIDPARAMS;
+    // The vertices of the pending batch were drawn under the old matrix: a new one starts a
+    // new set-up, or every draw of the batch would land where the first did.
+    if (std::memcmp(target, matrix, sizeof *matrix) != 0) {
+        *target = *matrix;
+        m_setupDirty = true;
+    }
+    return D3D_OK;
 }
 
 HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* matrix) {
@@ -422,8 +431,10 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT7* light) {
     auto it = m_lights.find(index);
     if (it == m_lights.end())
         m_lights.emplace(index, LightSlot{*light, false});
-    else
+    else {
         it->second.light = *light;
+        m_lightsDirty = m_lightsDirty || it->second.enabled;
+    }
     return D3D_OK;
 }
 
@@ -449,8 +460,11 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable) {
         l.dvDirection = {0, 0, 1};
         it = m_lights.emplace(index, LightSlot{l, false}).first;
     }
-    it->second.enabled = enable != FALSE;
-    m_setupDirty = true;
+    if (it->second.enabled != (enable != FALSE)) {
+        it->second.enabled = enable != FALSE;
+        m_lightsDirty = true;
+        m_setupDirty = true;
+    }
     return D3D_OK;
 }
 
@@ -728,9 +742,16 @@ void Device::setupLighting() {
     setup.projection = m_projection;
     setup.viewport = m_viewport;
     setup.material = m_material;
-    for (const auto& [index, slot] : m_lights)
-        if (slot.enabled)
-            setup.lights.push_back(slot.light);
+    // Kept between set-ups: a level's thousands of lights are mostly off, and the set-up runs
+    // whenever a matrix or the material changes.
+    if (m_lightsDirty) {
+        m_enabledLights.clear();
+        for (const auto& [index, slot] : m_lights)
+            if (slot.enabled)
+                m_enabledLights.push_back(slot.light);
+        m_lightsDirty = false;
+    }
+    setup.lights = m_enabledLights;
     setup.ambient = m_rs[D3DRENDERSTATE_AMBIENT];
     setup.lighting = m_rs[D3DRENDERSTATE_LIGHTING] != 0;
     setup.specular = m_rs[D3DRENDERSTATE_SPECULARENABLE] != 0;

@@ -93,6 +93,9 @@ private:
         bool enabled;
     };
     std::map<DWORD, LightSlot> m_lights;
+    // The enabled ones in index order, as the set-up hands them on; rebuilt after a change.
+    std::vector<D3DLIGHT7> m_enabledLights;
+    bool m_lightsDirty = false;
 
     // What the last draw set up, kept until a call changes it.
     bool m_setupDirty = true;

@@ -493,3 +493,35 @@ TEST_F(RenderTest, ADeviceDrawsAfterAnotherOneCameAndWent) {
     dev->EndScene();
     EXPECT_TRUE(colourNear(probe(32, 32), 0xFF0000, kTol));
 }
+
+// A quad drawn again under another world matrix in the same scene lands where that matrix puts
+// it, and one drawn under the same matrix stays where it was: the batch of the draws before a
+// matrix changes is not moved by the new one.
+TEST_F(RenderTest, EachDrawUsesTheWorldMatrixSetBeforeIt) {
+    dev->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+    dev->SetTexture(0, nullptr);
+    D3DXMATRIX proj;
+    D3DXMatrixOrthoLH(&proj, 8, 8, 0, 100); // 8 units across the 64 pixels
+    dev->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+    const D3DLVERTEX quad[4] = {{-0.5f, 0.5f, 10, 0, 0xFFFFFFFF, 0, 0, 0},
+                                {0.5f, 0.5f, 10, 0, 0xFFFFFFFF, 0, 1, 0},
+                                {0.5f, -0.5f, 10, 0, 0xFFFFFFFF, 0, 1, 1},
+                                {-0.5f, -0.5f, 10, 0, 0xFFFFFFFF, 0, 0, 1}};
+    // Three places, each a quarter of the way from the centre towards a corner.
+    const float places[3][2] = {{-2, 2}, {2, 2}, {2, -2}};
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    dev->BeginScene();
+    for (const auto& at : places) {
+        D3DXMATRIX world;
+        D3DXMatrixTranslation(&world, at[0], at[1], 0);
+        dev->SetTransform(D3DTRANSFORMSTATE_WORLD, &world);
+        ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, quad, 4, 0), D3D_OK);
+    }
+    dev->EndScene();
+    // Pixel centres of the three places, and the fourth corner where nothing was drawn.
+    EXPECT_TRUE(colourNear(probe(16, 16), 0xFFFFFF, 0));
+    EXPECT_TRUE(colourNear(probe(48, 16), 0xFFFFFF, 0));
+    EXPECT_TRUE(colourNear(probe(48, 48), 0xFFFFFF, 0));
+    EXPECT_TRUE(colourNear(probe(16, 48), 0x000000, 0));
+    EXPECT_TRUE(colourNear(probe(32, 32), 0x000000, 0));
+}

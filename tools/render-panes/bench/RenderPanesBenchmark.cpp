@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <bindings/ModuleBinder.h>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <platform/RegistryStore.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/RenderFlags.h>
+#include <scene/items/ZorLight2.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
 #include <view/SceneView.h>
@@ -119,6 +121,39 @@ void BM_FourPanesSideBySideField(benchmark::State& state) {
 }
 void BM_GameFrameField(benchmark::State& state) {
     Run(state, 1024, 768, true, int(state.range(0)), 50);
+}
+
+// The wall level with `count` lights in a square grid over the plane z = 0 around it, one icon
+// each in every pane: what a level of many lights costs a full redraw.
+void BM_FourPanesLights(benchmark::State& state) {
+    std::string error;
+    std::unique_ptr<CSceneView> view(renderpanes::MakeView(1280, 1024, error));
+    if (!view) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::unique_ptr<CZorScene2> scene(viewtest::MakeWallScene(g_pD3DDevice));
+    const int count = int(state.range(0));
+    const int side = int(std::ceil(std::sqrt(double(count))));
+    for (int i = 0; i < count; ++i) {
+        auto* light = new CZorLight2;
+        light->m_vLightPosition[0] = float(i % side - side / 2) * 300.0f;
+        light->m_vLightPosition[1] = float(i / side - side / 2) * 300.0f;
+        light->m_vLightPosition[2] = 0.0f;
+        light->m_Light.dvPosition = {light->m_vLightPosition[0], light->m_vLightPosition[1], 0.0f};
+        scene->m_pLightSet->AddLight(light);
+    }
+    for (int a = 0; a < 2; ++a) {
+        scene->m_vBoxMin[a] = -float(side) * 150.0f - 1000.0f;
+        scene->m_vBoxMax[a] = float(side) * 150.0f + 1000.0f;
+    }
+    renderpanes::Render(*view, scene.get(), false, 0); // set up, first frame
+    for (auto _ : state)
+        view->RenderAll(true, 0, true);
+    if (const char* dir = std::getenv("RENDER_PANES_BENCH_PICTURES"))
+        view->displayedImage().save(QString("%1/lights-%2.png").arg(dir).arg(count), "PNG");
+    state.counters["lights"] = count;
+    view->ReleaseDevices();
 }
 
 // One pane of the field redrawn alone (as during mouse work), presented: where a full
@@ -257,6 +292,8 @@ BENCHMARK(BM_FourPanesField)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourPanesSideBySideField)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameFrameField)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaneField)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+// 65,535 lights: as many as a level's light numbers run to.
+BENCHMARK(BM_FourPanesLights)->Arg(1000)->Arg(65535)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <numbers>
 #include <scene/RenderContext.h>
 #include <scene/items/Billboard.h>
+#include <scene/items/BillboardBatch.h>
 #include <scene/items/BillboardResources.h>
 #include <scene/items/BillboardTextures.h>
 #include <scene/items/ItemGlobals.h>
@@ -102,6 +103,14 @@ void CBillboard::FaceTowards(const float point[3]) {
 }
 
 void CBillboard::DrawQuad(bool highlighted) {
+    if (CBillboardBatch* batch = CBillboardBatch::Active(m_pDevice)) {
+        if (!highlighted) {
+            batch->Add(m_pTexture, m_matWorld, m_pVertices.get(), m_dwVertexCount);
+            return;
+        }
+        // Drawn on its own with the highlight: the icons gathered before it go first.
+        batch->Flush();
+    }
     D3DMATRIX saved{};
     m_pDevice->GetTransform(D3DTRANSFORMSTATE_WORLD, &saved);
     m_pDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &m_matWorld);

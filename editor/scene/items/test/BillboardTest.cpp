@@ -13,6 +13,7 @@
 #include <platform/ModuleLoader.h>
 #include <scene/RenderContext.h>
 #include <scene/items/Billboard.h>
+#include <scene/items/BillboardBatch.h>
 #include <scene/items/BillboardResources.h>
 #include <scene/items/BillboardTextures.h>
 #include <scene/items/ItemGlobals.h>
@@ -385,4 +386,55 @@ TEST(Billboard, BillboardsOfOneKindShareOneTextureAndOneQuad) {
     ReleaseBillboardTextures();
     g_pD3DDevice = nullptr;
     g_pDirectDraw = nullptr;
+}
+
+// While a batch gathers, the icons of one kind in a row go to the device as one triangle list
+// in world space; a highlighted icon is drawn on its
+// own after the ones before it, and a change of kind starts a new draw.
+TEST(BillboardBatch, IconsOfOneKindInARowAreOneDrawInTheirOrder) {
+    DeviceRig rig;
+    ASSERT_NE(rig.device, nullptr);
+    D3DMATERIAL7 highlight{};
+    highlight.emissive = {1, 0, 0, 1};
+    SetHighlightMaterial(&highlight);
+    std::vector<std::unique_ptr<CBillboard>> icons;
+    auto add = [&](float x, const char* type) {
+        auto b = std::make_unique<CBillboard>();
+        const float p[3] = {x, 100, -50};
+        b->Create(rig.device, p, 1, type, 2000, -2000, true, 0, 0);
+        b->LoadTexture();
+        icons.push_back(std::move(b));
+    };
+    // Three lights, a selected light, two lights, a sound, a light.
+    for (float x : {0.0f, 3000.0f, 6000.0f, 9000.0f, 12000.0f, 15000.0f})
+        add(x, "LightSource");
+    add(18000, "SoundSource");
+    add(21000, "LightSource");
+    icons[3]->SetSelected(true);
+    const float eye[3] = {5000, 0, -20000};
+
+    platform::gfx::clearRecording();
+    std::uint32_t draws = 0;
+    {
+        CBillboardBatch batch(rig.device);
+        ASSERT_EQ(CBillboardBatch::Active(rig.device), &batch);
+        for (const auto& b : icons)
+            b->Render(eye, 0);
+        batch.Flush();
+        draws = batch.DrawCalls();
+    }
+    EXPECT_EQ(CBillboardBatch::Active(rig.device), nullptr);
+    std::vector<std::string> drawn;
+    for (const std::string& c : platform::gfx::recordedCalls())
+        if (c.find("Draw") == 0)
+            drawn.push_back(c);
+    // 3 lights (12 triangles), the selected one from its buffer, 2 lights, the sound, the light.
+    const std::vector<std::string> expected = {
+        "DrawPrimitive(TRIANGLELIST, 36)", "DrawPrimitiveVB(TRIANGLEFAN, 0, 6)",
+        "DrawPrimitive(TRIANGLELIST, 24)", "DrawPrimitive(TRIANGLELIST, 12)",
+        "DrawPrimitive(TRIANGLELIST, 12)"};
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(draws, 4u);
+    SetHighlightMaterial(nullptr);
+    g_RenderContext = RENDERCONTEXT{};
 }

@@ -462,9 +462,19 @@ void CZorObject2::FillVertexBuffers() {
     const bool lockedFill = m_pVertexBuffer->Lock(DDLOCK_DISCARDCONTENTS, &fillData, &fillSize) == 0;
     const bool lockedLine = m_pOutlineBuffer->Lock(DDLOCK_DISCARDCONTENTS, &lineData, &lineSize) == 0;
     std::vector<std::uint32_t> outlineCounts;
-    if (lockedFill && lockedLine && (fillData || !total) && (lineData || !outline)) {
-        auto* fill = static_cast<D3DLITVERTEX36*>(fillData);
-        auto* line = static_cast<D3DVERTEX*>(lineData);
+    // A buffer locked to be overwritten holds whatever its memory held before: each one locked
+    // is written whole, also when the other could not be locked.
+    const bool writeFill = lockedFill && fillData && fillSize >= total * sizeof(D3DLITVERTEX36);
+    const bool writeLine = lockedLine && lineData && lineSize >= outline * sizeof(D3DVERTEX);
+    if (lockedFill && !writeFill && fillData)
+        std::memset(fillData, 0, fillSize);
+    if (lockedLine && !writeLine && lineData)
+        std::memset(lineData, 0, lineSize);
+    D3DLITVERTEX36 fillSink{};
+    D3DVERTEX lineSink{};
+    if (writeFill || writeLine) {
+        auto* fill = writeFill ? static_cast<D3DLITVERTEX36*>(fillData) : nullptr;
+        auto* line = writeLine ? static_cast<D3DVERTEX*>(lineData) : nullptr;
         for (CZorPolygon2* p = m_pShape->m_pPolygons; p; p = p->m_pNext) {
             D3DVERTEX first{};
             for (std::uint32_t k = 0; k < p->m_nVertexCount; ++k) {
@@ -476,17 +486,21 @@ void CZorObject2::FillVertexBuffers() {
                 const std::uint32_t colour = m_pVertexIntensities && index < m_nIntensityCount
                                                  ? m_pVertexIntensities[index]
                                                  : kDefaultVertexColour;
-                *fill++ = D3DLITVERTEX36{pos.x, pos.y, pos.z, nrm.x, nrm.y, nrm.z, colour, u, v};
-                *line = D3DVERTEX{pos.x, pos.y, pos.z, nrm.x, nrm.y, nrm.z, u, v};
+                *(fill ? fill++ : &fillSink) =
+                    D3DLITVERTEX36{pos.x, pos.y, pos.z, nrm.x, nrm.y, nrm.z, colour, u, v};
+                const D3DVERTEX corner{pos.x, pos.y, pos.z, nrm.x, nrm.y, nrm.z, u, v};
+                *(line ? line++ : &lineSink) = corner;
                 if (k == 0)
-                    first = *line;
-                ++line;
+                    first = corner;
             }
-            *line++ = first;
+            *(line ? line++ : &lineSink) = first;
             outlineCounts.push_back(p->m_nVertexCount + 1);
         }
-        m_OutlineRepeatedLater =
-            FindOutlinesRepeatedLater({static_cast<const D3DVERTEX*>(lineData), outline}, outlineCounts);
+        if (writeLine)
+            m_OutlineRepeatedLater =
+                FindOutlinesRepeatedLater({static_cast<const D3DVERTEX*>(lineData), outline}, outlineCounts);
+        else
+            m_OutlineRepeatedLater.clear();
     }
     if (lockedFill)
         m_pVertexBuffer->Unlock();

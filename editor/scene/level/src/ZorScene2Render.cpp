@@ -11,6 +11,7 @@
 #include <scene/RenderContext.h>
 #include <scene/ZorTextureList.h>
 #include <scene/items/Billboard.h>
+#include <scene/items/BillboardBatch.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/RenderFlags.h>
 #include <scene/items/ZorParticleGenerator.h>
@@ -252,18 +253,22 @@ void CZorScene2::RenderGame(std::uint32_t flags, std::uint32_t elapsed) {
 
     m_pDevice->SetMaterial(&m_mtrlSelected);
     EnableBillboardBlending(m_pDevice);
-    if (!(flags & RF_HIDEGENERATORS)) {
-        for (CZorSpawnPoint2* s = m_pSpawnPoints; s; s = s->m_pNext)
-            s->Animate(m_vCameraPos, flags, elapsed);
-        if (m_pPlayerStartMarker)
-            m_pPlayerStartMarker->Animate(m_vCameraPos, flags, elapsed);
+    {
+        // Icons of one kind in a row go to the device in one draw.
+        CBillboardBatch icons(m_pDevice);
+        if (!(flags & RF_HIDEGENERATORS)) {
+            for (CZorSpawnPoint2* s = m_pSpawnPoints; s; s = s->m_pNext)
+                s->Animate(m_vCameraPos, flags, elapsed);
+            if (m_pPlayerStartMarker)
+                m_pPlayerStartMarker->Animate(m_vCameraPos, flags, elapsed);
+        }
+        if (m_pSoundManager)
+            m_pSoundManager->UpdateListener(flags, elapsed);
+        for (CZorParticleGenerator* g = m_pParticleGenerators; g; g = g->m_pNext)
+            g->Animate(m_vCameraPos, flags, elapsed);
+        if (m_pLightSet)
+            m_pLightSet->AnimateLights(m_vCameraPos, flags, elapsed);
     }
-    if (m_pSoundManager)
-        m_pSoundManager->UpdateListener(flags, elapsed);
-    for (CZorParticleGenerator* g = m_pParticleGenerators; g; g = g->m_pNext)
-        g->Animate(m_vCameraPos, flags, elapsed);
-    if (m_pLightSet)
-        m_pLightSet->AnimateLights(m_vCameraPos, flags, elapsed);
     m_dwLastFrameMicroseconds = elapsed;
 }
 
@@ -294,6 +299,11 @@ void CZorScene2::Render(std::uint32_t flags) {
         DWORD zEnable = 0;
         m_pDevice->GetRenderState(D3DRENDERSTATE_ZENABLE, &zEnable);
         m_pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
+        // Drawing a selected polygon binds its texture, which leaves the first stage's colour
+        // operation at the polygon's: the icons drawn next would take the lit colour (black in
+        // an unlit pane). The operation in force before is put back with the depth test.
+        DWORD colourOp = 0;
+        m_pDevice->GetTextureStageState(0, D3DTSS_COLOROP, &colourOp);
         for (CSelectionItem* node = m_pSelection; node; node = node->m_pNext) {
             if (node->GetType() == SELITEM_OBJECT) {
                 if (auto* object = static_cast<CZorObject2*>(node->GetItem()))
@@ -305,22 +315,29 @@ void CZorScene2::Render(std::uint32_t flags) {
             }
         }
         m_pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, zEnable);
+        m_pDevice->SetTextureStageState(0, D3DTSS_COLOROP, colourOp);
+        g_RenderContext.dwColorOp0 = colourOp;
     }
 
     EnableBillboardBlending(m_pDevice);
-    if (!(flags & RF_HIDEGENERATORS)) {
+    if (!(flags & RF_HIDEGENERATORS))
         m_pDevice->SetRenderState(D3DRENDERSTATE_FILLMODE, D3DFILL_SOLID);
-        for (CZorSpawnPoint2* s = m_pSpawnPoints; s; s = s->m_pNext)
-            s->Render(m_vCameraPos, flags);
-        if (m_pPlayerStartMarker)
-            m_pPlayerStartMarker->Render(m_vCameraPos, flags);
+    {
+        // Icons of one kind in a row go to the device in one draw.
+        CBillboardBatch icons(m_pDevice);
+        if (!(flags & RF_HIDEGENERATORS)) {
+            for (CZorSpawnPoint2* s = m_pSpawnPoints; s; s = s->m_pNext)
+                s->Render(m_vCameraPos, flags);
+            if (m_pPlayerStartMarker)
+                m_pPlayerStartMarker->Render(m_vCameraPos, flags);
+        }
+        if (!(flags & RF_HIDESOUNDS) && m_pSoundManager)
+            m_pSoundManager->RenderAll(flags, m_vCameraPos);
+        if (!(flags & RF_HIDESTATICLIGHTS) && m_pLightSet)
+            m_pLightSet->RenderLights(flags, m_vCameraPos);
+        for (CZorParticleGenerator* g = m_pParticleGenerators; g; g = g->m_pNext)
+            g->RenderForView(flags);
     }
-    if (!(flags & RF_HIDESOUNDS) && m_pSoundManager)
-        m_pSoundManager->RenderAll(flags, m_vCameraPos);
-    if (!(flags & RF_HIDESTATICLIGHTS) && m_pLightSet)
-        m_pLightSet->RenderLights(flags, m_vCameraPos);
-    for (CZorParticleGenerator* g = m_pParticleGenerators; g; g = g->m_pNext)
-        g->RenderForView(flags);
     m_pDevice->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
     g_RenderContext.dwAlphaBlending = 0;
 }

@@ -113,8 +113,9 @@ protected:
     std::unique_ptr<CZorScene2> scene;
 };
 
+// Geometry from its buffers, and the icons gathered into one list.
 std::vector<std::string> Draws() {
-    return CallsStartingWith("DrawPrimitiveVB");
+    return CallsStartingWith("DrawPrimitive");
 }
 
 } // namespace
@@ -338,7 +339,7 @@ TEST_F(SceneRenderTest, PaneDrawsModulesThenObjectsThenBlendedBillboards) {
     EXPECT_TRUE(InOrder(calls, {"SetMaterial", "SetTransform(1)", "DrawPrimitiveVB(TRIANGLEFAN, 0, 4)",
                                 "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)", "SetRenderState(ALPHABLENDENABLE, 1)",
                                 "SetRenderState(SRCBLEND, 5)", "SetRenderState(DESTBLEND, 6)",
-                                "SetRenderState(FILLMODE, 3)", "DrawPrimitiveVB(TRIANGLEFAN, 0, 4)",
+                                "SetRenderState(FILLMODE, 3)", "DrawPrimitive(TRIANGLELIST, 6)",
                                 "SetRenderState(ALPHABLENDENABLE, 0)"}));
     EXPECT_EQ(g_RenderContext.dwAlphaBlending, 0u);
     // The marker's icon is drawn with factors under which its alpha shows.
@@ -933,7 +934,8 @@ TEST_F(SceneRenderTest, GameFrameDrawsMarkersOnlyInsideTheRegionAndUnfiltered) {
         Marker(c.markerX, 0, 0);
         clearRecording();
         InScene([&] { scene->RenderGame(c.flags, 1000); });
-        const std::vector<std::string> quads = CallsStartingWith("DrawPrimitiveVB(TRIANGLEFAN, 0, 4)");
+        // The icon's quad, gathered with the other icons into one list of triangles.
+        const std::vector<std::string> quads = CallsStartingWith("DrawPrimitive(TRIANGLELIST, 6)");
         EXPECT_EQ(quads.size(), c.drawn ? 1u : 0u);
         if (c.drawn) {
             // Blended with factors under which the icon's alpha shows.
