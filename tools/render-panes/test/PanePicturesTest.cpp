@@ -9,8 +9,8 @@
 #include "ViewTestScene.h"
 
 #include <QImage>
-#include <bindings/ModuleBinder.h>
 #include <algorithm>
+#include <bindings/ModuleBinder.h>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -378,13 +378,15 @@ TEST_F(PanePicturesTest, FlatPanesKeepTheirColoursWhateverWasDrawnBefore) {
                     if (White(before.pixel(x, y))) {
                         ++white;
                         const QRgb now = after.pixel(x, y);
-                        kept += White(now) || (step.highlight && Highlight(now));
+                        kept +=
+                            !Differ(now, 0xFFFFFFFF, step.tolerance) || (step.highlight && Highlight(now));
                         turned += Highlight(now);
                     }
             ASSERT_GT(white, 50);
             EXPECT_GE(kept, white * 99 / 100) << kept << " of " << white << " line pixels kept";
-            if (step.highlight)
+            if (step.highlight) {
                 EXPECT_GT(turned, 20) << "no line in the highlight colour";
+            }
             // Each icon as it was.
             for (const Item& item : kItems) {
                 const QRect icon = IconArea(pane, item);

@@ -392,8 +392,13 @@ TEST(Billboard, BillboardsOfOneKindShareOneTextureAndOneQuad) {
 // in world space; a highlighted icon is drawn on its
 // own after the ones before it, and a change of kind starts a new draw.
 TEST(BillboardBatch, IconsOfOneKindInARowAreOneDrawInTheirOrder) {
+    IconImages images;
+    ASSERT_TRUE(images.loaded());
     DeviceRig rig;
     ASSERT_NE(rig.device, nullptr);
+    g_pDirectDraw = rig.dd;
+    g_pD3DDevice = rig.device;
+    RecreateBillboardTextures(); // each kind its own texture
     D3DMATERIAL7 highlight{};
     highlight.emissive = {1, 0, 0, 1};
     SetHighlightMaterial(&highlight);
@@ -437,4 +442,8 @@ TEST(BillboardBatch, IconsOfOneKindInARowAreOneDrawInTheirOrder) {
     EXPECT_EQ(draws, 4u);
     SetHighlightMaterial(nullptr);
     g_RenderContext = RENDERCONTEXT{};
+    icons.clear();
+    ReleaseBillboardTextures();
+    g_pD3DDevice = nullptr;
+    g_pDirectDraw = nullptr;
 }
