@@ -3,7 +3,8 @@
 # their own results run in CI; the figures mean nothing at this length (time them with the
 # programs themselves). Usage: bench-once.sh [BUILD-DIR]
 set -euo pipefail
-bin=${1:-build}/bin
+build=${1:-build}
+bin=$build/bin
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 status=0
 shopt -s nullglob
@@ -30,4 +31,20 @@ for program in "$bin"/*_benchmark "$bin"/*_bench; do
   fi
   rm -f "$log"
 done
+# The editor's timings script, with a single run: the real program started on fresh settings,
+# a level opened, drawn and measured.
+if [[ -x "$bin/Quillmere" ]]; then
+  echo "=== benchmark once: editor-timings.sh 1"
+  log=$(mktemp)
+  if ! BUILD="$build" "$(dirname "$0")/../editor/shell/bench/editor-timings.sh" 1 >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "FAILED: editor-timings.sh"
+    status=1
+  elif ! grep -q '^start to drawn, ms .* median ' "$log"; then
+    cat "$log"
+    echo "FAILED: editor-timings.sh printed no figures"
+    status=1
+  fi
+  rm -f "$log"
+fi
 exit $status

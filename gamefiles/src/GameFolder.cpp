@@ -164,11 +164,11 @@ QM_EXPORT char* GetFFLArchiveName(const char* keyPath) {
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
+            // A line without ";" names no archive: it never matches, and the search goes on.
             const auto semicolon = line.find(';');
-            if (upper(line.substr(0, semicolon)) != query)
+            if (semicolon == std::string::npos || upper(line.substr(0, semicolon)) != query)
                 continue;
-            if (semicolon != std::string::npos)
-                archive = line.substr(semicolon + 1);
+            archive = line.substr(semicolon + 1);
             break;
         }
         if (archive.empty())

@@ -248,7 +248,9 @@ TEST_F(GameFolderTest, ArchiveIndex) {
                                                                          "sounds;..\\..\\secret.ffl\n"
                                                                          "music;/etc/passwd\n"
                                                                          "empty;\n"
-                                                                         "graphics\\walls;second.ffl\n";
+                                                                         "graphics\\walls;second.ffl\n"
+                                                                         "noseparator;late.ffl\n"
+                                                                         "empty;later.ffl\n";
     profile().WriteProfileString("ZorFolder", "Current", game.c_str());
     struct Case {
         const char* query;
@@ -258,7 +260,7 @@ TEST_F(GameFolderTest, ArchiveIndex) {
         {"graphics\\walls", "Walls.ffl"},
         {"GRAPHICS\\WALLS", "Walls.ffl"},
         {"graphics\\floors", "floors.FFL"},
-        {"noseparator", nullptr},
+        {"noseparator", "late.ffl"},
         {"sounds", nullptr},
         {"music", nullptr},
         {"empty", nullptr},

@@ -32,6 +32,9 @@ void CHalvSettingsSheet::AddPages() {
     AddPage(engine, TVI_LAST(), CHalvSetMaterialPage::IDD, "Material", &m_materialPage);
     AddPage(engine, TVI_LAST(), CHalvSetLightingPage::IDD, "Lighting", &m_lightingPage);
     AddPage(information, TVI_LAST(), CHalvSetDisplayInfoPage::IDD, "Display performance", &m_displayInfoPage);
+    // Help opens the user guide where it describes the settings.
+    for (uikit::CQxMultiDlgPage* page : SaveOrder())
+        page->SetHelpSection(kHelpSection);
 }
 
 std::vector<uikit::CQxMultiDlgPage*> CHalvSettingsSheet::SaveOrder() {

@@ -44,6 +44,10 @@ void CScreenshotDlg::OnInitDialog() {
     m_nColorDepth = 2;
     m_nSize = 0;
     m_nResolution = 0;
+    // The dialog opens on a size that can be taken: the one its owner handed in (the game
+    // pane's), else the first preset of the game's own screen size.
+    if (m_dwWidth < kMinSide || m_dwWidth > kMaxSide || m_dwHeight < kMinSide || m_dwHeight > kMaxSide)
+        m_nSize = kOpeningPreset;
     m_sizeList->setCurrentIndex(m_nSize);
     m_depthList->setCurrentIndex(m_nColorDepth);
     m_resolutionList->setCurrentIndex(m_nResolution);

@@ -18,6 +18,7 @@
 #include <platform/GfxSupport.h>
 #include <platform/Registry.h>
 #include <uikit/ColorPickerCtrl.h>
+#include <uikit/HelpRequest.h>
 
 namespace {
 
@@ -350,4 +351,17 @@ TEST_F(SettingsPages, DisplayReportNamesDepthsAndFeatures) {
     EXPECT_EQ(text.find("\tDithering"), std::string::npos);
     EXPECT_NE(text.find("\t8\r\n"), std::string::npos);
     EXPECT_NE(text.find("Name : \"OpenGL\""), std::string::npos);
+}
+
+// The dialog's Help opens the user guide once, at its settings section.
+TEST_F(SettingsPages, HelpOpensTheGuideAtTheSettings) {
+    std::vector<std::string> opened;
+    uikit::SetHelpHandler([&](const std::string& section) { opened.push_back(section); });
+    {
+        CHalvSettingsSheet sheet(nullptr);
+        open(sheet, CHalvSettingsSheet::PAGE_PATHS);
+        sheet.OnHelp();
+    }
+    uikit::SetHelpHandler(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{CHalvSettingsSheet::kHelpSection});
 }

@@ -74,9 +74,41 @@ TEST(ScreenshotDlgTest, PresetsCustomSizesAndAspect) {
     EXPECT_EQ(dialog.m_dwHeight, 750u);
 }
 
+// The dialog opens on a size its first OK takes: the size handed in when that can be taken
+// (as Custom), else the 640 x 480 preset with its controls locked.
+TEST(ScreenshotDlgTest, OpensOnASizeThatCanBeTaken) {
+    const struct {
+        const char* name;
+        std::uint32_t width, height; // handed in before the dialog opens
+        int size;
+        std::uint32_t takenWidth, takenHeight;
+    } cases[] = {
+        {"nothing handed in", 0, 0, 2, 640, 480},
+        {"the game pane's size", 1023, 707, 0, 1023, 707},
+        {"one by one", 1, 1, 0, 1, 1},
+        {"2000 by 2000", 2000, 2000, 0, 2000, 2000},
+        {"too wide", 2001, 600, 2, 640, 480},
+        {"no height", 800, 0, 2, 640, 480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prompts prompts; // nothing may be refused
+        CScreenshotDlg dialog;
+        dialog.m_dwWidth = c.width;
+        dialog.m_dwHeight = c.height;
+        dialog.show();
+        EXPECT_EQ(dialog.m_sizeList->currentIndex(), c.size);
+        EXPECT_EQ(dialog.m_widthEdit->isEnabled(), c.size == 0);
+        dialog.accept();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.m_dwWidth, c.takenWidth);
+        EXPECT_EQ(dialog.m_dwHeight, c.takenHeight);
+        EXPECT_EQ(dialog.m_nSize, c.size);
+    }
+}
+
 // Each side must lie in 1..2000: a refused side names that range and keeps the dialog open
-// with the last good values; the Custom preset the dialog opens on starts at 0 x 0, which OK
-// must refuse rather than hand on.
+// with the last good values.
 TEST(ScreenshotDlgTest, RefusesSidesOutsideOneTo2000) {
     const struct {
         const char* name;
@@ -84,13 +116,9 @@ TEST(ScreenshotDlgTest, RefusesSidesOutsideOneTo2000) {
         const char* height;
         bool accepted;
     } cases[] = {
-        {"the opening 0 x 0", nullptr, nullptr, false},
-        {"zero width", "0", "480", false},
-        {"zero height", "640", "0", false},
-        {"width over 2000", "2001", "480", false},
-        {"height over 2000", "640", "2001", false},
-        {"not a number", "wide", "480", false},
-        {"one by one", "1", "1", true},
+        {"zero width", "0", "480", false},         {"zero height", "640", "0", false},
+        {"width over 2000", "2001", "480", false}, {"height over 2000", "640", "2001", false},
+        {"not a number", "wide", "480", false},    {"one by one", "1", "1", true},
         {"2000 by 2000", "2000", "2000", true},
     };
     for (const auto& c : cases) {
@@ -99,11 +127,11 @@ TEST(ScreenshotDlgTest, RefusesSidesOutsideOneTo2000) {
         if (!c.accepted)
             prompts->answerMessage(IDOK, "Please enter an integer between 1 and 2000.");
         CScreenshotDlg dialog;
+        dialog.m_dwWidth = 320;
+        dialog.m_dwHeight = 240;
         dialog.show();
-        if (c.width) {
-            dialog.m_widthEdit->setText(c.width);
-            dialog.m_heightEdit->setText(c.height);
-        }
+        dialog.m_widthEdit->setText(c.width);
+        dialog.m_heightEdit->setText(c.height);
         dialog.accept();
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
         EXPECT_EQ(dialog.isVisible(), !c.accepted);

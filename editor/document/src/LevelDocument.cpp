@@ -34,10 +34,15 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
+// "1 chunk", "3 chunks".
+std::string chunkCount(const scene::UnsavedChunks& chunks) {
+    const std::uint32_t count = scene::CountUnsavedChunks(chunks);
+    return std::to_string(count) + (count == 1 ? " chunk" : " chunks");
+}
+
 std::string unsavedQuestion(const scene::UnsavedChunks& chunks) {
-    return "This level holds " + std::to_string(scene::CountUnsavedChunks(chunks)) +
-           " chunks Quillmere does not keep (" + scene::DescribeUnsavedChunks(chunks) +
-           "). Saving writes the level without them. Save anyway ?";
+    return "This level holds " + chunkCount(chunks) + " Quillmere does not keep (" +
+           scene::DescribeUnsavedChunks(chunks) + "). Saving writes the level without them. Save anyway ?";
 }
 
 } // namespace
@@ -161,9 +166,8 @@ bool CLevelDocument::OpenModule(const std::string& path) {
     if (m_unsaved.empty()) {
         NotifyStatus("Ready.");
     } else {
-        const std::string note =
-            "Ready. " + std::to_string(scene::CountUnsavedChunks(m_unsaved)) +
-            " chunks of this level will not be saved: " + scene::DescribeUnsavedChunks(m_unsaved);
+        const std::string note = "Ready. " + chunkCount(m_unsaved) + " of this level will not be saved: " +
+                                 scene::DescribeUnsavedChunks(m_unsaved);
         OutputDebugStringA(("Quillmere: " + path + ": " + note + "\n").c_str());
         NotifyStatus(note);
     }

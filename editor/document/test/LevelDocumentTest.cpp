@@ -265,8 +265,10 @@ TEST_F(DocumentTest, ALevelWithChunksASaveDropsSaysSoAndAsksOnce) {
 TEST_F(DocumentTest, SaveAsOfALevelWithChunksASaveDropsAsksBeforeWriting) {
     const std::string file = makeLevelWithForeignChunks("Foreign.rif", 1);
     ASSERT_TRUE(document.OpenModule(file));
+    // One chunk is named in the singular.
+    EXPECT_EQ(recorder.status.back(), "Ready. 1 chunk of this level will not be saved: 1 HIERARCH");
     prompts->answerFile(path("Copy.rif"));
-    prompts->answerMessage(IDNO, "This level holds 1 chunks Quillmere does not keep (1 HIERARCH).");
+    prompts->answerMessage(IDNO, "This level holds 1 chunk Quillmere does not keep (1 HIERARCH).");
     EXPECT_FALSE(document.DoFileSaveAs());
     EXPECT_FALSE(std::filesystem::exists(path("Copy.rif")));
     EXPECT_EQ(document.GetPathName(), file);

@@ -75,13 +75,6 @@ void showOpenFailure(const std::string& resource, int cause, int osError, const 
     SceneMessageBox(text, kBmpHelper);
 }
 
-std::string windowsPath(const std::string& folder, const std::string& relative) {
-    std::string full = folder;
-    if (!full.empty() && full.back() != '\\' && full.back() != '/')
-        full += '\\';
-    return full + relative;
-}
-
 // Reads and decodes one RIM file that is known to lie where it should.
 CDibBitmap* loadRimFile(const std::filesystem::path& path, const std::string& shownPath,
                         TEXTUREIMAGESIZE* size, std::uint32_t* colour, bool* transparent) {
@@ -136,7 +129,11 @@ CDibBitmap* loadConfined(const std::string& folderPart, const std::string& name,
         *colour = 0;
     if (transparent)
         *transparent = false;
-    const std::string shown = windowsPath(g_gameFolder, folderPart.empty() ? name : folderPart + "\\" + name);
+    // The messages name the file as it was looked for on this system: the game folder and the
+    // name with "/" between their parts, and the parts that were found as they are spelled on
+    // disk.
+    std::string shown =
+        platform::joinPath(g_gameFolder, folderPart.empty() ? name : folderPart + "\\" + name);
     if (g_gameFolder.empty()) {
         showOpenFailure(shown, 3, ENOENT, shown);
         return nullptr;
@@ -149,6 +146,7 @@ CDibBitmap* loadConfined(const std::string& folderPart, const std::string& name,
             return nullptr;
         }
         base = *folder;
+        shown = platform::joinPath(base.string(), name);
     }
     // A name from a level may only reach a file inside its folder.
     const platform::ConfinedPath confined = platform::confinePath(base, name);
@@ -157,7 +155,7 @@ CDibBitmap* loadConfined(const std::string& folderPart, const std::string& name,
         showOpenFailure(shown, 3, 0, shown);
         return nullptr;
     }
-    return loadRimFile(confined.path(), shown, size, colour, transparent);
+    return loadRimFile(confined.path(), confined.path().string(), size, colour, transparent);
 }
 
 // The pixel layouts the fill knows.

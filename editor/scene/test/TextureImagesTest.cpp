@@ -303,7 +303,28 @@ TEST_F(TextureImagesTest, AMissingImageShowsTheMessageAndFallsBack) {
     EXPECT_EQ(g_messages[0].caption, "BmpHelper");
     EXPECT_EQ(g_messages[0].text.rfind("Failed to open resource :\r\nSpecified resource : ", 0), 0u);
     EXPECT_NE(g_messages[0].text.find("Cause of exception : 2\r\n"), std::string::npos);
-    EXPECT_NE(g_messages[0].text.find("graphics\\walls\\gone.rim"), std::string::npos);
+
+    // The path is named as it was looked for here: "/" between the parts, and the parts found on
+    // disk as they are spelled there.
+    const struct {
+        const char* name;
+        fs::path shown;
+    } cases[] = {
+        {"walls\\gone.rim", m_folder / "Graphics" / "walls" / "gone.rim"},
+        {"WALLS\\Gone.rim", m_folder / "Graphics" / "walls" / "Gone.rim"},
+        {"nowhere\\gone.rim", m_folder / "Graphics" / "nowhere" / "gone.rim"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_messages.clear();
+        list.Add(c.name, TEXTURE_NEXT_ID);
+        ASSERT_EQ(g_messages.size(), 1u);
+        const std::string expected = "Specified resource : " + c.shown.string() + "\r\n";
+        EXPECT_NE(g_messages[0].text.find(expected), std::string::npos) << g_messages[0].text;
+        EXPECT_NE(g_messages[0].text.find("File causing the exception : " + c.shown.string()),
+                  std::string::npos);
+        EXPECT_EQ(g_messages[0].text.find('\\'), std::string::npos) << g_messages[0].text;
+    }
 
     // Without a hook the message goes to the debug output and nothing waits.
     SetSceneMessageHook(nullptr);

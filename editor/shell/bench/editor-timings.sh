@@ -9,15 +9,23 @@
 #   editor-timings.sh [RUNS] [LEVEL]     (default 7 runs; BUILD names the build folder)
 #   level_benchmark --write-level 200 big.rif && MISSING_TEXTURES=8 editor-timings.sh 5 big.rif
 #
-# The program runs under xvfb-run when it is installed (else on Qt's offscreen platform), with a
-# registry of its own and the null sound driver. Prefix with `taskset -c CPUS` to pin it.
+# Every run starts on fresh settings of its own with the bundled demo game as its game folder
+# (--demo-game), so nothing is asked at start-up and the user's own settings are neither read
+# nor changed. MISSING_TEXTURES is how many of the level's textures the demo game lacks (the
+# benchmark's generated levels name textures of their own): the editor says so in one message
+# for the first and one for the rest, and the runs answer them.
+#
+# The program runs under xvfb-run when it is installed (else on Qt's offscreen platform), with the
+# null sound driver. Prefix with `taskset -c CPUS` to pin it. scripts/bench-once.sh runs it once
+# with a single run, so that it keeps working; its figures mean nothing at that length.
 set -euo pipefail
 runs=${1:-7}
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "editor-timings.sh: RUNS must be a number of at least 1" >&2; exit 2; }
 level=${2:-}
 build=${BUILD:-$(cd "$(dirname "$0")/../../.." && pwd)/build}
 editor="$build/bin/Quillmere"
 [[ -x "$editor" ]] || { echo "editor-timings.sh: no editor at $editor" >&2; exit 2; }
-demo=$(ls "$build"/demo-game/levels/*.rif 2>/dev/null | head -n 1 || true)
+demo=$(ls "$build"/demo-game/levels/outpost.rif "$build"/demo-game/levels/*.rif 2>/dev/null | head -n 1 || true)
 [[ -n "$level" ]] || level=$demo
 [[ -n "$level" && -s "$level" ]] || { echo "editor-timings.sh: no level to open" >&2; exit 2; }
 level=$(realpath "$level")
@@ -39,11 +47,14 @@ fi
 
 # The open step draws the level; once the events it left are handled the picture is on screen
 # ("drawn"). A grab of the window then draws the panes once more, as any later paint would
-# ("redrawn"). A level whose textures are not in the game folder (the benchmark's generated levels) says so once
-# per texture: MISSING_TEXTURES answers that many messages.
+# ("redrawn"). Textures the game folder lacks are said in one message for the first and one
+# for all the others.
+missing=${MISSING_TEXTURES:-0}
+[[ $missing =~ ^[0-9]+$ ]] || { echo "editor-timings.sh: MISSING_TEXTURES must be a number" >&2; exit 2; }
 {
   echo "log opening"
-  for ((t = 0; t < ${MISSING_TEXTURES:-0}; ++t)); do echo "message IDOK"; done
+  ((missing < 1)) || echo "message IDOK Failed to open resource"
+  ((missing < 2)) || echo "message IDOK could not be opened either"
   echo "open $level"
 } >"$work/s.txt"
 cat >>"$work/s.txt" <<S
@@ -56,7 +67,8 @@ S
 
 declare -A values
 for ((i = 0; i < runs; ++i)); do
-  "${launch[@]}" --script "$work/s.txt" --script-log "$work/log.txt" >"$work/out.txt" 2>&1 ||
+  rm -rf "$work/registry" && mkdir -p "$work/registry"
+  "${launch[@]}" --demo-game --script "$work/s.txt" --script-log "$work/log.txt" >"$work/out.txt" 2>&1 ||
     { echo "editor-timings.sh: run $i failed" >&2; cat "$work/out.txt" "$work/log.txt" >&2; exit 1; }
   for key in started-ms opened-ms elapsed-ms vmhwm-kb; do
     v=$(sed -n "s/^\[[0-9]*\] $key: //p" "$work/log.txt" | head -n 1)

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -37,6 +38,7 @@
 #include <shell/UICustomizeKeyboardPage.h>
 #include <shell/UICustomizeSheet.h>
 #include <shell/UICustomizeToolBarsPage.h>
+#include <uikit/HelpRequest.h>
 #include <uikit/IconLibrary.h>
 
 namespace {
@@ -70,6 +72,8 @@ CMainFrame::CMainFrame(CQuillmereApp& app) : m_app(app) {
     setWindowTitle("Quillmere");
     PlaceWindow();
     RegisterFrameCommands();
+    // Help asked for in a dialog (the settings' Help button) opens the guide at its section.
+    uikit::SetHelpHandler([this](const std::string& section) { OpenHelpPage(section); });
 }
 
 void CMainFrame::PlaceWindow() {
@@ -96,6 +100,9 @@ void CMainFrame::SaveWindowPlace() {
 }
 
 CMainFrame::~CMainFrame() {
+    uikit::SetHelpHandler(nullptr);
+    if (m_helpOpener)
+        m_helpOpener->detach();
     SetSceneStatusHook(nullptr);
     ReleaseViewDevices();
     if (m_wndView) {
@@ -742,19 +749,56 @@ void CMainFrame::RebuildRecentFiles() {
     }
 }
 
-std::string CMainFrame::HelpPagePath() {
-    return platform::executableFolder() + "/Halvorn/Welcome to Halvorn.html";
+std::string CMainFrame::HelpPagePath(const std::string& section) {
+    // A section has a page of its own that leads to its place in the guide: the desktop's
+    // opener hands a browser a file without the "#section" of its address.
+    const std::string page = section.empty() ? "Welcome to Halvorn.html" : section + ".html";
+    return platform::executableFolder() + "/Halvorn/" + page;
 }
 
-void CMainFrame::OpenHelpPage() {
-    const std::string page = HelpPagePath();
+void CMainFrame::OpenHelpPage(const std::string& section) {
+    const std::string page = HelpPagePath(section);
     if (!std::filesystem::is_regular_file(page)) {
         AfxMessageBox("The user guide is missing: " + page, MB_OK);
         return;
     }
-    const platform::ShellResult result = platform::openWithDesktop(page);
-    if (!result.ok)
+    platform::ShellResult result;
+    auto opener = platform::startDesktopOpener(page, &result);
+    if (!opener) {
         AfxMessageBox("The user guide could not be opened: " + result.message, MB_OK);
+        return;
+    }
+    // The opener hands the page to a browser and ends, or stays as long as the browser it
+    // started; one that ends at once with an error found none. The previous page's opener is
+    // left to itself.
+    if (m_helpOpener)
+        m_helpOpener->detach();
+    m_helpOpener = std::move(opener);
+    m_strHelpOpenerPage = page;
+    m_nHelpOpenerChecks = 0;
+    QTimer::singleShot(kHelpOpenerCheckMs, this, [this] { WatchHelpOpener(); });
+}
+
+void CMainFrame::WatchHelpOpener() {
+    if (!m_helpOpener)
+        return;
+    const std::optional<int> code = m_helpOpener->poll();
+    if (!code) {
+        if (++m_nHelpOpenerChecks < kHelpOpenerChecks) {
+            QTimer::singleShot(kHelpOpenerCheckMs, this, [this] { WatchHelpOpener(); });
+            return;
+        }
+        // Still running: it is showing the page.
+        m_helpOpener->detach();
+        m_helpOpener.reset();
+        return;
+    }
+    m_helpOpener.reset();
+    if (*code != 0)
+        AfxMessageBox("The user guide could not be shown: " + platform::desktopOpener() +
+                          " found no browser for it (it ended with code " + std::to_string(*code) +
+                          ").\r\nOpen this page in a web browser:\r\n" + m_strHelpOpenerPage,
+                      MB_OK);
 }
 
 void CMainFrame::OnStartGame() {

@@ -278,6 +278,7 @@ bool CQuillmereApp::StepPackwell() {
     // Asked here, before the modules that read textures below it start.
     ApplyGameFolderSwitches();
     m_strGameFolder = AskGameFolder();
+    ReportMissingGameFolder();
     return true;
 }
 
@@ -479,6 +480,11 @@ int CQuillmereApp::ExitInstance() {
     if (m_bExited)
         return 0;
     m_bExited = true;
+    if (m_bDemoForThisRun) {
+        const platform::Profile packwell(PACKWELL_REGISTRY_KEY, PACKWELL_PROFILE_NAME);
+        packwell.SetSessionString("ZorFolder", "Current", nullptr);
+        m_bDemoForThisRun = false;
+    }
     if (m_pMainWnd) {
         m_pMainWnd->ReleaseViewDevices();
         // The window is gone by now in every normal ending; its scene goes before the
@@ -574,13 +580,30 @@ bool CQuillmereApp::ApplyGameFolderSwitches() {
         }
         return packwell.WriteProfileString("ZorFolder", "Current", folder.string().c_str());
     }
-    // The demo only stands in for a game folder nobody has chosen yet.
-    if (demo && GetGameFolder().empty()) {
+    // The demo is the game folder of this run only: the folder the user chose stays recorded
+    // (and none is recorded when none was chosen).
+    if (demo) {
         const std::string folder = BundledDemoFolder();
-        if (!folder.empty())
-            return packwell.WriteProfileString("ZorFolder", "Current", folder.c_str());
+        if (!folder.empty()) {
+            packwell.SetSessionString("ZorFolder", "Current", folder.c_str());
+            m_bDemoForThisRun = true;
+        }
     }
     return false;
+}
+
+void CQuillmereApp::ReportMissingGameFolder() {
+    if (m_strGameFolder.empty())
+        return;
+    std::error_code ec;
+    if (std::filesystem::is_directory(platform::resolvePath(m_strGameFolder), ec))
+        return;
+    AfxMessageBox(("The game folder recorded in the settings, " + m_strGameFolder +
+                   ", no longer exists: the levels' textures and sounds cannot be read from it.\r\n"
+                   "To choose another, start Quillmere with --game-folder and the folder, or with "
+                   "--demo-game to use the bundled demo game for one run.")
+                      .c_str(),
+                  MB_OK);
 }
 
 std::string CQuillmereApp::AskGameFolder() {

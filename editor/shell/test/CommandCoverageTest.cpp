@@ -1,6 +1,6 @@
-// Every command the editor gives a menu text is reachable: it stands in the main menu or in the
-// view's context menu with that text, and the frame's command chain has a handler and an update
-// handler for it, so no item is unreachable and none does nothing.
+// Every command the editor gives a menu text is reachable: it stands in the main menu, the
+// view's context menu or a context menu of the scene bar with that text, and the frame's command chain has a
+// handler and an update handler for it, so no item is unreachable and none does nothing.
 
 #include "ShellTestSupport.h"
 
@@ -16,6 +16,7 @@
 #include <shell/MainFrame.h>
 #include <shell/MenuLayout.h>
 #include <shell/QuillmereApp.h>
+#include <shell/SceneBar.h>
 #include <string>
 #include <view/SceneView.h>
 
@@ -117,10 +118,11 @@ const MenuCommand kMenuCommands[] = {
     {ID_GENERATOR_ADD, "&Add Generator..."},
     {ID_GENERATOR_DELETE, "&Delete Generator"},
     {ID_GENERATOR_PROPERTIES, "&Properties..."},
-    {ID_GENERATOR_SHOW_ALL, "&Show all Generators"},
-    {ID_GENERATOR_HIDE_ALL, "&Hide all Generators"},
+    {ID_GENERATOR_SHOW_ALL, "&Show All"},
+    {ID_GENERATOR_HIDE_ALL, "&Hide All"},
+    {ID_GENERATOR_GOTO, "&Goto"},
     {ID_PARTICLE_ADD, "&Add Particle Generator..."},
-    {ID_PARTICLE_PROPERTIES, "P&roperties..."},
+    {ID_PARTICLE_PROPERTIES, "&Properties..."},
     {ID_SCENE_SETTINGS, "&Settings..."},
     {ID_START_CURRENT, "&Current 3D Position"},
     {ID_START_SET, "&Set Position..."},
@@ -180,6 +182,8 @@ struct CommandCoverageTest : ::testing::Test {
         }
         if (view.m_pScene)
             view.m_pScene->m_pSelection = kept;
+        for (int tab = CSceneBar::TAB_OBJECTS; tab <= CSceneBar::TAB_GENERATORS; ++tab)
+            walkMain(CSceneBar::ContextMenu(tab));
         return texts;
     }
     // True when some target of the chain has an update handler for the command.

@@ -3,6 +3,7 @@
 
 #include "ShellTestSupport.h"
 
+#include <QApplication>
 #include <QString>
 #include <chrono>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <shell/QuillmereApp.h>
 #include <sstream>
 #include <thread>
+#include <uikit/HelpRequest.h>
 
 namespace {
 
@@ -91,4 +93,53 @@ TEST_F(HelpFrameTest, HelpTopicsAndTheContextHelpCommandsOpenTheGuide) {
         EXPECT_EQ(AwaitOpened(), CMainFrame::HelpPagePath());
     }
     EXPECT_TRUE(state.dialogsShown.empty());
+}
+
+// Help asked for in a dialog (the settings' Help button) opens the guide's page of that section,
+// which leads to the section's place in the guide.
+TEST_F(HelpFrameTest, TheSettingsHelpOpensTheGuideAtTheSettings) {
+    const std::string page = CMainFrame::HelpPagePath("settings");
+    ASSERT_TRUE(std::filesystem::is_regular_file(page)) << page;
+    EXPECT_NE(ReadFile(page).find("url=Welcome%20to%20Halvorn.html#settings"), std::string::npos);
+    EXPECT_NE(ReadFile(CMainFrame::HelpPagePath()).find("id=\"settings\""), std::string::npos);
+    uikit::RequestHelp("settings");
+    EXPECT_EQ(AwaitOpened(), page);
+}
+
+// An opener that ends at once with an error found no browser for the page: that is said, once.
+// One that succeeds, or keeps running with the browser it started, says nothing.
+TEST_F(HelpFrameTest, AnOpenerThatFindsNoBrowserIsReported) {
+    const struct {
+        const char* name;
+        const char* script; // the opener's body
+        bool reported;
+    } cases[] = {
+        {"no browser", "echo 'xdg-open: no method available' >&2; exit 3", true},
+        {"opened", "exit 0", false},
+        {"still showing it", "sleep 5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path opener = state.dir / "fake-opener.sh";
+        std::ofstream(opener) << "#!/bin/sh\n" << c.script << "\n";
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        platform::setDesktopOpener(opener.string());
+        const std::size_t before = state.prompts->messageTexts().size();
+        if (c.reported)
+            state.prompts->answerMessage(IDOK, "The user guide could not be shown");
+        EXPECT_TRUE(frame->ExecuteCommand(ID_HELP_FINDER));
+        EXPECT_TRUE(frame->IsWatchingHelpOpener());
+        for (int i = 0; i < 1000 && frame->IsWatchingHelpOpener(); ++i) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_FALSE(frame->IsWatchingHelpOpener());
+        EXPECT_EQ(state.prompts->remaining(), 0u);
+        const std::vector<std::string> texts = state.prompts->messageTexts();
+        ASSERT_EQ(texts.size(), before + (c.reported ? 1 : 0));
+        if (c.reported) {
+            EXPECT_NE(texts.back().find("ended with code 3"), std::string::npos) << texts.back();
+            EXPECT_NE(texts.back().find(CMainFrame::HelpPagePath()), std::string::npos) << texts.back();
+        }
+    }
 }

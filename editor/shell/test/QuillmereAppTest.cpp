@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <bindings/ModuleSlots.h>
 #include <chrono>
 #include <dialogs/SplashWnd.h>
@@ -354,15 +355,23 @@ TEST_F(AppTest, TheGameFolderIsAskedWhenNoneIsKnownOrSetByTheCommandLine) {
         std::vector<std::string> args; // the command line
         std::string answer;            // the question's answer ("" cancels), when it is asked
         bool asked;
-        std::string expected;
+        std::string expected; // the game folder of the run
+        std::string recorded; // the folder the settings hold afterwards
     };
     const Case cases[] = {
-        {"asked and chosen", "", {}, mine.string(), true, mine.string()},
-        {"asked and cancelled", "", {}, "", true, ""},
-        {"known from before", other, {}, "", false, other},
-        {"--game-folder", other, {"--game-folder", mine.string()}, "", false, mine.string()},
-        {"--demo-game without a folder", "", {"--demo-game"}, "", demo.empty(), demo},
-        {"--demo-game with a folder", other, {"--demo-game"}, "", false, other},
+        {"asked and chosen", "", {}, mine.string(), true, mine.string(), mine.string()},
+        {"asked and cancelled", "", {}, "", true, "", ""},
+        {"known from before", other, {}, "", false, other, other},
+        {"--game-folder", other, {"--game-folder", mine.string()}, "", false, mine.string(), mine.string()},
+        // The demo is the folder of the run only: nothing, or the user's choice, stays recorded.
+        {"--demo-game without a folder", "", {"--demo-game"}, "", demo.empty(), demo, ""},
+        {"--demo-game with a folder",
+         other,
+         {"--demo-game"},
+         "",
+         demo.empty(),
+         demo.empty() ? other : demo,
+         other},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,7 +391,53 @@ TEST_F(AppTest, TheGameFolderIsAskedWhenNoneIsKnownOrSetByTheCommandLine) {
             app.ExitInstance();
         }
         EXPECT_EQ(state.prompts->remaining(), 0u);
-        EXPECT_EQ(packwell.GetProfileString("ZorFolder", "Current", ""), c.expected);
+        EXPECT_EQ(packwell.GetProfileString("ZorFolder", "Current", ""), c.recorded);
+        DestroySplashNow();
+    }
+}
+
+// A recorded game folder that was removed since is said once at start-up, naming it and how to
+// choose another; a run on the demo does not use it and says nothing, and leaves it recorded.
+TEST_F(AppTest, ARecordedGameFolderThatIsGoneIsReportedOnce) {
+    const platform::Profile packwell(PACKWELL_REGISTRY_KEY, PACKWELL_PROFILE_NAME);
+    const std::filesystem::path gone = state.dir / "removed game";
+    std::filesystem::create_directories(gone);
+    packwell.WriteProfileString("ZorFolder", "Current", gone.c_str());
+    std::filesystem::remove(gone);
+    const std::string demo = CQuillmereApp::BundledDemoFolder();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"a plain start", {}, true},
+        {"--demo-game", {"--demo-game"}, demo.empty()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = state.prompts->messageTexts().size();
+        if (c.reported)
+            state.prompts->answerMessage(IDOK, "The game folder recorded in the settings, " + gone.string() +
+                                                   ", no longer exists");
+        {
+            CQuillmereApp app;
+            app.SetCommandLine(c.args);
+            ASSERT_TRUE(app.InitInstance());
+            EXPECT_EQ(app.m_strGameFolder, c.reported ? gone.string() : demo);
+            app.ExitInstance();
+        }
+        EXPECT_EQ(state.prompts->remaining(), 0u);
+        const std::vector<std::string> shown = state.prompts->messageTexts();
+        const auto mentions =
+            std::count_if(shown.begin() + std::ptrdiff_t(before), shown.end(), [&](const std::string& text) {
+                return text.find(gone.string()) != std::string::npos;
+            });
+        EXPECT_EQ(mentions, c.reported ? 1 : 0);
+        if (c.reported) {
+            EXPECT_NE(shown.back().find("--game-folder"), std::string::npos) << shown.back();
+        }
+        EXPECT_EQ(packwell.GetProfileString("ZorFolder", "Current", ""), gone.string());
         DestroySplashNow();
     }
 }

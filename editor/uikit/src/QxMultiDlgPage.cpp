@@ -1,3 +1,4 @@
+#include <uikit/HelpRequest.h>
 #include <uikit/QxMultiDlgPage.h>
 
 namespace uikit {
@@ -21,6 +22,10 @@ bool CQxMultiDlgPage::CreatePage(QWidget* pParent) {
     m_bCreated = true;
     OnInitDialog();
     return true;
+}
+
+void CQxMultiDlgPage::OnHelp() {
+    RequestHelp(m_strHelpSection);
 }
 
 BOOL CQxMultiDlgPage::OnInitDialog() {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <platform/DialogTemplate.h>
 #include <uikit/CaptionButton.h>
+#include <uikit/HelpRequest.h>
 #include <uikit/IconLibrary.h>
 #include <uikit/QxMultiDlgPage.h>
 #include <uikit/QxMultiDlgServer.h>
@@ -305,6 +306,8 @@ void CQxMultiDlgServer::OnApply() {
 }
 
 void CQxMultiDlgServer::OnHelp() {
+    // Every page passes the request on; pages about the same section open the guide once.
+    HelpRequestBatch batch;
     for (MULTIDLGPAGEREC& record : m_pages)
         record.pPage->OnHelp();
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <platform/ScriptedPrompts.h>
 #include <uikit/CaptionButton.h>
+#include <uikit/HelpRequest.h>
 #include <uikit/QxMultiDlgPage.h>
 #include <uikit/QxMultiDlgServer.h>
 #include <uikit/ValueTracker.h>
@@ -321,4 +322,40 @@ TEST(QxMultiDlgServer, TheTreeIsWideEnoughForItsLongestLabel) {
     EXPECT_GT(tree->width(), plain.GetTree()->width());
     EXPECT_GE(server.page.x(), tree->geometry().right());
     EXPECT_GE(server.width(), server.page.geometry().right());
+}
+
+// Help passes the request to every page: the guide opens once for each section the pages are
+// about, after all of them were asked; a page names no section unless it is given one.
+TEST(QxMultiDlgServer, HelpOpensTheGuideOnceForEachSectionOfItsPages) {
+    const struct {
+        const char* name;
+        std::vector<const char*> sections; // rendering, grid, paths
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"no sections given", {"", "", ""}, {""}},
+        {"all about one section", {"settings", "settings", "settings"}, {"settings"}},
+        {"two sections", {"engine", "paths", "engine"}, {"engine", "paths"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> opened;
+        SetHelpHandler([&](const std::string& section) { opened.push_back(section); });
+        {
+            TestServer server;
+            server.OnInitDialog();
+            NumberPage* pages[] = {&server.rendering, &server.grid, &server.paths};
+            for (std::size_t i = 0; i < 3; ++i)
+                pages[i]->SetHelpSection(c.sections[i]);
+            QPushButton* help = nullptr;
+            for (QPushButton* button : server.findChildren<QPushButton*>())
+                if (button->text().remove('&') == "Help")
+                    help = button;
+            ASSERT_NE(help, nullptr);
+            help->click();
+        }
+        SetHelpHandler(nullptr);
+        EXPECT_EQ(opened, c.opened);
+    }
+    // Without a handler a request goes nowhere.
+    RequestHelp("settings");
 }

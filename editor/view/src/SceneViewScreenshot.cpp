@@ -124,6 +124,10 @@ void CSceneView::OnSaveScreenshot() {
     if (!m_pScene)
         return;
     dialogs::CScreenshotDlg parameters(this);
+    // The picture the game pane shows is the size offered first.
+    parameters.m_dwWidth = std::uint32_t(std::max<LONG>(0, m_gamePane.rcView.right - m_gamePane.rcView.left));
+    parameters.m_dwHeight =
+        std::uint32_t(std::max<LONG>(0, m_gamePane.rcView.bottom - m_gamePane.rcView.top));
     if (dialogs::RunModal(parameters) != IDOK)
         return;
     const std::uint32_t width = parameters.m_dwWidth, height = parameters.m_dwHeight;

@@ -5,6 +5,7 @@
 #include "SelectionTestSupport.h"
 #include "ViewTestScene.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <dialogs/ModalRunner.h>
@@ -143,6 +144,33 @@ TEST_F(ScreenshotTest, ScreenshotIsSavedAsABitmapOfTheChosenSize) {
     EXPECT_EQ(bytes[54], 0x40);
     EXPECT_EQ(bytes[55], 0x40);
     EXPECT_EQ(bytes[56], 0x40);
+}
+
+// The dialog opens on the game pane's size, and its first OK takes it.
+TEST_F(ScreenshotTest, TheFirstOkTakesTheGamePanesSize) {
+    view->resize(321, 203);
+    QApplication::processEvents();
+    const ViewPane& pane = view->m_gamePane;
+    const std::uint32_t width = std::uint32_t(pane.rcView.right - pane.rcView.left);
+    const std::uint32_t height = std::uint32_t(pane.rcView.bottom - pane.rcView.top);
+    ASSERT_GT(width, 0u);
+    ASSERT_GT(height, 0u);
+    QString offered;
+    DialogScript untouched([&](QDialog& d) {
+        auto* s = dynamic_cast<dialogs::CScreenshotDlg*>(&d);
+        if (s)
+            offered = s->m_widthEdit->text() + " x " + s->m_heightEdit->text();
+        return s != nullptr;
+    });
+    const std::string shot = path + "-pane.bmp";
+    prompts->answerFile(shot);
+    view->OnSaveScreenshot();
+    EXPECT_EQ(untouched.shown, 1);
+    EXPECT_EQ(offered, QString("%1 x %2").arg(width).arg(height));
+    EXPECT_EQ(prompts->remaining(), 0u);
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::file_size(shot, ec), 54u + std::uintmax_t(width) * height * 4u);
+    std::filesystem::remove(shot, ec);
 }
 
 // The shot is the game pane's view of the level, the right way up: the slab lies below the

@@ -85,18 +85,38 @@ ShellResult composeMail(const std::string& address, const std::string& subject) 
     return startDetached(ProcessLaunch{mailer, {mailtoUrl(address, subject)}, {}});
 }
 
-ShellResult openWithDesktop(const std::string& target) {
-    if (target.empty())
-        return failure(SE_ERR_FNF, "Nothing to open.");
+std::optional<ChildProcess> startDesktopOpener(const std::string& target, ShellResult* result) {
+    ShellResult ignored;
+    ShellResult& outcome = result ? *result : ignored;
+    if (target.empty()) {
+        outcome = failure(SE_ERR_FNF, "Nothing to open.");
+        return std::nullopt;
+    }
     const std::string opener = desktopOpener();
-    if (opener.find('/') == std::string::npos && findProgramOnPath(opener).empty())
-        return failure(SE_ERR_NOASSOC,
-                       "\"" + target + "\" cannot be opened: " + opener + " is not installed.");
+    if (opener.find('/') == std::string::npos && findProgramOnPath(opener).empty()) {
+        outcome =
+            failure(SE_ERR_NOASSOC, "\"" + target + "\" cannot be opened: " + opener + " is not installed.");
+        return std::nullopt;
+    }
     // A relative file name that starts with "-" would read as an option of the opener.
     std::string argument = target;
     if (argument[0] == '-')
         argument = "./" + argument;
-    return startDetached(ProcessLaunch{opener, {argument}, {}});
+    ProcessError error;
+    auto child = startProcess(ProcessLaunch{opener, {argument}, {}}, &error);
+    if (!child) {
+        outcome = failure(shellCodeFor(error), error.message);
+        return std::nullopt;
+    }
+    outcome = ShellResult{true, 33, {}};
+    return child;
+}
+
+ShellResult openWithDesktop(const std::string& target) {
+    ShellResult result;
+    if (auto child = startDesktopOpener(target, &result))
+        child->detach();
+    return result;
 }
 
 ShellResult shellExecute(const std::string& file, const std::vector<std::string>& arguments,

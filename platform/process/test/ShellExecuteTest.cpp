@@ -84,6 +84,30 @@ TEST(ShellExecuteTest, FailuresSayWhy) {
     EXPECT_FALSE(shellExecute("", {}, {}).ok);
 }
 
+// The opener handed back tells by its exit code whether it found a program for the target.
+TEST(ShellExecuteTest, TheOpenerHandedBackTellsWhetherItOpenedTheTarget) {
+    const struct {
+        const char* opener;
+        int code;
+    } cases[] = {{"true", 0}, {"false", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener);
+        setDesktopOpener(c.opener);
+        ShellResult result;
+        auto child = startDesktopOpener("https://example.org/", &result);
+        setDesktopOpener({});
+        ASSERT_TRUE(child.has_value()) << result.message;
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(child->wait(), c.code);
+    }
+    setDesktopOpener("qm-no-such-opener");
+    ShellResult missing;
+    EXPECT_FALSE(startDesktopOpener("https://example.org/", &missing).has_value());
+    setDesktopOpener({});
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.message.find("is not installed"), std::string::npos);
+}
+
 TEST(ShellExecuteTest, MailtoEncodesSubjectAndAddress) {
     EXPECT_EQ(mailtoUrl("support@example.org", "Quillmere Beta4 Bug-Report"),
               "mailto:support@example.org?subject=Quillmere%20Beta4%20Bug-Report");

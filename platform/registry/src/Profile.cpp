@@ -1,7 +1,57 @@
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <platform/Profile.h>
 
 namespace platform {
+
+namespace {
+
+// The session texts by "<section key>\<entry>", upper-cased as the registry compares names.
+std::mutex g_sessionLock;
+std::map<std::string, std::string> g_session;
+
+std::string sessionName(const std::string& sectionKey, const char* entry) {
+    std::string name = sectionKey + "\\" + (entry ? entry : "");
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
+std::optional<std::string> sessionString(const std::string& name) {
+    std::lock_guard lock(g_sessionLock);
+    const auto found = g_session.find(name);
+    if (found == g_session.end())
+        return std::nullopt;
+    return found->second;
+}
+
+// A write of the entry (or of its whole section, entry NULL) ends what the session held for it.
+void endSession(const std::string& sectionKey, const char* entry) {
+    std::lock_guard lock(g_sessionLock);
+    if (entry) {
+        g_session.erase(sessionName(sectionKey, entry));
+        return;
+    }
+    const std::string prefix = sessionName(sectionKey, "");
+    for (auto it = g_session.lower_bound(prefix); it != g_session.end() && it->first.rfind(prefix, 0) == 0;)
+        it = g_session.erase(it);
+}
+
+} // namespace
+
+void Profile::SetSessionString(const char* section, const char* entry, const char* lpszValue) const {
+    if (!section || !entry)
+        return;
+    const std::string name = sessionName(sectionKey(section), entry);
+    std::lock_guard lock(g_sessionLock);
+    if (lpszValue)
+        g_session[name] = lpszValue;
+    else
+        g_session.erase(name);
+}
 
 Profile::Profile(std::string registryKey, std::string profileName)
     : m_registryKey(std::move(registryKey)), m_profileName(std::move(profileName)) {}
@@ -52,6 +102,9 @@ std::string Profile::GetProfileString(const char* section, const char* entry, co
     const std::string fallback = lpszDefault ? lpszDefault : "";
     if (!entry)
         return fallback;
+    if (section)
+        if (auto session = sessionString(sessionName(sectionKey(section), entry)))
+            return *session;
     HKEY key = openSectionKey(section, false);
     if (!key)
         return fallback;
@@ -120,6 +173,7 @@ BOOL Profile::WriteProfileInt(const char* section, const char* entry, int nValue
 BOOL Profile::WriteProfileString(const char* section, const char* entry, const char* lpszValue) const {
     if (!section)
         return FALSE;
+    endSession(sectionKey(section), entry);
     LONG status;
     if (!entry) {
         // The whole section goes; the program's key itself must be there.

@@ -181,3 +181,47 @@ TEST_F(ProfileTest, NegativeIntegersRoundTripAsUnsigned) {
 }
 
 } // namespace
+
+// A session text is read instead of the stored one by every profile object of the process, is
+// never stored, and ends when the entry is written.
+TEST_F(ProfileTest, SessionStringsStandInForTheStoredOneUntilTheEntryIsWritten) {
+    platform::Profile other(kMaker, "QUILLMERE"); // names compare without regard to case
+    ASSERT_TRUE(m_profile.WriteProfileString("ZorFolder", "Current", "/home/me/zor"));
+    m_profile.SetSessionString("ZorFolder", "Current", "/opt/demo");
+    EXPECT_EQ(m_profile.GetProfileString("ZorFolder", "Current"), "/opt/demo");
+    EXPECT_EQ(other.GetProfileString("zorfolder", "CURRENT"), "/opt/demo");
+    EXPECT_EQ(m_profile.GetProfileString("ZorFolder", "Other", "x"), "x");
+    EXPECT_EQ(platform::Profile(kMaker, "Packwell").GetProfileString("ZorFolder", "Current", "none"), "none");
+    // The store still holds the user's own choice.
+    HKEY key = m_profile.openSectionKey("ZorFolder", false);
+    ASSERT_NE(key, nullptr);
+    char stored[64] = {};
+    DWORD type = 0, size = sizeof stored;
+    ASSERT_EQ(RegQueryValueExA(key, "Current", nullptr, &type, reinterpret_cast<BYTE*>(stored), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_STREQ(stored, "/home/me/zor");
+
+    // Cleared: the stored text again.
+    m_profile.SetSessionString("ZorFolder", "Current", nullptr);
+    EXPECT_EQ(m_profile.GetProfileString("ZorFolder", "Current"), "/home/me/zor");
+
+    // A write of the entry, or of its whole section, ends the session text.
+    const struct {
+        const char* name;
+        const char* entry;
+        const char* value;
+        const char* expected;
+    } writes[] = {
+        {"the entry written", "Current", "/home/me/new", "/home/me/new"},
+        {"the entry deleted", "Current", nullptr, ""},
+        {"the section deleted", nullptr, nullptr, ""},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        ASSERT_TRUE(m_profile.WriteProfileString("ZorFolder", "Current", "/home/me/zor"));
+        m_profile.SetSessionString("ZorFolder", "Current", "/opt/demo");
+        other.WriteProfileString("ZorFolder", w.entry, w.value);
+        EXPECT_EQ(m_profile.GetProfileString("ZorFolder", "Current"), w.expected);
+    }
+}

@@ -37,6 +37,9 @@ public:
         PAGE_COUNT
     };
 
+    // The user guide's section about the settings, which every page's help opens.
+    static constexpr const char* kHelpSection = "settings";
+
     explicit CHalvSettingsSheet(QWidget* pParent);
     ~CHalvSettingsSheet() override;
 

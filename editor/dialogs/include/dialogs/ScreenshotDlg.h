@@ -2,7 +2,8 @@
 
 // "Adjust Screenshot Parameters": the picture's size (a preset or custom, optionally keeping a
 // 4:3 aspect), its colour depth and its resolution. The screenshot command turns the three
-// indices into its image parameters.
+// indices into its image parameters. A width and height set before the dialog opens are its
+// opening custom size (the command hands in the game pane's); without them it opens on a preset.
 
 #include <cstdint>
 #include <dialogs/ItemDialog.h>
@@ -55,6 +56,8 @@ public:
     // A side of 0 pixels cannot be rendered into, so the smallest side taken is 1.
     static constexpr std::uint32_t kMinSide = 1;
     static constexpr std::uint32_t kMaxSide = 2000;
+    // "640 x 480": where the dialog opens when it was handed no size it could take.
+    static constexpr int kOpeningPreset = 2;
 
 protected:
     void OnInitDialog() override;

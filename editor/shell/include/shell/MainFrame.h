@@ -10,6 +10,8 @@
 #include <commands/EditorCommands.h>
 #include <document/LevelDocument.h>
 #include <memory>
+#include <optional>
+#include <platform/ChildProcess.h>
 #include <platform/CommandRouter.h>
 #include <platform/CommandTarget.h>
 #include <shell/Accelerators.h>
@@ -76,10 +78,13 @@ public:
     static std::string SelectionSummary(CSelectionItem* head);
 
     void OnStartGame();
-    // The user guide beside the program, and opening it in the desktop's browser; a missing
-    // guide or browser is said in a message.
-    static std::string HelpPagePath();
-    void OpenHelpPage();
+    // The user guide beside the program (at one of its sections: "settings"; "" for its start),
+    // and opening it in the desktop's browser. A missing guide, a missing opener, or an opener
+    // that ends at once because it found no browser is said in a message.
+    static std::string HelpPagePath(const std::string& section = {});
+    void OpenHelpPage(const std::string& section = {});
+    // True while the opener of the last page is watched for such an early end.
+    bool IsWatchingHelpOpener() const { return m_helpOpener.has_value(); }
     // Runs the tool that the Tools menu shows under this command id.
     void OnToolCommand(UINT id);
     // Runs the customize sheet and applies what it changed.
@@ -116,6 +121,9 @@ private:
     // The window's size and place, kept in the settings when it closes.
     static constexpr const char* kWindowSection = "Settings";
     static constexpr const char* kWindowEntry = "MainWindowPlacement";
+    // How long an opener is watched for an early end: 60 checks 50 ms apart.
+    static constexpr int kHelpOpenerCheckMs = 50;
+    static constexpr int kHelpOpenerChecks = 60;
     void PlaceWindow();
     void SaveWindowPlace();
 
@@ -130,6 +138,7 @@ private:
     void RebuildToolsMenu();
     void RebuildRecentFiles();
     void RegisterFrameCommands();
+    void WatchHelpOpener();
 
     CQuillmereApp& m_app;
     CLevelDocument m_document;
@@ -155,4 +164,8 @@ private:
     QByteArray m_savedGeometry;
     QByteArray m_savedLayout;
     std::vector<QWidget*> m_hiddenForFullScreen;
+    // The opener of the page last asked for while it may still report that it found no browser.
+    std::optional<platform::ChildProcess> m_helpOpener;
+    std::string m_strHelpOpenerPage;
+    int m_nHelpOpenerChecks = 0;
 };

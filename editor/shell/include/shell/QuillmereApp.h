@@ -146,7 +146,10 @@ private:
     bool StepDone();
 
     // The game folder switches of the command line; true when one recorded a folder.
+    // --demo-game makes the demo the game folder of this run without recording it.
     bool ApplyGameFolderSwitches();
+    // A game folder recorded before that is gone is said once, with how to choose another.
+    void ReportMissingGameFolder();
     // The known game folder, or the folder question's answer when none is known yet.
     std::string AskGameFolder();
 
@@ -171,6 +174,8 @@ private:
     std::function<bool(const std::string&)> m_runProgram;
     bool m_bD3DXInitialised = false;
     bool m_bExited = false;
+    // --demo-game stood in the demo folder for this run (cleared again at the end).
+    bool m_bDemoForThisRun = false;
     long long m_idleTicks = 0;
 };
 

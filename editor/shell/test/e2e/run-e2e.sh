@@ -754,6 +754,34 @@ game-folder)
   has "folder-dialog: Please select your current Zor Folder:"
   has "message: Zor is not installed in the right path !"
   ;;
+removed-game-folder)
+  # A game folder chosen once and removed since: a plain start says so once, naming it and how to
+  # choose another, and goes on; the run command's demo run uses the demo for that run only,
+  # shows nothing and ends normally, and the user's choice stays recorded.
+  mkdir -p "$work/old game"
+  game_args=(--game-folder "$work/old game")
+  printf '%s\nquit\n' "$skinwright" >"$work/s.txt"
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc (choosing the folder)"
+  rm -rf "$work/old game"
+  game_args=()
+  printf 'message IDOK no longer exists\n%s\nexpect-title Quillmere\nquit\n' "$skinwright" >"$work/s2.txt"
+  run "$QM_PROGRAM" "$work/s2.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc (plain start)"
+  [[ $(grep -c "^message: " "$work/log.txt") == 1 ]] || fail "not exactly one message"
+  grep -qF "message: The game folder recorded in the settings, $work/old game, no longer exists" "$work/log.txt" ||
+    fail "the message does not name the folder"
+  grep -q "^message: .*--game-folder" "$work/log.txt" || fail "the message does not say how to choose another"
+  outpost="$QM_DEMO_GAME/levels/outpost.rif"
+  [[ -f "$outpost" ]] || outpost=$level
+  game_args=(--demo-game)
+  printf 'open %s\nscreenshot %s\nquit\n' "$outpost" "$work/demo-run.png" >"$work/s3.txt"
+  run "$QM_PROGRAM" "$work/s3.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc (the demo run)"
+  lacks "^message: "
+  [[ -s "$work/demo-run.png" ]] || fail "no picture of the demo run"
+  grep -rqF "$work/old game" "$work/registry" || fail "the demo run replaced the recorded folder"
+  ;;
 demo-scene-settings)
   # Every demo level's scene settings take OK untouched: its ambient level is one the sheet takes.
   for demo_level in "$QM_DEMO_GAME"/levels/*.rif; do

@@ -45,7 +45,10 @@ public:
     virtual void OnOK();
     virtual BOOL OnSetActive() { return TRUE; }
     virtual BOOL OnKillActive();
-    virtual void OnHelp() {}
+    // Asks for the user guide at the page's section.
+    virtual void OnHelp();
+    const std::string& HelpSection() const { return m_strHelpSection; }
+    void SetHelpSection(std::string section) { m_strHelpSection = std::move(section); }
 
     // The members to and from the controls; FALSE when a value did not pass its check.
     BOOL UpdateData(BOOL bSaveAndValidate);
@@ -61,6 +64,7 @@ private:
     platform::ui::DialogTemplate m_template;
     bool m_bHasTemplate = false;
     bool m_bCreated = false;
+    std::string m_strHelpSection;
 };
 
 } // namespace uikit

@@ -28,6 +28,13 @@ inline constexpr int SE_ERR_NOASSOC = 31;
 // with the desktop's default application (`xdg-open TARGET`). The opener is not waited for.
 QM_PLATFORM_API ShellResult openWithDesktop(const std::string& target);
 
+// As openWithDesktop, but the opener is handed back instead of left to run, so that a caller
+// can learn whether it found a program for the target: an opener that ends at once with a
+// non-zero code had none (xdg-open: 3 no program for it, 4 the program failed). On failure to
+// start it, nothing is returned and *result says why.
+QM_PLATFORM_API std::optional<ChildProcess> startDesktopOpener(const std::string& target,
+                                                               ShellResult* result);
+
 // ShellExecute with the default verb: an executable file (or a Windows program, through
 // wine) is started with `arguments` in `workingFolder`; anything else is a document or URL
 // and goes to openWithDesktop (arguments are not passed to documents). Not waited for.

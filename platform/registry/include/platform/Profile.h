@@ -44,6 +44,12 @@ public:
     BOOL WriteProfileString(const char* section, const char* entry, const char* lpszValue) const;
     BOOL WriteProfileBinary(const char* section, const char* entry, const BYTE* pData, UINT nBytes) const;
 
+    // A text that stands in for the stored one for the rest of this process, and is never
+    // stored: every GetProfileString of the entry in the process (every library's) reads it,
+    // whatever the settings hold, until the entry is written or deleted or a NULL value clears
+    // it. For a choice made for one run (the command line's) that must not become the user's.
+    void SetSessionString(const char* section, const char* entry, const char* lpszValue) const;
+
 private:
     std::string m_registryKey;
     std::string m_profileName;
