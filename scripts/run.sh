@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the editor on a level of the bundled demo game
-# folder (build/demo-game, made the game folder when none has been chosen yet). Without a
+# folder (build/demo-game, the game folder of this run only: a folder the user chose stays
+# recorded for the editor's later starts, and a recorded one that is gone does not matter here,
+# since this run does not use it). Without a
 # display it runs the editor under a virtual one, saves a picture of its window to
 # build/quillmere-screenshot.png and ends. If the editor cannot be built, it writes a small
 # sample level and prints its chunk tree instead, so the run still shows the libraries work.

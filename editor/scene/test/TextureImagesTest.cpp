@@ -317,7 +317,8 @@ TEST_F(TextureImagesTest, AMissingImageShowsTheMessageAndFallsBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_messages.clear();
-        list.Add(c.name, TEXTURE_NEXT_ID);
+        CZorTextureList fresh; // a list asks for a name once
+        fresh.Add(c.name, TEXTURE_NEXT_ID);
         ASSERT_EQ(g_messages.size(), 1u);
         const std::string expected = "Specified resource : " + c.shown.string() + "\r\n";
         EXPECT_NE(g_messages[0].text.find(expected), std::string::npos) << g_messages[0].text;

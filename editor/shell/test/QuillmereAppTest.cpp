@@ -365,13 +365,7 @@ TEST_F(AppTest, TheGameFolderIsAskedWhenNoneIsKnownOrSetByTheCommandLine) {
         {"--game-folder", other, {"--game-folder", mine.string()}, "", false, mine.string(), mine.string()},
         // The demo is the folder of the run only: nothing, or the user's choice, stays recorded.
         {"--demo-game without a folder", "", {"--demo-game"}, "", demo.empty(), demo, ""},
-        {"--demo-game with a folder",
-         other,
-         {"--demo-game"},
-         "",
-         demo.empty(),
-         demo.empty() ? other : demo,
-         other},
+        {"--demo-game with a folder", other, {"--demo-game"}, "", false, demo.empty() ? other : demo, other},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
