@@ -25,7 +25,7 @@ level=${2:-}
 build=${BUILD:-$(cd "$(dirname "$0")/../../.." && pwd)/build}
 editor="$build/bin/Quillmere"
 [[ -x "$editor" ]] || { echo "editor-timings.sh: no editor at $editor" >&2; exit 2; }
-demo=$(ls "$build"/demo-game/levels/outpost.rif "$build"/demo-game/levels/*.rif 2>/dev/null | head -n 1 || true)
+demo=$(ls "$build"/demo-game/levels/*.rif 2>/dev/null | head -n 1 || true)
 [[ -n "$level" ]] || level=$demo
 [[ -n "$level" && -s "$level" ]] || { echo "editor-timings.sh: no level to open" >&2; exit 2; }
 level=$(realpath "$level")
