@@ -4,6 +4,11 @@
 //
 // For each input: the container's size against the order-0 entropy bound of the same bytes, and
 // compression and decompression speed against deflate(Z_HUFFMAN_ONLY) and inflate of its stream.
+// The decompression entry point (its output in a new block) is timed four ways beside zlib's
+// inflate into a buffer made once: into fresh small pages (the fallback where the kernel has no
+// huge pages), into fresh huge pages, into a block handed back by the previous call (the usual
+// case of reading one level after another), and the core decoder into warm memory (the floor).
+// Page faults per call are printed too: on a busy machine they say what the seconds cannot.
 // Then the decoding speed of a 1024 x 1024, 8-plane RIM picture.
 
 #include "../test/TestData.h"
@@ -16,7 +21,9 @@
 #include <functional>
 #include <packwell/Packwell.h>
 #include <packwell/RifCodec.h>
+#include <platform/LargeBlocks.h>
 #include <random>
+#include <sys/resource.h>
 #include <vector>
 #include <zlib.h>
 
@@ -34,6 +41,12 @@ double bestSeconds(int runs, const std::function<void()>& work) {
         best = std::min(best, took.count());
     }
     return best;
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 double entropyBytes(const Bytes& in) {
@@ -105,10 +118,28 @@ void compressionRow(const char* name, const Bytes& in) {
         DWORD size = 0;
         ReleaseMemory(CompressRIF(in.data(), LONG(in.size()), &size));
     });
-    const double ted = bestSeconds(3, [&] {
-        DWORD size = 0;
-        ReleaseMemory(DecompressRIF(packed.data(), &size));
-    });
+    // Decompression through the entry point: fresh small pages, fresh huge pages, a block reused.
+    struct Way {
+        const char* name;
+        bool huge, keep;
+        double seconds = 0, faults = 0;
+    };
+    Way ways[] = {
+        {"fresh 4 KB pages", false, false}, {"fresh huge pages", true, false}, {"reused block", true, true}};
+    for (Way& way : ways) {
+        platform::LargeBlocks::setHugePages(way.huge);
+        platform::LargeBlocks::setKeeping(way.keep);
+        ReleaseMemory(DecompressRIF(packed.data(), nullptr)); // a block to reuse, when keeping
+        const long faults = minorFaults();
+        way.seconds = bestSeconds(3, [&] {
+            DWORD size = 0;
+            ReleaseMemory(DecompressRIF(packed.data(), &size));
+        });
+        way.faults = double(minorFaults() - faults) / 3;
+    }
+    platform::LargeBlocks::setHugePages(true);
+    platform::LargeBlocks::setKeeping(true);
+    const double ted = ways[1].seconds;
 
     const double bound = entropyBytes(in);
     std::printf(
@@ -121,6 +152,10 @@ void compressionRow(const char* name, const Bytes& in) {
     std::printf("%-11s decompress %7.1f MB/s  zlib inflate %7.1f MB/s  (x%.2f)   entry point with allocation "
                 "%7.1f MB/s\n",
                 "", mb / td, mb / tzd, tzd / td, mb / ted);
+    for (const Way& way : ways)
+        std::printf("%-11s   DecompressRIF into %-17s %7.1f MB/s  vs zlib inflate x%.2f  vs warm core x%.2f  "
+                    "%8.0f page faults a call\n",
+                    "", way.name, mb / way.seconds, tzd / way.seconds, td / way.seconds, way.faults);
 }
 
 void rimRow() {

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <packwell/Packwell.h>
 #include <packwell/PackwellApp.h>
+#include <platform/LargeBlocks.h>
 
 namespace packwell {
 
@@ -19,7 +20,16 @@ namespace {
 } // namespace
 
 void* allocateBlock(std::size_t size) {
+    // A decoded level is written whole right after this: fresh small pages would cost more
+    // than the decoding itself.
+    if (size >= platform::LargeBlocks::kMinimum)
+        return platform::LargeBlocks::allocate(size);
     return std::malloc(size ? size : 1);
+}
+
+void releaseBlock(void* block) {
+    if (!platform::LargeBlocks::release(block))
+        std::free(block);
 }
 
 char* duplicateString(const char* text, std::size_t length) {
@@ -34,5 +44,5 @@ char* duplicateString(const char* text, std::size_t length) {
 } // namespace packwell
 
 QM_EXPORT void ReleaseMemory(void* block) {
-    std::free(block);
+    packwell::releaseBlock(block);
 }

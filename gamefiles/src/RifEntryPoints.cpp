@@ -26,7 +26,7 @@ void* decodeToBlock(std::span<const std::uint8_t> block, bool streamFromHeader, 
     if (!out)
         return nullptr;
     if (decodeRifStream(header, out) != RifStatus::Ok) {
-        std::free(out);
+        releaseBlock(out);
         setLastError(kErrorNotRif);
         return nullptr;
     }

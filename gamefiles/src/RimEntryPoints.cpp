@@ -86,7 +86,7 @@ HRIMBITMAP makeBitmap(const RimImage& image, DWORD& error) {
     std::memset(bitmap->pBits, 0, pitch * h);
     error = image.decode(bitmap->pBits, pitch, true);
     if (error) {
-        std::free(block);
+        releaseBlock(block);
         return nullptr;
     }
     return bitmap;

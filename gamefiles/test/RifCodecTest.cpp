@@ -13,6 +13,7 @@
 #include <packwell/PackwellApp.h>
 #include <packwell/RifCodec.h>
 #include <platform/ByteReader.h>
+#include <platform/LargeBlocks.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +136,35 @@ TEST(RifCodecTest, RoundTripsEveryKindOfInput) {
         EXPECT_EQ(unpacked.size, c.data.size());
         EXPECT_TRUE(unpacked.bytes() == c.data);
     }
+}
+
+// Large results come from the large-block store and go back through ReleaseMemory; a block handed
+// back serves the next result of its size, which must hold only the new bytes.
+TEST(RifCodecTest, LargeResultsLiveInReusedBlocksThatHoldOnlyTheirOwnBytes) {
+    using platform::LargeBlocks;
+    const Bytes first = testdata::levelTree(3000000);
+    const Bytes second = testdata::text(3000000);
+    const Bytes secondPacked = compress(second).bytes();
+    const auto live = LargeBlocks::counts().live;
+    const void* firstAt = nullptr;
+    {
+        const Block packed = compress(first);
+        EXPECT_TRUE(LargeBlocks::owns(packed.data));
+        const Block unpacked = decompress(packed.bytes());
+        ASSERT_NE(unpacked.data, nullptr);
+        EXPECT_TRUE(LargeBlocks::owns(unpacked.data));
+        EXPECT_TRUE(unpacked.bytes() == first);
+        firstAt = unpacked.data;
+    }
+    EXPECT_EQ(LargeBlocks::counts().live, live);
+    const Block unpacked = decompress(secondPacked);
+    ASSERT_NE(unpacked.data, nullptr);
+    EXPECT_EQ(unpacked.data, firstAt);
+    EXPECT_EQ(unpacked.size, second.size());
+    EXPECT_TRUE(unpacked.bytes() == second);
+    const Block small = decompress(compress(Bytes(1000, 7)).bytes());
+    EXPECT_FALSE(LargeBlocks::owns(small.data));
+    EXPECT_TRUE(small.bytes() == Bytes(1000, 7));
 }
 
 TEST(RifCodecTest, StreamFollowsTheBitOrderAndEndsWithTheEndMarker) {

@@ -29,8 +29,10 @@ inline bool libraryReady() {
     return PackwellApp::instance().isReady();
 }
 
-// Blocks handed to callers come from the C heap and go back through ReleaseMemory.
+// Blocks handed to callers go back through ReleaseMemory (releaseBlock inside the library):
+// small ones come from the C heap, large ones from platform::LargeBlocks.
 void* allocateBlock(std::size_t size);
+void releaseBlock(void* block);
 char* duplicateString(const char* text, std::size_t length);
 
 } // namespace packwell
