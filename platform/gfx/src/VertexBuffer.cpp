@@ -1,12 +1,24 @@
 #include "VertexBuffer.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <platform/LargeBlocks.h>
 
 namespace platform::gfx {
 
 VertexBuffer::VertexBuffer(const D3DVERTEXBUFFERDESC& desc, int stride)
     : m_desc(desc), m_stride(stride), m_size(std::size_t(desc.dwNumVertices) * std::size_t(stride)),
-      m_data(new std::uint8_t[m_size]) {}
+      m_data(static_cast<std::uint8_t*>(m_size >= LargeBlocks::kMinimum ? LargeBlocks::allocate(m_size)
+                                                                        : std::malloc(m_size ? m_size : 1))) {
+    if (!m_data)
+        throw std::bad_alloc();
+}
+
+void VertexBuffer::Release::operator()(std::uint8_t* data) const {
+    if (!LargeBlocks::release(data))
+        std::free(data);
+}
 
 void VertexBuffer::defineContents(bool discard) const {
     if (m_defined)

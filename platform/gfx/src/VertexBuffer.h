@@ -36,7 +36,12 @@ private:
     // (DDLOCK_DISCARDCONTENTS) has let the caller write them.
     void defineContents(bool discard) const;
     std::size_t m_size;
-    std::unique_ptr<std::uint8_t[]> m_data;
+    // Large buffers come from platform::LargeBlocks (huge pages, reused blocks), small ones
+    // from the heap.
+    struct Release {
+        void operator()(std::uint8_t* data) const;
+    };
+    std::unique_ptr<std::uint8_t[], Release> m_data;
     mutable bool m_defined = false;
     bool m_locked = false;
 };

@@ -7,15 +7,25 @@
 namespace platform::gfx {
 
 WorkerPool& WorkerPool::instance() {
-    static WorkerPool pool(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    static WorkerPool pool(std::clamp(std::thread::hardware_concurrency(), 1u, 8u), {}, true);
     return pool;
 }
 
-WorkerPool::WorkerPool(unsigned threads, const ThreadStarter& start) {
-    for (unsigned i = 1; i < threads; ++i) {
+WorkerPool::WorkerPool(unsigned threads, const ThreadStarter& start, bool startOnFirstRun)
+    : m_start(start), m_planned(std::max(threads, 1u)) {
+    m_size.store(m_planned);
+    if (!startOnFirstRun) {
+        std::lock_guard one(m_runMutex);
+        startThreads();
+    }
+}
+
+void WorkerPool::startThreads() {
+    m_started = true;
+    for (unsigned i = 1; i < m_planned; ++i) {
         try {
-            if (start)
-                m_threads.push_back(start([this] { loop(); }));
+            if (m_start)
+                m_threads.push_back(m_start([this] { loop(); }));
             else
                 m_threads.emplace_back([this] { loop(); });
         } catch (const std::system_error&) {
@@ -24,6 +34,7 @@ WorkerPool::WorkerPool(unsigned threads, const ThreadStarter& start) {
             break;
         }
     }
+    m_size.store(unsigned(m_threads.size()) + 1, std::memory_order_release);
 }
 
 WorkerPool::~WorkerPool() {
@@ -40,6 +51,8 @@ void WorkerPool::run(unsigned parts, const std::function<void(unsigned)>& job) {
     if (parts == 0)
         return;
     std::lock_guard one(m_runMutex);
+    if (!m_started && parts > 1)
+        startThreads();
     std::unique_lock lock(m_mutex);
     m_job = &job;
     m_parts = parts;

@@ -201,6 +201,29 @@ TEST(WorkerPool, ThreadsThatCannotStartLeaveFewerHelpers) {
     }
 }
 
+// A pool that starts on its first run starts nothing for jobs of one part, then its helpers.
+TEST(WorkerPool, APoolStartedOnItsFirstRunStartsNothingForSinglePartJobs) {
+    unsigned tried = 0;
+    WorkerPool pool(
+        8,
+        [&](std::function<void()> body) {
+            ++tried;
+            return std::thread(std::move(body));
+        },
+        true);
+    EXPECT_EQ(pool.size(), 8u);
+    int single = 0;
+    pool.run(1, [&](unsigned) { ++single; });
+    EXPECT_EQ(single, 1);
+    EXPECT_EQ(tried, 0u);
+    std::vector<std::atomic<int>> runs(40);
+    pool.run(unsigned(runs.size()), [&](unsigned part) { ++runs[part]; });
+    EXPECT_EQ(tried, 7u);
+    EXPECT_EQ(pool.size(), 8u);
+    for (const auto& r : runs)
+        EXPECT_EQ(r.load(), 1);
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // The same with the real limit: an address space too small for another thread's stack. (Threads
 // may still start on stacks glibc kept from threads before the fork; what counts is that the

@@ -1,4 +1,4 @@
-#include "../../process/test/LimitedChild.h"
+#include "LimitedChild.h"
 
 #include <atomic>
 #include <cstdint>

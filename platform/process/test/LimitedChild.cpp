@@ -44,3 +44,31 @@ bool RunsInLimitedChild(std::size_t extraBytes, unsigned cpuSeconds, const std::
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+bool RunsProgramUnderAddressLimit(std::size_t addressSpaceBytes, const std::vector<std::string>& argv,
+                                  const std::vector<std::string>& environment, std::string* outcome) {
+    if (argv.empty())
+        return false;
+    // Everything the child needs is made before the fork.
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        for (const std::string& e : environment)
+            ::putenv(const_cast<char*>(e.c_str()));
+        const rlimit memory{rlim_t(addressSpaceBytes), rlim_t(addressSpaceBytes)};
+        ::setrlimit(RLIMIT_AS, &memory);
+        ::execv(args[0], args.data());
+        std::_Exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (outcome)
+        *outcome = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                     : "signal " + std::to_string(WTERMSIG(status));
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}

@@ -3,6 +3,7 @@
 
 #include "RenderPanes.h"
 
+#include "LimitedChild.h"
 #include "RenderTestSupport.h"
 #include "ViewTestScene.h"
 
@@ -18,6 +19,7 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <thread>
 #include <view/SceneView.h>
 
 namespace {
@@ -204,6 +206,36 @@ TEST(RenderPanesProgram, GameFrameOfEachDemoLevelFillsThePicture) {
     }
     fs::remove_all(dir);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The four panes of the demo cellar under a 1.5 GB address-space limit, with every core the
+// machine has: the worker pools, the malloc arenas and the GL driver's threads together stay
+// well inside it.
+TEST(RenderPanesProgram, DrawsTheDemoLevelUnderATightAddressSpaceLimit) {
+    std::string reason;
+    if (!platform::gfx::openGLAvailable(&reason))
+        GTEST_SKIP() << "no OpenGL: " << reason;
+    namespace fs = std::filesystem;
+    const fs::path bin = platform::executableFolder();
+    const fs::path level = (bin / ".." / "demo-game" / "levels" / "cellar.rif").lexically_normal();
+    if (!fs::exists(level))
+        GTEST_SKIP() << "the demo game is not built here";
+    const fs::path dir = fs::temp_directory_path() / ("view-render-limit-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string png = (dir / "cellar.png").string();
+    std::string outcome;
+    EXPECT_TRUE(RunsProgramUnderAddressLimit(std::size_t(1536) << 20,
+                                             {(bin / "render-panes").string(), level.string(), "--size",
+                                              "800x600", "--out", png, "--redraws", "2"},
+                                             {"QUILLMERE_REGISTRY_DIR=" + dir.string()}, &outcome))
+        << outcome << " on " << std::thread::hardware_concurrency() << " cores";
+    const QImage image(QString::fromStdString(png));
+    EXPECT_EQ(image.size(), QSize(800, 600));
+    // The level is drawn: most of the picture is not the background.
+    EXPECT_GT(Count(image, image.rect(), [](QRgb p) { return (p & 0xFFFFFF) != 0; }), 800 * 600 / 4);
+    fs::remove_all(dir);
+}
+#endif
 
 TEST(RenderPanesArguments, GameFolderIsFoundAboveTheLevel) {
     namespace fs = std::filesystem;

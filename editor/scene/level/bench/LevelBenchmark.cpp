@@ -8,7 +8,9 @@
 //   Compress: the compression alone, in memory.
 //   Save:   tree build + compile + compress to a file (written to a temporary file, synced to
 //           disk and renamed over the old one).
-// The figures are seconds per iteration; both sizes show whether the cost is linear.
+// The figures are seconds per iteration; both sizes show whether the cost is linear. At the end
+// the side-by-side figures: each step's 500,000 against its 125,000 polygons (4x the work), and
+// the load on a cold heap against the same load on a warm one.
 //
 //   level_benchmark --write-level MODULES FILE   writes the level of MODULES modules to FILE
 //                                                 (for timing the editor on it) and ends
@@ -29,6 +31,7 @@
 #include <memory>
 #include <packwell/Packwell.h>
 #include <platform/DebugOutput.h>
+#include <platform/LargeBlocks.h>
 #include <scene/RifAccess.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>
@@ -36,7 +39,9 @@
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -162,8 +167,10 @@ void LoadWith(benchmark::State& state, bool coldHeap) {
             state.SkipWithError("the level did not load");
         state.PauseTiming();
         scene.reset();
-        if (coldHeap)
+        if (coldHeap) {
             malloc_trim(0);
+            platform::LargeBlocks::trim();
+        }
         state.ResumeTiming();
     }
     Report(state);
@@ -241,6 +248,42 @@ long PeakResidentKilobytes() {
     return kb;
 }
 
+// The console's report, keeping each step's milliseconds by module count for the side-by-side
+// figures.
+class SideBySide : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
+            const std::size_t slash = name.find('/');
+            if (slash == std::string::npos || run.error_occurred || run.iterations == 0 ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
+                continue;
+            m_ms[name.substr(0, slash)][std::atol(name.c_str() + slash + 1)] =
+                run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintFigures() const {
+        for (const auto& [step, byModules] : m_ms) {
+            const auto small = byModules.find(50), large = byModules.find(200);
+            if (small != byModules.end() && large != byModules.end())
+                std::printf("%-16s 125k -> 500k polygons: %8.1f -> %8.1f ms = x%.2f for x4\n", step.c_str(),
+                            small->second, large->second, large->second / small->second);
+        }
+        const auto warm = m_ms.find("Load"), cold = m_ms.find("LoadColdHeap");
+        if (warm != m_ms.end() && cold != m_ms.end())
+            for (const auto& [modules, ms] : warm->second)
+                if (cold->second.count(modules))
+                    std::printf("Load of %ld polygons: cold heap %.1f ms, warm heap %.1f ms (x%.2f)\n",
+                                modules * kPolygonsPerModule, cold->second.at(modules), ms,
+                                cold->second.at(modules) / ms);
+    }
+
+private:
+    std::map<std::string, std::map<long, double>> m_ms;
+};
+
 } // namespace
 
 BENCHMARK(Decode)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -285,7 +328,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    SideBySide reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintFigures();
     benchmark::Shutdown();
     for (const auto& [modules, path] : files)
         if (!path.empty())

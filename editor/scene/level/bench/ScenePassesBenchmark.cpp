@@ -8,11 +8,14 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <map>
 #include <scene/level/HeavyPass.h>
 #include <scene/level/VertexLighting.h>
 #include <scene/level/VisibilityDetector.h>
 #include <scene/level/ZorScene2.h>
+#include <string>
 #include <thread>
 
 using namespace leveltest;
@@ -54,12 +57,22 @@ double WallMs(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
-// The second argument, when given, is the number of workers (all cores otherwise). The set-up
-// (the pass's own constructor, on one thread) and the run on the workers are timed apart, each
-// with its wall and its CPU time: on a busy machine the run's CPU time divided by the workers
-// is what its wall time would be on idle cores.
-void SplitCounters(benchmark::State& state, double setupMs, double setupCpu, double runMs, double runCpu) {
+// The set-up and run times per pass and module count, by workers (0: all), for the all-versus-one
+// figures printed at the end.
+struct Split {
+    double setupMs = 0, runMs = 0;
+};
+std::map<std::string, std::map<long, Split>> g_splits;
+
+// The second argument, when given, is the number of workers (all cores otherwise), for the
+// set-up (the pass's constructor) and the run alike. Both are timed apart, each with its wall
+// and its CPU time: on a busy machine the CPU time divided by the workers is what the wall time
+// would be on idle cores.
+void SplitCounters(benchmark::State& state, double setupMs, double setupCpu, double runMs, double runCpu,
+                   const char* pass) {
     const double n = static_cast<double>(state.iterations());
+    g_splits[std::string(pass) + ", " + std::to_string(state.range(0)) + " modules"][state.range(1)] = {
+        setupMs / n, runMs / n};
     state.counters["set-up ms"] = setupMs / n;
     state.counters["set-up cpu ms"] = setupCpu / n;
     state.counters["run ms"] = runMs / n;
@@ -80,7 +93,7 @@ void BM_RaytraceFast(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         double startCpu = ProcessCpuMs();
-        VertexLighting lighting(*scene, kOptions);
+        VertexLighting lighting(*scene, kOptions, Workers(state));
         setupMs += WallMs(start);
         setupCpu += ProcessCpuMs() - startCpu;
         HeavyPass pass(Workers(state));
@@ -94,7 +107,7 @@ void BM_RaytraceFast(benchmark::State& state) {
         tests = static_cast<double>(rays) * static_cast<double>(lighting.OccluderCount());
     }
     state.counters["cpu ms all threads"] = (ProcessCpuMs() - cpu) / state.iterations();
-    SplitCounters(state, setupMs, setupCpu, runMs, runCpu);
+    SplitCounters(state, setupMs, setupCpu, runMs, runCpu, "ray-traced lighting");
     state.counters["shadow rays"] = static_cast<double>(rays);
     state.counters["ray x polygon tests"] = tests;
     Label(state, *scene);
@@ -135,7 +148,7 @@ void BM_DetectFast(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         double startCpu = ProcessCpuMs();
-        VisibilityDetector detector(*scene, kRange);
+        VisibilityDetector detector(*scene, kRange, Workers(state));
         setupMs += WallMs(start);
         setupCpu += ProcessCpuMs() - startCpu;
         HeavyPass pass(Workers(state));
@@ -147,7 +160,7 @@ void BM_DetectFast(benchmark::State& state) {
         rays = detector.Rays();
     }
     state.counters["cpu ms all threads"] = (ProcessCpuMs() - cpu) / state.iterations();
-    SplitCounters(state, setupMs, setupCpu, runMs, runCpu);
+    SplitCounters(state, setupMs, setupCpu, runMs, runCpu, "visible-module detection");
     Label(state, *scene);
     state.counters["rays"] = static_cast<double>(rays);
 }
@@ -220,4 +233,21 @@ BENCHMARK(BM_DetectFast)->Args({200, 1})->Args({200, 0})->Unit(benchmark::kMilli
 BENCHMARK(BM_DetectFast)->Args({8, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DetectReference)->Arg(8)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CancelAnswer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // All workers against one, where both ran.
+    for (const auto& [name, byWorkers] : g_splits) {
+        const auto one = byWorkers.find(1), all = byWorkers.find(0);
+        if (one == byWorkers.end() || all == byWorkers.end())
+            continue;
+        std::printf(
+            "%s, all %u workers vs one: set-up %.1f ms vs %.1f ms (x%.2f), run %.1f ms vs %.1f ms (x%.2f)\n",
+            name.c_str(), std::thread::hardware_concurrency(), all->second.setupMs, one->second.setupMs,
+            one->second.setupMs / all->second.setupMs, all->second.runMs, one->second.runMs,
+            one->second.runMs / all->second.runMs);
+    }
+    return 0;
+}

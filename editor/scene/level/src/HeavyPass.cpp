@@ -1,4 +1,5 @@
 #include <chrono>
+#include <new>
 #include <scene/level/HeavyPass.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -33,12 +34,15 @@ void HeavyPass::Start(std::size_t units, Unit unit) {
         m_Tids.assign(m_nWorkers, 0);
     }
     m_nRunning.store(m_nWorkers);
+    // No more threads than units: the slots beyond them would only start and stop.
+    const unsigned useful = units < m_nWorkers ? static_cast<unsigned>(units) : m_nWorkers;
     unsigned started = 0;
     try {
-        for (; started < m_nWorkers; ++started)
+        for (; started < useful; ++started)
             m_Threads.emplace_back(&HeavyPass::WorkerMain, this, started);
     } catch (const std::system_error&) {
         // Tight memory or thread limits: the pass goes on with the workers it has.
+    } catch (const std::bad_alloc&) {
     }
     if (started == m_nWorkers)
         return;

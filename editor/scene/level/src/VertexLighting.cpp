@@ -198,7 +198,8 @@ float Ambient(const CZorScene2& scene) {
 
 // ---- The fast method ----------------------------------------------------------------------
 
-VertexLighting::VertexLighting(const CZorScene2& scene, LightingOptions options) : m_Options(options) {
+VertexLighting::VertexLighting(const CZorScene2& scene, LightingOptions options, unsigned workers)
+    : m_Options(options) {
     m_bHasLights = SceneHasLights(scene);
     if (!m_bHasLights)
         return;
@@ -225,7 +226,7 @@ VertexLighting::VertexLighting(const CZorScene2& scene, LightingOptions options)
     }
     // Each module's shadowing polygons are counted on the workers; the sums place every
     // module's run of occluders, in the order of the modules, as one walk would.
-    HeavyPass pass;
+    HeavyPass pass(workers);
     std::vector<std::uint32_t> firstOccluder(m_Modules.size() + 1, 0);
     pass.Run(m_Modules.size(), [&](std::size_t index, unsigned) {
         std::uint32_t count = 0;
@@ -237,10 +238,11 @@ VertexLighting::VertexLighting(const CZorScene2& scene, LightingOptions options)
     for (std::size_t index = 0; index < m_Modules.size(); ++index)
         firstOccluder[index + 1] += firstOccluder[index];
     const std::uint32_t occluders = firstOccluder.back();
-    // Cleared and written by the workers below, module by module, not here on one thread.
-    m_Occluders.reset(new Occluder[occluders]);
+    // Written by the workers below, module by module; from huge pages, so that clearing it here
+    // on one thread costs a few faults instead of one per 4 KB.
+    m_Occluders.resize(occluders);
     m_nOccluders = occluders;
-    std::unique_ptr<TriangleBvh::Box[]> boxes(new TriangleBvh::Box[occluders]);
+    std::vector<TriangleBvh::Box, platform::LargeBlockAllocator<TriangleBvh::Box>> boxes(occluders);
     std::vector<float> extents(m_Modules.size(), 0.0f);
     pass.Run(m_Modules.size(), [&](std::size_t index, unsigned) {
         Module& module = m_Modules[index];
@@ -280,8 +282,8 @@ VertexLighting::VertexLighting(const CZorScene2& scene, LightingOptions options)
     std::vector<TriangleBvh::Box> moduleBoxes(
         m_Modules.size(), TriangleBvh::Box{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}});
     pass.Run(m_Modules.size(), [&](std::size_t index, unsigned) {
-        const std::vector<TriangleBvh::Box> own(boxes.get() + firstOccluder[index],
-                                                boxes.get() + firstOccluder[index + 1]);
+        const std::vector<TriangleBvh::Box> own(boxes.data() + firstOccluder[index],
+                                                boxes.data() + firstOccluder[index + 1]);
         for (const TriangleBvh::Box& b : own)
             for (int a = 0; a < 3; ++a) {
                 moduleBoxes[index].lo[a] = std::min(moduleBoxes[index].lo[a], b.lo[a]);

@@ -55,12 +55,12 @@ std::uint32_t TrianglesOf(const CZorPolygon2& p, const CZorShape& shape) {
 // The records are laid out here on the calling thread (the shapes recompute their boxes);
 // the world-space triangles and each record's hierarchy are then made on every core, the
 // calling thread waiting, so nothing else touches the scene meanwhile.
-VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range) : m_fRange(range) {
+VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range, unsigned workers) : m_fRange(range) {
     std::vector<D3DXMATRIX> worlds;
     std::uint32_t triangles = 0;
     // The shapes' boxes and triangle counts come from the workers, each shape once (modules may
     // share one); the records below take them in the order of the modules, as one walk would.
-    HeavyPass pass;
+    HeavyPass pass(workers);
     std::vector<CZorShape*> shapes;
     for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext)
         if (m->m_pShape)
@@ -100,7 +100,7 @@ VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range) : m_fRang
         m_Records.push_back(std::move(record));
     }
     m_Triangles.resize(triangles);
-    std::vector<TriangleBvh::Box> boxes(triangles);
+    std::vector<TriangleBvh::Box, platform::LargeBlockAllocator<TriangleBvh::Box>> boxes(triangles);
     std::vector<float> extents(m_Records.size(), 0.0f);
     pass.Run(m_Records.size(), [&](std::size_t r, unsigned) {
         const VISMODULE& record = m_Records[r];

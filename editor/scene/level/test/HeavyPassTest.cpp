@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <scene/level/HeavyPass.h>
@@ -63,6 +64,43 @@ TEST(HeavyPass, LoweringThePriorityReachesEveryWorker) {
     lowered.store(true);
     EXPECT_TRUE(pass.Wait());
     EXPECT_EQ(seen, std::vector<int>({7, 7, 7}));
+}
+
+// The threads of this process now.
+int ThreadCount() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+TEST(HeavyPass, StartsNoMoreWorkersThanUnits) {
+    for (const std::size_t units : {std::size_t(1), std::size_t(2), std::size_t(5)}) {
+        SCOPED_TRACE(units);
+        const int before = ThreadCount();
+        HeavyPass pass(8);
+        std::atomic<bool> go{false};
+        std::atomic<int> during{0};
+        std::atomic<unsigned> highestSlot{0};
+        pass.Start(units, [&](std::size_t, unsigned worker) {
+            unsigned seen = highestSlot.load();
+            while (worker > seen && !highestSlot.compare_exchange_weak(seen, worker)) {
+            }
+            while (!go.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        while (pass.UnitsStarted() < units)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        during = ThreadCount();
+        go = true;
+        EXPECT_TRUE(pass.Wait());
+        EXPECT_EQ(pass.UnitsDone(), units);
+        EXPECT_LT(highestSlot.load(), units); // only the first `units` slots were started
+        EXPECT_LE(during.load(), before + static_cast<int>(units));
+        EXPECT_GE(during.load(), before + 1);
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <platform/LargeBlocks.h>
 #include <scene/level/TriangleBvh.h>
 #include <string>
 #include <vector>
@@ -53,8 +54,9 @@ float PolygonTransmission(const float* corners, std::uint32_t cornerCount, std::
 
 class VertexLighting {
 public:
-    // Copies the modules, their polygons and the light set of the scene (user-interface thread).
-    VertexLighting(const CZorScene2& scene, LightingOptions options);
+    // Copies the modules, their polygons and the light set of the scene (user-interface thread,
+    // the copying shared among `workers`, 0: one per core).
+    VertexLighting(const CZorScene2& scene, LightingOptions options, unsigned workers = 0);
     ~VertexLighting();
     VertexLighting(const VertexLighting&) = delete;
     VertexLighting& operator=(const VertexLighting&) = delete;
@@ -111,7 +113,8 @@ private:
     float m_fAmbient = 0;
     std::vector<Light> m_Lights; // the lights the options select, in chain order
     std::vector<Module> m_Modules;
-    std::unique_ptr<Occluder[]> m_Occluders;
+    // Tens of megabytes on a large level, written once by the workers: huge pages.
+    std::vector<Occluder, platform::LargeBlockAllocator<Occluder>> m_Occluders;
     std::size_t m_nOccluders = 0;
     std::unique_ptr<TriangleBvh> m_pBvh; // over the modules
     std::vector<TriangleBvh> m_ModuleBvhs;

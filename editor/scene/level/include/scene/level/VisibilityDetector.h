@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <platform/LargeBlocks.h>
 #include <scene/level/TriangleBvh.h>
 #include <string>
 #include <vector>
@@ -56,14 +57,16 @@ public:
     // Builds one record per module in chain order (the shapes recompute their boxes). A module
     // without a shape gets a record without triangles; a polygon with fewer than three corners
     // or a corner outside its shape gives no triangle.
-    VisibilityDetector(CZorScene2& scene, float range);
+    // `workers` share the set-up (0: one per core).
+    VisibilityDetector(CZorScene2& scene, float range, unsigned workers = 0);
     ~VisibilityDetector();
     VisibilityDetector(const VisibilityDetector&) = delete;
     VisibilityDetector& operator=(const VisibilityDetector&) = delete;
 
     std::size_t RecordCount() const { return m_Records.size(); }
     const VISMODULE& Record(std::size_t index) const { return m_Records[index]; }
-    const std::vector<VISTRIANGLE>& Triangles() const { return m_Triangles; }
+    using TriangleArray = std::vector<VISTRIANGLE, platform::LargeBlockAllocator<VISTRIANGLE>>;
+    const TriangleArray& Triangles() const { return m_Triangles; }
     float Range() const { return m_fRange; }
 
     // The fast search on the pass's workers; false when cancelled (the lists are then partial
@@ -111,7 +114,9 @@ private:
 
     float m_fRange;
     std::vector<VISMODULE> m_Records;
-    std::vector<VISTRIANGLE> m_Triangles;
+    // A large level's triangles are tens of megabytes written once: huge pages, so that the
+    // set-up does not spend its time faulting them in on one thread.
+    TriangleArray m_Triangles;
     std::vector<TriangleBvh> m_RecordBvhs;
     std::atomic<std::uint64_t> m_nRays{0};
     std::atomic<std::size_t> m_nPairCount{0};
