@@ -125,8 +125,10 @@ TEST_F(LargeBlocksTest, WhatIsKeptStaysWithinItsBound) {
     EXPECT_EQ(LargeBlocks::counts().keptBytes, 0u);
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // Under a tight address-space limit the kept blocks are given up before a request fails: here the
-// second block fits the limit only once the first one's mapping is gone.
+// second block fits the limit only once the first one's mapping is gone. (The memory checker's
+// shadow memory rules out such a limit.)
 TEST_F(LargeBlocksTest, KeptBlocksGiveWayUnderAnAddressSpaceLimit) {
     EXPECT_TRUE(RunsInLimitedChild(256 * kMB, 0, [] {
         LargeBlocks::trim();
@@ -144,6 +146,7 @@ TEST_F(LargeBlocksTest, KeptBlocksGiveWayUnderAnAddressSpaceLimit) {
         return mapped;
     }));
 }
+#endif
 
 TEST_F(LargeBlocksTest, ThreadsNeverShareABlock) {
     std::atomic<int> clashes{0};

@@ -231,8 +231,10 @@ TEST(RenderPanesProgram, DrawsTheDemoLevelUnderATightAddressSpaceLimit) {
         << outcome << " on " << std::thread::hardware_concurrency() << " cores";
     const QImage image(QString::fromStdString(png));
     EXPECT_EQ(image.size(), QSize(800, 600));
-    // The level is drawn: most of the picture is not the background.
-    EXPECT_GT(Count(image, image.rect(), [](QRgb p) { return (p & 0xFFFFFF) != 0; }), 800 * 600 / 4);
+    // The level is drawn: the cellar's brick and wooden walls fill much of the perspective pane
+    // (top left), which is grey and black without them.
+    EXPECT_GT(Count(image, QRect(0, 0, 400, 300), [](QRgb p) { return qRed(p) > qBlue(p) + 40; }),
+              400 * 300 / 4);
     fs::remove_all(dir);
 }
 #endif

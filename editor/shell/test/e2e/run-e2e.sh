@@ -63,6 +63,27 @@ skinwright="# no question about the modules"
 source "$(dirname "$0")/../../../../plugins/import3ds/test/write-3ds.sh"
 
 case "$case_name" in
+address-limit)
+  # The editor on every core of the machine under a 1.5 GB address-space limit: the demo level
+  # opened and drawn in its four panes, then quit. (A sanitizer's shadow memory needs far more.)
+  if [[ "${QM_SANITIZE:-OFF}" == ON ]]; then
+    echo "a sanitizer build cannot run under an address-space limit: skipping $case_name"
+    exit 77
+  fi
+  printf '#!/usr/bin/env bash\nulimit -v %d\nexec "%s" "$@"\n' $((1536 * 1024)) "$QM_PROGRAM" >"$work/limited.sh"
+  chmod +x "$work/limited.sh"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+expect-status Ready.
+screenshot $work/limited.png
+quit
+S
+  run "$work/limited.sh" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc under a 1.5 GB address-space limit on $(nproc) cores"
+  has "status: Opening module $level..."
+  [[ -s "$work/limited.png" ]] || fail "no screenshot"
+  ;;
 startup)
   cat >"$work/s.txt" <<S
 $skinwright
