@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <packwell/ErrorStore.h>
 #include <packwell/RimImage.h>
 #include <platform/ByteReader.h>
@@ -95,6 +97,57 @@ bool unpackByteRun1(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
 
 namespace {
 
+// ByteRun1 read as a stream, a line at a time: each read fills its whole output and the next one
+// goes on where it stopped, a run that passes the end of one line going on into the next, just
+// as in the body unpacked whole. Only a line is ever held unpacked.
+class ByteRun1Stream {
+public:
+    explicit ByteRun1Stream(std::span<const std::uint8_t> in) : m_in(in) {}
+
+    bool read(std::span<std::uint8_t> out) {
+        std::size_t o = 0;
+        const std::size_t m = out.size(), n = m_in.size();
+        while (o < m) {
+            if (m_literal) {
+                const std::size_t take = std::min(m_literal, m - o);
+                std::memcpy(out.data() + o, m_in.data() + m_at, take);
+                m_at += take;
+                m_literal -= take;
+                o += take;
+                continue;
+            }
+            if (m_repeat) {
+                const std::size_t take = std::min(m_repeat, m - o);
+                std::memset(out.data() + o, m_value, take);
+                m_repeat -= take;
+                o += take;
+                continue;
+            }
+            if (m_at >= n)
+                return false;
+            const auto control = static_cast<std::int8_t>(m_in[m_at++]);
+            if (control >= 0) {
+                m_literal = std::size_t(control) + 1;
+                if (m_literal > n - m_at)
+                    return false;
+            } else if (control != -128) {
+                if (m_at >= n)
+                    return false;
+                m_repeat = std::size_t(1 - control);
+                m_value = m_in[m_at++];
+            }
+        }
+        return true;
+    }
+
+private:
+    std::span<const std::uint8_t> m_in;
+    std::size_t m_at = 0;
+    std::size_t m_literal = 0; // bytes of a literal run still to copy
+    std::size_t m_repeat = 0;  // repeats of m_value still to write
+    std::uint8_t m_value = 0;
+};
+
 // Byte b spread over eight bytes, pixel 0 (bit 7 of b) in the lowest byte, each 0 or 1.
 constexpr std::array<std::uint64_t, 256> makeSpread() {
     std::array<std::uint64_t, 256> t{};
@@ -132,15 +185,21 @@ DWORD RimImage::decode(std::uint8_t* out, std::size_t pitch, bool bgr) const {
         return 0;
     const std::size_t rowBytes = (w + 7) / 8;
     const std::size_t rowsPerLine = planes + ((m_header.masking & 1) ? 1 : 0);
+    const std::size_t lineBytes = rowsPerLine * rowBytes;
 
-    std::span<const std::uint8_t> body = m_body;
-    std::vector<std::uint8_t> unpacked;
+    // The planes of picture row y: in the body as it is, or unpacked one line at a time (a
+    // compressed body is never unpacked whole: a large picture would need as much again).
+    std::vector<std::uint8_t> unpackedLine;
+    std::optional<ByteRun1Stream> packed;
     if (m_header.compression == 1) {
-        unpacked.resize(static_cast<std::size_t>(bodyBytes()));
-        if (!unpackByteRun1(m_body, unpacked))
-            return kErrorInvalidRimItem;
-        body = unpacked;
+        unpackedLine.resize(lineBytes);
+        packed.emplace(m_body);
     }
+    auto lineOf = [&](unsigned y) -> const std::uint8_t* {
+        if (!packed)
+            return m_body.data() + std::size_t(y) * lineBytes;
+        return packed->read(unpackedLine) ? unpackedLine.data() : nullptr;
+    };
 
     const std::size_t colours = colourCount();
     const bool everyIndexValid = planes < 32 && colours >= (std::size_t(1) << planes);
@@ -151,7 +210,9 @@ DWORD RimImage::decode(std::uint8_t* out, std::size_t pitch, bool bgr) const {
         // Eight pixels at a time: each plane byte spreads into one bit of eight index bytes.
         std::vector<std::uint64_t> indices(rowBytes);
         for (unsigned y = 0; y < h; ++y) {
-            const std::uint8_t* line = body.data() + std::size_t(y) * rowsPerLine * rowBytes;
+            const std::uint8_t* line = lineOf(y);
+            if (!line)
+                return kErrorInvalidRimItem;
             std::fill(indices.begin(), indices.end(), 0);
             for (unsigned p = 0; p < planes; ++p) {
                 const std::uint8_t* plane = line + std::size_t(p) * rowBytes;
@@ -174,7 +235,9 @@ DWORD RimImage::decode(std::uint8_t* out, std::size_t pitch, bool bgr) const {
 
     std::vector<std::uint32_t> indices(w);
     for (unsigned y = 0; y < h; ++y) {
-        const std::uint8_t* line = body.data() + std::size_t(y) * rowsPerLine * rowBytes;
+        const std::uint8_t* line = lineOf(y);
+        if (!line)
+            return kErrorInvalidRimItem;
         std::fill(indices.begin(), indices.end(), 0);
         for (unsigned p = 0; p < planes; ++p) {
             const std::uint8_t* plane = line + std::size_t(p) * rowBytes;

@@ -575,3 +575,50 @@ TEST(RimImageTest, OversizedHeadersAreRefusedBeforeAnythingIsAllocated) {
             ::testing::ExitedWithCode(0), "");
     }
 }
+
+// A big honest picture: its compressed body is unpacked a line at a time, never whole. Decoding
+// into the caller's buffer (already in memory) grows the peak of resident memory by no more than
+// a few lines; unpacking the body whole first would take as much again as the body holds (8 MB
+// for the one-plane picture, 48 MB for the 24-plane one). Runs cross line ends.
+TEST(RimImageTest, ACompressedPictureIsDecodedWithoutUnpackingItsBodyWhole) {
+    const struct { unsigned side, planes; } cases[] = {{8192, 1}, {4096, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << " square, " << c.planes << " planes");
+        const std::size_t lineBytes = std::size_t(c.side) / 8 * c.planes;
+        const std::size_t bodyBytes = lineBytes * c.side;
+        // Runs of 127 bytes (so that they cross line ends): for one plane 0x55 in the first half
+        // of the body (every other pixel index 1) and 0 after it; for 24 planes 0 throughout.
+        const std::uint8_t firstHalf = c.planes == 1 ? 0x55 : 0;
+        Bytes body;
+        for (std::size_t at = 0; at < bodyBytes; at += 127)
+            body.insert(body.end(), {0x82, at < bodyBytes / 2 ? firstHalf : std::uint8_t(0)});
+        std::vector<Rgb> palette{{10, 20, 30}};
+        if (c.planes == 1)
+            palette.push_back({200, 100, 50});
+        const Bytes file =
+            ilbmForm(bmhd(std::uint16_t(c.side), std::uint16_t(c.side), std::uint8_t(c.planes), 0, 1),
+                     paletteBytes(palette), body);
+        EXPECT_EXIT(
+            {
+                const std::size_t outBytes = std::size_t(c.side) * c.side * 3;
+                std::vector<std::uint8_t> out(outBytes, 0xEE); // touched: resident before the decode
+                const Rim rim(file);
+                const std::uint64_t before = peakResidentBytes();
+                DWORD size = DWORD(outBytes);
+                const bool decoded = rim.ok() && DecompressRIM(rim.handle, 1, RIM_GET_RGB, out.data(), &size);
+                const std::uint64_t grown = peakResidentBytes() - before;
+                // Pixel 0 of row 0 has index 0 (bit 7 of 0x55 is clear), pixel 1 index 1; the last
+                // row lies in the zero half.
+                const std::uint8_t* first = out.data();
+                const std::uint8_t* last = out.data() + outBytes - 3;
+                bool pixels = first[0] == 10 && first[2] == 30 && last[0] == 10 && last[1] == 20;
+                if (c.planes == 1)
+                    pixels = pixels && first[3] == 200 && first[4] == 100 && first[5] == 50;
+                const bool small = grown < 4 * lineBytes + (std::uint64_t(1) << 20);
+                if (!small)
+                    std::fprintf(stderr, "resident memory grew by %llu bytes\n", (unsigned long long)grown);
+                std::_Exit(decoded && size == outBytes && pixels && small ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}

@@ -8,7 +8,9 @@
 #include <dialogs/ModalRunner.h>
 #include <dialogs/MoveCameraDlg.h>
 #include <dialogs/ObjectPropertiesDlg.h>
+#include <new>
 #include <platform/CmdUI.h>
+#include <platform/Prompts.h>
 #include <scene/ZorShape.h>
 #include <scene/items/ZorLight2.h>
 #include <scene/items/ZorParticleGenerator.h>
@@ -222,7 +224,19 @@ void CObjectCommands::OnObjectsHideAll() {
 }
 
 void CObjectCommands::OnImportObjects() {
-    if (!Scene() || !m_importObjects || !m_importObjects(Scene()))
+    CZorScene2* scene = Scene();
+    if (!scene || !m_importObjects)
+        return;
+    const std::uint64_t itemsBefore = std::uint64_t(scene->m_nModules) + scene->m_nObjects;
+    bool imported = false;
+    try {
+        imported = m_importObjects(scene);
+    } catch (const std::bad_alloc&) {
+        // A merge takes back what it had not linked into the level yet; the window goes on.
+        AfxMessageBox("Failed to import scene !\r\nThere is not enough memory for it.", MB_OK);
+        imported = std::uint64_t(scene->m_nModules) + scene->m_nObjects != itemsBefore;
+    }
+    if (!imported)
         return;
     m_window.ResetPanes();
     Edited(CLevelDocument::EditContent | CLevelDocument::EditSelection);

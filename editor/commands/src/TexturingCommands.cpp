@@ -6,8 +6,10 @@
 #include <dialogs/ReplaceTexturesDlg.h>
 #include <dialogs/RotateUVDlg.h>
 #include <dialogs/TexOpDlg.h>
+#include <new>
 #include <platform/CmdUI.h>
 #include <platform/Prompts.h>
+#include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
@@ -16,6 +18,13 @@
 #include <scene/level/ZorScene2.h>
 #include <uikit/ResourceFileDialog.h>
 #include <vector>
+
+namespace {
+
+constexpr const char* kTexturesOutOfMemory =
+    "There is not enough memory to load the textures.\r\nThe level's other textures are kept.";
+
+} // namespace
 
 namespace {
 using platform::ui::CCmdUI;
@@ -73,7 +82,12 @@ CZorTextureList* CTexturingCommands::GetTextureList() const {
 
 void CTexturingCommands::CreateTextureSurfaces() {
     if (IDirect3DDevice7* device = m_document.AcquireDevice()) {
-        Scene()->m_pTextures->CreateSurfaces(device);
+        try {
+            Scene()->m_pTextures->CreateSurfaces(device);
+        } catch (const std::bad_alloc&) {
+            device->Release();
+            throw;
+        }
         device->Release();
     }
 }
@@ -152,12 +166,19 @@ void CTexturingCommands::OnAddTextures() {
         return;
     if (!scene->m_pTextures)
         scene->m_pTextures = new CZorTextureList();
-    for (std::string name : dialog.GetPathNames()) {
-        uikit::StripGraphicsFolder(name, gameFolder);
-        if (!name.empty())
-            scene->m_pTextures->Add(name, TEXTURE_NEXT_ID);
+    // Out of memory, the textures added so far stay in the level (each with its picture or the
+    // built-in one) and the rest are not added.
+    TextureFailureBatch failures; // the files that cannot be opened or do not fit: one message each kind
+    try {
+        for (std::string name : dialog.GetPathNames()) {
+            uikit::StripGraphicsFolder(name, gameFolder);
+            if (!name.empty())
+                scene->m_pTextures->Add(name, TEXTURE_NEXT_ID);
+        }
+        CreateTextureSurfaces();
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(kTexturesOutOfMemory, MB_OK);
     }
-    CreateTextureSurfaces();
     Edited(CLevelDocument::EditContent | CLevelDocument::EditSelection);
 }
 
@@ -167,7 +188,11 @@ void CTexturingCommands::OnReplaceTexture() {
         return;
     dialogs::CReplaceTexturesDlg dialog(m_window.DialogParent(), scene->m_pTextures, m_document.GameFolder());
     dialogs::RunModal(dialog);
-    CreateTextureSurfaces();
+    try {
+        CreateTextureSurfaces();
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(kTexturesOutOfMemory, MB_OK);
+    }
     // Only a texture taken from another file changes the level; closing the dialog without
     // replacing anything leaves it unmodified.
     Edited(dialog.m_nReplaced > 0 ? CLevelDocument::EditContent : CLevelDocument::EditDisplay);

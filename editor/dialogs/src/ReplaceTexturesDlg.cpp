@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <dialogs/ReplaceTexturesDlg.h>
+#include <new>
 #include <platform/Prompts.h>
 #include <scene/DibBitmap.h>
 #include <scene/ZorTexture.h>
@@ -69,9 +70,10 @@ int CReplaceTexturesDlg::ReplaceTexture(const QString& name, const std::string& 
         return 0;
     for (CZorTexture* t = m_pTextures->First(); t; t = t->m_pNext)
         if (QString::fromStdString(t->m_strName).compare(name, Qt::CaseInsensitive) == 0 &&
-            m_pTextures->Reload(t->m_dwId, newName))
+            m_pTextures->Reload(t->m_dwId, newName)) {
             ++reloaded;
-    m_nReplaced += reloaded;
+            ++m_nReplaced; // counted as it happens: one that ran out of memory stops the rest
+        }
     FillPictures();
     return reloaded;
 }
@@ -86,7 +88,13 @@ void CReplaceTexturesDlg::OnPictureClicked(const QString& name) {
         return;
     if (AfxMessageBox("Do you really want to replace all instances of this texture ?", MB_YESNO) != IDYES)
         return;
-    ReplaceTexture(name, relative);
+    try {
+        ReplaceTexture(name, relative);
+    } catch (const std::bad_alloc&) {
+        // The textures replaced before memory ran out keep their new picture.
+        AfxMessageBox("There is not enough memory to load this texture.", MB_OK);
+        FillPictures();
+    }
 }
 
 } // namespace dialogs

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <document/LevelDocument.h>
+#include <new>
 #include <platform/DebugOutput.h>
 #include <platform/FileDialog.h>
 #include <platform/Prompts.h>
@@ -11,6 +12,7 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -18,6 +20,7 @@ constexpr const char* kOpenFilter = "Zor RIF files (*.rif)|*.rif|All Files (*.*)
 constexpr const char* kSaveFilter = "Zor RIF files (*.rif)|*.rif||";
 constexpr DWORD kDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_ENABLESIZING;
 constexpr std::size_t kFileNameBuffer = 300;
+constexpr const char* kOutOfMemory = "there is not enough memory to load it";
 
 // The file's name after its last folder separator (either kind).
 std::string fileNameOf(const std::string& path) {
@@ -121,6 +124,7 @@ void CLevelDocument::Replace(std::unique_ptr<CZorScene2> scene) {
 void CLevelDocument::SetScene(std::unique_ptr<CZorScene2> scene) {
     Replace(std::move(scene));
     m_strPath.clear();
+    m_fileIdentity.reset();
     m_bModified = false;
 }
 
@@ -144,8 +148,18 @@ bool CLevelDocument::OpenModule(const std::string& path) {
         return false;
 
     NotifyStatus("Opening module " + path + "...");
+    // Taken before the bytes are read: a change made while they are read shows as one later.
+    const std::optional<FileIdentity> identity = IdentityOf(path);
     IDirect3DDevice7* device = AcquireDevice();
-    scene::LevelRead level = scene::ReadLevelFile(path, device, DirectSound());
+    scene::LevelRead level;
+    try {
+        level = scene::ReadLevelFile(path, device, DirectSound());
+    } catch (const std::bad_alloc&) {
+        // All that the load made is gone again: the current scene stays, and says why.
+        level = scene::LevelRead{};
+        level.error = scene::LevelFileError::Unreadable;
+        level.reason = path + ": " + kOutOfMemory;
+    }
     if (device)
         device->Release();
     if (!level) {
@@ -163,6 +177,7 @@ bool CLevelDocument::OpenModule(const std::string& path) {
     m_unsaved = std::move(level.unsaved);
     m_bModified = false;
     m_strPath = path;
+    m_fileIdentity = identity;
     if (m_unsaved.empty()) {
         NotifyStatus("Ready.");
     } else {
@@ -196,12 +211,17 @@ void CLevelDocument::OnFileOpen() {
         if (ext == "dxf") {
             // A drawing-exchange file is read as text, as it is stored (a regular file only, and
             // bounded); the current scene is replaced only by a scene the loader actually built.
-            std::vector<std::uint8_t> bytes;
-            platform::readRegularFile(path, bytes);
-            bytes.push_back(0);
+            std::unique_ptr<CZorScene2> scene;
             IDirect3DDevice7* device = AcquireDevice();
-            CZorSceneLoader loader(device, DirectSound());
-            std::unique_ptr<CZorScene2> scene(loader.LoadDXF(reinterpret_cast<const char*>(bytes.data())));
+            try {
+                std::vector<std::uint8_t> bytes;
+                platform::readRegularFile(path, bytes);
+                bytes.push_back(0);
+                CZorSceneLoader loader(device, DirectSound());
+                scene.reset(loader.LoadDXF(reinterpret_cast<const char*>(bytes.data())));
+            } catch (const std::bad_alloc&) {
+                OutputDebugStringA(("Quillmere: " + path + ": " + kOutOfMemory + "\n").c_str());
+            }
             if (device)
                 device->Release();
             if (scene) {
@@ -239,6 +259,7 @@ void CLevelDocument::OnFileNew() {
         m_bModified = true;
     // The new scene has no file: Save asks for one instead of overwriting the old file.
     m_strPath.clear();
+    m_fileIdentity.reset();
     NotifyStatus("Ready.");
     NotifyTitle(std::string(kTitlePrefix) + "untitled");
 }
@@ -268,13 +289,41 @@ bool CLevelDocument::SaveTo(const std::string& path) {
     return true;
 }
 
+std::optional<CLevelDocument::FileIdentity> CLevelDocument::IdentityOf(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(st.st_dev);
+    identity.inode = static_cast<std::uint64_t>(st.st_ino);
+    identity.size = static_cast<std::uint64_t>(st.st_size);
+    identity.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+                                   static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    return identity;
+}
+
+// Another editor (or any program) may have saved the same level since this one read it: writing
+// over it would lose that work without a word. A file that is gone now holds nobody's work.
+bool CLevelDocument::ConfirmOverwritingChangedFile() {
+    if (!m_fileIdentity)
+        return true;
+    const std::optional<FileIdentity> now = IdentityOf(m_strPath);
+    if (!now || *now == *m_fileIdentity)
+        return true;
+    const std::string question = "\"" + m_strPath + "\" has been changed by another program. Overwrite it ?";
+    return AfxMessageBox(question, MB_YESNO) == IDYES;
+}
+
 bool CLevelDocument::DoFileSave() {
     if (!m_pScene)
         return false;
     if (m_strPath.empty())
         return DoFileSaveAs();
-    if (!ConfirmDroppingChunks() || !SaveTo(m_strPath))
+    // Declining keeps the scene modified and the file as the other program left it.
+    if (!ConfirmOverwritingChangedFile() || !ConfirmDroppingChunks() || !SaveTo(m_strPath))
         return false;
+    // The identity of what was written, taken from the path whatever way the file was replaced.
+    m_fileIdentity = IdentityOf(m_strPath);
     m_bModified = false;
     return true;
 }
@@ -301,6 +350,7 @@ bool CLevelDocument::DoFileSaveAs() {
     NotifyFileUsed(path);
     m_bModified = false;
     m_strPath = path;
+    m_fileIdentity = IdentityOf(path);
     NotifyTitle(kTitlePrefix + path);
     return true;
 }

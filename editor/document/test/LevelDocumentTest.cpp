@@ -2,6 +2,10 @@
 // the files the recent-file list hears of, with files written and read back; the warning for
 // chunks a save drops; the question before the program ends.
 
+#include "GeneratedLevel.h"
+#include "LimitedChild.h"
+#include "SceneTestSupport.h"
+
 #include <QApplication>
 #include <bindings/ModuleBinder.h>
 #include <bindings/ModuleSlots.h>
@@ -10,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <platform/DebugOutput.h>
+#include <platform/Direct3D.h>
 #include <platform/Prompts.h>
 #include <platform/RegistryStore.h>
 #include <platform/ScriptedPrompts.h>
@@ -293,7 +298,9 @@ TEST_F(DocumentTest, TheQuestionBeforeTheProgramEnds) {
         SCOPED_TRACE(c.name);
         document.SetModifiedFlag(false);
         const std::string file = makeLevel("Exit.rif");
-        std::filesystem::last_write_time(file, std::filesystem::file_time_type{});
+        // A save replaces the file: its identity (inode, times) is no longer the same.
+        const auto before = CLevelDocument::IdentityOf(file);
+        ASSERT_TRUE(before);
         document.SetModifiedFlag(c.modified);
         if (c.answer)
             prompts->answerMessage(c.answer, question);
@@ -306,7 +313,7 @@ TEST_F(DocumentTest, TheQuestionBeforeTheProgramEnds) {
         }
         EXPECT_EQ(document.SaveModified(), c.mayEnd);
         EXPECT_EQ(prompts->remaining(), 0u);
-        const bool written = std::filesystem::last_write_time(file) != std::filesystem::file_time_type{};
+        const bool written = CLevelDocument::IdentityOf(file) != before;
         EXPECT_EQ(written, c.answer == IDYES && c.save == Case::Saves);
         EXPECT_EQ(document.IsModified(), c.modified && !(c.answer == IDYES && c.save == Case::Saves));
     }
@@ -361,3 +368,113 @@ TEST_F(DocumentTest, EditsAreAnnouncedAndOnlyContentModifies) {
     EXPECT_TRUE(document.DoFileSave());
     EXPECT_FALSE(document.IsModified());
 }
+
+// Two editors on one level: this one opened it, another program wrote it since. A save in place
+// asks before it writes over that; No writes nothing and keeps the level modified, Yes writes,
+// and a file nobody else touched is saved without a question.
+TEST_F(DocumentTest, SavingOverALevelChangedOnDiskAsksFirst) {
+    enum class Change { None, SavedByAnotherEditor, WrittenInPlace, Removed };
+    const struct {
+        const char* name;
+        Change change;
+        int answer; // 0: no question expected
+        bool written;
+    } cases[] = {
+        {"untouched.rif", Change::None, 0, true},
+        {"other-yes.rif", Change::SavedByAnotherEditor, IDYES, true},
+        {"other-no.rif", Change::SavedByAnotherEditor, IDNO, false},
+        {"inplace-no.rif", Change::WrittenInPlace, IDNO, false},
+        {"inplace-yes.rif", Change::WrittenInPlace, IDYES, true},
+        {"removed.rif", Change::Removed, 0, true},
+    };
+    auto moduleNameIn = [](const std::string& file) {
+        const scene::LevelRead level = scene::ReadLevelFile(file);
+        return level ? level.scene->GetModuleName() : std::string("<unreadable>");
+    };
+    auto bytesOf = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        document.SetModifiedFlag(false);
+        const std::string file = makeLevel(c.name);
+        ASSERT_TRUE(document.OpenModule(file));
+        switch (c.change) {
+        case Change::None:
+            break;
+        case Change::SavedByAnotherEditor: {
+            CLevelDocument other;
+            ASSERT_TRUE(other.OpenModule(file));
+            other.GetScene()->SetRIFName("FromTheOther");
+            other.SetModifiedFlag();
+            ASSERT_TRUE(other.DoFileSave());
+            break;
+        }
+        case Change::WrittenInPlace:
+            std::ofstream(file, std::ios::binary | std::ios::app) << "more";
+            break;
+        case Change::Removed:
+            std::filesystem::remove(file);
+            break;
+        }
+        const std::string onDisk = bytesOf(file);
+        document.GetScene()->SetRIFName("FromThisOne");
+        document.MarkEdited(CLevelDocument::EditContent);
+        if (c.answer)
+            prompts->answerMessage(c.answer,
+                                   "\"" + file + "\" has been changed by another program. Overwrite it ?");
+        EXPECT_EQ(document.DoFileSave(), c.written);
+        EXPECT_EQ(prompts->remaining(), 0u);
+        EXPECT_EQ(document.IsModified(), !c.written);
+        if (c.written) {
+            EXPECT_EQ(moduleNameIn(file), "FromThisOne");
+            // What this editor wrote is what it knows now: the next save asks nothing.
+            document.MarkEdited(CLevelDocument::EditContent);
+            EXPECT_TRUE(document.DoFileSave());
+        } else {
+            EXPECT_EQ(bytesOf(file), onDisk);
+            // Declined, it asks again on the next save.
+            prompts->answerMessage(IDNO, "has been changed by another program");
+            EXPECT_FALSE(document.DoFileSave());
+            EXPECT_EQ(bytesOf(file), onDisk);
+        }
+        EXPECT_EQ(prompts->remaining(), 0u);
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Out of memory while a level is opened: the load is given up, the message says the scene data
+// could not be loaded and the status why, and the level that was open stays, with its path.
+// The new level is within the bound of world-space vertices, but its 2,000 objects' vertex
+// buffers (some 470 MB) cannot be had in the 128 MB the load is left.
+TEST_F(DocumentTest, RunningOutOfMemoryWhileOpeningKeepsTheOpenLevel) {
+    const std::string kept = makeLevel("kept.rif");
+    const std::string big = path("big.rif");
+    {
+        std::unique_ptr<CZorScene2> scene = leveltest::ShapePlacedManyTimes(1000, 2000);
+        ASSERT_TRUE(scene::SaveLevelFile(*scene, big));
+    }
+    scenetest::DeviceRig rig;
+    ASSERT_NE(rig.device, nullptr);
+    CLevelDocument::Services services;
+    services.acquireDevice = [&] {
+        rig.device->AddRef();
+        return rig.device;
+    };
+    document.SetServices(services);
+    CZorScene2* before = document.GetScene();
+    prompts->answerMessage(IDOK, "Could not load scene data !");
+    EXPECT_TRUE(RunsInLimitedChild(std::size_t(128) << 20, 0, [&] {
+        recorder.status.clear();
+        const bool opened = document.OpenModule(big);
+        const bool reasonShown = !recorder.status.empty() &&
+                                 recorder.status.back() == big + ": there is not enough memory to load it";
+        if (!reasonShown)
+            std::fprintf(stderr, "status: %s\n",
+                         recorder.status.empty() ? "" : recorder.status.back().c_str());
+        return !opened && reasonShown && prompts->remaining() == 0 && document.GetScene() == before &&
+               document.GetPathName() == kept && title() == "Quillmere - " + kept;
+    }));
+}
+#endif

@@ -52,6 +52,8 @@ struct FailureBatch {
     bool shownOne = false;
     std::uint32_t more = 0;
     std::vector<std::string> names; // the first few of the rest
+    std::uint32_t tooLarge = 0;     // textures that did not fit in the memory for pictures
+    std::vector<std::string> tooLargeNames;
 };
 FailureBatch g_batch;
 constexpr std::size_t kNamesListed = 10;
@@ -75,9 +77,78 @@ void showOpenFailure(const std::string& resource, int cause, int osError, const 
     SceneMessageBox(text, kBmpHelper);
 }
 
+// "...:\r\nfirst\r\nsecond ... and 12 more" for the names kept of `count` textures.
+std::string listOfNames(const std::vector<std::string>& names, std::uint32_t count) {
+    std::string text;
+    for (const std::string& name : names)
+        text += "\r\n" + name;
+    if (count > names.size())
+        text += "\r\n... and " + std::to_string(count - names.size()) + " more";
+    return text;
+}
+
+std::string tooLargeText(const std::vector<std::string>& names, std::uint32_t count) {
+    const std::string budget = std::to_string(kTextureImageBudget >> 20) + " MB";
+    const std::string head =
+        count == 1 ? "1 texture did not fit in the " + budget + " the pictures of a level may take; it shows"
+                   : std::to_string(count) + " textures did not fit in the " + budget +
+                         " the pictures of a level may take; they show";
+    return head + " the built-in picture:" + listOfNames(names, count);
+}
+
+// A picture past the budget (or past the memory there is): said at once, or at the end of the
+// batch that is running, for all of them in one message.
+void reportTooLarge(const std::string& resource) {
+    platform::outputDebugString("Texture " + resource + " did not fit in the memory for pictures\n");
+    if (g_batch.depth > 0) {
+        ++g_batch.tooLarge;
+        if (g_batch.tooLargeNames.size() < kNamesListed)
+            g_batch.tooLargeNames.push_back(resource);
+        return;
+    }
+    SceneMessageBox(tooLargeText({resource}, 1).c_str(), kBmpHelper);
+}
+
+// Packwell's picture decoded straight into a bitmap of ours: asked for as packed R, G, B rows
+// into the bitmap's own pixels, then turned into padded B, G, R rows in place, last row first
+// (each row moves only towards the end). No second copy of the picture is ever made. NULL when
+// the picture cannot be decoded; `outOfMemory` is set when its pixels could not be had.
+CDibBitmap* decodeIntoBitmap(HRIM handle, std::uint32_t width, std::uint32_t height, bool& outOfMemory) {
+    outOfMemory = false;
+    DWORD needed = 0;
+    if (!g_pfnDecompressRIM(handle, 1, RIM_GET_RGB, nullptr, &needed) ||
+        needed != std::uint64_t(width) * height * 3)
+        return nullptr;
+    std::unique_ptr<CDibBitmap> bitmap;
+    try {
+        bitmap = std::make_unique<CDibBitmap>(width, height);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+        return nullptr;
+    }
+    std::uint8_t* bits = bitmap->Row(0);
+    const std::size_t capacity = std::size_t(bitmap->Pitch()) * height;
+    DWORD size = static_cast<DWORD>(std::min<std::size_t>(capacity, 0xFFFFFFFFu));
+    if (!g_pfnDecompressRIM(handle, 1, RIM_GET_RGB, bits, &size) || size != needed)
+        return nullptr;
+    const std::size_t packed = std::size_t(width) * 3;
+    const std::size_t pitch = bitmap->Pitch();
+    for (std::uint32_t y = height; y-- > 0;) {
+        std::uint8_t* row = bits + std::size_t(y) * pitch;
+        if (pitch != packed) {
+            std::memmove(row, bits + std::size_t(y) * packed, packed);
+            std::memset(row + packed, 0, pitch - packed);
+        }
+        for (std::size_t x = 0; x < packed; x += 3)
+            std::swap(row[x], row[x + 2]);
+    }
+    return bitmap.release();
+}
+
 // Reads and decodes one RIM file that is known to lie where it should.
 CDibBitmap* loadRimFile(const std::filesystem::path& path, const std::string& shownPath,
-                        TEXTUREIMAGESIZE* size, std::uint32_t* colour, bool* transparent) {
+                        TEXTUREIMAGESIZE* size, std::uint32_t* colour, bool* transparent,
+                        std::uint64_t budgetBytes) {
     // The name came from a level: only a regular file is read (a folder, a FIFO or a device
     // counts as missing), and never more than an image file can hold.
     std::vector<std::uint8_t> data;
@@ -103,26 +174,32 @@ CDibBitmap* loadRimFile(const std::filesystem::path& path, const std::string& sh
         *transparent = info.images[0].bMasked != 0;
     if (colour)
         *colour = info.images[0].dwTransparentColor;
+    const std::uint32_t width = info.images[0].dwWidth, height = info.images[0].dwHeight;
     if (size) {
-        size->cx = static_cast<LONG>(info.images[0].dwWidth);
-        size->cy = static_cast<LONG>(info.images[0].dwHeight);
+        size->cx = static_cast<LONG>(width);
+        size->cy = static_cast<LONG>(height);
     }
-    HRIMBITMAP rim = nullptr;
-    DWORD capacity = sizeof rim;
-    const DWORD decoded = g_pfnDecompressRIM(handle, 1, RIM_GET_BITMAP, &rim, &capacity);
+    // The file is no longer needed once Packwell has its tree: its bytes go before the pixels come.
+    std::vector<std::uint8_t>().swap(data);
+    CDibBitmap* bitmap = nullptr;
+    bool outOfMemory = false;
+    const std::uint64_t pixelBytes = ((std::uint64_t(width) * 3 + 3) & ~std::uint64_t(3)) * height;
+    if (width && height && width <= kMaxImageSide && height <= kMaxImageSide) {
+        if (pixelBytes > budgetBytes)
+            outOfMemory = true;
+        else
+            bitmap = decodeIntoBitmap(handle, width, height, outOfMemory);
+    }
     g_pfnCloseRIMHandle(handle);
-    if (!decoded || !rim)
-        return nullptr;
-    CDibBitmap* bitmap = CopyRimBitmap(*rim);
-    if (g_pfnReleaseMemory)
-        g_pfnReleaseMemory(rim);
+    if (outOfMemory)
+        reportTooLarge(shownPath);
     if (!bitmap && size)
         *size = {};
     return bitmap;
 }
 
 CDibBitmap* loadConfined(const std::string& folderPart, const std::string& name, TEXTUREIMAGESIZE* size,
-                         std::uint32_t* colour, bool* transparent) {
+                         std::uint32_t* colour, bool* transparent, std::uint64_t budgetBytes) {
     if (size)
         *size = {};
     if (colour)
@@ -155,7 +232,7 @@ CDibBitmap* loadConfined(const std::string& folderPart, const std::string& name,
         showOpenFailure(shown, 3, 0, shown);
         return nullptr;
     }
-    return loadRimFile(confined.path(), confined.path().string(), size, colour, transparent);
+    return loadRimFile(confined.path(), confined.path().string(), size, colour, transparent, budgetBytes);
 }
 
 // The pixel layouts the fill knows.
@@ -220,19 +297,22 @@ TextureFailureBatch::~TextureFailureBatch() {
     if (--g_batch.depth > 0)
         return;
     const FailureBatch done = std::exchange(g_batch, FailureBatch{});
-    if (!done.more)
-        return;
-    std::string text = std::to_string(done.more) + (done.more == 1 ? " more texture" : " more textures") +
-                       " could not be opened either:";
-    for (const std::string& name : done.names)
-        text += "\r\n" + name;
-    if (done.more > done.names.size())
-        text += "\r\n... and " + std::to_string(done.more - done.names.size()) + " more";
-    SceneMessageBox(text.c_str(), kBmpHelper);
+    if (done.more) {
+        const std::string text = std::to_string(done.more) +
+                                 (done.more == 1 ? " more texture" : " more textures") +
+                                 " could not be opened either:" + listOfNames(done.names, done.more);
+        SceneMessageBox(text.c_str(), kBmpHelper);
+    }
+    if (done.tooLarge)
+        SceneMessageBox(tooLargeText(done.tooLargeNames, done.tooLarge).c_str(), kBmpHelper);
 }
 
 std::uint32_t TextureFailureBatch::Pending() {
     return g_batch.more;
+}
+
+std::uint32_t TextureFailureBatch::PendingTooLarge() {
+    return g_batch.tooLarge;
 }
 
 void SetSceneGameFolder(const std::string& folder) {
@@ -245,12 +325,14 @@ const std::string& GetSceneGameFolder() {
 
 CDibBitmap* LoadRimBitmap(const char* relativePath, TEXTUREIMAGESIZE* size, std::uint32_t* transparentColour,
                           bool* transparent) {
-    return loadConfined("", relativePath ? relativePath : "", size, transparentColour, transparent);
+    return loadConfined("", relativePath ? relativePath : "", size, transparentColour, transparent,
+                        UINT64_MAX);
 }
 
 CDibBitmap* LoadTextureBitmap(const std::string& textureName, TEXTUREIMAGESIZE* size,
-                              std::uint32_t* transparentColour, bool* transparent) {
-    return loadConfined("graphics", textureName, size, transparentColour, transparent);
+                              std::uint32_t* transparentColour, bool* transparent,
+                              std::uint64_t budgetBytes) {
+    return loadConfined("graphics", textureName, size, transparentColour, transparent, budgetBytes);
 }
 
 IDirectDrawSurface7* CreateTextureSurface(IDirect3DDevice7* device, const CDibBitmap* bitmap,

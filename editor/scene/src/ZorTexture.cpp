@@ -15,14 +15,19 @@ void CZorTexture::ReleaseSurface() {
     m_pSurface = nullptr;
 }
 
-void CZorTexture::LoadImage(const std::string& name, std::uint32_t storedWidth, std::uint32_t storedHeight) {
+std::uint64_t CZorTexture::ImageBytes() const {
+    return m_bFallback || !m_pBitmap ? 0 : std::uint64_t(m_pBitmap->Pitch()) * m_pBitmap->Height();
+}
+
+void CZorTexture::LoadImage(const std::string& name, std::uint32_t storedWidth, std::uint32_t storedHeight,
+                            std::uint64_t budgetBytes) {
     ReleaseSurface();
     m_pBitmap.reset();
     m_strName = name;
     TEXTUREIMAGESIZE size;
     std::uint32_t colour = 0;
     bool transparent = false;
-    m_pBitmap.reset(LoadTextureBitmap(name, &size, &colour, &transparent));
+    m_pBitmap.reset(LoadTextureBitmap(name, &size, &colour, &transparent, budgetBytes));
     if (m_pBitmap) {
         m_bFallback = false;
         m_nWidth = static_cast<std::uint32_t>(size.cx);

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <platform/ByteWriter.h>
 #include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
@@ -49,9 +51,11 @@ CZorTextureList::~CZorTextureList() {
 
 void CZorTextureList::Recount() {
     m_nCount = 0;
+    m_nImageBytes = 0;
     m_pLast = nullptr;
     for (CZorTexture* t = m_pFirst; t; t = t->m_pNext) {
         ++m_nCount;
+        m_nImageBytes += t->ImageBytes();
         m_pLast = t;
     }
 }
@@ -102,8 +106,11 @@ std::uint32_t CZorTextureList::AddWithSize(const std::string& name, std::uint32_
     scene::CountLookup(m_ByName, key);
     if (const auto found = m_ByName.find(key); found != m_ByName.end())
         return found->second->m_dwId;
-    auto* texture = new CZorTexture;
-    texture->LoadImage(name, width, height);
+    std::unique_ptr<CZorTexture> made(new CZorTexture);
+    CZorTexture* texture = made.get();
+    texture->LoadImage(name, width, height, m_nImageBudget - std::min(m_nImageBytes, m_nImageBudget));
+    made.release();
+    m_nImageBytes += texture->ImageBytes();
     texture->m_dwId = id == TEXTURE_NEXT_ID ? (m_pLast ? m_pLast->m_dwId + 1 : 1) : id;
     if (m_pLast)
         m_pLast->m_pNext = texture;
@@ -187,7 +194,9 @@ bool CZorTextureList::Reload(std::uint32_t id, const std::string& newName) {
     CZorTexture* texture = FindById(id);
     if (!texture)
         return false;
-    texture->LoadImage(newName);
+    // The picture it replaces makes room for the new one.
+    const std::uint64_t others = m_nImageBytes - std::min(m_nImageBytes, texture->ImageBytes());
+    texture->LoadImage(newName, 0, 0, m_nImageBudget - std::min(others, m_nImageBudget));
     Reindex(); // its name changed: another texture may now be the first of its old name
     return true;
 }
@@ -211,6 +220,26 @@ void CZorTextureList::Remove(CZorTexture* texture) {
     if (m_pCurrent == t)
         m_pCurrent = nullptr;
     delete t;
+    Reindex();
+}
+
+void CZorTextureList::KeepFirst(std::uint32_t count) {
+    CZorTexture* last = nullptr;
+    CZorTexture* t = m_pFirst;
+    for (std::uint32_t i = 0; t && i < count; ++i) {
+        last = t;
+        t = t->m_pNext;
+    }
+    if (!t)
+        return;
+    (last ? last->m_pNext : m_pFirst) = nullptr;
+    while (t) {
+        CZorTexture* next = t->m_pNext;
+        if (m_pCurrent == t)
+            m_pCurrent = nullptr;
+        delete t;
+        t = next;
+    }
     Reindex();
 }
 

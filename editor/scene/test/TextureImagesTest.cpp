@@ -3,6 +3,7 @@
 
 #include "SceneTestSupport.h"
 
+#include <algorithm>
 #include <bindings/ModuleSlots.h>
 #include <cstdio>
 #include <cstring>
@@ -371,4 +372,145 @@ TEST_F(TextureImagesTest, MipLevelsAreFilledFromTheLevelAbove) {
     EXPECT_EQ(t & 0xFFFF, 0u);
     level1->Release();
     surface->Release();
+}
+
+namespace {
+
+void putBe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::vector<std::uint8_t> iffChunk(const char* id, const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> out(id, id + 4);
+    putBe(out, static_cast<std::uint32_t>(data.size()), 4);
+    out.insert(out.end(), data.begin(), data.end());
+    if (data.size() & 1)
+        out.push_back(0);
+    return out;
+}
+
+// A one-plane w x h RIM whose compressed body is a few bytes a line: black, with a red column at
+// x = 1 (plane byte 0x40 at the start of each row) and red in the whole last row.
+void writeBigRim(const fs::path& path, std::uint16_t w, std::uint16_t h) {
+    std::vector<std::uint8_t> header;
+    putBe(header, w, 2);
+    putBe(header, h, 2);
+    putBe(header, 0, 4);
+    header.insert(header.end(), {1, 0, 1, 0}); // one plane, no mask, ByteRun1
+    putBe(header, 0, 2);
+    header.insert(header.end(), {1, 1});
+    putBe(header, w, 2);
+    putBe(header, h, 2);
+    const std::vector<std::uint8_t> palette = {0, 0, 0, 255, 0, 0};
+    std::vector<std::uint8_t> body;
+    const std::size_t rowBytes = std::size_t(w) / 8;
+    auto repeat = [&](std::uint8_t value, std::size_t count) {
+        for (; count > 0; count -= std::min<std::size_t>(count, 128))
+            body.insert(body.end(), {std::uint8_t(1 - int(std::min<std::size_t>(count, 128)) + 256), value});
+    };
+    for (std::uint16_t y = 0; y + 1 < h; ++y) {
+        body.insert(body.end(), {0, 0x40}); // one literal byte
+        repeat(0, rowBytes - 1);
+    }
+    repeat(0xFF, rowBytes);
+    std::vector<std::uint8_t> form = {'I', 'L', 'B', 'M'};
+    for (const auto& chunk : {iffChunk("BMHD", header), iffChunk("CMAP", palette), iffChunk("BODY", body)})
+        form.insert(form.end(), chunk.begin(), chunk.end());
+    const std::vector<std::uint8_t> file = iffChunk("FORM", form);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+} // namespace
+
+// A big picture of a small file is decoded straight into the bitmap: the peak of resident memory
+// grows by the bitmap (48 MB here) and little more, never by a second copy of the picture.
+TEST_F(TextureImagesTest, ABigPictureIsDecodedWithoutAWholeImageCopy) {
+    const fs::path big = m_folder / "Graphics" / "big.rim";
+    writeBigRim(big, 4096, 4096);
+    ASSERT_LT(fs::file_size(big), std::uintmax_t(1) << 20);
+    EXPECT_EXIT(
+        {
+            rusage before{};
+            rusage after{};
+            ::getrusage(RUSAGE_SELF, &before);
+            TEXTUREIMAGESIZE size;
+            std::unique_ptr<CDibBitmap> bitmap(LoadTextureBitmap("big.rim", &size, nullptr, nullptr));
+            ::getrusage(RUSAGE_SELF, &after);
+            const std::uint64_t grown = std::uint64_t(after.ru_maxrss - before.ru_maxrss) * 1024;
+            const std::uint64_t pixels = std::uint64_t(4096) * 3 * 4096;
+            bool ok =
+                bitmap && size.cx == 4096 && size.cy == 4096 && grown < pixels + (std::uint64_t(12) << 20);
+            // Blue, green, red: black with red at x = 1 and in the last row.
+            auto isRed = [&](std::uint32_t x, std::uint32_t y) {
+                const std::uint8_t* p = bitmap->Row(y) + x * 3;
+                return p[0] == 0 && p[1] == 0 && p[2] == 255;
+            };
+            auto isBlack = [&](std::uint32_t x, std::uint32_t y) {
+                const std::uint8_t* p = bitmap->Row(y) + x * 3;
+                return p[0] == 0 && p[1] == 0 && p[2] == 0;
+            };
+            ok = ok && isBlack(0, 0) && isRed(1, 0) && isBlack(2, 0) && isRed(1, 2000) &&
+                 isBlack(4095, 4094) && isRed(0, 4095) && isRed(4095, 4095);
+            if (!ok)
+                std::fprintf(stderr, "resident memory grew by %llu bytes\n", (unsigned long long)grown);
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The textures of a level share a budget for their pictures: those past it show the built-in
+// picture (their stored size kept) and are named in one message at the end of the batch, or at
+// once outside one. A texture removed or replaced gives its room back.
+TEST_F(TextureImagesTest, TexturesPastTheBudgetShowTheBuiltInPicture) {
+    for (const char* name : {"a.rim", "b.rim", "c.rim", "d.rim", "e.rim"})
+        writeRim(m_folder / "Graphics" / name, 16, 8, false);
+    const std::uint64_t picture = 16 * 3 * 8;
+    CZorTextureList list;
+    list.SetImageBudget(3 * picture);
+    {
+        TextureFailureBatch batch;
+        for (const char* name : {"a.rim", "b.rim", "c.rim", "d.rim", "e.rim"})
+            list.Add(name, TEXTURE_NEXT_ID);
+        EXPECT_EQ(TextureFailureBatch::PendingTooLarge(), 2u);
+        EXPECT_TRUE(g_messages.empty());
+    }
+    const struct {
+        std::uint32_t id;
+        bool fallback;
+    } expected[] = {{1, false}, {2, false}, {3, false}, {4, true}, {5, true}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.id);
+        EXPECT_EQ(list.FindById(e.id)->IsFallback(), e.fallback);
+    }
+    EXPECT_EQ(list.ImageBytes(), 3 * picture);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].caption, "BmpHelper");
+    EXPECT_EQ(
+        g_messages[0].text.rfind("2 textures did not fit in the 1024 MB the pictures of a level may take; "
+                                 "they show the built-in picture:",
+                                 0),
+        0u)
+        << g_messages[0].text;
+    // Named as they were found here, like the pictures that could not be opened.
+    EXPECT_NE(g_messages[0].text.find("\r\n" + (m_folder / "Graphics" / "d.rim").string()), std::string::npos);
+    EXPECT_NE(g_messages[0].text.find("\r\n" + (m_folder / "Graphics" / "e.rim").string()), std::string::npos);
+    EXPECT_EQ(g_messages[0].text.find((m_folder / "Graphics" / "c.rim").string()), std::string::npos);
+
+    // Outside a batch: at once. Replacing a decoded picture uses its own room.
+    g_messages.clear();
+    ASSERT_TRUE(list.Reload(5, "e.rim"));
+    EXPECT_TRUE(list.FindById(5)->IsFallback());
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text.rfind("1 texture did not fit", 0), 0u) << g_messages[0].text;
+    g_messages.clear();
+    ASSERT_TRUE(list.Reload(1, "d.rim"));
+    EXPECT_FALSE(list.FindById(1)->IsFallback());
+    list.Remove(list.FindById(2));
+    EXPECT_EQ(list.ImageBytes(), 2 * picture);
+    ASSERT_TRUE(list.Reload(5, "e.rim"));
+    EXPECT_FALSE(list.FindById(5)->IsFallback());
+    EXPECT_EQ(list.ImageBytes(), 3 * picture);
+    EXPECT_TRUE(g_messages.empty());
 }

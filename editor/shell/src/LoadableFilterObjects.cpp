@@ -186,10 +186,15 @@ bool CLoadableFilterObjects::ImportFile(CZorScene2* scene, const std::string& pa
         AfxMessageBox("Failed to import scene !", MB_OK);
         return false;
     }
+    // The session is closed however the import ends (running out of memory included).
+    struct SessionCloser {
+        PFN_CLOSEIMPORTSESSION close;
+        IMPORTSESSION* session;
+        ~SessionCloser() { close(session); } // every pointer into the imported records dies here
+    } closer{close, session};
     IMPORTSCENE* imported = import(session, 0);
     if (!imported) {
         AfxMessageBox("Failed to import scene !", MB_OK);
-        close(session);
         return false;
     }
     bool changed = false;
@@ -212,6 +217,5 @@ bool CLoadableFilterObjects::ImportFile(CZorScene2* scene, const std::string& pa
                                                options.m_bSkipReference != 0);
         }
     }
-    close(session); // every pointer into the imported records dies here
     return changed;
 }

@@ -9,10 +9,13 @@
 // A scene the designer has worked on is never thrown away unless they said so: a new scene
 // replaces it only once the new one is ready, and a save that is cancelled or fails leaves it
 // (and the path it belongs to) as it was. A level holding chunks that a save would drop says so
-// when it is opened, and the first save asks before it writes.
+// when it is opened, and the first save asks before it writes. A save in place that would
+// overwrite a file another program has changed since it was opened or saved here asks first.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <scene/level/UnsavedChunks.h>
 #include <string>
 #include <vector>
@@ -74,7 +77,11 @@ public:
     CZorScene2* GetScene() const { return m_pScene.get(); }
     const std::string& GetPathName() const { return m_strPath; }
     // The file Save writes to (a caller that knows better, a test); the title is not changed.
-    void SetPathName(std::string path) { m_strPath = std::move(path); }
+    // What the file held is not known then: a save there does not ask whether it changed.
+    void SetPathName(std::string path) {
+        m_strPath = std::move(path);
+        m_fileIdentity.reset();
+    }
     bool IsModified() const { return m_bModified; }
     // Loading and saving clear the flag; edits set it through MarkEdited.
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
@@ -111,8 +118,21 @@ public:
 
     static constexpr const char* kTitlePrefix = "Quillmere - ";
 
+    // What tells one state of a file on disk from another: a change of any field means that
+    // something wrote, replaced or touched the file.
+    struct FileIdentity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::uint64_t size = 0;
+        std::int64_t modifiedNanoseconds = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    // The identity of the file at `path` now; none when it cannot be examined.
+    static std::optional<FileIdentity> IdentityOf(const std::string& path);
+
 private:
     bool AskToSaveBeforeReplacing();
+    bool ConfirmOverwritingChangedFile();
     bool SaveTo(const std::string& path);
     bool ConfirmDroppingChunks();
     void Replace(std::unique_ptr<CZorScene2> scene);
@@ -127,6 +147,8 @@ private:
     };
     std::unique_ptr<CZorScene2, SceneDeleter> m_pScene;
     std::string m_strPath;
+    // The current file as it was when this document last read or wrote it.
+    std::optional<FileIdentity> m_fileIdentity;
     bool m_bModified = false;
     scene::UnsavedChunks m_unsaved;
     Services m_services;

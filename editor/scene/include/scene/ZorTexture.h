@@ -17,10 +17,15 @@ public:
     CZorTexture& operator=(const CZorTexture&) = delete;
 
     // Loads the image of `name` (the built-in picture when that fails). A stored size (from
-    // BMPNAMES, 0 when unknown) is kept as the size of a texture whose image is missing.
-    void LoadImage(const std::string& name, std::uint32_t storedWidth = 0, std::uint32_t storedHeight = 0);
+    // BMPNAMES, 0 when unknown) is kept as the size of a texture whose image is missing. An
+    // image whose pixels would take more than `budgetBytes` is not decoded: the built-in picture
+    // stands in and the texture is reported as one that did not fit.
+    void LoadImage(const std::string& name, std::uint32_t storedWidth = 0, std::uint32_t storedHeight = 0,
+                   std::uint64_t budgetBytes = UINT64_MAX);
     void ReleaseSurface();
     bool IsFallback() const { return m_bFallback; }
+    // The bytes of the texture's own decoded picture (0 for the built-in one, which is shared).
+    std::uint64_t ImageBytes() const;
 
     std::string m_strName;
     // Shared: every texture whose image is missing shows the one built-in picture, so a list of

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <scene/RenderFlags.h>
+#include <scene/TextureImages.h>
 #include <string>
 #include <unordered_map>
 
@@ -39,6 +40,8 @@ public:
     CZorTexture* FindByOldId(std::uint32_t id) const;
     CZorTexture* FindByName(const std::string& name) const;
     void Remove(CZorTexture* texture);
+    // Removes every texture after the first `count` (those added by a merge that did not happen).
+    void KeepFirst(std::uint32_t count);
 
     void CreateSurfaces(IDirect3DDevice7* device);
     void ReleaseSurfaces();
@@ -48,6 +51,10 @@ public:
 
     CZorTexture* First() const { return m_pFirst; }
     std::uint32_t Count() const { return m_nCount; }
+    // The bytes the textures' own decoded pictures take, held within the budget (by default
+    // kTextureImageBudget); a picture that would pass it is not decoded.
+    std::uint64_t ImageBytes() const { return m_nImageBytes; }
+    void SetImageBudget(std::uint64_t bytes) { m_nImageBudget = bytes; }
     CZorTexture* m_pCurrent = nullptr;
 
 private:
@@ -62,6 +69,8 @@ private:
     CZorTexture* m_pFirst = nullptr;
     CZorTexture* m_pLast = nullptr;
     std::uint32_t m_nCount = 0;
+    std::uint64_t m_nImageBytes = 0;
+    std::uint64_t m_nImageBudget = kTextureImageBudget;
     std::unordered_map<std::string, CZorTexture*> m_ByName;
     std::unordered_map<std::uint32_t, CZorTexture*> m_ById;
 };

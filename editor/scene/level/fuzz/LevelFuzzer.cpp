@@ -1,8 +1,9 @@
 // Level files: bytes -> load -> save -> load -> save -> load -> save. A level that loads must
 // save, its saved tree must load again with the same counts and nothing a save would drop, and
 // saving that gives a tree of the same size (its chained items reversed among their siblings),
-// whose next cycle gives the first saved bytes back. The same bytes as a file's contents go through the
-// level-file decoder too (compressed or plain), which must name a reason whenever it gives nothing.
+// whose next cycle gives the first saved bytes back. The same bytes as a file's contents go
+// through the level-file decoder too (compressed or plain), which must name a reason whenever it
+// gives nothing, and through the walk over a DXF header, which reads a text once.
 
 #include "SceneTestSupport.h"
 
@@ -14,6 +15,7 @@
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,6 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((file.error == scene::LevelFileError::None) != file.reason.empty() ||
         (file.error != scene::LevelFileError::None && !file.bytes.empty()))
         std::abort();
+    {
+        const std::string text(reinterpret_cast<const char*>(data), size);
+        const DxfHeaderWalk walk = WalkDxfHeader(text.c_str());
+        if (walk.pairs == 0 || walk.bytesCopied > 2 * size + 64)
+            std::abort();
+    }
     CZorSceneLoader loader(nullptr, nullptr);
     std::unique_ptr<CZorScene2> scene(loader.LoadRIF(data, size));
     if (!scene)

@@ -6,6 +6,7 @@
 #include <platform/ByteReader.h>
 #include <platform/RegularFile.h>
 #include <scene/level/LevelFile.h>
+#include <scene/level/WorldVertexLimit.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
 
@@ -137,7 +138,10 @@ LevelRead ReadLevelFile(const std::string& path, IDirect3DDevice7* device, IDire
     // without them beside it.
     result.scene.reset(loader.LoadRIF(file.bytes.data(), file.bytes.size(), [&] { file.bytes = {}; }));
     if (!result.scene) {
-        if (loader.LastFailure() == CZorSceneLoader::Failure::NoEnvironment) {
+        if (loader.LastFailure() == CZorSceneLoader::Failure::TooLarge) {
+            result.error = LevelFileError::Unreadable;
+            result.reason = path + ": " + WorldVertexLimitText(loader.LastWorldVertices());
+        } else if (loader.LastFailure() == CZorSceneLoader::Failure::NoEnvironment) {
             result.error = LevelFileError::NotALevel;
             result.reason = path + ": a chunk file without level data (no REBENVDT)";
         } else {

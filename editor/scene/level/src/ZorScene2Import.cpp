@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <bindings/ModuleSlots.h>
 #include <cstring>
+#include <memory>
 #include <meshport/ImportRecords.h>
 #include <platform/ByteReader.h>
 #include <scene/RifAccess.h>
+#include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -15,6 +17,7 @@
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorPlacedObjectLight2.h>
 #include <scene/level/LevelFile.h>
+#include <scene/level/WorldVertexLimit.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <unordered_map>
@@ -163,6 +166,27 @@ private:
     std::unordered_map<std::uint32_t, std::uint32_t> m_given;
 };
 
+// The objects and shapes read for a merge that are not in the level yet: whatever stops the
+// merge before they are linked in (a merge too large, running out of memory) takes them away
+// again with the textures they added, and the level is as it was.
+struct PendingMerge {
+    std::vector<CZorObject2*> objects;
+    std::vector<CZorShape*> shapes;
+    CZorTextureList* textures = nullptr;
+    std::uint32_t texturesBefore = 0;
+    bool linked = false;
+    ~PendingMerge() {
+        if (linked)
+            return;
+        for (CZorObject2* o : objects)
+            delete o;
+        for (CZorShape* s : shapes)
+            delete s;
+        if (textures)
+            textures->KeepFirst(texturesBefore);
+    }
+};
+
 } // namespace
 
 bool CZorScene2::MergeRIF(const std::string& path, const RifObjectChooser& choose) {
@@ -196,40 +220,49 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         largestShape = std::max(largestShape, s->m_dwShapeId);
     const std::uint32_t shapeOffset = IdentifierOffset(m_pShapes == nullptr, largestShape);
 
+    PendingMerge pending;
+    pending.textures = m_pTextures;
+    pending.texturesBefore = m_pTextures->Count();
+    struct BusyUntilDone {
+        std::uint8_t& busy;
+        ~BusyUntilDone() { busy = 0; }
+    } busy{m_bBusy};
     // Placed-object lights register with this level's light set while the objects are read.
-    CLightSet* previousLightSet = g_pCurrentLightSet;
+    struct LightSetWhileRead {
+        CLightSet* previous = g_pCurrentLightSet;
+        ~LightSetWhileRead() { g_pCurrentLightSet = previous; }
+    } lightSetWhileRead;
     g_pCurrentLightSet = m_pLightSet;
-    std::vector<CZorObject2*> merged;
+    std::vector<CZorObject2*>& merged = pending.objects;
     std::unordered_map<std::uint32_t, CZorObject2*> byOldId;
     for (RIFITEM* item : items) {
-        auto* object = new CZorObject2(m_pDevice);
-        if (!object->ReadChunks(item)) {
-            delete object;
+        std::unique_ptr<CZorObject2> read(new CZorObject2(m_pDevice));
+        if (!read->ReadChunks(item))
             continue;
-        }
+        merged.push_back(read.get());
+        CZorObject2* object = read.release();
         if (mode == 0 && !(object->m_dwFlags & OBJFLAG_MODULE))
             object->m_dwFlags = OBJFLAG_MODULE;
         else if (mode != 0 && !(object->m_dwFlags & OBJFLAG_PLACED_OBJECT))
             object->m_dwFlags = kPlacedObjectFlags;
         byOldId.emplace(object->m_dwObjectId, object);
-        merged.push_back(object);
     }
-    g_pCurrentLightSet = previousLightSet;
+    g_pCurrentLightSet = lightSetWhileRead.previous;
 
     std::unordered_set<std::uint32_t> usedShapes;
     for (CZorObject2* o : merged)
         usedShapes.insert(o->m_dwShapeId);
     std::unordered_map<std::uint32_t, CZorShape*> shapes;
-    std::vector<CZorShape*> mergedShapes;
+    std::vector<CZorShape*>& mergedShapes = pending.shapes;
     for (RIFITEM* item : Children(root, "REBSHAPE")) {
         const std::uint32_t id = ShapeIdOf(item);
         if (!usedShapes.count(id) || shapes.count(id))
             continue;
-        auto* shape = new CZorShape(m_pDevice);
-        if (!shape->Read(item, false)) {
-            delete shape;
+        std::unique_ptr<CZorShape> read(new CZorShape(m_pDevice));
+        if (!read->Read(item, false))
             continue;
-        }
+        mergedShapes.push_back(read.get());
+        CZorShape* shape = read.release();
         if (!shape->HasBmpList() && hasBmpNames && bmpNames.size() >= 2) {
             shape->m_BmpList.assign(bmpNames.data(), bmpNames.data() + bmpNames.size());
             shape->m_RemapTable.assign(std::size_t(bmpNames.data()[0]) | std::size_t(bmpNames.data()[1]) << 8,
@@ -242,7 +275,22 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
             shape->RemapTextureIds();
         }
         shapes.emplace(id, shape);
-        mergedShapes.push_back(shape);
+    }
+
+    // The level with the merged objects must stay within what a level may hold.
+    {
+        std::uint64_t adding = 0;
+        for (CZorObject2* o : merged)
+            if (const auto shape = shapes.find(o->m_dwShapeId); shape != shapes.end())
+                adding += scene::ShapeWorldVertices(*shape->second);
+        const std::uint64_t total = scene::WorldVertexCount({m_pModules, m_pObjects}) + adding;
+        if (total > scene::kMaxLevelWorldVertices) {
+            const std::string reason =
+                "The objects were not merged: with them " + scene::WorldVertexLimitText(total);
+            ShowSceneStatus(reason.c_str());
+            SceneMessageBox(("Could not load scene data !\r\n" + reason).c_str(), "Quillmere");
+            return 0;
+        }
     }
     std::unordered_set<std::uint32_t> takenShapes;
     for (CZorShape* s = m_pShapes; s; s = s->m_pNext)
@@ -268,28 +316,6 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
 
     for (CZorShape* shape : mergedShapes)
         shape->m_dwShapeId = newShapeId.Of(shape->m_dwShapeId);
-    // The merged shapes and objects form chains of their own, each new one at the head (the
-    // last read first), and those chains go behind the scene's.
-    for (auto it = mergedShapes.rbegin(); it != mergedShapes.rend(); ++it) {
-        CZorShape* shape = *it;
-        shape->m_pNext = nullptr;
-        if (!m_pShapes) {
-            m_pShapes = shape;
-        } else {
-            CZorShape* last = m_pShapes;
-            while (last->m_pNext)
-                last = last->m_pNext;
-            last->m_pNext = shape;
-            shape->m_pPrev = last;
-        }
-    }
-
-    for (auto it = merged.rbegin(); it != merged.rend(); ++it) {
-        if (!chain)
-            chain = *it;
-        else
-            AppendObject(chain, *it);
-    }
     // Identifiers first (module lists below name merged objects by their new ones). Two chosen
     // objects of the same identifier (a hostile file) are told apart when renumbering.
     {
@@ -317,6 +343,30 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
             object->m_pPlacedLights->SetPosition(object->m_vPosition);
         object->BuildVertexBuffer();
     }
+    // Linked in last, once nothing more needs to be made for them. The merged shapes and objects
+    // form chains of their own, each new one at the head (the last read first), and those chains
+    // go behind the scene's.
+    for (auto it = mergedShapes.rbegin(); it != mergedShapes.rend(); ++it) {
+        CZorShape* shape = *it;
+        shape->m_pNext = nullptr;
+        if (!m_pShapes) {
+            m_pShapes = shape;
+        } else {
+            CZorShape* last = m_pShapes;
+            while (last->m_pNext)
+                last = last->m_pNext;
+            last->m_pNext = shape;
+            shape->m_pPrev = last;
+        }
+    }
+
+    for (auto it = merged.rbegin(); it != merged.rend(); ++it) {
+        if (!chain)
+            chain = *it;
+        else
+            AppendObject(chain, *it);
+    }
+    pending.linked = true;
     (mode == 0 ? m_nModules : m_nObjects) += static_cast<std::uint32_t>(merged.size());
 
     for (CZorShape* shape : mergedShapes) {
@@ -333,7 +383,6 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         }
     }
     RebuildVisibilitySpheres();
-    m_bBusy = 0;
     return static_cast<std::uint32_t>(merged.size());
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <platform/Direct3D.h>
 #include <platform/DirectSound.h>
 #include <scene/LookupSteps.h>
@@ -19,12 +20,14 @@
 #include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSoundObject.h>
 #include <scene/items/ZorSpawnPoint2.h>
+#include <scene/level/WorldVertexLimit.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
 #include <set>
 #include <strings.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -376,6 +379,17 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
         std::memcpy(m_pEnvironmentData, r.data(), kEnvironmentDataBytes);
     }
     CLightSet* previousLightSet = g_pCurrentLightSet;
+    // A load that ends early (out of memory) does not leave the current light set naming one
+    // that went with it.
+    struct CurrentLightSetGuard {
+        CLightSet* previous;
+        CLightSet* loaded = nullptr;
+        bool kept = false;
+        ~CurrentLightSetGuard() {
+            if (!kept && loaded && g_pCurrentLightSet == loaded)
+                g_pCurrentLightSet = previous;
+        }
+    } lightSetGuard{previousLightSet};
     if (RIFITEM* lights = scene::FindChild(env, "LIGHTSET")) {
         m_pLightSet = new CLightSet(m_pDevice);
         if (!m_pLightSet->ReadChunks(lights)) {
@@ -385,6 +399,7 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     }
     // Placed lights register with this level's light set only (none without one).
     g_pCurrentLightSet = m_pLightSet;
+    lightSetGuard.loaded = m_pLightSet;
 
     m_pSoundManager = new CZorSoundManager();
     m_pSoundManager->Init(m_pSound, 1);
@@ -414,6 +429,17 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     if (!m_pLightSet)
         g_pCurrentLightSet = previousLightSet;
     LinkLoadedItems();
+    // Bounded before a vertex buffer or a texture surface is made: a level past it is refused
+    // whole, and nothing of it stays behind.
+    m_nWorldVertices = scene::WorldVertexCount({m_pModules, m_pObjects});
+    if (m_nWorldVertices > scene::kMaxLevelWorldVertices) {
+        m_lastFailure = Failure::TooLarge;
+        if (g_pCurrentLightSet == m_pLightSet)
+            g_pCurrentLightSet = previousLightSet;
+        Discard();
+        ShowSceneStatus("Failed to load RIF file !");
+        return nullptr;
+    }
     if (!m_pModules) {
         delete m_pPlayerStartMarker;
         m_pPlayerStartMarker = nullptr;
@@ -422,7 +448,9 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     if (m_pDevice)
         m_pTextures->CreateSurfaces(m_pDevice);
 
-    auto* scene = new CZorScene2(m_pDevice);
+    // Owned here until it is handed out: a scene that cannot be finished takes what it holds.
+    std::unique_ptr<CZorScene2> made(new CZorScene2(m_pDevice));
+    CZorScene2* scene = made.get();
     scene->m_pLightSet = m_pLightSet;
     scene->m_pSoundManager = m_pSoundManager;
     scene->m_pModules = m_pModules;
@@ -446,6 +474,7 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     m_pSoundManager = nullptr;
     m_pModules = m_pObjects = nullptr;
     m_pShapes = nullptr;
+    m_pTextures = nullptr; // the scene's now, whether or not a new list can be made below
     m_pTextures = new CZorTextureList();
     m_pSpawnPoints = nullptr;
     m_pPlayerStartMarker = nullptr;
@@ -458,7 +487,8 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     scene->m_strSoundDir = m_strSoundDir;
     scene->m_bHasModules = scene->m_pModules ? 1 : 0;
     m_unsaved = scene::FindUnsavedChunks(tree.root, *scene);
-    return scene;
+    lightSetGuard.kept = true;
+    return made.release();
 }
 
 CZorScene2* CZorSceneLoader::CreateEmptyScene() {
@@ -472,39 +502,57 @@ CZorScene2* CZorSceneLoader::CreateEmptyScene() {
     scene->m_pLightSet->m_dwAmbience = 0;
     scene->m_pSoundManager = new CZorSoundManager();
     scene->m_pSoundManager->Init(m_pSound, 1);
-    scene->m_pTextures = m_pTextures;
+    scene->m_pTextures = std::exchange(m_pTextures, nullptr);
     m_pTextures = new CZorTextureList();
     scene->m_bHasModules = 1;
     return scene;
 }
 
-CZorScene2* CZorSceneLoader::LoadDXF(const char* buffer) {
-    ShowSceneStatus("Loading DXF file...");
+DxfHeaderWalk WalkDxfHeader(const char* buffer) {
+    DxfHeaderWalk walk;
     if (!buffer)
-        return nullptr;
+        return walk;
     static const char kBinaryMark[] = "AutoCAD Binary DXF\n\r";
     // A binary file is not told apart: the walk below is the same either way.
     (void)(std::strncmp(buffer, kBinaryMark, sizeof kBinaryMark - 1) == 0);
     static const char kEndLine[] = "~~~~~~~~~~END~~~~~~~~~~";
-    std::string text = std::string(buffer) + "\n" + kEndLine;
-    // A line as compared: without the carriage return of a file written with CR LF.
-    auto clean = [](std::string line) {
+    const std::string text = std::string(buffer) + "\n" + kEndLine;
+    walk.bytesCopied += text.size();
+    // The lines are taken from a position that moves on, not cut off the front of the text,
+    // which would move all the rest for every line.
+    std::size_t at = 0;
+    auto nextLine = [&] {
+        const std::size_t end = text.find('\n', at);
+        const std::size_t stop = end == std::string::npos ? text.size() : end;
+        std::string line = text.substr(at, stop - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        walk.bytesCopied += line.size();
+        // A line as compared: without the carriage return of a file written with CR LF.
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         return line;
     };
+    auto allRead = [&] { return at >= text.size(); };
     for (;;) {
-        const std::string code = clean(SplitLine(text));
-        const std::string value = clean(SplitLine(text));
+        const std::string code = nextLine();
+        const std::string value = nextLine();
+        ++walk.pairs;
         if (code == kEndLine || value == kEndLine || std::atoi(code.c_str()) == 0 || value == "SECTION" ||
-            text.empty())
+            allRead())
             break;
     }
-    if (!text.empty()) {
-        const std::string code = clean(SplitLine(text));
-        const std::string value = clean(SplitLine(text));
+    if (!allRead()) {
+        const std::string code = nextLine();
+        const std::string value = nextLine();
+        ++walk.pairs;
         if (std::atoi(code.c_str()) != 2)
             (void)(value == "HEADER");
     }
+    return walk;
+}
+
+CZorScene2* CZorSceneLoader::LoadDXF(const char* buffer) {
+    ShowSceneStatus("Loading DXF file...");
+    WalkDxfHeader(buffer);
     return nullptr;
 }

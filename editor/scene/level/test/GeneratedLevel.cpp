@@ -4,10 +4,12 @@
 #include <random>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
+#include <scene/ZorTextureList.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <scene/level/ZorSceneLoader.h>
 #include <string>
 
 namespace leveltest {
@@ -66,6 +68,40 @@ CZorObject2* AddModule(CZorScene2& scene, CZorShape* shape, const char* name, st
         scene.m_pModules = m;
     ++scene.m_nModules;
     return m;
+}
+
+std::unique_ptr<CZorScene2> ShapePlacedManyTimes(std::uint32_t triangles, std::uint32_t objects,
+                                                 const char* texture) {
+    CZorSceneLoader loader(nullptr, nullptr);
+    std::unique_ptr<CZorScene2> scene(loader.CreateEmptyScene());
+    delete scene->m_pLightSet;
+    scene->m_pLightSet = nullptr;
+    scene->m_pTextures->Add(texture, TEXTURE_NEXT_ID);
+    CZorShape* shape = NewShape();
+    const float normal[3] = {0, 0, 1};
+    for (std::uint32_t t = 0; t < triangles; ++t) {
+        const float x = float(t) * 10;
+        const float corners[3][3] = {{x, 0, 0}, {x + 5, 10, 0}, {x + 10, 0, 0}};
+        AddPolygon(shape, corners, 3, normal);
+    }
+    const float origin[3] = {0, 0, 0};
+    CZorObject2* last = objects ? AddModule(*scene, shape, "place 1", 1, origin) : nullptr;
+    if (!last)
+        delete shape;
+    for (std::uint32_t i = 1; i < objects; ++i) {
+        auto* o = new CZorObject2(nullptr);
+        o->SetName(("place " + std::to_string(i + 1)).c_str());
+        o->m_dwObjectId = i + 1;
+        o->m_dwShapeId = 1;
+        o->m_dwFlags = OBJFLAG_MODULE;
+        o->m_pShape = shape;
+        o->m_vPosition[0] = float(i) * float(triangles) * 20;
+        last->m_pNext = o; // behind the last: the chain keeps the order of building
+        o->m_pPrev = last;
+        last = o;
+        ++scene->m_nModules;
+    }
+    return scene;
 }
 
 CZorLight2* AddLight(CZorScene2& scene, const float position[3], float range, float r, float g, float b,

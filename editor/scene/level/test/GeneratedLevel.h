@@ -41,6 +41,10 @@ void AddPolygon(CZorShape* shape, const float (*corners)[3], int count, const fl
                 std::uint32_t flags = 0);
 CZorObject2* AddModule(CZorScene2& scene, CZorShape* shape, const char* name, std::uint32_t id,
                        const float position[3]);
+// A level (with a texture list holding `texture`, and no light set) of `objects` modules that all
+// place one shape of `triangles` triangles, each module beside the last.
+std::unique_ptr<CZorScene2> ShapePlacedManyTimes(std::uint32_t triangles, std::uint32_t objects,
+                                                 const char* texture = "wall.rim");
 CZorLight2* AddLight(CZorScene2& scene, const float position[3], float range, float r, float g, float b,
                      bool prelight = true);
 void SetAmbient(CZorScene2& scene, std::uint32_t ambience);

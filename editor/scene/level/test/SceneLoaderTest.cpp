@@ -187,6 +187,39 @@ TEST_F(SceneLoader, DxfBuildsNothingWhateverItHolds) {
     EXPECT_EQ(loader.LoadDXF(nullptr), nullptr);
 }
 
+// The DXF walk reads the text once: for a text of comments that never reaches a section (1 MB
+// and 4 MB) it reads every pair up to the end and copies about twice the text, not a byte more
+// per line (cutting each line off the front of the text moves all the rest: megabytes per line).
+// Where a section starts, the walk stops with the pair after it.
+TEST(DxfHeaderWalk, ReadsTheTextOnceToItsEnd) {
+    for (const std::size_t megabytes : {std::size_t(1), std::size_t(4)}) {
+        SCOPED_TRACE(testing::Message() << megabytes << " MB");
+        const std::string pair = "999\r\na comment of a drawing\r\n";
+        const std::size_t pairs = (megabytes << 20) / pair.size();
+        std::string text;
+        text.reserve(pairs * pair.size());
+        for (std::size_t i = 0; i < pairs; ++i)
+            text += pair;
+        const DxfHeaderWalk walk = WalkDxfHeader(text.c_str());
+        EXPECT_EQ(walk.pairs, pairs + 1); // and the end line's
+        EXPECT_GE(walk.bytesCopied, text.size());
+        EXPECT_LE(walk.bytesCopied, 2 * text.size() + 64);
+    }
+    const struct {
+        const char* text;
+        std::size_t pairs;
+    } stops[] = {
+        {"0\nSECTION\n2\nHEADER\n0\nENDSEC\n", 2},
+        {"999\nx\n5\nSECTION\n2\nHEADER\n", 3},
+        {"999\nx\n999\ny", 3},
+        {"", 1},
+    };
+    for (const auto& c : stops) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(WalkDxfHeader(c.text).pairs, c.pairs);
+    }
+}
+
 TEST(ImportedObject, TakesNamePlaceOrientationAndShape) {
     CZorShape shape(nullptr);
     shape.m_dwShapeId = 42;

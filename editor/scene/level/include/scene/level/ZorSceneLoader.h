@@ -35,6 +35,15 @@ void OrderPolygonsAsRead(CZorShape* shape);
 // when there is no newline).
 std::string SplitLine(std::string& text);
 
+// What the walk over the header of a DXF text did: the (group code, value) pairs it read and
+// the bytes it copied out of the text. The text is read once, front to back, so both grow with
+// its length (a few megabytes of comments are walked at once).
+struct DxfHeaderWalk {
+    std::size_t pairs = 0;
+    std::size_t bytesCopied = 0;
+};
+DxfHeaderWalk WalkDxfHeader(const char* buffer);
+
 class CZorSceneLoader {
 public:
     CZorSceneLoader(IDirect3DDevice7* device, IDirectSound* sound);
@@ -53,8 +62,11 @@ public:
     virtual CZorScene2* LoadDXF(const char* buffer);
 
     // Why the last LoadRIF gave no scene.
-    enum class Failure { None, Unparsable, NoEnvironment };
+    // TooLarge: the objects would hold more world-space vertices than a level may
+    // (WorldVertexLimit.h); LastWorldVertices() says how many.
+    enum class Failure { None, Unparsable, NoEnvironment, TooLarge };
     Failure LastFailure() const { return m_lastFailure; }
+    std::uint64_t LastWorldVertices() const { return m_nWorldVertices; }
     // The chunks of the last level loaded that a save of its scene would not write back.
     const scene::UnsavedChunks& Unsaved() const { return m_unsaved; }
 
@@ -89,5 +101,6 @@ private:
     std::string m_strModuleName;
     double m_dEnvScale = 1.0;
     Failure m_lastFailure = Failure::None;
+    std::uint64_t m_nWorldVertices = 0;
     scene::UnsavedChunks m_unsaved;
 };
