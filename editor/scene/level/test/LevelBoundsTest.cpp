@@ -58,6 +58,30 @@ std::unique_ptr<CZorScene2> OneShapeManyPlaces(std::uint32_t objects, const char
     return leveltest::ShapePlacedManyTimes(kTriangles, objects, texture);
 }
 
+// The merge dialog's choice: every object of the other level, as modules.
+bool TakeAll(RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
+    for (RIFITEM* item = g_pfnFindFirstRifItem(root, "RBOBJECT"); item; item = g_pfnFindNextRifItem(item))
+        items.push_back(item);
+    mode = 0;
+    return true;
+}
+
+struct Counts {
+    std::uint32_t modules = 0, linked = 0, shapes = 0, textures = 0;
+    bool operator==(const Counts&) const = default;
+};
+
+Counts CountsOf(const CZorScene2& scene) {
+    Counts c;
+    c.modules = scene.m_nModules;
+    for (CZorObject2* o = scene.m_pModules; o; o = o->m_pNext)
+        ++c.linked;
+    for (CZorShape* s = scene.m_pShapes; s; s = s->m_pNext)
+        ++c.shapes;
+    c.textures = scene.m_pTextures ? scene.m_pTextures->Count() : 0;
+    return c;
+}
+
 class LevelBoundsTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -148,14 +172,7 @@ TEST_F(LevelBoundsTest, AMergePastTheWorldVertexLimitChangesNothing) {
         CZorScene2& scene = *level.scene;
         const std::uint32_t textures = scene.m_pTextures->Count();
         const std::size_t messagesBefore = messages.texts().size();
-        auto takeAll = [](RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
-            for (RIFITEM* item = g_pfnFindFirstRifItem(root, "RBOBJECT"); item;
-                 item = g_pfnFindNextRifItem(item))
-                items.push_back(item);
-            mode = 0;
-            return true;
-        };
-        EXPECT_TRUE(scene.MergeRIF(other, takeAll));
+        EXPECT_TRUE(scene.MergeRIF(other, TakeAll));
         std::uint32_t shapes = 0, modules = 0;
         for (CZorShape* s = scene.m_pShapes; s; s = s->m_pNext)
             ++shapes;
@@ -179,5 +196,33 @@ TEST_F(LevelBoundsTest, AMergePastTheWorldVertexLimitChangesNothing) {
         EXPECT_EQ(refusal, !c.fits);
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Running out of memory while merged objects build their vertex buffers (2,000 objects within the
+// bound, some 470 MB of buffers, in 128 MB): the merge stops, and what it had read is taken back
+// before anything of it was linked in. The level is as it was, its light set current again.
+TEST_F(LevelBoundsTest, RunningOutOfMemoryInAMergeLeavesTheLevelAsItWas) {
+    const std::string target = Write("small.rif", 3);
+    const std::string other = Write("big.rif", 2000, "merged.rim");
+    EXPECT_TRUE(RunsInLimitedChild(std::size_t(128) << 20, 0, [&] {
+        DeviceRig rig;
+        MessageCapture quiet;
+        scene::LevelRead level = scene::ReadLevelFile(target, rig.device);
+        if (!level)
+            return false;
+        CZorScene2& scene = *level.scene;
+        const Counts before = CountsOf(scene);
+        CLightSet* const lightSet = g_pCurrentLightSet;
+        bool outOfMemory = false;
+        try {
+            scene.MergeRIF(other, TakeAll);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+        return outOfMemory && CountsOf(scene) == before && !scene.m_pTextures->FindByName("merged.rim") &&
+               !scene.m_bBusy && g_pCurrentLightSet == lightSet;
+    }));
+}
+#endif
 
 } // namespace
