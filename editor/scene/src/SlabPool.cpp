@@ -1,21 +1,12 @@
 #include <cstdlib>
 #include <new>
+#include <platform/MemoryChecker.h>
 #include <scene/SlabPool.h>
 #include <sys/mman.h>
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderMemoryChecker = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderMemoryChecker = true;
-#else
-constexpr bool kUnderMemoryChecker = false;
-#endif
-#else
-constexpr bool kUnderMemoryChecker = false;
-#endif
+using platform::kUnderMemoryChecker;
 
 // One block is one large page where the system offers them: a level's objects then cost the
 // processor's address translation a handful of entries instead of one per page.

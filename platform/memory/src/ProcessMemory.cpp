@@ -1,23 +1,12 @@
 #include <cstdlib>
 #include <malloc.h>
+#include <platform/MemoryChecker.h>
 #include <platform/ProcessMemory.h>
 #include <pthread.h>
 
 namespace platform {
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderMemoryChecker = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderMemoryChecker = true;
-#else
-constexpr bool kUnderMemoryChecker = false;
-#endif
-#else
-constexpr bool kUnderMemoryChecker = false;
-#endif
 
 bool environmentGoverns() {
     const char* set = std::getenv("MALLOC_ARENA_MAX");

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <platform/MemoryChecker.h>
 #include <platform/ProcessMemory.h>
 #include <pthread.h>
 #include <string>
@@ -31,14 +32,8 @@ int ArenaCount() {
     return heaps;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderMemoryChecker = true;
-#else
-constexpr bool kUnderMemoryChecker = false;
-#endif
-
 TEST(ProcessMemoryTest, ManyAllocatingThreadsShareABoundedNumberOfArenas) {
-    if (kUnderMemoryChecker)
+    if (platform::kUnderMemoryChecker)
         GTEST_SKIP() << "the memory checker has its own allocator";
     if (ProcessMemory::arenaLimit() == 0)
         GTEST_SKIP() << "MALLOC_ARENA_MAX governs here";
@@ -69,7 +64,7 @@ TEST(ProcessMemoryTest, ManyAllocatingThreadsShareABoundedNumberOfArenas) {
 }
 
 TEST(ProcessMemoryTest, ThreadsStartedWithoutAStackSizeGetTheBoundedStack) {
-    if (kUnderMemoryChecker)
+    if (platform::kUnderMemoryChecker)
         GTEST_SKIP() << "the memory checker's builds keep the usual stacks";
     std::size_t stack = 0;
     std::thread([&] {
