@@ -196,14 +196,14 @@ D3DXMATRIX C3DSceneViewCtrl::Identity() {
 }
 
 D3DXMATRIX C3DSceneViewCtrl::ViewingFrame(const POLYGROUP* group, Variant variant) {
-    // The studio is handed the polygons where their object keeps them: anywhere in its
+    // Both views are handed the polygons where their object keeps them: anywhere in its
     // coordinates, facing any way, with the game's y axis pointing down. Seen as they are from a
-    // camera on +z looking at the origin they would be off to one side, edge-on, or seen from
-    // behind (their fronts wind the way the view culls and face away from its light). So the
-    // group is moved to have the middle of its bounds at the origin, turned to show its fronts
-    // to the camera, and its y turned up as the game shows it, which also gives the fronts the
-    // winding the view keeps. The gallery shows its objects as they are.
-    if (variant != Variant::TextureStudio || !group)
+    // camera on the z axis looking at the origin they would be off to one side, edge-on, or seen
+    // from behind (their fronts wind the way the view culls and face away from its light). So
+    // the group is moved to have the middle of its bounds at the origin, turned to show its
+    // fronts to the camera, and its y turned up as the game shows it, which also gives the
+    // fronts the winding the view keeps.
+    if (!group)
         return Identity();
     D3DXVECTOR3 low(FLT_MAX, FLT_MAX, FLT_MAX), high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
     D3DXVECTOR3 sum(0, 0, 0), largest(0, 0, 0);
@@ -256,7 +256,8 @@ D3DXMATRIX C3DSceneViewCtrl::ViewingFrame(const POLYGROUP* group, Variant varian
     D3DXMATRIX centre, turn, upright, frame;
     D3DXMatrixTranslation(&centre, -(low.x + high.x) * 0.5f, -(low.y + high.y) * 0.5f,
                           -(low.z + high.z) * 0.5f);
-    const D3DXVECTOR3 camera(0, 0, 1);
+    // The studio's camera is on +z, the gallery's on -z.
+    const D3DXVECTOR3 camera(0, 0, variant == Variant::TextureStudio ? 1.0f : -1.0f);
     D3DXVECTOR3 axis;
     D3DXVec3Cross(&axis, &facing, &camera);
     const float sine = D3DXVec3Length(&axis), cosine = D3DXVec3Dot(&facing, &camera);
@@ -271,7 +272,7 @@ D3DXMATRIX C3DSceneViewCtrl::ViewingFrame(const POLYGROUP* group, Variant varian
         // Whichever way round the axis turns, the front must end up towards the camera.
         D3DXVECTOR3 turned;
         D3DXVec3TransformNormal(&turned, &facing, &turn);
-        if (turned.z < cosine)
+        if (D3DXVec3Dot(&turned, &camera) < cosine)
             D3DXMatrixRotationAxis(&turn, &axis, -angle);
     }
     D3DXMatrixScaling(&upright, 1, -1, 1);

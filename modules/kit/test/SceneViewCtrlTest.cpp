@@ -18,13 +18,13 @@ TEST(SceneViewCtrl, CameraDistanceForGroups) {
                     100.0f);
     EXPECT_FLOAT_EQ(C3DSceneViewCtrl::CameraDistanceForGroup(&set.set->pGroups[0], Variant::ObjectGallery),
                     -100.0f);
-    // The studio measures the group where it places it: the same quad far from the origin gives
-    // the same camera; the gallery's keeps the group where it is.
+    // The group is measured where the view places it: the same quad far from the origin gives
+    // the same camera.
     OwnedSet far = MakeSet({}, {{"Far", {Quad(4000, -1, 50)}}});
     EXPECT_FLOAT_EQ(C3DSceneViewCtrl::CameraDistanceForGroup(&far.set->pGroups[0], Variant::TextureStudio),
                     100.0f);
     EXPECT_FLOAT_EQ(C3DSceneViewCtrl::CameraDistanceForGroup(&far.set->pGroups[0], Variant::ObjectGallery),
-                    -8000.0f);
+                    -100.0f);
     // All corners at the origin: the camera stays away from the point it looks at.
     PolygonDesc origin;
     origin.positions = {0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -248,10 +248,10 @@ TextureShown FindTexture(const QImage& picture, int textureRed) {
 
 } // namespace
 
-// The studio's preview shows the polygons it is given from the front, lit, in the middle of the
-// view and at a size that shows the texture, wherever their object keeps them and whichever
-// way they face. The gallery keeps its objects as they are.
-TEST(SceneViewCtrl, TheTextureStudioShowsItsPolygonsFromTheFrontLitAndCentred) {
+// The studio's and the gallery's previews show the polygons they are given from the front, lit,
+// in the middle of the view and at a size that shows the texture, wherever their object keeps
+// them and whichever way they face.
+TEST(SceneViewCtrl, PreviewsShowTheirPolygonsFromTheFrontLitAndCentred) {
     struct Case {
         const char* name;
         std::vector<PolygonDesc> polygons;
@@ -267,56 +267,44 @@ TEST(SceneViewCtrl, TheTextureStudioShowsItsPolygonsFromTheFrontLitAndCentred) {
          {FrontQuad(room, deep, across), FrontQuad(room + D3DXVECTOR3(0, -96, 0), across, deep)}},
     };
     constexpr int kTextureRed = 0xE0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        OwnedSet set = MakeSet({{16, 16}}, {{"Walls", c.polygons}}, 0xE07020);
-        NormalsFromFronts(*set.set);
-        C3DSceneViewCtrl view(Variant::TextureStudio);
-        view.resize(160, 120);
-        view.SetupDirect3D();
-        view.SetPolyGroup(&set.set->pGroups[0]);
-        // The user's rotation starts at identity; the camera looks from +z at the origin.
-        const D3DXMATRIX identity = C3DSceneViewCtrl::Identity();
-        EXPECT_TRUE(std::memcmp(&view.GetRotation(), &identity, sizeof(D3DXMATRIX)) == 0);
-        EXPECT_GT(view.GetCameraPosition()[2], 0.0f);
-        for (bool sorted : {false, true}) {
-            SCOPED_TRACE(sorted ? "sorted" : "depth-buffered");
-            view.m_bZSort = sorted;
-            view.Render();
-            const QImage picture = view.Picture();
-            ASSERT_FALSE(picture.isNull());
-            KeepTestPicture(picture, QString("studio-preview-%1%2")
-                                         .arg(QString(c.name).replace(' ', '-'))
-                                         .arg(sorted ? "-sorted" : ""));
-            const TextureShown shown = FindTexture(picture, kTextureRed);
-            const int area = picture.width() * picture.height();
-            EXPECT_GT(shown.pixels, area / 6) << "the texture at a size that shows it";
-            EXPECT_LT(shown.pixels, area * 9 / 10) << "the whole polygon in the view";
-            EXPECT_GT(shown.bounds.height(), picture.height() / 2);
-            EXPECT_GT(shown.brightness, 0.6) << "lit from the front, not by the ambient light alone";
-            EXPECT_LT(shown.brightness, 1.2);
-            const QPointF middle = QRectF(shown.bounds).center();
-            EXPECT_NEAR(middle.x(), picture.width() / 2.0, picture.width() / 10.0) << "centred";
-            EXPECT_NEAR(middle.y(), picture.height() / 2.0, picture.height() / 10.0) << "centred";
-            // A polygon seen from the front fills its outline: no second, edge-on one beside it.
-            EXPECT_GT(shown.pixels, shown.bounds.width() * shown.bounds.height() * 9 / 10);
+    for (const Variant variant : {Variant::TextureStudio, Variant::ObjectGallery})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const bool studio = variant == Variant::TextureStudio;
+            SCOPED_TRACE(studio ? "studio" : "gallery");
+            OwnedSet set = MakeSet({{16, 16}}, {{"Walls", c.polygons}}, 0xE07020);
+            NormalsFromFronts(*set.set);
+            C3DSceneViewCtrl view(variant);
+            view.resize(160, 120);
+            view.SetupDirect3D();
+            view.SetPolyGroup(&set.set->pGroups[0]);
+            // The user's rotation starts at identity; the camera looks from +z (the gallery's from
+            // -z) at the origin.
+            const D3DXMATRIX identity = C3DSceneViewCtrl::Identity();
+            EXPECT_TRUE(std::memcmp(&view.GetRotation(), &identity, sizeof(D3DXMATRIX)) == 0);
+            EXPECT_GT(studio ? view.GetCameraPosition()[2] : -view.GetCameraPosition()[2], 0.0f);
+            for (bool sorted : {false, true}) {
+                SCOPED_TRACE(sorted ? "sorted" : "depth-buffered");
+                view.m_bZSort = sorted;
+                view.Render();
+                const QImage picture = view.Picture();
+                ASSERT_FALSE(picture.isNull());
+                KeepTestPicture(picture, QString("%1-preview-%2%3")
+                                             .arg(studio ? "studio" : "gallery")
+                                             .arg(QString(c.name).replace(' ', '-'))
+                                             .arg(sorted ? "-sorted" : ""));
+                const TextureShown shown = FindTexture(picture, kTextureRed);
+                const int area = picture.width() * picture.height();
+                EXPECT_GT(shown.pixels, area / 6) << "the texture at a size that shows it";
+                EXPECT_LT(shown.pixels, area * 9 / 10) << "the whole polygon in the view";
+                EXPECT_GT(shown.bounds.height(), picture.height() / 2);
+                EXPECT_GT(shown.brightness, 0.6) << "lit from the front, not by the ambient light alone";
+                EXPECT_LT(shown.brightness, 1.2);
+                const QPointF middle = QRectF(shown.bounds).center();
+                EXPECT_NEAR(middle.x(), picture.width() / 2.0, picture.width() / 10.0) << "centred";
+                EXPECT_NEAR(middle.y(), picture.height() / 2.0, picture.height() / 10.0) << "centred";
+                // A polygon seen from the front fills its outline: no second, edge-on one beside it.
+                EXPECT_GT(shown.pixels, shown.bounds.width() * shown.bounds.height() * 9 / 10);
+            }
         }
-    }
-}
-
-TEST(SceneViewCtrl, TheGalleryShowsItsObjectsWhereTheyAre) {
-    // A floor seen from the gallery's camera on -z lies edge-on: the gallery does not turn it.
-    OwnedSet set =
-        MakeSet({{16, 16}}, {{"Floor", {FrontQuad({-10, 0, -10}, {0, 0, 20}, {20, 0, 0})}}}, 0xE07020);
-    NormalsFromFronts(*set.set);
-    C3DSceneViewCtrl view(Variant::ObjectGallery);
-    view.resize(160, 120);
-    view.SetupDirect3D();
-    view.SetPolyGroup(&set.set->pGroups[0]);
-    const D3DXMATRIX identity = C3DSceneViewCtrl::Identity();
-    EXPECT_TRUE(std::memcmp(&view.GetFrame(), &identity, sizeof(D3DXMATRIX)) == 0);
-    view.Render();
-    const QImage picture = view.Picture();
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_LT(FindTexture(picture, 0xE0).pixels, picture.width() * 4);
 }

@@ -34,9 +34,9 @@ public:
     // Sets up Direct3D for the control's present size (CreateFromItem calls it).
     void SetupDirect3D();
 
-    // Shows the group: the camera at (0, 0, 2 x its largest absolute coordinate as placed) and
-    // the rotation back to identity. The studio places the group in front of its camera first
-    // (ViewingFrame).
+    // Shows the group: the camera at (0, 0, 2 x its largest absolute coordinate as placed; the
+    // gallery's at minus that) and the rotation back to identity. The group is placed in front
+    // of the camera first (ViewingFrame).
     void SetPolyGroup(POLYGROUP* group);
     void SetHighlightPolygon(POLYREC* polygon);
     void SetTextureAlpha(std::uint32_t alpha);
@@ -68,10 +68,10 @@ public:
     // view places it, along the view axis (negative for the gallery). A group whose vertices
     // are all at the origin (or that holds no usable coordinate) keeps a camera away from it.
     static float CameraDistanceForGroup(const POLYGROUP* group, Variant variant);
-    // Where the texture studio puts a group before its rotation: the middle of its bounds at
-    // the origin, its fronts (the side (b - a) x (c - a) points to; their mean, or the largest
-    // polygon's where they cancel) turned towards the camera on +z, and the game's downward y
-    // turned up. Identity for the gallery, which shows its objects as they are.
+    // Where a group is put before its rotation: the middle of its bounds at the origin, its
+    // fronts (the side (b - a) x (c - a) points to; their mean, or the largest polygon's where
+    // they cancel) turned towards the camera (+z for the studio, -z for the gallery), and the
+    // game's downward y turned up.
     static D3DXMATRIX ViewingFrame(const POLYGROUP* group, Variant variant);
     static D3DXMATRIX Identity();
     // The painter's order of the sorted path: indexes of the group's polygons from the farthest
