@@ -3,6 +3,7 @@
 // write keeps), and a finished write tells which file it made.
 
 #include "TestData.h"
+#include "TestFiles.h"
 
 #include <csignal>
 #include <cstring>
@@ -22,14 +23,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-Bytes readFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-void writeFile(const fs::path& p, const Bytes& b) {
-    std::ofstream f(p, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 std::set<std::string> namesIn(const fs::path& dir) {
     std::set<std::string> names;
@@ -45,19 +40,13 @@ struct Way {
 };
 constexpr Way kWays[] = {{"unnamed temporary", true}, {"named temporary", false}};
 
-class AtomicFileTest : public ::testing::Test {
+class AtomicFileTest : public testfiles::TempFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("packwell-atomic-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
+    AtomicFileTest() : TempFolderTest("packwell-atomic") {}
     void TearDown() override {
         useUnnamedTemporaryFiles(true);
-        fs::remove_all(m_dir);
+        TempFolderTest::TearDown();
     }
-    fs::path m_dir;
 };
 
 // A child that starts writing `path` and stops half-way, holding its temporary open until it is

@@ -1,4 +1,5 @@
 #include "TestData.h"
+#include "TestFiles.h"
 
 #include <csignal>
 #include <filesystem>
@@ -21,14 +22,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-Bytes readFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-void writeFile(const fs::path& p, const Bytes& b) {
-    std::ofstream f(p, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 struct Entry {
     std::string name;
@@ -60,16 +55,9 @@ void createArchive(const fs::path& file, const std::vector<Entry>& entries) {
     ASSERT_EQ(CloseFFLFile(h), 1u);
 }
 
-class FflArchiveTest : public ::testing::Test {
+class FflArchiveTest : public testfiles::TempFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("packwell-ffl-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    fs::path m_dir;
+    FflArchiveTest() : TempFolderTest("packwell-ffl") {}
 };
 
 } // namespace

@@ -5,6 +5,8 @@
 // This test program counts every byte allocated through operator new, and refuses (bad_alloc)
 // what would pass a budget, so a copy per entry fails here at once instead of filling the machine.
 
+#include "TestFiles.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
@@ -140,16 +142,9 @@ std::uint64_t writeArchive(const fs::path& file, const std::vector<Record>& reco
     return dataStart + dataBytes;
 }
 
-class FflMemoryTest : public ::testing::Test {
+class FflMemoryTest : public testfiles::TempFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("packwell-ffl-memory-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    fs::path m_dir;
+    FflMemoryTest() : TempFolderTest("packwell-ffl-memory") {}
 };
 
 } // namespace

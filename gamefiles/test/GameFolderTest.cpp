@@ -1,3 +1,5 @@
+#include "TestFiles.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -43,19 +45,17 @@ struct ScriptedUi {
     }
 };
 
-class GameFolderTest : public ::testing::Test {
+class GameFolderTest : public testfiles::TempFolderTest {
 protected:
+    GameFolderTest() : TempFolderTest("packwell-game") {}
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("packwell-game-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        TempFolderTest::SetUp();
         const PACKWELLUIHOOK h = m_ui.hook();
         ASSERT_TRUE(SetPackwellUIHook(&h));
     }
     void TearDown() override {
         SetPackwellUIHook(nullptr);
-        fs::remove_all(m_dir);
+        TempFolderTest::TearDown();
     }
     static void setInstalledPath(const std::string& path) {
         HKEY key = nullptr;
@@ -84,7 +84,6 @@ protected:
 
     platform::ScopedMemoryRegistry m_registry;
     ScriptedUi m_ui;
-    fs::path m_dir;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "TestData.h"
+#include "TestFiles.h"
 
 #include <cmath>
 #include <csignal>
@@ -331,24 +332,11 @@ TEST(RifCodecTest, TruncatedFilesNeverReadPastTheirEnd) {
     }
 }
 
-class RifFileTest : public ::testing::Test {
+class RifFileTest : public testfiles::TempFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("packwell-rif-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    static Bytes readFile(const fs::path& p) {
-        std::ifstream f(p, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(f), {});
-    }
-    static void writeFile(const fs::path& p, const Bytes& b) {
-        std::ofstream f(p, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-    }
-    fs::path m_dir;
+    RifFileTest() : TempFolderTest("packwell-rif") {}
+    static Bytes readFile(const fs::path& p) { return testfiles::readFile(p); }
+    static void writeFile(const fs::path& p, const Bytes& b) { testfiles::writeFile(p, b); }
 };
 
 TEST_F(RifFileTest, WritesAndReadsFiles) {
