@@ -405,20 +405,39 @@ TEST_F(InteractionTest, GameModeFliesWithThrustAndEndsOnEscape) {
     EXPECT_EQ(host.fullScreen, (std::vector<int>{1, 0}));
 }
 
+// An 800 × 600 view on OpenGL showing the wall scene, its panes as a level opens them.
+class GlWallView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::gfx::setDefaultBackend(BackendKind::OpenGL);
+        view = std::make_unique<CSceneView>();
+        view->resize(800, 600);
+        view->show();
+        ASSERT_TRUE(view->CreateDeviceContext(false));
+        document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice)));
+        view->SetDocument(&document);
+        view->ResetPanes();
+    }
+    void TearDown() override {
+        if (view)
+            view->ReleaseDevices();
+        view.reset();
+        platform::gfx::setDefaultBackend(m_previousBackend);
+    }
+
+    platform::ScopedMemoryRegistry registry;
+    CLevelDocument document;
+    std::unique_ptr<CSceneView> view;
+
+private:
+    BackendKind m_previousBackend = platform::gfx::defaultBackend();
+};
+using MaximizedPaneGl = GlWallView;
+using GameModeGl = GlWallView;
+
 // Through OpenGL: the maximized pane (F8) keeps its title in view; the ruler strips stay
 // beside it, not over it. The title's ink equals what the same pane shows in the grid of four.
-TEST(MaximizedPaneGl, TheRulersLeaveThePanesTitleInView) {
-    platform::ScopedMemoryRegistry registry;
-    const auto previous = platform::gfx::defaultBackend();
-    platform::gfx::setDefaultBackend(BackendKind::OpenGL);
-    auto view = std::make_unique<CSceneView>();
-    view->resize(800, 600);
-    view->show();
-    ASSERT_TRUE(view->CreateDeviceContext(false));
-    CLevelDocument document;
-    document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice)));
-    view->SetDocument(&document);
-    view->ResetPanes();
+TEST_F(MaximizedPaneGl, TheRulersLeaveThePanesTitleInView) {
     ASSERT_TRUE(view->m_bRulers);
     constexpr int kPane = 2; // the top pane, lower left in the grid
     // Pixels of the title's colour (dark blue, smoothed at its edges) in the title's box.
@@ -447,25 +466,11 @@ TEST(MaximizedPaneGl, TheRulersLeaveThePanesTitleInView) {
     // The pane starts below the top ruler and right of the left one.
     EXPECT_GT(view->m_panes[kPane].rcFrame.top, view->m_rulers[1].rcStrip.bottom);
     EXPECT_GT(view->m_panes[kPane].rcFrame.left, view->m_rulers[0].rcStrip.right);
-    view->ReleaseDevices();
-    view.reset();
-    platform::gfx::setDefaultBackend(previous);
 }
 
 // Through OpenGL: the full-screen game frame is the chosen video mode's picture, drawn whole
 // (not in the viewport the last editor pane left), and the editor panes come back after it.
-TEST(GameModeGl, FullScreenFrameIsTheVideoModesPicture) {
-    platform::ScopedMemoryRegistry registry;
-    const auto previous = platform::gfx::defaultBackend();
-    platform::gfx::setDefaultBackend(BackendKind::OpenGL);
-    auto view = std::make_unique<CSceneView>();
-    view->resize(800, 600);
-    view->show();
-    ASSERT_TRUE(view->CreateDeviceContext(false));
-    CLevelDocument document;
-    document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice)));
-    view->SetDocument(&document);
-    view->ResetPanes();
+TEST_F(GameModeGl, FullScreenFrameIsTheVideoModesPicture) {
     view->RenderAll(true, 0, true);
     SceneProfile().WriteProfileInt("Game mode", "EnableFullscreen", 1);
     view->OnFullscreenPreview();
@@ -483,9 +488,6 @@ TEST(GameModeGl, FullScreenFrameIsTheVideoModesPicture) {
     view->OnFullscreenPreview();
     EXPECT_FALSE(view->m_bGameMode);
     EXPECT_EQ(view->displayedImage().size(), QSize(800, 600));
-    view->ReleaseDevices();
-    view.reset();
-    platform::gfx::setDefaultBackend(previous);
 }
 
 TEST_F(InteractionTest, ModesHoldBackTheEditorsShortcutsAndEndOnFocusLoss) {
