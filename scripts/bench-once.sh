@@ -6,6 +6,11 @@ set -euo pipefail
 build=${1:-build}
 bin=$build/bin
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+# A sanitizer build's programs run with the options and leak suppressions its tests run with.
+supp=$(cd "$(dirname "$0")" && pwd)/lsan.supp
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$supp:print_suppressions=0}
 status=0
 shopt -s nullglob
 for program in "$bin"/*_benchmark "$bin"/*_bench; do
