@@ -108,9 +108,18 @@ bool SaveSurfaceAsBitmap(IDirectDrawSurface7* surface, const std::string& path, 
     if (bytes.empty())
         return false;
 
-    const std::string temporary = path + ".part" + std::to_string(::getpid());
+    // The temporary is always a new file of our own: whatever already has its name (a file left by
+    // another run, or a link planted to have us write elsewhere) is passed over for the next name.
+    std::string temporary;
     int cause = 0;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary =
+            path + ".part" + std::to_string(::getpid()) + (attempt ? "-" + std::to_string(attempt) : "");
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0) {
         cause = errno;
     } else {

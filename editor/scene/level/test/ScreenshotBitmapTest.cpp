@@ -1,5 +1,6 @@
 // Screenshots written as 32-bit bitmaps: surfaces of 32, 24, 16 and 8 bits read back pixel for
-// pixel, the refused formats, and files that are either complete or absent.
+// pixel, the refused formats, files that are either complete or absent, and a temporary
+// that never writes through what already has its name.
 
 #include "SceneTestSupport.h"
 
@@ -184,6 +185,44 @@ TEST(ScreenshotBitmap, SavedFromARealSurfaceOrNotAtAll) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir))
         ++files;
     EXPECT_EQ(files, 1u);
+    surface->Release();
+    std::filesystem::remove_all(dir);
+}
+
+// Whatever stands at the temporary file's name is left alone, a link to a file elsewhere above all:
+// the picture still reaches the chosen path, the linked file keeps its bytes.
+TEST(ScreenshotBitmap, NeverWritesThroughWhatAlreadyHasTheTemporaryName) {
+    scenetest::DeviceRig rig;
+    ASSERT_TRUE(rig.dd);
+    DDSURFACEDESC2 desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.dwWidth = 8;
+    desc.dwHeight = 4;
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    IDirectDrawSurface7* surface = nullptr;
+    ASSERT_EQ(rig.dd->CreateSurface(&desc, &surface, nullptr), 0);
+
+    const auto dir = std::filesystem::temp_directory_path() / ("shot-link-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "elsewhere");
+    const auto victim = dir / "elsewhere" / "precious.txt";
+    std::ofstream(victim) << "keep me";
+    const std::string path = (dir / "shot.bmp").string();
+    const std::string first = path + ".part" + std::to_string(::getpid());
+    std::filesystem::create_symlink(victim, first);
+    std::ofstream(first + "-1") << "left by another run";
+
+    std::string error;
+    ASSERT_TRUE(SaveSurfaceAsBitmap(surface, path, &error)) << error;
+    EXPECT_EQ(std::filesystem::file_size(path), 54u + 8u * 4u * 4u);
+    std::ifstream in(victim);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "keep me");
+    EXPECT_TRUE(std::filesystem::is_symlink(first));
+    EXPECT_EQ(std::filesystem::file_size(first + "-1"), 19u);
+    EXPECT_FALSE(std::filesystem::exists(first + "-2"));
     surface->Release();
     std::filesystem::remove_all(dir);
 }
