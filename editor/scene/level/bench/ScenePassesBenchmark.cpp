@@ -2,15 +2,20 @@
 // cores at 25,000, 50,000 and 100,000 polygons (rooms of about 500 polygons, 16 lights); the
 // straightforward detection on the largest level itself; the straightforward lighting on small
 // levels and on a sample of the largest one (every 25th module, so its time x 25 is the whole
-// level's); and the time a cancel takes to be answered.
+// level's); the time a cancel takes to be answered; and how each pass scales: set-up and run on
+// 1, 2, 4, 6 and 8 workers, taken in turns within one run so that a busy machine weighs on every
+// count alike, printed at the end as the median of each against one worker.
 
 #include "GeneratedLevel.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <scene/level/HeavyPass.h>
 #include <scene/level/VertexLighting.h>
 #include <scene/level/VisibilityDetector.h>
@@ -51,6 +56,16 @@ void Label(benchmark::State& state, const CZorScene2& scene) {
     state.counters["polygons"] = static_cast<double>(CountPolygons(scene));
     state.counters["modules"] = static_cast<double>(scene.m_nModules);
     state.counters["threads"] = std::thread::hardware_concurrency();
+}
+
+// The machine's load when the figures were taken.
+std::string LoadAverage() {
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) != 3)
+        return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
 }
 
 double WallMs(std::chrono::steady_clock::time_point since) {
@@ -210,6 +225,119 @@ void BM_CancelAnswer(benchmark::State& state) {
     state.SetLabel(lighting ? "ray-traced lighting" : "visible-module detection");
 }
 
+// The worker counts compared, one worker first.
+constexpr unsigned kScalingWorkers[] = {1, 2, 4, 6, 8};
+constexpr int kScalingRounds = 7;
+
+// Per pass, per worker count, one entry per round: set-up and run, each as wall time, as CPU
+// time of all threads, and as the critical path (the calling thread's own CPU time plus, for
+// every step on the workers, its busiest worker's).
+struct Scaling {
+    std::string pass;
+    struct Times {
+        double setup, run, setupCpu, runCpu, setupPath, runPath;
+    };
+    std::map<unsigned, std::vector<Times>> byWorkers;
+};
+std::vector<Scaling> g_scaling;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The set-up and the run share one set of workers, as in the editor.
+void BM_Scaling(benchmark::State& state) {
+    const bool lighting = state.range(0) == 0;
+    const int modules = static_cast<int>(state.range(1));
+    auto scene = GenerateLevel(Spec(modules));
+    Scaling scaling;
+    scaling.pass = std::string(lighting ? "ray-traced lighting" : "visible-module detection") + ", " +
+                   std::to_string(modules) + " modules";
+    auto once = [&](unsigned workers) {
+        Scaling::Times times{};
+        HeavyPass pass(workers);
+        auto start = std::chrono::steady_clock::now();
+        double cpu = ProcessCpuMs(), own = ThreadCpuMs();
+        auto setupDone = [&] {
+            times.setup = WallMs(start);
+            times.setupCpu = ProcessCpuMs() - cpu;
+            times.setupPath = ThreadCpuMs() - own + pass.BusiestWorkerCpuMs();
+            start = std::chrono::steady_clock::now();
+            cpu = ProcessCpuMs();
+            own = ThreadCpuMs();
+        };
+        // Each pass object is let go after the figures are taken: freeing is not the run.
+        std::unique_ptr<VertexLighting> lit;
+        std::unique_ptr<VisibilityDetector> detector;
+        if (lighting)
+            lit = std::make_unique<VertexLighting>(*scene, kOptions, pass);
+        else
+            detector = std::make_unique<VisibilityDetector>(*scene, kRange, pass);
+        setupDone();
+        const double before = pass.BusiestWorkerCpuMs();
+        benchmark::DoNotOptimize(lighting ? lit->RunRaytrace(pass) : detector->Run(pass));
+        times.run = WallMs(start);
+        times.runCpu = ProcessCpuMs() - cpu;
+        times.runPath = ThreadCpuMs() - own + pass.BusiestWorkerCpuMs() - before;
+        return times;
+    };
+    for (auto _ : state) {
+        // A first round warms the memory the passes reuse; it is not counted.
+        for (unsigned workers : kScalingWorkers)
+            once(workers);
+        for (int round = 0; round < kScalingRounds; ++round)
+            for (unsigned workers : kScalingWorkers)
+                scaling.byWorkers[workers].push_back(once(workers));
+    }
+    for (unsigned workers : kScalingWorkers) {
+        std::vector<double> setup, run;
+        for (const Scaling::Times& t : scaling.byWorkers[workers]) {
+            setup.push_back(t.setup);
+            run.push_back(t.run);
+        }
+        state.counters["set-up ms " + std::to_string(workers)] = Median(setup);
+        state.counters["run ms " + std::to_string(workers)] = Median(run);
+    }
+    g_scaling.push_back(std::move(scaling));
+    Label(state, *scene);
+}
+
+// All workers against one: wall time is the figure on an idle machine. On a busy one the
+// critical path shows what the wall time would be with a core for every worker, and the CPU
+// time of all threads against one worker's what sharing the work costs (contention, waiting).
+void PrintScaling() {
+    for (const Scaling& s : g_scaling) {
+        auto median = [&](unsigned workers, double Scaling::Times::*field) {
+            std::vector<double> values;
+            for (const Scaling::Times& t : s.byWorkers.at(workers))
+                values.push_back(t.*field);
+            return Median(values);
+        };
+        using T = Scaling::Times;
+        std::printf("%s, medians of %d rounds taken in turns, load %s:\n", s.pass.c_str(), kScalingRounds,
+                    LoadAverage().c_str());
+        std::printf("  workers | set-up ms  vs one  path ms  vs one  cpu vs one |  run ms  vs one  path ms  "
+                    "vs one  cpu vs one\n");
+        for (unsigned workers : kScalingWorkers) {
+            std::printf("  %7u | %9.1f %6.2fx %8.1f %6.2fx %10.2fx | %7.1f %6.2fx %8.1f %6.2fx %10.2fx\n",
+                        workers, median(workers, &T::setup),
+                        median(1, &T::setup) / median(workers, &T::setup), median(workers, &T::setupPath),
+                        median(1, &T::setupPath) / median(workers, &T::setupPath),
+                        median(workers, &T::setupCpu) / median(1, &T::setupCpu), median(workers, &T::run),
+                        median(1, &T::run) / median(workers, &T::run), median(workers, &T::runPath),
+                        median(1, &T::runPath) / median(workers, &T::runPath),
+                        median(workers, &T::runCpu) / median(1, &T::runCpu));
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_RaytraceFast)
@@ -233,11 +361,20 @@ BENCHMARK(BM_DetectFast)->Args({200, 1})->Args({200, 0})->Unit(benchmark::kMilli
 BENCHMARK(BM_DetectFast)->Args({8, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DetectReference)->Arg(8)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CancelAnswer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Lighting and detection, 200 and 400 modules.
+BENCHMARK(BM_Scaling)
+    ->Args({0, 200})
+    ->Args({1, 200})
+    ->Args({0, 400})
+    ->Args({1, 400})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintScaling();
     // All workers against one, where both ran.
     for (const auto& [name, byWorkers] : g_splits) {
         const auto one = byWorkers.find(1), all = byWorkers.find(0);

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <ctime>
 #include <new>
 #include <scene/level/HeavyPass.h>
 #include <sys/resource.h>
@@ -13,60 +14,106 @@ HeavyPass::HeavyPass(unsigned workers) : m_nWorkers(workers ? workers : std::thr
 
 HeavyPass::~HeavyPass() {
     Cancel();
-    JoinAll();
-}
-
-void HeavyPass::JoinAll() {
+    WaitStopped();
+    {
+        std::lock_guard lock(m_Mutex);
+        m_bQuit = true;
+    }
+    m_Wake.notify_all();
     for (std::thread& t : m_Threads)
         if (t.joinable())
             t.join();
-    m_Threads.clear();
+}
+
+void HeavyPass::WaitStopped() {
+    std::unique_lock lock(m_Mutex);
+    m_Stopped.wait(lock, [this] { return m_nRunning.load() == 0; });
 }
 
 void HeavyPass::Start(std::size_t units, Unit unit) {
-    JoinAll();
+    WaitStopped();
     m_Unit = std::move(unit);
     m_nUnits.store(units);
     m_nNext.store(0);
     m_nDone.store(0);
-    {
-        std::lock_guard lock(m_Mutex);
-        m_Tids.assign(m_nWorkers, 0);
-    }
-    m_nRunning.store(m_nWorkers);
-    // No more threads than units: the slots beyond them would only start and stop.
+    // No more threads than units: the slots beyond them would only wake and wait again.
     const unsigned useful = units < m_nWorkers ? static_cast<unsigned>(units) : m_nWorkers;
-    unsigned started = 0;
     try {
-        for (; started < useful; ++started)
-            m_Threads.emplace_back(&HeavyPass::WorkerMain, this, started);
+        while (m_Threads.size() < useful) {
+            {
+                std::lock_guard lock(m_Mutex);
+                m_Tids.resize(m_Threads.size() + 1, 0);
+                m_ThreadNice.resize(m_Threads.size() + 1, 0);
+            }
+            m_Threads.emplace_back(&HeavyPass::ThreadMain, this, static_cast<unsigned>(m_Threads.size()));
+        }
     } catch (const std::system_error&) {
         // Tight memory or thread limits: the pass goes on with the workers it has.
     } catch (const std::bad_alloc&) {
     }
-    if (started == m_nWorkers)
-        return;
-    if (started > 0) {
-        // The slots never started count as workers that stopped at once.
-        {
-            std::lock_guard lock(m_Mutex);
-            m_nRunning.fetch_sub(m_nWorkers - started);
-        }
-        m_Stopped.notify_all();
-        return;
-    }
-    // Not one thread: the calling thread runs every unit itself before Start returns.
-    m_nRunning.store(1);
-    WorkerMain(0);
-}
-
-void HeavyPass::WorkerMain(unsigned slot) {
     {
         std::lock_guard lock(m_Mutex);
-        m_Tids[slot] = static_cast<pid_t>(::syscall(SYS_gettid));
+        m_Tids.resize(m_Threads.size());
+        m_ThreadNice.resize(m_Threads.size());
+    }
+    const unsigned taking = useful < m_Threads.size() ? useful : static_cast<unsigned>(m_Threads.size());
+    if (taking == 0 && units > 0) {
+        // Not one thread: the calling thread runs every unit itself before Start returns.
+        m_nRunning.store(1);
+        RunUnits(0);
+        return;
+    }
+    {
+        std::lock_guard lock(m_Mutex);
+        m_nTakingPart = taking;
+        m_nRunning.store(taking);
+        ++m_nGeneration;
+    }
+    m_Wake.notify_all();
+}
+
+void HeavyPass::ThreadMain(unsigned slot) {
+    std::uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(m_Mutex);
+            // A thread made for a later slot than this Start uses waits for the next one.
+            m_Wake.wait(lock, [&] { return m_bQuit || (m_nGeneration != seen && slot < m_nTakingPart); });
+            if (m_bQuit)
+                return;
+            seen = m_nGeneration;
+        }
+        RunUnits(slot);
+    }
+}
+
+namespace {
+
+double ThreadCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+} // namespace
+
+void HeavyPass::RunUnits(unsigned slot) {
+    const double cpu = ThreadCpuMs();
+    {
+        std::lock_guard lock(m_Mutex);
+        const auto tid = static_cast<pid_t>(::syscall(SYS_gettid));
         // A worker that starts after a priority change takes it too.
-        if (m_nNice)
-            ::setpriority(PRIO_PROCESS, static_cast<id_t>(m_Tids[slot]), m_nNice);
+        if (slot < m_Tids.size()) {
+            m_Tids[slot] = tid;
+            if (m_ThreadNice[slot] != m_nNice &&
+                ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), m_nNice) == 0)
+                m_ThreadNice[slot] = m_nNice;
+        } else {
+            // The calling thread standing in for the workers.
+            m_nCallerTid = tid;
+            if (m_nNice)
+                ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), m_nNice);
+        }
     }
     for (;;) {
         if (m_bCancel.load(std::memory_order_relaxed))
@@ -77,16 +124,24 @@ void HeavyPass::WorkerMain(unsigned slot) {
         m_Unit(index, slot);
         m_nDone.fetch_add(1, std::memory_order_relaxed);
     }
+    const double spent = ThreadCpuMs() - cpu;
     {
         std::lock_guard lock(m_Mutex);
-        m_Tids[slot] = 0;
-        m_nRunning.fetch_sub(1);
+        if (slot < m_Tids.size())
+            m_Tids[slot] = 0;
+        else
+            m_nCallerTid = 0;
+        m_fRunBusiestMs = spent > m_fRunBusiestMs ? spent : m_fRunBusiestMs;
+        if (m_nRunning.fetch_sub(1) == 1) {
+            m_fBusiestMs += m_fRunBusiestMs;
+            m_fRunBusiestMs = 0;
+        }
     }
     m_Stopped.notify_all();
 }
 
 bool HeavyPass::Wait() {
-    JoinAll();
+    WaitStopped();
     return !m_bCancel.load() && m_nDone.load() == m_nUnits.load();
 }
 
@@ -103,20 +158,35 @@ bool HeavyPass::WaitFor(int milliseconds) {
 
 bool HeavyPass::SetNice(int nice) {
     std::lock_guard lock(m_Mutex);
-    std::vector<pid_t> changed;
-    for (pid_t tid : m_Tids) {
+    if (m_nCallerTid) {
+        // The calling thread runs the units alone.
+        if (::setpriority(PRIO_PROCESS, static_cast<id_t>(m_nCallerTid), nice) != 0)
+            return false;
+        m_nNice = nice;
+        return true;
+    }
+    std::vector<std::size_t> changed;
+    for (std::size_t slot = 0; slot < m_Tids.size(); ++slot) {
+        const pid_t tid = m_Tids[slot];
         if (!tid)
             continue;
         if (::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) != 0) {
             // Put back the ones already changed so every worker keeps the same priority.
-            for (pid_t back : changed)
-                ::setpriority(PRIO_PROCESS, static_cast<id_t>(back), m_nNice);
+            for (std::size_t back : changed)
+                ::setpriority(PRIO_PROCESS, static_cast<id_t>(m_Tids[back]), m_ThreadNice[back]);
             return false;
         }
-        changed.push_back(tid);
+        changed.push_back(slot);
     }
+    for (std::size_t slot : changed)
+        m_ThreadNice[slot] = nice;
     m_nNice = nice;
     return true;
+}
+
+double HeavyPass::BusiestWorkerCpuMs() const {
+    std::lock_guard lock(m_Mutex);
+    return m_fBusiestMs;
 }
 
 int HeavyPass::Nice() const {

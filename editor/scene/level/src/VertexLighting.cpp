@@ -203,57 +203,91 @@ VertexLighting::VertexLighting(const CZorScene2& scene, LightingOptions options,
     m_bHasLights = SceneHasLights(scene);
     if (!m_bHasLights)
         return;
+    HeavyPass pass(workers);
+    SetUp(scene, pass);
+}
+
+VertexLighting::VertexLighting(const CZorScene2& scene, LightingOptions options, HeavyPass& pass)
+    : m_Options(options) {
+    m_bHasLights = SceneHasLights(scene);
+    if (m_bHasLights)
+        SetUp(scene, pass);
+}
+
+// Everything per module is made on the workers while this thread waits, so nothing else touches
+// the scene meanwhile; this thread only adds up where each module's share of the level's arrays
+// begins, in the order of the modules, as one walk would lay them out.
+void VertexLighting::SetUp(const CZorScene2& scene, HeavyPass& pass) {
     m_fAmbient = Ambient(scene);
-    for (const LightRef& l : SelectedLights(scene.m_pLightSet, options)) {
+    for (const LightRef& l : SelectedLights(scene.m_pLightSet, m_Options)) {
         Light light{};
         std::copy(l.position, l.position + 3, light.position);
         light.range = l.range;
         std::copy(l.colour, l.colour + 4, light.colour);
         m_Lights.push_back(light);
     }
-    // The modules are laid out here; their world-space copies and hierarchies are made on every
-    // core while this thread waits, so nothing else touches the scene meanwhile.
-    std::vector<D3DXMATRIX> worlds;
-    for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext) {
-        Module module;
-        module.object = m;
-        module.name = m->GetName() ? m->GetName() : "";
-        std::copy(m->m_vPosition, m->m_vPosition + 3, module.position);
-        worlds.push_back(ModuleWorldMatrix(*m));
-        if (const CZorShape* shape = m->m_pShape)
+    std::size_t count = 0;
+    for (const CZorObject2* m = scene.m_pModules; m; m = m->m_pNext)
+        ++count;
+    m_Modules.resize(count);
+    std::size_t index = 0;
+    for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext)
+        m_Modules[index++].object = m;
+    std::vector<D3DXMATRIX> worlds(count);
+    pass.Run(count, [&](std::size_t index, unsigned) {
+        Module& module = m_Modules[index];
+        const CZorObject2& m = *module.object;
+        module.name = m.GetName() ? m.GetName() : "";
+        std::copy(m.m_vPosition, m.m_vPosition + 3, module.position);
+        worlds[index] = ModuleWorldMatrix(m);
+        if (const CZorShape* shape = m.m_pShape) {
             module.radius = shape->m_fRadius;
-        m_Modules.push_back(std::move(module));
-    }
-    // Each module's shadowing polygons are counted on the workers; the sums place every
-    // module's run of occluders, in the order of the modules, as one walk would.
-    HeavyPass pass(workers);
-    std::vector<std::uint32_t> firstOccluder(m_Modules.size() + 1, 0);
-    pass.Run(m_Modules.size(), [&](std::size_t index, unsigned) {
-        std::uint32_t count = 0;
-        if (const CZorShape* shape = m_Modules[index].object->m_pShape)
+            module.vertexCount = shape->m_nVertexCount;
+            std::uint32_t occluders = 0;
             for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
-                count += Shadows(*p, *shape) ? 1 : 0;
-        firstOccluder[index + 1] = count;
+                occluders += Shadows(*p, *shape) ? 1 : 0;
+            module.occluderCount = occluders;
+            module.nodeCount = TriangleBvh::NodeCount(occluders);
+        }
     });
-    for (std::size_t index = 0; index < m_Modules.size(); ++index)
-        firstOccluder[index + 1] += firstOccluder[index];
-    const std::uint32_t occluders = firstOccluder.back();
-    // Written by the workers below, module by module; from huge pages, so that clearing it here
-    // on one thread costs a few faults instead of one per 4 KB.
+    std::size_t vertices = 0, occluders = 0, nodes = 0, units = 0;
+    for (Module& module : m_Modules) {
+        module.firstVertex = static_cast<std::uint32_t>(vertices);
+        module.firstOccluder = static_cast<std::uint32_t>(occluders);
+        module.firstNode = static_cast<std::uint32_t>(nodes);
+        module.firstUnit = static_cast<std::uint32_t>(units);
+        vertices += module.vertexCount;
+        occluders += module.occluderCount;
+        nodes += module.nodeCount;
+        // A module without vertices still takes one unit, which finishes it.
+        units += std::max<std::size_t>(1, (module.vertexCount + kVerticesPerUnit - 1) / kVerticesPerUnit);
+    }
+    m_UnitModule.resize(units);
+    for (std::size_t m = 0; m < m_Modules.size(); ++m) {
+        const std::size_t end = m + 1 < m_Modules.size() ? m_Modules[m + 1].firstUnit : units;
+        std::fill(m_UnitModule.begin() + m_Modules[m].firstUnit, m_UnitModule.begin() + end,
+                  static_cast<std::uint32_t>(m));
+    }
+    m_UnitsLeft = std::make_unique<std::atomic<std::uint32_t>[]>(m_Modules.size());
+    m_Points.resize(vertices * 3);
+    m_Normals.resize(vertices * 3);
+    m_Colours.resize(vertices);
     m_Occluders.resize(occluders);
-    m_nOccluders = occluders;
-    std::vector<TriangleBvh::Box, platform::LargeBlockAllocator<TriangleBvh::Box>> boxes(occluders);
+    m_Boxes.resize(occluders);
+    m_Order.resize(occluders);
+    m_Nodes.resize(nodes);
     std::vector<float> extents(m_Modules.size(), 0.0f);
     pass.Run(m_Modules.size(), [&](std::size_t index, unsigned) {
-        Module& module = m_Modules[index];
+        const Module& module = m_Modules[index];
         const CZorShape* shape = module.object->m_pShape;
         if (!shape)
             return;
-        module.points.resize(static_cast<std::size_t>(shape->m_nVertexCount) * 3);
-        module.normals.resize(module.points.size());
-        for (std::uint32_t i = 0; i < shape->m_nVertexCount; ++i)
-            ShapeVertex(*shape, worlds[index], i, &module.points[i * 3], &module.normals[i * 3]);
-        std::uint32_t next = firstOccluder[index];
+        for (std::uint32_t i = 0; i < module.vertexCount; ++i) {
+            const std::size_t at = (static_cast<std::size_t>(module.firstVertex) + i) * 3;
+            ShapeVertex(*shape, worlds[index], i, &m_Points[at], &m_Normals[at]);
+        }
+        std::uint32_t next = module.firstOccluder;
+        float extent = 0.0f;
         for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext) {
             if (!Shadows(*p, *shape))
                 continue;
@@ -261,7 +295,7 @@ VertexLighting::VertexLighting(const CZorScene2& scene, LightingOptions options,
             o = Occluder{};
             PolygonCorners(*p, *shape, worlds[index], o.corners, o.cornerCount);
             o.flags = p->m_dwFlags;
-            TriangleBvh::Box& box = boxes[next++];
+            TriangleBvh::Box& box = m_Boxes[next++];
             for (int a = 0; a < 3; ++a)
                 box.lo[a] = box.hi[a] = o.corners[a];
             for (std::uint32_t k = 1; k < o.cornerCount; ++k)
@@ -270,26 +304,31 @@ VertexLighting::VertexLighting(const CZorScene2& scene, LightingOptions options,
                     box.hi[a] = std::max(box.hi[a], o.corners[k * 3 + a]);
                 }
             for (int a = 0; a < 3; ++a)
-                extents[index] = std::max({extents[index], std::fabs(box.lo[a]), std::fabs(box.hi[a])});
+                extent = std::max({extent, std::fabs(box.lo[a]), std::fabs(box.hi[a])});
         }
+        extents[index] = extent;
     });
     // The margin dwarfs the rounding of the exact test at the level's largest coordinate.
     const float extent = extents.empty() ? 0.0f : *std::max_element(extents.begin(), extents.end());
     const float margin = extent * 1e-4f + 0.01f;
-    // One hierarchy per module, and one over the modules' boxes above them.
-    m_FirstOccluder = firstOccluder;
+    // One hierarchy per module, and one over the modules' boxes above them. The centres are the
+    // builds' scratch, one run per module like the boxes.
     m_ModuleBvhs.resize(m_Modules.size());
-    std::vector<TriangleBvh::Box> moduleBoxes(
-        m_Modules.size(), TriangleBvh::Box{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}});
+    std::vector<TriangleBvh::Box> moduleBoxes(m_Modules.size());
+    WorkerFilledArray<float> centres(occluders * 3);
     pass.Run(m_Modules.size(), [&](std::size_t index, unsigned) {
-        const std::vector<TriangleBvh::Box> own(boxes.data() + firstOccluder[index],
-                                                boxes.data() + firstOccluder[index + 1]);
-        for (const TriangleBvh::Box& b : own)
+        const Module& module = m_Modules[index];
+        TriangleBvh::Box* own = m_Boxes.data() + module.firstOccluder;
+        TriangleBvh::Box box{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+        for (std::uint32_t i = 0; i < module.occluderCount; ++i)
             for (int a = 0; a < 3; ++a) {
-                moduleBoxes[index].lo[a] = std::min(moduleBoxes[index].lo[a], b.lo[a]);
-                moduleBoxes[index].hi[a] = std::max(moduleBoxes[index].hi[a], b.hi[a]);
+                box.lo[a] = std::min(box.lo[a], own[i].lo[a]);
+                box.hi[a] = std::max(box.hi[a], own[i].hi[a]);
             }
-        m_ModuleBvhs[index].Build(own, margin);
+        moduleBoxes[index] = box;
+        m_ModuleBvhs[index].Build(own, module.occluderCount, margin, m_Nodes.data() + module.firstNode,
+                                  m_Order.data() + module.firstOccluder,
+                                  centres.data() + std::size_t(module.firstOccluder) * 3);
     });
     m_pBvh = std::make_unique<TriangleBvh>();
     m_pBvh->Build(moduleBoxes, margin);
@@ -301,12 +340,20 @@ const std::string& VertexLighting::ModuleName(std::size_t module) const {
     return m_Modules[module].name;
 }
 
+std::vector<std::uint32_t> VertexLighting::Colours(std::size_t module) const {
+    const Module& m = m_Modules[module];
+    if (!m.finished)
+        return {};
+    return std::vector<std::uint32_t>(m_Colours.begin() + m.firstVertex,
+                                      m_Colours.begin() + m.firstVertex + m.vertexCount);
+}
+
 float VertexLighting::Transmission(const float light[3], const float direction[3], float distance) const {
     float t = 1.0f;
     // Every transparent blocker multiplies by the same 0.92, so the order in which the hierarchy
     // offers them gives the very product the polygon walk in chain order gives.
     m_pBvh->Traverse(light, direction, 0.0f, distance, [&](std::uint32_t module) {
-        const std::uint32_t first = m_FirstOccluder[module];
+        const std::uint32_t first = m_Modules[module].firstOccluder;
         return m_ModuleBvhs[module].Traverse(light, direction, 0.0f, distance, [&](std::uint32_t local) {
             const Occluder& o = m_Occluders[first + local];
             const float share =
@@ -320,64 +367,104 @@ float VertexLighting::Transmission(const float light[3], const float direction[3
     return t;
 }
 
-void VertexLighting::LightModuleQuick(std::size_t index) {
-    Module& m = m_Modules[index];
-    const std::size_t count = m.points.size() / 3;
-    std::vector<float> work(count * 4);
-    for (std::size_t i = 0; i < count; ++i)
-        std::copy_n(std::initializer_list<float>{m_fAmbient, m_fAmbient, m_fAmbient, 1.0f}.begin(), 4,
-                    &work[i * 4]);
+bool VertexLighting::LightVerticesQuick(const Module& m, std::uint32_t first, std::uint32_t count) {
+    float work[kVerticesPerUnit * 4];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        float* w = work + i * 4;
+        w[0] = w[1] = w[2] = m_fAmbient;
+        w[3] = 1.0f;
+    }
+    const float* points = m_Points.data() + (std::size_t(m.firstVertex) + first) * 3;
+    const float* normals = m_Normals.data() + (std::size_t(m.firstVertex) + first) * 3;
     for (const Light& l : m_Lights) {
         const float dx = l.position[0] - m.position[0], dy = l.position[1] - m.position[1],
                     dz = l.position[2] - m.position[2];
         if (std::sqrt(dx * dx + dy * dy + dz * dz) - m.radius > l.range)
             continue;
         const LightRef ref{l.position, l.range, l.colour};
-        for (std::size_t i = 0; i < count; ++i)
-            AddQuickLight(&m.points[i * 3], &m.normals[i * 3], ref, m_Options, &work[i * 4]);
+        for (std::uint32_t i = 0; i < count; ++i)
+            AddQuickLight(points + i * 3, normals + i * 3, ref, m_Options, work + i * 4);
     }
-    m.colours.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
-        m.colours[i] = PackColour(&work[i * 4]);
-    m.finished = true;
+    std::uint32_t* colours = m_Colours.data() + m.firstVertex + first;
+    for (std::uint32_t i = 0; i < count; ++i)
+        colours[i] = PackColour(work + i * 4);
+    return true;
 }
 
-void VertexLighting::LightModuleRaytrace(std::size_t index, const std::atomic<bool>* cancel) {
-    Module& m = m_Modules[index];
-    const std::size_t count = m.points.size() / 3;
-    std::vector<float> work(count * 4);
-    for (std::size_t i = 0; i < count; ++i)
-        std::copy_n(std::initializer_list<float>{m_fAmbient, m_fAmbient, m_fAmbient, 1.0f}.begin(), 4,
-                    &work[i * 4]);
+bool VertexLighting::LightVerticesRaytrace(const Module& m, std::uint32_t first, std::uint32_t count,
+                                           const std::atomic<bool>* cancel) {
+    float work[kVerticesPerUnit * 4];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        float* w = work + i * 4;
+        w[0] = w[1] = w[2] = m_fAmbient;
+        w[3] = 1.0f;
+    }
+    const float* points = m_Points.data() + (std::size_t(m.firstVertex) + first) * 3;
+    const float* normals = m_Normals.data() + (std::size_t(m.firstVertex) + first) * 3;
     std::uint64_t rays = 0;
     auto transmission = [this, &rays](const float* light, const float* dir, float d) {
         ++rays;
         return Transmission(light, dir, d);
     };
+    bool whole = true;
     for (const Light& l : m_Lights) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
-            m_nShadowRays.fetch_add(rays, std::memory_order_relaxed);
-            return;
+            whole = false;
+            break;
         }
         const LightRef ref{l.position, l.range, l.colour};
-        for (std::size_t i = 0; i < count; ++i)
-            AddTracedLight(&m.points[i * 3], &m.normals[i * 3], ref, m_Options, &work[i * 4], transmission);
+        for (std::uint32_t i = 0; i < count; ++i)
+            AddTracedLight(points + i * 3, normals + i * 3, ref, m_Options, work + i * 4, transmission);
     }
     m_nShadowRays.fetch_add(rays, std::memory_order_relaxed);
-    m.colours.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
-        m.colours[i] = PackColour(&work[i * 4]);
+    if (!whole)
+        return false;
+    std::uint32_t* colours = m_Colours.data() + m.firstVertex + first;
+    for (std::uint32_t i = 0; i < count; ++i)
+        colours[i] = PackColour(work + i * 4);
+    return true;
+}
+
+void VertexLighting::ModuleFinished(Module& m) {
     m.finished = true;
+    m_nModulesFinished.fetch_add(1, std::memory_order_relaxed);
+}
+
+void VertexLighting::LightModuleQuick(std::size_t index) {
+    Module& m = m_Modules[index];
+    for (std::uint32_t first = 0; first < m.vertexCount; first += kVerticesPerUnit)
+        LightVerticesQuick(m, first, std::min(kVerticesPerUnit, m.vertexCount - first));
+    ModuleFinished(m);
+}
+
+void VertexLighting::LightModuleRaytrace(std::size_t index, const std::atomic<bool>* cancel) {
+    Module& m = m_Modules[index];
+    for (std::uint32_t first = 0; first < m.vertexCount; first += kVerticesPerUnit)
+        if (!LightVerticesRaytrace(m, first, std::min(kVerticesPerUnit, m.vertexCount - first), cancel))
+            return;
+    ModuleFinished(m);
 }
 
 bool VertexLighting::RunAll(HeavyPass& pass, bool raytrace) {
     if (!m_bHasLights)
         return false;
-    return pass.Run(m_Modules.size(), [&](std::size_t unit, unsigned) {
-        if (raytrace)
-            LightModuleRaytrace(unit, &pass.CancelFlag());
-        else
-            LightModuleQuick(unit);
+    for (std::size_t m = 0; m < m_Modules.size(); ++m) {
+        m_Modules[m].finished = false;
+        const std::size_t end = m + 1 < m_Modules.size() ? m_Modules[m + 1].firstUnit : m_UnitModule.size();
+        m_UnitsLeft[m].store(static_cast<std::uint32_t>(end - m_Modules[m].firstUnit));
+    }
+    m_nModulesFinished.store(0);
+    return pass.Run(m_UnitModule.size(), [&](std::size_t unit, unsigned) {
+        Module& m = m_Modules[m_UnitModule[unit]];
+        const std::uint32_t first = static_cast<std::uint32_t>(unit - m.firstUnit) * kVerticesPerUnit;
+        const std::uint32_t count =
+            first < m.vertexCount ? std::min(kVerticesPerUnit, m.vertexCount - first) : 0;
+        const bool whole = raytrace ? LightVerticesRaytrace(m, first, count, &pass.CancelFlag())
+                                    : LightVerticesQuick(m, first, count);
+        // The worker that lights a module's last run of vertices finishes it; the others' colours
+        // are seen through this count.
+        if (whole && m_UnitsLeft[m_UnitModule[unit]].fetch_sub(1, std::memory_order_acq_rel) == 1)
+            ModuleFinished(m);
     });
 }
 
@@ -395,7 +482,7 @@ void VertexLighting::Apply(CZorScene2& scene) const {
         const Module& lit = m_Modules[index];
         if (!lit.finished || lit.object != m || !m->m_pShape)
             continue;
-        m->SetVertexIntensities(lit.colours.data(), static_cast<std::uint32_t>(lit.colours.size()));
+        m->SetVertexIntensities(m_Colours.data() + lit.firstVertex, lit.vertexCount);
         m->BuildVertexBuffer();
     }
 }

@@ -52,17 +52,24 @@ std::uint32_t TrianglesOf(const CZorPolygon2& p, const CZorShape& shape) {
 
 } // namespace
 
-// The records are laid out here on the calling thread (the shapes recompute their boxes);
-// the world-space triangles and each record's hierarchy are then made on every core, the
-// calling thread waiting, so nothing else touches the scene meanwhile.
 VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range, unsigned workers) : m_fRange(range) {
-    std::vector<D3DXMATRIX> worlds;
-    std::uint32_t triangles = 0;
-    // The shapes' boxes and triangle counts come from the workers, each shape once (modules may
-    // share one); the records below take them in the order of the modules, as one walk would.
     HeavyPass pass(workers);
+    SetUp(scene, pass);
+}
+
+VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range, HeavyPass& pass) : m_fRange(range) {
+    SetUp(scene, pass);
+}
+
+// The records are made on the workers, the calling thread waiting, so nothing else touches the
+// scene meanwhile: first each shape once (modules may share one) recomputes its box and counts
+// its triangles; this thread then places every record's triangles in the order of the modules,
+// as one walk would; then each record is filled in, with its world-space triangles, and gets its
+// hierarchy.
+void VisibilityDetector::SetUp(CZorScene2& scene, HeavyPass& pass) {
     std::vector<CZorShape*> shapes;
-    for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext)
+    std::size_t count = 0;
+    for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext, ++count)
         if (m->m_pShape)
             shapes.push_back(m->m_pShape);
     std::sort(shapes.begin(), shapes.end());
@@ -71,19 +78,39 @@ VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range, unsigned 
     pass.Run(shapes.size(), [&](std::size_t index, unsigned) {
         CZorShape* shape = shapes[index];
         shape->RecalcBounds();
-        std::uint32_t count = 0;
+        std::uint32_t triangles = 0;
         for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
-            count += TrianglesOf(*p, *shape);
-        shapeTriangles[index] = count;
+            triangles += TrianglesOf(*p, *shape);
+        shapeTriangles[index] = triangles;
     });
-    for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext) {
-        VISMODULE record;
-        record.name = m->GetName() ? m->GetName() : "";
+    m_Records.resize(count);
+    std::vector<std::uint32_t> firstNode(count + 1, 0);
+    std::size_t triangles = 0, nodes = 0, index = 0;
+    for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext, ++index) {
+        VISMODULE& record = m_Records[index];
         record.module = m;
-        record.firstTriangle = triangles;
-        std::copy(m->m_vPosition, m->m_vPosition + 3, record.centre);
-        worlds.push_back(ModuleWorldMatrix(*m));
-        if (CZorShape* shape = m->m_pShape) {
+        record.firstTriangle = static_cast<std::uint32_t>(triangles);
+        if (m->m_pShape)
+            record.triangleCount =
+                shapeTriangles[std::lower_bound(shapes.begin(), shapes.end(), m->m_pShape) - shapes.begin()];
+        triangles += record.triangleCount;
+        firstNode[index] = static_cast<std::uint32_t>(nodes);
+        nodes += TriangleBvh::NodeCount(record.triangleCount);
+    }
+    firstNode[count] = static_cast<std::uint32_t>(nodes);
+    m_Triangles.resize(triangles);
+    m_Boxes.resize(triangles);
+    m_Order.resize(triangles);
+    m_Nodes.resize(nodes);
+    std::vector<float> extents(count, 0.0f);
+    pass.Run(count, [&](std::size_t r, unsigned) {
+        VISMODULE& record = m_Records[r];
+        const CZorObject2& m = *record.module;
+        record.name = m.GetName() ? m.GetName() : "";
+        std::copy(m.m_vPosition, m.m_vPosition + 3, record.centre);
+        const D3DXMATRIX world = ModuleWorldMatrix(m);
+        const CZorShape* shape = m.m_pShape;
+        if (shape) {
             // The box is in shape coordinates: its centre goes through the world matrix so that a
             // turned module's sphere still holds its polygons.
             float centre[3], size[3];
@@ -91,51 +118,45 @@ VisibilityDetector::VisibilityDetector(CZorScene2& scene, float range, unsigned 
                 centre[k] = (shape->m_vMax[k] + shape->m_vMin[k]) * 0.5f;
                 size[k] = shape->m_vMax[k] - shape->m_vMin[k];
             }
-            WorldPoint(worlds.back(), centre, record.centre);
+            WorldPoint(world, centre, record.centre);
             record.radius = 0.5f * std::sqrt(Dot(size, size));
-            triangles +=
-                shapeTriangles[std::lower_bound(shapes.begin(), shapes.end(), shape) - shapes.begin()];
         }
-        record.triangleCount = triangles - record.firstTriangle;
-        m_Records.push_back(std::move(record));
-    }
-    m_Triangles.resize(triangles);
-    std::vector<TriangleBvh::Box, platform::LargeBlockAllocator<TriangleBvh::Box>> boxes(triangles);
-    std::vector<float> extents(m_Records.size(), 0.0f);
-    pass.Run(m_Records.size(), [&](std::size_t r, unsigned) {
-        const VISMODULE& record = m_Records[r];
-        const CZorShape* shape = record.module->m_pShape;
         std::uint32_t next = record.firstTriangle;
         for (const CZorPolygon2* p = shape ? shape->m_pPolygons : nullptr; p; p = p->m_pNext) {
-            const std::uint32_t count = TrianglesOf(*p, *shape);
-            if (count >= 1)
-                MakeTriangle(*p, *shape, worlds[r], {0, 1, 2}, m_Triangles[next]);
+            const std::uint32_t made = TrianglesOf(*p, *shape);
+            if (made >= 1)
+                MakeTriangle(*p, *shape, world, {0, 1, 2}, m_Triangles[next]);
             // A quad is split along its diagonal 0-2, as drawing and picking split it; the
             // triangles (0, 1, 2) and (1, 2, 3) would leave a quarter of every quad wall open.
-            if (count == 2)
-                MakeTriangle(*p, *shape, worlds[r], {0, 2, 3}, m_Triangles[next + 1]);
-            for (std::uint32_t k = 0; k < count; ++k)
+            if (made == 2)
+                MakeTriangle(*p, *shape, world, {0, 2, 3}, m_Triangles[next + 1]);
+            for (std::uint32_t k = 0; k < made; ++k)
                 m_Triangles[next + k].record = static_cast<std::uint32_t>(r);
-            next += count;
+            next += made;
         }
+        float extent = 0.0f;
         for (std::uint32_t i = record.firstTriangle; i < record.firstTriangle + record.triangleCount; ++i) {
             const float* c = m_Triangles[i].corners;
+            TriangleBvh::Box& box = m_Boxes[i];
             for (int k = 0; k < 3; ++k) {
-                boxes[i].lo[k] = std::min({c[k], c[3 + k], c[6 + k]});
-                boxes[i].hi[k] = std::max({c[k], c[3 + k], c[6 + k]});
-                extents[r] = std::max({extents[r], std::fabs(boxes[i].lo[k]), std::fabs(boxes[i].hi[k])});
+                box.lo[k] = std::min({c[k], c[3 + k], c[6 + k]});
+                box.hi[k] = std::max({c[k], c[3 + k], c[6 + k]});
+                extent = std::max({extent, std::fabs(box.lo[k]), std::fabs(box.hi[k])});
             }
         }
+        extents[r] = extent;
     });
     const float extent = extents.empty() ? 0.0f : *std::max_element(extents.begin(), extents.end());
     // One hierarchy per record: a ray only ever meets the triangles of the records near its
-    // module, and those are walked record by record.
-    m_RecordBvhs.resize(m_Records.size());
-    pass.Run(m_Records.size(), [&](std::size_t r, unsigned) {
+    // module, and those are walked record by record. The centres are the builds' scratch.
+    m_RecordBvhs.resize(count);
+    WorkerFilledArray<float> centres(triangles * 3);
+    pass.Run(count, [&](std::size_t r, unsigned) {
         const VISMODULE& record = m_Records[r];
-        const std::vector<TriangleBvh::Box> own(boxes.begin() + record.firstTriangle,
-                                                boxes.begin() + record.firstTriangle + record.triangleCount);
-        m_RecordBvhs[r].Build(own, extent * 1e-4f + 0.01f);
+        m_RecordBvhs[r].Build(m_Boxes.data() + record.firstTriangle, record.triangleCount,
+                              extent * 1e-4f + 0.01f, m_Nodes.data() + firstNode[r],
+                              m_Order.data() + record.firstTriangle,
+                              centres.data() + std::size_t(record.firstTriangle) * 3);
     });
 }
 
@@ -258,13 +279,13 @@ bool VisibilityDetector::PolygonsSeeEachOther(std::uint32_t target, std::uint32_
 
 bool VisibilityDetector::SeesFromSide(std::size_t a, std::size_t b,
                                       const std::vector<std::uint32_t>& candidates, std::uint64_t& rays,
-                                      const std::atomic<bool>* cancel) const {
+                                      const std::atomic<bool>* cancel, Scratch& scratch) const {
     const VISMODULE& ra = m_Records[a];
     const VISMODULE& rb = m_Records[b];
     // Rays between the two modules are mostly blocked by the walls of one of them: those are
     // walked first (the answer does not depend on the order).
-    std::vector<std::uint32_t> ordered;
-    ordered.reserve(candidates.size());
+    std::vector<std::uint32_t>& ordered = scratch.ordered;
+    ordered.clear();
     for (std::uint32_t first : {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)})
         if (std::find(candidates.begin(), candidates.end(), first) != candidates.end())
             ordered.push_back(first);
@@ -274,12 +295,12 @@ bool VisibilityDetector::SeesFromSide(std::size_t a, std::size_t b,
     // The pair is visible as soon as one triangle pair is, whichever that is: triangles near the
     // other module are tried first, where a visible pair is most likely. (Only the progress
     // count of rays depends on this order.)
-    const std::vector<std::uint32_t> from = NearestFirst(ra, rb.centre);
-    const std::vector<std::uint32_t> to = NearestFirst(rb, ra.centre);
-    for (std::uint32_t i : from) {
+    NearestFirst(ra, rb.centre, scratch, scratch.from);
+    NearestFirst(rb, ra.centre, scratch, scratch.to);
+    for (std::uint32_t i : scratch.from) {
         if (cancel && cancel->load(std::memory_order_relaxed))
             return false;
-        for (std::uint32_t j : to)
+        for (std::uint32_t j : scratch.to)
             if (Dot(m_Triangles[i].normal, m_Triangles[j].normal) <= 0.0f &&
                 PolygonsSeeEachOther(j, i, ordered, rays))
                 return true;
@@ -287,10 +308,10 @@ bool VisibilityDetector::SeesFromSide(std::size_t a, std::size_t b,
     return false;
 }
 
-std::vector<std::uint32_t> VisibilityDetector::NearestFirst(const VISMODULE& record,
-                                                            const float point[3]) const {
-    std::vector<std::pair<float, std::uint32_t>> byDistance;
-    byDistance.reserve(record.triangleCount);
+void VisibilityDetector::NearestFirst(const VISMODULE& record, const float point[3], Scratch& scratch,
+                                      std::vector<std::uint32_t>& order) const {
+    std::vector<std::pair<float, std::uint32_t>>& byDistance = scratch.byDistance;
+    byDistance.clear();
     for (std::uint32_t i = record.firstTriangle; i < record.firstTriangle + record.triangleCount; ++i) {
         const float* c = m_Triangles[i].corners;
         float d2 = 0;
@@ -301,11 +322,9 @@ std::vector<std::uint32_t> VisibilityDetector::NearestFirst(const VISMODULE& rec
         byDistance.emplace_back(d2, i);
     }
     std::sort(byDistance.begin(), byDistance.end());
-    std::vector<std::uint32_t> order;
-    order.reserve(byDistance.size());
+    order.clear();
     for (const auto& entry : byDistance)
         order.push_back(entry.second);
-    return order;
 }
 
 bool VisibilityDetector::RunReference(const std::atomic<bool>* cancel) {
@@ -341,18 +360,18 @@ bool VisibilityDetector::RunReference(const std::atomic<bool>* cancel) {
 
 bool VisibilityDetector::RunParallel(HeavyPass& pass,
                                      const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs,
-                                     std::vector<std::uint8_t>& seen) {
+                                     std::vector<std::uint8_t>& seen, std::vector<Scratch>& scratch) {
     seen.assign(pairs.size(), 0);
     // Occluder candidates depend only on the ray's origin module: one table per origin, made
     // when its first pair starts.
     std::vector<std::vector<std::uint32_t>> candidates(m_Records.size());
     std::vector<std::once_flag> made(m_Records.size());
-    return pass.Run(pairs.size(), [&](std::size_t unit, unsigned) {
+    return pass.Run(pairs.size(), [&](std::size_t unit, unsigned worker) {
         const std::uint32_t a = pairs[unit].first, b = pairs[unit].second;
         m_nCurrent.store(a, std::memory_order_relaxed);
         std::call_once(made[a], [&] { candidates[a] = Candidates(a); });
         std::uint64_t rays = 0;
-        seen[unit] = SeesFromSide(a, b, candidates[a], rays, &pass.CancelFlag()) ? 1 : 0;
+        seen[unit] = SeesFromSide(a, b, candidates[a], rays, &pass.CancelFlag(), scratch[worker]) ? 1 : 0;
         m_nRays.fetch_add(rays, std::memory_order_relaxed);
         m_nPairsDone.fetch_add(1, std::memory_order_relaxed);
     });
@@ -365,36 +384,50 @@ bool VisibilityDetector::RunParallel(HeavyPass& pass,
 // reference's, entry for entry.
 bool VisibilityDetector::Run(HeavyPass& pass) {
     const std::size_t n = m_Records.size();
+    // The records within range of each record, as its turn sees them, found on the workers: the
+    // module pairs are quadratic in the modules.
+    std::vector<std::vector<std::uint32_t>> inRange(n);
+    auto findInRange = [&](std::size_t a, unsigned) {
+        inRange[a].clear();
+        for (std::uint32_t b = 0; b < n; ++b)
+            if (b != a && PairInRange(a, b))
+                inRange[a].push_back(b);
+    };
+    // A cancel already asked for stops the workers before they start: the pairs are then counted
+    // here, so that the progress still tells how many there were to search.
+    if (!pass.Run(n, findInRange))
+        for (std::size_t a = 0; a < n; ++a)
+            findInRange(a, 0);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> forward;
-    std::vector<std::vector<std::uint32_t>> forwardIndex(n);
     for (std::uint32_t a = 0; a < n; ++a)
-        for (std::uint32_t b = a + 1; b < n; ++b)
-            if (PairInRange(a, b)) {
-                forwardIndex[a].push_back(static_cast<std::uint32_t>(forward.size()));
+        for (std::uint32_t b : inRange[a])
+            if (b > a)
                 forward.emplace_back(a, b);
-            }
     m_nPairCount.store(forward.size());
     m_nPairsDone.store(0);
     std::vector<std::uint8_t> forwardSeen;
-    if (!RunParallel(pass, forward, forwardSeen))
+    std::vector<Scratch> scratch(pass.WorkerCount());
+    if (!RunParallel(pass, forward, forwardSeen, scratch))
         return false;
 
+    std::size_t nextForward = 0;
     for (std::uint32_t a = 0; a < n; ++a) {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> backward;
-        for (std::uint32_t b = 0; b < a; ++b)
-            if (PairInRange(a, b) && m_Records[b].visible.empty())
+        for (std::uint32_t b : inRange[a])
+            if (b < a && m_Records[b].visible.empty())
                 backward.emplace_back(a, b);
         std::vector<std::uint8_t> backwardSeen;
         m_nPairCount.fetch_add(backward.size());
         if (backward.size() >= pass.WorkerCount()) {
-            if (!RunParallel(pass, backward, backwardSeen))
+            if (!RunParallel(pass, backward, backwardSeen, scratch))
                 return false;
         } else if (!backward.empty()) {
             // A few tests cost less here than waking the workers for them.
             const std::vector<std::uint32_t> candidates = Candidates(a);
             for (const auto& [from, to] : backward) {
                 std::uint64_t rays = 0;
-                backwardSeen.push_back(SeesFromSide(from, to, candidates, rays, &pass.CancelFlag()) ? 1 : 0);
+                backwardSeen.push_back(
+                    SeesFromSide(from, to, candidates, rays, &pass.CancelFlag(), scratch[0]) ? 1 : 0);
                 m_nRays.fetch_add(rays, std::memory_order_relaxed);
                 m_nPairsDone.fetch_add(1, std::memory_order_relaxed);
             }
@@ -402,12 +435,10 @@ bool VisibilityDetector::Run(HeavyPass& pass) {
                 return false;
         }
         VISMODULE& ra = m_Records[a];
-        std::size_t nextBackward = 0, nextForward = 0;
-        for (std::uint32_t b = 0; b < n; ++b) {
-            if (b == a || !PairInRange(a, b))
-                continue;
+        std::size_t nextBackward = 0;
+        for (std::uint32_t b : inRange[a]) {
             if (b > a) {
-                if (forwardSeen[forwardIndex[a][nextForward++]])
+                if (forwardSeen[nextForward++])
                     ra.visible.push_back({b, 0, 0});
             } else if (!m_Records[b].visible.empty()) {
                 if (Contains(m_Records[b].visible, a))

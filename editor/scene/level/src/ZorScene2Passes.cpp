@@ -53,7 +53,9 @@ float CZorScene2::ShadowTransmission(CZorObject2* module, CZorPolygon2* polygon,
 }
 
 bool CZorScene2::Lighting(bool raytrace, const LightingOptions& options) {
-    VertexLighting lighting(*this, options);
+    // One set of workers copies the scene and then lights it.
+    HeavyPass pass;
+    VertexLighting lighting(*this, options, pass);
     if (!lighting.HasLights())
         return false;
     PassHold hold(m_bPassRunning);
@@ -65,8 +67,8 @@ bool CZorScene2::Lighting(bool raytrace, const LightingOptions& options) {
         monitor->StepTask("1/1");
         monitor->SetJobCount(static_cast<int>(modules));
     }
-    HeavyPass pass;
-    std::size_t shownStarted = 0, shownDone = 0;
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t shownModule = kNone, shownDone = 0;
     ScenePassMonitor::Job job;
     job.work = [&] { return raytrace ? lighting.RunRaytrace(pass) : lighting.RunQuick(pass); };
     // The quick method has no cancel: it runs to its end whatever the dialog is told.
@@ -76,12 +78,16 @@ bool CZorScene2::Lighting(bool raytrace, const LightingOptions& options) {
     };
     job.setNice = [&](int nice) { return pass.SetNice(nice); };
     job.progress = [&] {
+        // The module of the unit last handed out; the modules go in chain order.
         const std::size_t started = pass.UnitsStarted();
-        if (started > shownStarted && started <= modules) {
-            monitor->PostJobText(Quoted("Lighting Module \"%s\"...", lighting.ModuleName(started - 1)));
-            shownStarted = started;
+        if (started > 0) {
+            const std::size_t module = lighting.ModuleOfUnit(started - 1);
+            if (shownModule == kNone || module > shownModule) {
+                monitor->PostJobText(Quoted("Lighting Module \"%s\"...", lighting.ModuleName(module)));
+                shownModule = module;
+            }
         }
-        for (const std::size_t done = pass.UnitsDone(); shownDone < done; ++shownDone)
+        for (const std::size_t done = lighting.ModulesFinished(); shownDone < done; ++shownDone)
             monitor->PostJobStep("");
     };
     const bool finished = RunJob(monitor, job);
@@ -101,7 +107,9 @@ void CZorScene2::GenerateVisualModules(float range, std::int32_t /*reserved*/) {
         monitor->StepTask("1/3");
         monitor->SetJobCount(static_cast<int>(m_nModules));
     }
-    VisibilityDetector detector(*this, range);
+    // One set of workers makes the records and then searches.
+    HeavyPass pass;
+    VisibilityDetector detector(*this, range, pass);
     if (monitor) {
         for (std::size_t r = 0; r < detector.RecordCount(); ++r) {
             char text[512];
@@ -112,7 +120,6 @@ void CZorScene2::GenerateVisualModules(float range, std::int32_t /*reserved*/) {
         monitor->StepTask("2/3");
         monitor->SetJobCount(static_cast<int>(detector.RecordCount()));
     }
-    HeavyPass pass;
     // A cancel during the preparation stops the search before it starts.
     if (monitor && monitor->Cancelled())
         pass.Cancel();

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <scene/level/HeavyPass.h>
+#include <set>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -101,6 +103,59 @@ TEST(HeavyPass, StartsNoMoreWorkersThanUnits) {
         EXPECT_LE(during.load(), before + static_cast<int>(units));
         EXPECT_GE(during.load(), before + 1);
     }
+}
+
+// The steps of one operation share the threads: a later Start wakes those of the first, and
+// makes only the ones a larger Start needs. A priority set while some of them waited reaches
+// them when they take part again.
+TEST(HeavyPass, LaterStartsReuseTheThreadsAndTakeThePriority) {
+    const int before = ThreadCount();
+    HeavyPass pass(3);
+    // Each unit holds its thread until every unit has started, so each runs on a thread of its own.
+    auto whileAllHeld = [&](std::size_t units, const std::function<void()>& inside) {
+        return pass.Run(units, [&](std::size_t, unsigned) {
+            while (pass.UnitsStarted() < units)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            inside();
+        });
+    };
+    std::mutex mutex;
+    auto tidsOf = [&](std::size_t units) {
+        std::set<long> tids;
+        EXPECT_TRUE(whileAllHeld(units, [&] {
+            std::lock_guard lock(mutex);
+            tids.insert(::syscall(SYS_gettid));
+        }));
+        return tids;
+    };
+    const std::set<long> one = tidsOf(1);
+    EXPECT_EQ(one.size(), 1u);
+    EXPECT_EQ(ThreadCount(), before + 1);
+    const std::set<long> three = tidsOf(3);
+    EXPECT_EQ(three.size(), 3u);
+    EXPECT_TRUE(three.count(*one.begin()));
+    EXPECT_EQ(tidsOf(3), three);
+    EXPECT_EQ(ThreadCount(), before + 3);
+
+    // Only slot 0 runs while the priority is lowered; the other two wait meanwhile.
+    std::atomic<bool> lowered{false};
+    pass.Start(1, [&](std::size_t, unsigned) {
+        while (!lowered.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (pass.UnitsStarted() < 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(pass.SetNice(9));
+    lowered.store(true);
+    EXPECT_TRUE(pass.Wait());
+    std::vector<int> nices;
+    EXPECT_TRUE(whileAllHeld(3, [&] {
+        errno = 0;
+        const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+        std::lock_guard lock(mutex);
+        nices.push_back(nice);
+    }));
+    EXPECT_EQ(nices, std::vector<int>({9, 9, 9}));
 }
 
 } // namespace

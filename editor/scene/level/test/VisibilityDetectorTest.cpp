@@ -4,6 +4,7 @@
 #include "GeneratedLevel.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <scene/ZorShape.h>
 #include <scene/level/HeavyPass.h>
@@ -324,6 +325,64 @@ TEST(VisibilityDetector, FastSearchEqualsTheStraightforwardOneOnGeneratedLevels)
                 entries += l.size();
             EXPECT_GT(entries, 0u);
         }
+    }
+}
+
+// The records, triangles and hierarchies are made by the workers: whatever their number, the
+// records and every triangle are the very ones one worker makes, and so are the lists. The
+// level has rooms of their own, three more modules placing the first room's shape (each shape's
+// box is recomputed once) and a module without a shape.
+TEST(VisibilityDetector, RecordsAreTheSameOnAnyNumberOfWorkers) {
+    LevelSpec spec;
+    spec.columns = 5;
+    spec.rows = 4;
+    spec.wallCells = 3;
+    std::unique_ptr<CZorScene2> scene = GenerateLevel(spec);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        auto* o = new CZorObject2(nullptr);
+        o->SetName(("extra " + std::to_string(i)).c_str());
+        o->m_dwObjectId = 1000 + i;
+        o->m_dwFlags = OBJFLAG_MODULE;
+        o->m_pShape = i < 3 ? scene->m_pModules->m_pShape : nullptr;
+        o->m_vPosition[0] = -5000.0f * static_cast<float>(i + 1);
+        AppendObject(scene->m_pModules, o);
+        ++scene->m_nModules;
+    }
+    HeavyPass onePass(1);
+    VisibilityDetector one(*scene, 16000.0f, onePass);
+    ASSERT_TRUE(one.Run(onePass));
+    std::size_t entries = 0;
+    for (std::size_t r = 0; r < one.RecordCount(); ++r)
+        entries += one.Record(r).visible.size();
+    EXPECT_GT(entries, 0u);
+    EXPECT_EQ(one.Record(one.RecordCount() - 1).triangleCount, 0u);
+    for (unsigned workers : {2u, 3u, 8u}) {
+        SCOPED_TRACE(testing::Message() << "workers " << workers);
+        HeavyPass pass(workers);
+        VisibilityDetector many(*scene, 16000.0f, pass);
+        ASSERT_EQ(many.RecordCount(), one.RecordCount());
+        for (std::size_t r = 0; r < one.RecordCount(); ++r) {
+            const VISMODULE& a = one.Record(r);
+            const VISMODULE& b = many.Record(r);
+            EXPECT_EQ(b.name, a.name);
+            EXPECT_EQ(b.module, a.module);
+            EXPECT_EQ(b.firstTriangle, a.firstTriangle);
+            EXPECT_EQ(b.triangleCount, a.triangleCount);
+            EXPECT_EQ(std::memcmp(b.centre, a.centre, sizeof a.centre), 0) << "record " << r;
+            EXPECT_EQ(std::memcmp(&b.radius, &a.radius, sizeof a.radius), 0) << "record " << r;
+        }
+        ASSERT_EQ(many.Triangles().size(), one.Triangles().size());
+        for (std::size_t t = 0; t < one.Triangles().size(); ++t) {
+            const VISTRIANGLE& a = one.Triangles()[t];
+            const VISTRIANGLE& b = many.Triangles()[t];
+            EXPECT_TRUE(std::memcmp(a.corners, b.corners, sizeof a.corners) == 0 &&
+                        std::memcmp(a.normal, b.normal, sizeof a.normal) == 0 && a.flags == b.flags &&
+                        a.record == b.record && a.polygon == b.polygon)
+                << "triangle " << t;
+        }
+        ASSERT_TRUE(many.Run(pass));
+        for (std::size_t r = 0; r < one.RecordCount(); ++r)
+            EXPECT_EQ(many.Record(r).visible, one.Record(r).visible) << "record " << r;
     }
 }
 

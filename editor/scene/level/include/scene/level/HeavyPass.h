@@ -4,7 +4,9 @@
 // units in order from a shared counter and look at the cancel flag before each one, so a
 // cancel is answered at the next unit of work; a thread is never killed. The workers' nice
 // value can be changed while they run (lowering always works; raising only as far as the
-// system allows).
+// system allows). The threads are made at the first Start that needs them and wait for the
+// next Start of the same pass in between, so the steps of one operation do not pay for new
+// threads each time; they end with the pass.
 
 #include <atomic>
 #include <condition_variable>
@@ -55,6 +57,11 @@ public:
     std::size_t UnitsDone() const { return m_nDone.load(std::memory_order_relaxed); }
     std::size_t UnitCount() const { return m_nUnits.load(std::memory_order_relaxed); }
 
+    // The processor time of the busiest worker of each Start so far, added up: what the
+    // operation would have taken with a core for every worker, whatever else the machine ran.
+    // Benchmarks set it beside the wall time.
+    double BusiestWorkerCpuMs() const;
+
     // Sets the nice value of every running worker. False (nothing changed) when the system
     // refuses it, for instance a raise above the current priority without the right to do so.
     bool SetNice(int nice);
@@ -65,18 +72,29 @@ public:
     static int LowestNiceAllowed();
 
 private:
-    void WorkerMain(unsigned slot);
-    void JoinAll();
+    void ThreadMain(unsigned slot);
+    void RunUnits(unsigned slot);
+    void WaitStopped();
 
     unsigned m_nWorkers;
     std::vector<std::thread> m_Threads;
     std::vector<pid_t> m_Tids;
+    std::vector<int> m_ThreadNice; // the nice value each thread has taken
+    pid_t m_nCallerTid = 0;        // the calling thread while it runs the units without workers
     mutable std::mutex m_Mutex;
     std::condition_variable m_Stopped;
+    std::condition_variable m_Wake;
+    std::uint64_t m_nGeneration = 0; // one per Start: a waiting thread runs when it changes
+    unsigned m_nTakingPart = 0;      // the threads of this Start: slots below it
+    bool m_bQuit = false;
+    double m_fRunBusiestMs = 0; // of the Start under way
+    double m_fBusiestMs = 0;    // of the Starts finished
     Unit m_Unit;
-    std::atomic<std::size_t> m_nUnits{0};
-    std::atomic<std::size_t> m_nNext{0};
-    std::atomic<std::size_t> m_nDone{0};
+    // The counters every worker changes once per unit, each on a cache line of its own, away
+    // from what the workers only read.
+    alignas(64) std::atomic<std::size_t> m_nNext{0};
+    alignas(64) std::atomic<std::size_t> m_nDone{0};
+    alignas(64) std::atomic<std::size_t> m_nUnits{0};
     std::atomic<unsigned> m_nRunning{0};
     std::atomic<bool> m_bCancel{false};
     int m_nNice = 0;

@@ -4,6 +4,11 @@
 // chooses candidates for a ray: every box is widened by a margin far larger than the rounding
 // of the exact triangle test, so each primitive that test would accept along the segment is
 // offered; the caller makes the decision with the exact test itself.
+//
+// A level holds one hierarchy per module. Their nodes and primitive orders live in arrays the
+// caller shares among all of them (each hierarchy its own run, NodeCount of its primitives
+// long), so the workers that build them allocate nothing; a hierarchy may also keep storage of
+// its own.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +20,30 @@ public:
         float lo[3];
         float hi[3];
     };
+    struct Node {
+        Box box;
+        std::uint32_t first; // first primitive (leaf) or left child (inner)
+        std::uint32_t count; // primitives in a leaf, 0 for an inner node (right child = left + 1)
+    };
 
-    // Builds over the boxes, each widened by `margin` on every side.
+    TriangleBvh() = default;
+    TriangleBvh(const TriangleBvh&) = delete;
+    TriangleBvh& operator=(const TriangleBvh&) = delete;
+    TriangleBvh(TriangleBvh&&) noexcept = default;
+    TriangleBvh& operator=(TriangleBvh&&) noexcept = default;
+
+    // The nodes a hierarchy over `primitives` boxes takes.
+    static std::uint32_t NodeCount(std::uint32_t primitives);
+
+    // Builds over `count` boxes in the caller's storage: the boxes are widened by `margin` on
+    // every side in place; `nodes` receives NodeCount(count) nodes, `order` count primitive
+    // numbers (0 .. count - 1) and `centres` (3 x count floats) is scratch. The storage must
+    // outlive the hierarchy.
+    void Build(Box* boxes, std::uint32_t count, float margin, Node* nodes, std::uint32_t* order,
+               float* centres);
+    // Builds over a copy of the boxes, in storage of its own.
     void Build(const std::vector<Box>& boxes, float margin);
-    std::size_t PrimitiveCount() const { return m_Order.size(); }
+    std::size_t PrimitiveCount() const { return m_nPrimitives; }
 
     // Calls `visit(primitive)` for every primitive whose box the line origin + t * direction
     // crosses for some t in [tMin, tMax], until a call returns true. Returns true when a call did.
@@ -27,13 +52,14 @@ public:
                   Visit&& visit) const;
 
 private:
-    struct Node {
-        Box box;
-        std::uint32_t first; // first primitive (leaf) or left child (inner)
-        std::uint32_t count; // primitives in a leaf, 0 for an inner node (right child = left + 1)
+    struct Building {
+        Box* boxes;
+        Node* nodes;
+        std::uint32_t* order;
+        const float* centres;
+        std::uint32_t nextNode;
     };
-    void BuildNode(std::uint32_t index, std::uint32_t first, std::uint32_t count,
-                   std::vector<float>& centres);
+    static void BuildNode(Building& b, std::uint32_t index, std::uint32_t first, std::uint32_t count);
     struct Ray {
         double origin[3];
         double inverse[3];
@@ -42,15 +68,19 @@ private:
     };
     static bool Crosses(const Box& box, const Ray& ray);
 
-    std::vector<Node> m_Nodes;
-    std::vector<std::uint32_t> m_Order;
-    std::vector<Box> m_Boxes;
+    const Node* m_pNodes = nullptr;
+    const std::uint32_t* m_pOrder = nullptr;
+    std::uint32_t m_nPrimitives = 0;
+    // Storage of its own (the second Build), empty otherwise.
+    std::vector<Box> m_OwnBoxes;
+    std::vector<Node> m_OwnNodes;
+    std::vector<std::uint32_t> m_OwnOrder;
 };
 
 template <class Visit>
 bool TriangleBvh::Traverse(const float origin[3], const float direction[3], float tMin, float tMax,
                            Visit&& visit) const {
-    if (m_Nodes.empty())
+    if (!m_nPrimitives)
         return false;
     Ray ray;
     for (int k = 0; k < 3; ++k) {
@@ -60,16 +90,18 @@ bool TriangleBvh::Traverse(const float origin[3], const float direction[3], floa
     }
     ray.tMin = tMin;
     ray.tMax = tMax;
+    const Node* nodes = m_pNodes;
+    const std::uint32_t* order = m_pOrder;
     std::uint32_t stack[128];
     int top = 0;
     stack[top++] = 0;
     while (top) {
-        const Node& node = m_Nodes[stack[--top]];
+        const Node& node = nodes[stack[--top]];
         if (!Crosses(node.box, ray))
             continue;
         if (node.count) {
             for (std::uint32_t i = 0; i < node.count; ++i)
-                if (visit(m_Order[node.first + i]))
+                if (visit(order[node.first + i]))
                     return true;
         } else if (top + 2 <= 128) {
             stack[top++] = node.first + 1;

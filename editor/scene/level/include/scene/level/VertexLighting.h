@@ -2,16 +2,17 @@
 
 // Vertex lighting of the modules: the quick method (no shadows) and the ray-traced method, in
 // which every polygon of every module can shadow a light. The scene is copied into plain
-// world-space arrays on the user-interface thread; the workers read only that copy and write
-// only their own modules' colours, and the colours reach the scene only through Apply on the
-// user-interface thread. The straightforward algorithms are kept below as the reference the
-// fast one must equal bit for bit.
+// world-space arrays by workers while the user-interface thread waits; the workers then read
+// only that copy and write only their own vertices' colours, and the colours reach the scene only
+// through Apply on the user-interface thread. The straightforward algorithms are kept below as the reference
+// the fast one must equal bit for bit.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <platform/LargeBlocks.h>
 #include <scene/level/TriangleBvh.h>
+#include <scene/level/WorkerFilledArray.h>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ public:
     // Copies the modules, their polygons and the light set of the scene (user-interface thread,
     // the copying shared among `workers`, 0: one per core).
     VertexLighting(const CZorScene2& scene, LightingOptions options, unsigned workers = 0);
+    // The same on the workers of `pass`, which a run can use afterwards.
+    VertexLighting(const CZorScene2& scene, LightingOptions options, HeavyPass& pass);
     ~VertexLighting();
     VertexLighting(const VertexLighting&) = delete;
     VertexLighting& operator=(const VertexLighting&) = delete;
@@ -66,11 +69,16 @@ public:
     std::size_t ModuleCount() const { return m_Modules.size(); }
     const std::string& ModuleName(std::size_t module) const;
 
-    // Runs every module as one unit of the pass. True when all of them were lit; after a cancel
-    // the modules finished keep their colours (Finished tells which).
+    // Lights every module; a module's vertices are shared among the workers in runs of a few
+    // hundred (the units of the pass). True when all of them were lit; after a cancel the
+    // modules finished keep their colours (Finished tells which).
     bool RunQuick(HeavyPass& pass);
     bool RunRaytrace(HeavyPass& pass);
-    // One module by either method; `cancel` is looked at between lights.
+    // The module a unit of RunQuick and RunRaytrace belongs to (units go in module order), and
+    // the modules finished so far; readable from any thread while a run goes on.
+    std::size_t ModuleOfUnit(std::size_t unit) const { return m_UnitModule[unit]; }
+    std::size_t ModulesFinished() const { return m_nModulesFinished.load(std::memory_order_relaxed); }
+    // One whole module by either method; `cancel` is looked at between lights.
     void LightModuleQuick(std::size_t module);
     void LightModuleRaytrace(std::size_t module, const std::atomic<bool>* cancel);
 
@@ -78,11 +86,14 @@ public:
     // Shadow rays cast so far (one per lit vertex and light that reaches it).
     std::uint64_t ShadowRays() const { return m_nShadowRays.load(std::memory_order_relaxed); }
     // Polygons that can cast a shadow (what every shadow ray of the straightforward method walks).
-    std::size_t OccluderCount() const { return m_nOccluders; }
-    const std::vector<std::uint32_t>& Colours(std::size_t module) const { return m_Modules[module].colours; }
+    std::size_t OccluderCount() const { return m_Occluders.size(); }
+    std::vector<std::uint32_t> Colours(std::size_t module) const;
     // Hands every finished module its colours and rebuilds its vertex buffer (user-interface
     // thread; the scene's module chain must be the one copied).
     void Apply(CZorScene2& scene) const;
+
+    // Vertices of one unit of a run.
+    static constexpr std::uint32_t kVerticesPerUnit = 256;
 
 private:
     struct Light {
@@ -95,9 +106,10 @@ private:
         std::string name;
         float position[3] = {0, 0, 0};
         float radius = 0;
-        std::vector<float> points;  // world positions, three per vertex
-        std::vector<float> normals; // world normals, three per vertex
-        std::vector<std::uint32_t> colours;
+        std::uint32_t firstVertex = 0, vertexCount = 0;     // in m_Points, m_Normals, m_Colours
+        std::uint32_t firstOccluder = 0, occluderCount = 0; // in m_Occluders
+        std::uint32_t firstNode = 0, nodeCount = 0;         // its hierarchy's nodes in m_Nodes
+        std::uint32_t firstUnit = 0;                        // its first unit of a run
         bool finished = false;
     };
     struct Occluder {
@@ -105,21 +117,38 @@ private:
         std::uint32_t cornerCount;
         std::uint32_t flags;
     };
+    void SetUp(const CZorScene2& scene, HeavyPass& pass);
     float Transmission(const float light[3], const float direction[3], float distance) const;
     bool RunAll(HeavyPass& pass, bool raytrace);
+    // Lights the module's vertices [first, first + count) (count at most kVerticesPerUnit);
+    // false when cancelled on the way.
+    bool LightVerticesQuick(const Module& m, std::uint32_t first, std::uint32_t count);
+    bool LightVerticesRaytrace(const Module& m, std::uint32_t first, std::uint32_t count,
+                               const std::atomic<bool>* cancel);
+    void ModuleFinished(Module& m);
 
     LightingOptions m_Options;
     bool m_bHasLights = false;
     float m_fAmbient = 0;
     std::vector<Light> m_Lights; // the lights the options select, in chain order
     std::vector<Module> m_Modules;
-    // Tens of megabytes on a large level, written once by the workers: huge pages.
-    std::vector<Occluder, platform::LargeBlockAllocator<Occluder>> m_Occluders;
-    std::size_t m_nOccluders = 0;
-    std::unique_ptr<TriangleBvh> m_pBvh; // over the modules
+    // The level's bulk, module after module, each a few to tens of megabytes on a large level:
+    // world positions and normals (three floats per vertex), the new colours, the polygons that
+    // can cast a shadow with their boxes, and every module's hierarchy over them.
+    WorkerFilledArray<float> m_Points, m_Normals;
+    WorkerFilledArray<std::uint32_t> m_Colours;
+    WorkerFilledArray<Occluder> m_Occluders;
+    WorkerFilledArray<TriangleBvh::Box> m_Boxes;
+    WorkerFilledArray<TriangleBvh::Node> m_Nodes;
+    WorkerFilledArray<std::uint32_t> m_Order;
     std::vector<TriangleBvh> m_ModuleBvhs;
-    std::vector<std::uint32_t> m_FirstOccluder; // per module, and the end
-    std::atomic<std::uint64_t> m_nShadowRays{0};
+    std::unique_ptr<TriangleBvh> m_pBvh; // over the modules
+    std::vector<std::uint32_t> m_UnitModule;
+    // The units of its run each module still waits for.
+    std::unique_ptr<std::atomic<std::uint32_t>[]> m_UnitsLeft;
+    // Changed by every worker: each on a cache line of its own.
+    alignas(64) std::atomic<std::uint64_t> m_nShadowRays{0};
+    alignas(64) std::atomic<std::size_t> m_nModulesFinished{0};
 };
 
 // The straightforward algorithms on the scene objects themselves, one thread: every shadow ray

@@ -2,16 +2,17 @@
 
 // Visible-module detection: every pair of modules within the visibility range is tested with
 // vertex-to-vertex rays between facing triangles, and a pair counts as visible as soon as one
-// ray is not blocked. The records (world-space triangles and bounding spheres) are made on the
-// user-interface thread; the search reads only them, on worker threads, and the lists reach the
-// modules only through Apply. The straightforward search is kept as the reference the fast one
-// must equal exactly.
+// ray is not blocked. The records (world-space triangles and bounding spheres) are made by
+// workers while the user-interface thread waits; the search reads only them, on worker threads,
+// and the lists reach the modules only through Apply. The straightforward search is kept as the reference the
+// fast one must equal exactly.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <platform/LargeBlocks.h>
 #include <scene/level/TriangleBvh.h>
+#include <scene/level/WorkerFilledArray.h>
 #include <string>
 #include <vector>
 
@@ -59,13 +60,15 @@ public:
     // or a corner outside its shape gives no triangle.
     // `workers` share the set-up (0: one per core).
     VisibilityDetector(CZorScene2& scene, float range, unsigned workers = 0);
+    // The same on the workers of `pass`, which the search can use afterwards.
+    VisibilityDetector(CZorScene2& scene, float range, HeavyPass& pass);
     ~VisibilityDetector();
     VisibilityDetector(const VisibilityDetector&) = delete;
     VisibilityDetector& operator=(const VisibilityDetector&) = delete;
 
     std::size_t RecordCount() const { return m_Records.size(); }
     const VISMODULE& Record(std::size_t index) const { return m_Records[index]; }
-    using TriangleArray = std::vector<VISTRIANGLE, platform::LargeBlockAllocator<VISTRIANGLE>>;
+    using TriangleArray = WorkerFilledArray<VISTRIANGLE>;
     const TriangleArray& Triangles() const { return m_Triangles; }
     float Range() const { return m_fRange; }
 
@@ -103,23 +106,34 @@ public:
     static bool HitBlocks(float t, float lengthSquared, const float v[3], const float normal[3]);
 
 private:
+    // What one worker's pair tests work in, kept from pair to pair so that they allocate nothing.
+    struct Scratch {
+        std::vector<std::pair<float, std::uint32_t>> byDistance;
+        std::vector<std::uint32_t> from, to, ordered;
+    };
+    void SetUp(CZorScene2& scene, HeavyPass& pass);
     bool SeesFromSide(std::size_t a, std::size_t b, const std::vector<std::uint32_t>& candidates,
-                      std::uint64_t& rays, const std::atomic<bool>* cancel) const;
+                      std::uint64_t& rays, const std::atomic<bool>* cancel, Scratch& scratch) const;
     // The records that may hold occluders of rays from `origin`'s module.
     std::vector<std::uint32_t> Candidates(std::size_t origin) const;
-    // The record's triangles, nearest to `point` first.
-    std::vector<std::uint32_t> NearestFirst(const VISMODULE& record, const float point[3]) const;
+    // The record's triangles, nearest to `point` first, into `order`.
+    void NearestFirst(const VISMODULE& record, const float point[3], Scratch& scratch,
+                      std::vector<std::uint32_t>& order) const;
     bool RunParallel(HeavyPass& pass, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs,
-                     std::vector<std::uint8_t>& seen);
+                     std::vector<std::uint8_t>& seen, std::vector<Scratch>& scratch);
 
     float m_fRange;
     std::vector<VISMODULE> m_Records;
-    // A large level's triangles are tens of megabytes written once: huge pages, so that the
-    // set-up does not spend its time faulting them in on one thread.
+    // A large level's triangles, their boxes and the records' hierarchies over them are tens of
+    // megabytes written once, record after record, by the workers.
     TriangleArray m_Triangles;
+    WorkerFilledArray<TriangleBvh::Box> m_Boxes;
+    WorkerFilledArray<TriangleBvh::Node> m_Nodes;
+    WorkerFilledArray<std::uint32_t> m_Order;
     std::vector<TriangleBvh> m_RecordBvhs;
-    std::atomic<std::uint64_t> m_nRays{0};
-    std::atomic<std::size_t> m_nPairCount{0};
-    std::atomic<std::size_t> m_nPairsDone{0};
-    std::atomic<std::size_t> m_nCurrent{0};
+    // Changed by the workers as they go: each on a cache line of its own, away from the records.
+    alignas(64) std::atomic<std::uint64_t> m_nRays{0};
+    alignas(64) std::atomic<std::size_t> m_nPairsDone{0};
+    alignas(64) std::atomic<std::size_t> m_nCurrent{0};
+    alignas(64) std::atomic<std::size_t> m_nPairCount{0};
 };
