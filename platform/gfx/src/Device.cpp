@@ -147,6 +147,42 @@ std::size_t assembledIndexCount(D3DPRIMITIVETYPE type, DWORD count) {
     }
 }
 
+// Writes the indices primitive assembly makes of `count` vertices of a type (as many as
+// assembledIndexCount says), vertex i being at(i).
+template <typename At> void assembleIndices(D3DPRIMITIVETYPE type, DWORD count, At at, std::uint32_t* out) {
+    switch (type) {
+    case D3DPT_POINTLIST:
+        for (DWORD i = 0; i < count; ++i)
+            *out++ = at(i);
+        break;
+    case D3DPT_LINELIST:
+        for (DWORD i = 0; i + 1 < count; i += 2)
+            *out++ = at(i), *out++ = at(i + 1);
+        break;
+    case D3DPT_LINESTRIP:
+        for (DWORD i = 0; i + 1 < count; ++i)
+            *out++ = at(i), *out++ = at(i + 1);
+        break;
+    case D3DPT_TRIANGLELIST:
+        for (DWORD i = 0; i + 2 < count; i += 3)
+            *out++ = at(i), *out++ = at(i + 1), *out++ = at(i + 2);
+        break;
+    case D3DPT_TRIANGLESTRIP:
+        // Every second triangle is turned so that all keep the strip's winding.
+        for (DWORD i = 0; i + 2 < count; ++i) {
+            if (i % 2 == 0)
+                *out++ = at(i), *out++ = at(i + 1), *out++ = at(i + 2);
+            else
+                *out++ = at(i + 1), *out++ = at(i), *out++ = at(i + 2);
+        }
+        break;
+    case D3DPT_TRIANGLEFAN:
+        for (DWORD i = 1; i + 1 < count; ++i)
+            *out++ = at(0), *out++ = at(i), *out++ = at(i + 1);
+        break;
+    }
+}
+
 glm::mat4 toGlm(const D3DMATRIX& m) {
     glm::mat4 g;
     std::memcpy(&g[0][0], &m.m[0][0], sizeof(float) * 16);
@@ -594,19 +630,7 @@ void Device::flush() {
 
 GpuVertex* Device::processBatch() {
     const std::size_t count = m_batchVertices;
-    if (count > m_planesCapacity) {
-        m_planesCapacity = std::max(count, m_planesCapacity * 2);
-        m_planes.reset(new std::uint8_t[m_planesCapacity]);
-    }
-    // Straight into the backend's upload memory where it offers some: no copy of the batch.
-    GpuVertex* out = m_backend->mapVertices(count);
-    if (!out) {
-        if (count > m_processedCapacity) {
-            m_processedCapacity = std::max(count, m_processedCapacity * 2);
-            m_processed.reset(new GpuVertex[m_processedCapacity]);
-        }
-        out = m_processed.get();
-    }
+    GpuVertex* out = processedMemory(count);
     const std::size_t stride = std::size_t(m_batchLayout.stride);
     // Large batches are lit on several threads; small ones are not worth the hand-over.
     constexpr std::size_t kChunk = 16384;
@@ -687,39 +711,110 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* verti
     auto at = [&](DWORD i) -> std::uint32_t { return base + (indices ? indices[i] : i); };
     // Room made once and written through a pointer: pushing one index at a time makes the
     // compiler store the list's end after every index.
-    std::uint32_t* out = appendIndices(assembledIndexCount(type, count));
-    switch (type) {
-    case D3DPT_POINTLIST:
-        for (DWORD i = 0; i < count; ++i)
-            *out++ = at(i);
-        break;
-    case D3DPT_LINELIST:
-        for (DWORD i = 0; i + 1 < count; i += 2)
-            *out++ = at(i), *out++ = at(i + 1);
-        break;
-    case D3DPT_LINESTRIP:
-        for (DWORD i = 0; i + 1 < count; ++i)
-            *out++ = at(i), *out++ = at(i + 1);
-        break;
-    case D3DPT_TRIANGLELIST:
-        for (DWORD i = 0; i + 2 < count; i += 3)
-            *out++ = at(i), *out++ = at(i + 1), *out++ = at(i + 2);
-        break;
-    case D3DPT_TRIANGLESTRIP:
-        // Every second triangle is turned so that all keep the strip's winding.
-        for (DWORD i = 0; i + 2 < count; ++i) {
-            if (i % 2 == 0)
-                *out++ = at(i), *out++ = at(i + 1), *out++ = at(i + 2);
-            else
-                *out++ = at(i + 1), *out++ = at(i), *out++ = at(i + 2);
+    assembleIndices(type, count, at, appendIndices(assembledIndexCount(type, count)));
+    return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitiveInstanced(D3DPRIMITIVETYPE type, DWORD fvf, const void* data, DWORD vertexCount,
+                                       const D3DMATRIX* worlds, DWORD count) {
+    if (m_recording)
+        note(std::string("DrawPrimitiveInstanced(") + primitiveName(type) + ", " +
+             std::to_string(vertexCount) + ", " + std::to_string(count) + ")");
+    if (!m_inScene)
+        return D3DERR_SCENE_NOT_IN_SCENE;
+    if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN)
+        return D3DERR_INVALIDPRIMITIVETYPE;
+    VertexLayout layout;
+    if (!VertexLayout::fromFVF(fvf, layout))
+        return D3DERR_INVALIDVERTEXFORMAT;
+    const auto* vertices = static_cast<const std::uint8_t*>(data);
+    if ((!vertices && vertexCount) || (!worlds && count))
+        return DDERR_INVALIDPARAMS;
+    const std::size_t indicesEach = assembledIndexCount(type, vertexCount);
+    if (count == 0 || indicesEach == 0)
+        return D3D_OK;
+    const PrimitiveClass primitive = type == D3DPT_POINTLIST   ? PrimitiveClass::Points
+                                     : type <= D3DPT_LINESTRIP ? PrimitiveClass::Lines
+                                                               : PrimitiveClass::Triangles;
+    if (m_stateDirty || type != m_statePrimitive ||
+        (m_state.texture[0] && m_state.textureVersion[0] != m_state.texture[0]->version()) ||
+        (m_state.texture[1] && m_state.textureVersion[1] != m_state.texture[1]->version())) {
+        m_state = currentState(type);
+        m_statePrimitive = type;
+        m_stateDirty = false;
+    }
+    // What was drawn before goes first; the copies are batches of their own, of one set-up
+    // whatever their world matrices.
+    flush();
+    m_stateRebuilt = false;
+    if (m_setupDirty) {
+        setupLighting();
+        m_setupDirty = false;
+    }
+    m_batchState = m_state;
+    m_batchPrimitive = primitive;
+    m_batchFVF = fvf;
+    m_batchLayout = layout;
+
+    // Batches of the usual bound, each processed on the pool's threads by runs of copies.
+    const std::size_t each = std::max<std::size_t>(1, kMaxBatch / vertexCount);
+    WorkerPool& pool = WorkerPool::instance();
+    constexpr std::size_t kChunk = 16384; // vertices: below this one thread does it all
+    for (std::size_t first = 0; first < count; first += each) {
+        const std::size_t copies = std::min<std::size_t>(each, count - first);
+        const std::size_t total = copies * vertexCount;
+        GpuVertex* out = processedMemory(total);
+        const unsigned parts = unsigned(std::min<std::size_t>(pool.size(), (total + kChunk - 1) / kChunk));
+        auto run = [&](std::size_t begin, std::size_t end) {
+            m_processor.processInstances(layout, vertices, vertexCount, worlds + first + begin, end - begin,
+                                         out + begin * vertexCount, m_planes.get() + begin * vertexCount);
+        };
+        if (parts <= 1) {
+            run(0, copies);
+        } else {
+            const std::size_t per = (copies + parts - 1) / parts;
+            pool.run(parts, [&](unsigned part) {
+                const std::size_t begin = part * per, end = std::min(copies, begin + per);
+                if (begin < end)
+                    run(begin, end);
+            });
         }
-        break;
-    case D3DPT_TRIANGLEFAN:
-        for (DWORD i = 1; i + 1 < count; ++i)
-            *out++ = at(0), *out++ = at(i), *out++ = at(i + 1);
-        break;
+        std::uint32_t* indices = appendIndices(copies * indicesEach);
+        for (std::size_t i = 0; i < copies; ++i) {
+            const std::uint32_t base = std::uint32_t(i * vertexCount);
+            assembleIndices(
+                type, vertexCount, [base](DWORD k) { return base + k; }, indices + i * indicesEach);
+        }
+        m_backend->draw(m_batchState, primitive, out, total, m_planes.get(), m_batchIndices.get(),
+                        m_batchIndexCount);
+        m_batchState.target->markGpuWritten();
+        m_batchIndexCount = 0;
     }
     return D3D_OK;
+}
+
+HRESULT Device::queryOther(REFIID iid, void** out) {
+    if (iid == IID_IDeviceInstancing) {
+        AddRef();
+        *out = static_cast<IDeviceInstancing*>(this);
+        return S_OK;
+    }
+    return E_NOINTERFACE;
+}
+
+GpuVertex* Device::processedMemory(std::size_t count) {
+    if (count > m_planesCapacity) {
+        m_planesCapacity = std::max(count, m_planesCapacity * 2);
+        m_planes.reset(new std::uint8_t[m_planesCapacity]);
+    }
+    // Straight into the backend's upload memory where it offers some: no copy of the batch.
+    if (GpuVertex* mapped = m_backend->mapVertices(count))
+        return mapped;
+    if (count > m_processedCapacity) {
+        m_processedCapacity = std::max(count, m_processedCapacity * 2);
+        m_processed.reset(new GpuVertex[m_processedCapacity]);
+    }
+    return m_processed.get();
 }
 
 std::uint32_t* Device::appendIndices(std::size_t n) {

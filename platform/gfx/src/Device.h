@@ -18,10 +18,15 @@ namespace platform::gfx {
 class Surface;
 class DirectDraw;
 
-class Device final : public ComObject<IDirect3DDevice7> {
+class Device final : public ComObject<IDirect3DDevice7>, public IDeviceInstancing {
 public:
     Device(DirectDraw* owner, Surface* target, bool hardware);
     ~Device() override;
+
+    // One object, one count, for both interfaces.
+    HRESULT QueryInterface(REFIID iid, void** out) override { return ComObject::QueryInterface(iid, out); }
+    ULONG AddRef() override { return ComObject::AddRef(); }
+    ULONG Release() override { return ComObject::Release(); }
 
     HRESULT GetCaps(D3DDEVICEDESC7* desc) override;
     HRESULT BeginScene() override;
@@ -56,6 +61,8 @@ public:
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override;
     HRESULT LightEnable(DWORD index, BOOL enable) override;
     HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
+    HRESULT DrawPrimitiveInstanced(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount,
+                                   const D3DMATRIX* worlds, DWORD count) override;
 
     // Sends the pending batch to the backend.
     void flush();
@@ -63,10 +70,13 @@ public:
 
 protected:
     const IID& interfaceId() const override { return IID_IDirect3DDevice7; }
+    HRESULT queryOther(REFIID iid, void** out) override;
 
 private:
     HRESULT draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* vertices, DWORD vertexCount,
                  const WORD* indices, DWORD indexCount);
+    // Room for the clip planes of `count` vertices, and memory to process them into.
+    GpuVertex* processedMemory(std::size_t count);
     DrawState currentState(D3DPRIMITIVETYPE type) const;
     void note(const std::string& text);
     void setDefaultStates();

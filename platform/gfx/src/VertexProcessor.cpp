@@ -80,10 +80,10 @@ bool VertexLayout::fromFVF(DWORD fvf, VertexLayout& out) {
 
 void VertexProcessor::setup(const LightingSetup& s) {
     m_s = s;
-    const glm::mat4 world = toGlm(s.world), view = toGlm(s.view), proj = toGlm(s.projection);
-    m_worldView = view * world;
-    m_worldViewProj = proj * m_worldView;
-    m_normalMatrix = glm::transpose(glm::inverse(glm::mat3(m_worldView)));
+    const glm::mat4 view = toGlm(s.view);
+    m_view = view;
+    m_projection = toGlm(s.projection);
+    m_placement = placementFor(s.world);
     m_globalAmbient = colourToVec(s.ambient);
     m_lights.clear();
     const glm::mat3 view3(view);
@@ -108,8 +108,34 @@ void VertexProcessor::setup(const LightingSetup& s) {
     }
 }
 
+VertexProcessor::Placement VertexProcessor::placementFor(const D3DMATRIX& world) const {
+    Placement p;
+    p.worldView = m_view * toGlm(world);
+    p.worldViewProj = m_projection * p.worldView;
+    p.normalMatrix = glm::transpose(glm::inverse(glm::mat3(p.worldView)));
+    return p;
+}
+
 void VertexProcessor::process(const VertexLayout& layout, const std::uint8_t* data, std::size_t count,
                               GpuVertex* out, std::uint8_t* planes) const {
+    Remembered remembered;
+    processPlaced(m_placement, layout, data, count, out, planes, remembered);
+}
+
+void VertexProcessor::processInstances(const VertexLayout& layout, const std::uint8_t* data,
+                                       std::size_t count, const D3DMATRIX* worlds, std::size_t instances,
+                                       GpuVertex* out, std::uint8_t* planes) const {
+    // The lit colours of a vertex without lights do not depend on where it is: remembered
+    // across the copies too.
+    Remembered remembered;
+    for (std::size_t i = 0; i < instances; ++i)
+        processPlaced(placementFor(worlds[i]), layout, data, count, out + i * count, planes + i * count,
+                      remembered);
+}
+
+void VertexProcessor::processPlaced(const Placement& placement, const VertexLayout& layout,
+                                    const std::uint8_t* data, std::size_t count, GpuVertex* out,
+                                    std::uint8_t* planes, Remembered& memo) const {
     const D3DMATERIAL7& mat = m_s.material;
     const glm::vec4 matDiffuse = toVec(mat.diffuse), matAmbient = toVec(mat.ambient);
     const glm::vec4 matSpecular = toVec(mat.specular), matEmissive = toVec(mat.emissive);
@@ -122,9 +148,9 @@ void VertexProcessor::process(const VertexLayout& layout, const std::uint8_t* da
     // a run of vertices with the same colours is lit once. Outlines and untextured geometry
     // without vertex colours are lit once per batch.
     const bool unlitByLights = m_lights.empty();
-    bool remembered = false;
-    std::uint32_t rememberedIn[2] = {0, 0};
-    D3DCOLOR rememberedOut[2] = {0, 0};
+    bool& remembered = memo.valid;
+    std::uint32_t* const rememberedIn = memo.in;
+    D3DCOLOR* const rememberedOut = memo.out;
 
     // One vertex into `o`, which is a local: `out` may be memory that must not be read.
     auto vertex = [&](const std::uint8_t* v, GpuVertex& o) {
@@ -150,7 +176,7 @@ void VertexProcessor::process(const VertexLayout& layout, const std::uint8_t* da
             o.specular = vSpecular;
             return;
         }
-        const glm::vec4 clip = mul(m_worldViewProj, p.x, p.y, p.z, 1.0f);
+        const glm::vec4 clip = mul(placement.worldViewProj, p.x, p.y, p.z, 1.0f);
         o.x = clip.x, o.y = clip.y, o.z = clip.z, o.w = clip.w;
         if (!lit) {
             o.diffuse = vDiffuse;
@@ -178,10 +204,10 @@ void VertexProcessor::process(const VertexLayout& layout, const std::uint8_t* da
         const glm::vec4 ms = source(m_s.specularSource, matSpecular);
         const glm::vec4 me = source(m_s.emissiveSource, matEmissive);
 
-        const glm::vec3 pos = glm::vec3(mul(m_worldView, p.x, p.y, p.z, 1.0f));
+        const glm::vec3 pos = glm::vec3(mul(placement.worldView, p.x, p.y, p.z, 1.0f));
         glm::vec3 n(0.0f);
         if (layout.normal >= 0) {
-            n = mul(m_normalMatrix, readFloat(v + layout.normal), readFloat(v + layout.normal + 4),
+            n = mul(placement.normalMatrix, readFloat(v + layout.normal), readFloat(v + layout.normal + 4),
                     readFloat(v + layout.normal + 8));
             if (m_s.normalizeNormals) {
                 const float len = glm::length(n);

@@ -46,8 +46,29 @@ public:
     // only written, never read: it may be a mapped upload buffer.
     void process(const VertexLayout& layout, const std::uint8_t* data, std::size_t count, GpuVertex* out,
                  std::uint8_t* planes) const;
+    // The same `count` vertices once for each of worlds[0..instances), each time placed by its
+    // world matrix instead of the set-up's, into out[i * count + k]: exactly what setting each
+    // matrix and processing the vertices would give. Thread-safe.
+    void processInstances(const VertexLayout& layout, const std::uint8_t* data, std::size_t count,
+                          const D3DMATRIX* worlds, std::size_t instances, GpuVertex* out,
+                          std::uint8_t* planes) const;
 
 private:
+    // The matrices that depend on the world transform.
+    struct Placement {
+        glm::mat4 worldView{1.0f}, worldViewProj{1.0f};
+        glm::mat3 normalMatrix{1.0f};
+    };
+    // Lit colours remembered from one vertex to the next (see process()).
+    struct Remembered {
+        bool valid = false;
+        std::uint32_t in[2] = {0, 0};
+        D3DCOLOR out[2] = {0, 0};
+    };
+    Placement placementFor(const D3DMATRIX& world) const;
+    void processPlaced(const Placement& placement, const VertexLayout& layout, const std::uint8_t* data,
+                       std::size_t count, GpuVertex* out, std::uint8_t* planes, Remembered& remembered) const;
+
     struct Light {
         DWORD type;
         glm::vec3 position;  // camera space
@@ -56,8 +77,8 @@ private:
         float range, falloff, a0, a1, a2, cosHalfTheta, cosHalfPhi;
     };
     LightingSetup m_s{};
-    glm::mat4 m_worldView{1.0f}, m_worldViewProj{1.0f};
-    glm::mat3 m_normalMatrix{1.0f};
+    glm::mat4 m_view{1.0f}, m_projection{1.0f};
+    Placement m_placement;
     std::vector<Light> m_lights;
     glm::vec4 m_globalAmbient{0.0f};
 };

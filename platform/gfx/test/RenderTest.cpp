@@ -525,3 +525,120 @@ TEST_F(RenderTest, EachDrawUsesTheWorldMatrixSetBeforeIt) {
     EXPECT_TRUE(colourNear(probe(16, 48), 0x000000, 0));
     EXPECT_TRUE(colourNear(probe(32, 32), 0x000000, 0));
 }
+
+// Copies of one set of vertices drawn in one call, each placed by its own world matrix, give
+// the very picture of each copy drawn after setting its matrix: lit by point lights (so the
+// normals count), blended over one another in order, the quads two-sided like the editor's
+// icons, and a disc of many vertices whose copies fill more than one batch.
+TEST_F(RenderTest, InstancedCopiesLookExactlyAsCopiesDrawnOneByOne) {
+    IDeviceInstancing* instancing = nullptr;
+    ASSERT_EQ(dev->QueryInterface(IID_IDeviceInstancing, reinterpret_cast<void**>(&instancing)), S_OK);
+    ASSERT_NE(instancing, nullptr);
+
+    std::vector<D3DVERTEX> quad = {{-1, -1, 0, 0, 0, -1, 0, 1}, {-1, 1, 0, 0, 0, -1, 0, 0},
+                                   {1, 1, 0, 0, 0, -1, 1, 0},   {1, -1, 0, 0, 0, -1, 1, 1},
+                                   {1, 1, 0, 0, 0, 1, 1, 0},    {-1, 1, 0, 0, 0, 1, 0, 0}};
+    std::vector<D3DVERTEX> disc = {{0, 0, 0, 0, 0, -1, 0.5f, 0.5f}};
+    for (int k = 0; k <= 2999; ++k) {
+        const float a = -float(k) * 6.2831853f / 2999.0f; // clockwise, as the quads
+        disc.push_back({std::cos(a), std::sin(a), 0, std::cos(a) * 0.3f, std::sin(a) * 0.3f, -1, 0, 0});
+    }
+    struct Case {
+        const char* name;
+        const std::vector<D3DVERTEX>* vertices;
+        int copies;
+    };
+    for (const Case& c : {Case{"two-sided quads", &quad, 400}, Case{"discs over two batches", &disc, 100}}) {
+        SCOPED_TRACE(c.name);
+        // A square of copies over the whole picture, each turned, sized and set back its own way.
+        std::vector<D3DMATRIX> worlds;
+        const int side = int(std::ceil(std::sqrt(float(c.copies))));
+        const float step = 15.0f / float(side);
+        for (int i = 0; i < c.copies; ++i) {
+            D3DXMATRIX turn, scale, place, world;
+            D3DXMatrixRotationY(&turn, float(i) * 0.37f);
+            D3DXMatrixScaling(&scale, step * (0.6f + float(i % 5) * 0.15f), step * 0.8f, 1);
+            D3DXMatrixTranslation(&place, float(i % side) * step - 7.5f, float(i / side) * step - 7.5f,
+                                  10 + float(i % 3));
+            D3DXMatrixMultiply(&world, &scale, &turn);
+            D3DXMatrixMultiply(&world, &world, &place);
+            worlds.push_back(world);
+        }
+        auto draw = [&](bool instanced) {
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+            D3DXMATRIX proj;
+            D3DXMatrixPerspectiveFovLH(&proj, 1.2f, 1.0f, 1.0f, 100.0f);
+            dev->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+            D3DXMATRIX kept;
+            D3DXMatrixTranslation(&kept, 0.25f, 0, 0);
+            dev->SetTransform(D3DTRANSFORMSTATE_WORLD, &kept);
+            whiteMaterial();
+            const D3DLIGHT7 red = gfxtest::pointLight(-3, 2, 6, 30, {1, 0.2f, 0.1f, 0});
+            const D3DLIGHT7 blue = gfxtest::pointLight(3, -2, 8, 30, {0.1f, 0.3f, 1, 0});
+            dev->SetLight(1, &red);
+            dev->SetLight(2, &blue);
+            dev->LightEnable(1, TRUE);
+            dev->LightEnable(2, TRUE);
+            dev->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
+            dev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+            dev->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+            dev->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+            dev->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
+            const auto count = DWORD(c.vertices->size());
+            dev->BeginScene();
+            if (instanced) {
+                EXPECT_EQ(instancing->DrawPrimitiveInstanced(D3DPT_TRIANGLEFAN, D3DFVF_VERTEX,
+                                                             c.vertices->data(), count, worlds.data(),
+                                                             DWORD(worlds.size())),
+                          D3D_OK);
+                D3DMATRIX now{};
+                dev->GetTransform(D3DTRANSFORMSTATE_WORLD, &now);
+                EXPECT_EQ(std::memcmp(&now, &kept, sizeof now), 0) << "the world transform was changed";
+            } else {
+                for (const D3DMATRIX& world : worlds) {
+                    dev->SetTransform(D3DTRANSFORMSTATE_WORLD, &world);
+                    EXPECT_EQ(
+                        dev->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_VERTEX, c.vertices->data(), count, 0),
+                        D3D_OK);
+                }
+            }
+            dev->EndScene();
+            return rig.image().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage one = draw(false);
+        const QImage all = draw(true);
+        int lit = 0, differing = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                lit += (one.pixel(x, y) & 0xFFFFFF) != 0;
+                differing += one.pixel(x, y) != all.pixel(x, y);
+            }
+        EXPECT_GT(lit, kSize * kSize / 2); // the copies cover most of the picture
+        EXPECT_EQ(differing, 0);
+    }
+    dev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+
+    // Errors, and nothing to draw.
+    const D3DXMATRIX world = gfxtest::identity();
+    const D3DVERTEX* v = quad.data();
+    EXPECT_EQ(instancing->DrawPrimitiveInstanced(D3DPT_TRIANGLEFAN, D3DFVF_VERTEX, v, 6, &world, 1),
+              D3DERR_SCENE_NOT_IN_SCENE);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    dev->BeginScene();
+    EXPECT_EQ(instancing->DrawPrimitiveInstanced(D3DPRIMITIVETYPE(0), D3DFVF_VERTEX, v, 6, &world, 1),
+              D3DERR_INVALIDPRIMITIVETYPE);
+    EXPECT_EQ(instancing->DrawPrimitiveInstanced(D3DPT_TRIANGLEFAN, 0, v, 6, &world, 1),
+              D3DERR_INVALIDVERTEXFORMAT);
+    EXPECT_EQ(instancing->DrawPrimitiveInstanced(D3DPT_TRIANGLEFAN, D3DFVF_VERTEX, nullptr, 6, &world, 1),
+              DDERR_INVALIDPARAMS);
+    EXPECT_EQ(instancing->DrawPrimitiveInstanced(D3DPT_TRIANGLEFAN, D3DFVF_VERTEX, v, 6, nullptr, 1),
+              DDERR_INVALIDPARAMS);
+    EXPECT_EQ(instancing->DrawPrimitiveInstanced(D3DPT_TRIANGLEFAN, D3DFVF_VERTEX, v, 6, &world, 0), D3D_OK);
+    EXPECT_EQ(instancing->DrawPrimitiveInstanced(D3DPT_TRIANGLEFAN, D3DFVF_VERTEX, v, 2, &world, 1), D3D_OK);
+    dev->EndScene();
+    const QImage empty = rig.image();
+    for (int y = 0; y < kSize; y += 4)
+        for (int x = 0; x < kSize; x += 4)
+            EXPECT_TRUE(colourNear(empty.pixel(x, y), 0x000000, 0)) << x << "," << y;
+    instancing->Release();
+}

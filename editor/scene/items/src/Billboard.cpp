@@ -105,7 +105,7 @@ void CBillboard::FaceTowards(const float point[3]) {
 void CBillboard::DrawQuad(bool highlighted) {
     if (CBillboardBatch* batch = CBillboardBatch::Active(m_pDevice)) {
         if (!highlighted) {
-            batch->Add(m_pTexture, m_matWorld, m_pVertices.get(), m_dwVertexCount);
+            batch->Add(m_pTexture, m_pVertexBuffer, m_matWorld, m_pVertices.get(), m_dwVertexCount);
             return;
         }
         // Drawn on its own with the highlight: the icons gathered before it go first.

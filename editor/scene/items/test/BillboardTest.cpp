@@ -388,9 +388,10 @@ TEST(Billboard, BillboardsOfOneKindShareOneTextureAndOneQuad) {
     g_pDirectDraw = nullptr;
 }
 
-// While a batch gathers, the icons of one kind in a row go to the device as one triangle list
-// in world space; a highlighted icon is drawn on its
-// own after the ones before it, and a change of kind starts a new draw.
+// While a batch gathers, the icons of one kind in a row go to the device in one draw: the quad
+// with their world matrices where the device draws copies, else one triangle list in world
+// space. A highlighted icon is drawn on its own after the ones before it, and a change of kind
+// starts a new draw.
 TEST(BillboardBatch, IconsOfOneKindInARowAreOneDrawInTheirOrder) {
     IconImages images;
     ASSERT_TRUE(images.loaded());
@@ -403,43 +404,66 @@ TEST(BillboardBatch, IconsOfOneKindInARowAreOneDrawInTheirOrder) {
     highlight.emissive = {1, 0, 0, 1};
     SetHighlightMaterial(&highlight);
     std::vector<std::unique_ptr<CBillboard>> icons;
-    auto add = [&](float x, const char* type) {
+    auto add = [&](float x, const char* type, float size = 2000) {
         auto b = std::make_unique<CBillboard>();
         const float p[3] = {x, 100, -50};
-        b->Create(rig.device, p, 1, type, 2000, -2000, true, 0, 0);
+        b->Create(rig.device, p, 1, type, size, -size, true, 0, 0);
         b->LoadTexture();
         icons.push_back(std::move(b));
     };
-    // Three lights, a selected light, two lights, a sound, a light.
+    // Three lights, a selected light, two lights, a sound, a light, a smaller light (its own
+    // quad), a light.
     for (float x : {0.0f, 3000.0f, 6000.0f, 9000.0f, 12000.0f, 15000.0f})
         add(x, "LightSource");
     add(18000, "SoundSource");
     add(21000, "LightSource");
+    add(24000, "LightSource", 500);
+    add(27000, "LightSource");
     icons[3]->SetSelected(true);
     const float eye[3] = {5000, 0, -20000};
 
-    platform::gfx::clearRecording();
-    std::uint32_t draws = 0;
-    {
-        CBillboardBatch batch(rig.device);
-        ASSERT_EQ(CBillboardBatch::Active(rig.device), &batch);
-        for (const auto& b : icons)
-            b->Render(eye, 0);
-        batch.Flush();
-        draws = batch.DrawCalls();
+    struct Way {
+        bool instancing;
+        std::vector<std::string> draws;
+    };
+    const Way ways[] = {
+        {true,
+         {"DrawPrimitiveInstanced(TRIANGLEFAN, 6, 3)", "DrawPrimitiveVB(TRIANGLEFAN, 0, 6)",
+          "DrawPrimitiveInstanced(TRIANGLEFAN, 6, 2)", "DrawPrimitiveInstanced(TRIANGLEFAN, 6, 1)",
+          "DrawPrimitiveInstanced(TRIANGLEFAN, 6, 1)", "DrawPrimitiveInstanced(TRIANGLEFAN, 6, 1)",
+          "DrawPrimitiveInstanced(TRIANGLEFAN, 6, 1)"}},
+        // 3 lights (12 triangles), the selected one from its buffer, 2 lights, the sound, ...
+        {false,
+         {"DrawPrimitive(TRIANGLELIST, 36)", "DrawPrimitiveVB(TRIANGLEFAN, 0, 6)",
+          "DrawPrimitive(TRIANGLELIST, 24)", "DrawPrimitive(TRIANGLELIST, 12)",
+          "DrawPrimitive(TRIANGLELIST, 12)", "DrawPrimitive(TRIANGLELIST, 12)",
+          "DrawPrimitive(TRIANGLELIST, 12)"}},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.instancing ? "instanced" : "list");
+        CBillboardBatch::SetMode(way.instancing ? CBillboardBatch::Mode::Instanced
+                                                : CBillboardBatch::Mode::List);
+        g_RenderContext.pBoundTexture = nullptr;
+        platform::gfx::clearRecording();
+        std::uint32_t draws = 0;
+        {
+            CBillboardBatch batch(rig.device);
+            ASSERT_EQ(CBillboardBatch::Active(rig.device), &batch);
+            EXPECT_EQ(batch.Instanced(), way.instancing);
+            for (const auto& b : icons)
+                b->Render(eye, 0);
+            batch.Flush();
+            draws = batch.DrawCalls();
+        }
+        EXPECT_EQ(CBillboardBatch::Active(rig.device), nullptr);
+        std::vector<std::string> drawn;
+        for (const std::string& c : platform::gfx::recordedCalls())
+            if (c.find("Draw") == 0)
+                drawn.push_back(c);
+        EXPECT_EQ(drawn, way.draws);
+        EXPECT_EQ(draws, 6u);
     }
-    EXPECT_EQ(CBillboardBatch::Active(rig.device), nullptr);
-    std::vector<std::string> drawn;
-    for (const std::string& c : platform::gfx::recordedCalls())
-        if (c.find("Draw") == 0)
-            drawn.push_back(c);
-    // 3 lights (12 triangles), the selected one from its buffer, 2 lights, the sound, the light.
-    const std::vector<std::string> expected = {
-        "DrawPrimitive(TRIANGLELIST, 36)", "DrawPrimitiveVB(TRIANGLEFAN, 0, 6)",
-        "DrawPrimitive(TRIANGLELIST, 24)", "DrawPrimitive(TRIANGLELIST, 12)",
-        "DrawPrimitive(TRIANGLELIST, 12)"};
-    EXPECT_EQ(drawn, expected);
-    EXPECT_EQ(draws, 4u);
+    CBillboardBatch::SetMode(CBillboardBatch::Mode::Instanced);
     SetHighlightMaterial(nullptr);
     g_RenderContext = RENDERCONTEXT{};
     icons.clear();

@@ -26,6 +26,7 @@ inline constexpr IID IID_IDirect3DVertexBuffer7 = {
 inline constexpr IID IID_IDirect3DHALDevice = {0x51d0c008, 0x6f2e, 0x4a21, {0x9b, 0x10, 1, 1, 1, 1, 8, 7}};
 inline constexpr IID IID_IDirect3DTnLHalDevice = {0x51d0c009, 0x6f2e, 0x4a21, {0x9b, 0x10, 1, 1, 1, 1, 9, 7}};
 inline constexpr IID IID_IDirect3DRGBDevice = {0x51d0c00a, 0x6f2e, 0x4a21, {0x9b, 0x10, 1, 1, 1, 1, 10, 7}};
+inline constexpr IID IID_IDeviceInstancing = {0x51d0c00b, 0x6f2e, 0x4a21, {0x9b, 0x10, 1, 1, 1, 1, 11, 7}};
 
 // ---- Result codes ----------------------------------------------------------------------
 constexpr HRESULT makeDDHResult(unsigned code) {

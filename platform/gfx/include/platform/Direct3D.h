@@ -65,6 +65,18 @@ struct QM_GFX_API IDirect3DDevice7 : IUnknown {
     virtual HRESULT GetLightEnable(DWORD index, BOOL* enable) = 0;
 };
 
+// Ours, not Direct3D's: one set of vertices drawn many times, each time placed by its own world
+// matrix, in one call (what a level's thousands of icons of one kind need). A device offers it
+// through QueryInterface(IID_IDeviceInstancing); where none does, callers draw each copy
+// themselves.
+struct QM_GFX_API IDeviceInstancing : IUnknown {
+    // Draws what `count` times DrawPrimitive(type, fvf, vertices, vertexCount) would, each
+    // after SetTransform(D3DTRANSFORMSTATE_WORLD, &worlds[i]), in that order: the same
+    // picture. The device's world transform is left as it was.
+    virtual HRESULT DrawPrimitiveInstanced(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices,
+                                           DWORD vertexCount, const D3DMATRIX* worlds, DWORD count) = 0;
+};
+
 using LPDIRECT3D7 = IDirect3D7*;
 using LPDIRECT3DDEVICE7 = IDirect3DDevice7*;
 using LPDIRECT3DVERTEXBUFFER7 = IDirect3DVertexBuffer7*;
