@@ -339,7 +339,7 @@ TEST_F(SceneRenderTest, PaneDrawsModulesThenObjectsThenBlendedBillboards) {
     EXPECT_TRUE(InOrder(calls, {"SetMaterial", "SetTransform(1)", "DrawPrimitiveVB(TRIANGLEFAN, 0, 4)",
                                 "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)", "SetRenderState(ALPHABLENDENABLE, 1)",
                                 "SetRenderState(SRCBLEND, 5)", "SetRenderState(DESTBLEND, 6)",
-                                "SetRenderState(FILLMODE, 3)", "DrawPrimitive(TRIANGLELIST, 6)",
+                                "SetRenderState(FILLMODE, 3)", "DrawPrimitiveInstanced(TRIANGLEFAN, 4, 1)",
                                 "SetRenderState(ALPHABLENDENABLE, 0)"}));
     EXPECT_EQ(g_RenderContext.dwAlphaBlending, 0u);
     // The marker's icon is drawn with factors under which its alpha shows.
@@ -934,8 +934,8 @@ TEST_F(SceneRenderTest, GameFrameDrawsMarkersOnlyInsideTheRegionAndUnfiltered) {
         Marker(c.markerX, 0, 0);
         clearRecording();
         InScene([&] { scene->RenderGame(c.flags, 1000); });
-        // The icon's quad, gathered with the other icons into one list of triangles.
-        const std::vector<std::string> quads = CallsStartingWith("DrawPrimitive(TRIANGLELIST, 6)");
+        // The icon's quad, gathered with the other icons of its kind into one draw.
+        const std::vector<std::string> quads = CallsStartingWith("DrawPrimitiveInstanced(TRIANGLEFAN, 4, 1)");
         EXPECT_EQ(quads.size(), c.drawn ? 1u : 0u);
         if (c.drawn) {
             // Blended with factors under which the icon's alpha shows.
