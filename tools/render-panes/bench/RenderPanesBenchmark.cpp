@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <platform/RegistryStore.h>
+#include <scene/items/BillboardBatch.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/RenderFlags.h>
@@ -124,8 +125,13 @@ void BM_GameFrameField(benchmark::State& state) {
 }
 
 // The wall level with `count` lights in a square grid over the plane z = 0 around it, one icon
-// each in every pane: what a level of many lights costs a full redraw.
+// each in every pane: what a level of many lights costs a full redraw. The second argument is
+// how the icons go to the device: 0 a run of one kind as one quad and the icons' matrices (the
+// device's instancing), 1 as one list of triangles in world space (a device without it), 2
+// every icon on its own (the same picture, one draw each).
 void BM_FourPanesLights(benchmark::State& state) {
+    const auto mode = CBillboardBatch::Mode(state.range(1));
+    CBillboardBatch::SetMode(mode);
     std::string error;
     std::unique_ptr<CSceneView> view(renderpanes::MakeView(1280, 1024, error));
     if (!view) {
@@ -151,9 +157,14 @@ void BM_FourPanesLights(benchmark::State& state) {
     for (auto _ : state)
         view->RenderAll(true, 0, true);
     if (const char* dir = std::getenv("RENDER_PANES_BENCH_PICTURES"))
-        view->displayedImage().save(QString("%1/lights-%2.png").arg(dir).arg(count), "PNG");
+        view->displayedImage().save(QString("%1/lights-%2-%3.png").arg(dir).arg(count).arg(state.range(1)),
+                                    "PNG");
     state.counters["lights"] = count;
+    state.SetLabel(mode == CBillboardBatch::Mode::Instanced ? "instanced"
+                   : mode == CBillboardBatch::Mode::List    ? "list"
+                                                            : "one by one");
     view->ReleaseDevices();
+    CBillboardBatch::SetMode(CBillboardBatch::Mode::Instanced);
 }
 
 // One pane of the field redrawn alone (as during mouse work), presented: where a full
@@ -293,7 +304,14 @@ BENCHMARK(BM_FourPanesSideBySideField)->Arg(20)->Arg(100)->Unit(benchmark::kMill
 BENCHMARK(BM_GameFrameField)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaneField)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 // 65,535 lights: as many as a level's light numbers run to.
-BENCHMARK(BM_FourPanesLights)->Arg(1000)->Arg(65535)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FourPanesLights)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({1000, 2})
+    ->Args({65535, 0})
+    ->Args({65535, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 
