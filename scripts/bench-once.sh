@@ -21,7 +21,7 @@ for program in "$bin"/*_benchmark "$bin"/*_bench; do
   case "$name" in
   packwell_benchmark) args=(1) ;; # prints figures for inputs of this many megabytes
   meshport_benchmark) args+=(--benchmark_filter=BM_Meshport) ;; # the other readers take a minute
-  scene_passes_benchmark) args+=("--benchmark_filter=/(0|1|2|8)/") ;;
+  scene_passes_benchmark) args+=("--benchmark_filter=/(0|1|2|8)/" --scaling-rounds=1) ;;
   esac
   echo "=== benchmark once: $name ${args[*]}"
   log=$(mktemp)

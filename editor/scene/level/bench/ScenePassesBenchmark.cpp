@@ -16,6 +16,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <platform/LargeBlocks.h>
 #include <scene/level/HeavyPass.h>
 #include <scene/level/VertexLighting.h>
 #include <scene/level/VisibilityDetector.h>
@@ -227,7 +228,8 @@ void BM_CancelAnswer(benchmark::State& state) {
 
 // The worker counts compared, one worker first.
 constexpr unsigned kScalingWorkers[] = {1, 2, 4, 6, 8};
-constexpr int kScalingRounds = 7;
+// Seven rounds unless `--scaling-rounds=N` says otherwise (CI takes one).
+int g_scalingRounds = 7;
 
 // Per pass, per worker count, one entry per round: set-up and run, each as wall time, as CPU
 // time of all threads, and as the critical path (the calling thread's own CPU time plus, for
@@ -292,7 +294,7 @@ void BM_Scaling(benchmark::State& state) {
         // A first round warms the memory the passes reuse; it is not counted.
         for (unsigned workers : kScalingWorkers)
             once(workers);
-        for (int round = 0; round < kScalingRounds; ++round)
+        for (int round = 0; round < g_scalingRounds; ++round)
             for (unsigned workers : kScalingWorkers)
                 scaling.byWorkers[workers].push_back(once(workers));
     }
@@ -313,6 +315,12 @@ void BM_Scaling(benchmark::State& state) {
 // critical path shows what the wall time would be with a core for every worker, and the CPU
 // time of all threads against one worker's what sharing the work costs (contention, waiting).
 void PrintScaling() {
+    if (!g_scaling.empty()) {
+        // The passes' arrays come from large blocks: after the first round they should be reused.
+        const platform::LargeBlocks::Counts counts = platform::LargeBlocks::counts();
+        std::printf("large blocks: %zu mapped (%zu with huge pages), %zu reused, %zu from the heap\n",
+                    counts.mapped, counts.advised, counts.reused, counts.heap);
+    }
     for (const Scaling& s : g_scaling) {
         auto median = [&](unsigned workers, double Scaling::Times::*field) {
             std::vector<double> values;
@@ -321,7 +329,7 @@ void PrintScaling() {
             return Median(values);
         };
         using T = Scaling::Times;
-        std::printf("%s, medians of %d rounds taken in turns, load %s:\n", s.pass.c_str(), kScalingRounds,
+        std::printf("%s, medians of %d rounds taken in turns, load %s:\n", s.pass.c_str(), g_scalingRounds,
                     LoadAverage().c_str());
         std::printf("  workers | set-up ms  vs one  path ms  vs one  cpu vs one |  run ms  vs one  path ms  "
                     "vs one  cpu vs one\n");
@@ -371,6 +379,16 @@ BENCHMARK(BM_Scaling)
     ->Iterations(1);
 
 int main(int argc, char** argv) {
+    // Our own option first: Google Benchmark refuses what it does not know.
+    const std::string roundsOption = "--scaling-rounds=";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind(roundsOption, 0) == 0) {
+            g_scalingRounds = std::max(1, std::atoi(argv[i] + roundsOption.size()));
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            --i;
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

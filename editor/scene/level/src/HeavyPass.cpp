@@ -38,38 +38,54 @@ void HeavyPass::Start(std::size_t units, Unit unit) {
     m_nDone.store(0);
     // No more threads than units: the slots beyond them would only wake and wait again.
     const unsigned useful = units < m_nWorkers ? static_cast<unsigned>(units) : m_nWorkers;
+    // The threads there are start at once; each one still to be made joins in as soon as it is
+    // made, so the units are under way while this thread makes the rest.
+    {
+        std::lock_guard lock(m_Mutex);
+        const std::size_t slots = useful > m_Threads.size() ? useful : m_Threads.size();
+        m_Tids.resize(slots, 0);
+        m_ThreadNice.resize(slots, 0);
+        m_nTakingPart = useful;
+        m_nRunning.store(useful);
+        ++m_nGeneration;
+    }
+    m_Wake.notify_all();
     try {
-        while (m_Threads.size() < useful) {
-            {
-                std::lock_guard lock(m_Mutex);
-                m_Tids.resize(m_Threads.size() + 1, 0);
-                m_ThreadNice.resize(m_Threads.size() + 1, 0);
-            }
+        while (m_Threads.size() < useful)
             m_Threads.emplace_back(&HeavyPass::ThreadMain, this, static_cast<unsigned>(m_Threads.size()));
-        }
     } catch (const std::system_error&) {
         // Tight memory or thread limits: the pass goes on with the workers it has.
     } catch (const std::bad_alloc&) {
     }
+    if (m_Threads.size() >= useful)
+        return;
+    const auto made = static_cast<unsigned>(m_Threads.size());
     {
         std::lock_guard lock(m_Mutex);
-        m_Tids.resize(m_Threads.size());
-        m_ThreadNice.resize(m_Threads.size());
+        m_Tids.resize(made);
+        m_ThreadNice.resize(made);
+        m_nTakingPart = made;
+        if (made > 0) {
+            // The slots never made count as workers that stopped at once.
+            LeaveRun(useful - made, 0.0);
+        } else {
+            m_nRunning.store(1);
+        }
     }
-    const unsigned taking = useful < m_Threads.size() ? useful : static_cast<unsigned>(m_Threads.size());
-    if (taking == 0 && units > 0) {
-        // Not one thread: the calling thread runs every unit itself before Start returns.
-        m_nRunning.store(1);
-        RunUnits(0);
+    if (made > 0) {
+        m_Stopped.notify_all();
         return;
     }
-    {
-        std::lock_guard lock(m_Mutex);
-        m_nTakingPart = taking;
-        m_nRunning.store(taking);
-        ++m_nGeneration;
+    // Not one thread: the calling thread runs every unit itself before Start returns.
+    RunUnits(0);
+}
+
+void HeavyPass::LeaveRun(unsigned workers, double spentMs) {
+    m_fRunBusiestMs = spentMs > m_fRunBusiestMs ? spentMs : m_fRunBusiestMs;
+    if (m_nRunning.fetch_sub(workers) == workers) {
+        m_fBusiestMs += m_fRunBusiestMs;
+        m_fRunBusiestMs = 0;
     }
-    m_Wake.notify_all();
 }
 
 void HeavyPass::ThreadMain(unsigned slot) {
@@ -131,11 +147,7 @@ void HeavyPass::RunUnits(unsigned slot) {
             m_Tids[slot] = 0;
         else
             m_nCallerTid = 0;
-        m_fRunBusiestMs = spent > m_fRunBusiestMs ? spent : m_fRunBusiestMs;
-        if (m_nRunning.fetch_sub(1) == 1) {
-            m_fBusiestMs += m_fRunBusiestMs;
-            m_fRunBusiestMs = 0;
-        }
+        LeaveRun(1, spent);
     }
     m_Stopped.notify_all();
 }

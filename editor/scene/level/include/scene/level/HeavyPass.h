@@ -75,6 +75,8 @@ private:
     void ThreadMain(unsigned slot);
     void RunUnits(unsigned slot);
     void WaitStopped();
+    // `workers` stop, the busiest of them after `spentMs` of processor time (m_Mutex held).
+    void LeaveRun(unsigned workers, double spentMs);
 
     unsigned m_nWorkers;
     std::vector<std::thread> m_Threads;
