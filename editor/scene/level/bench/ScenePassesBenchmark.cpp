@@ -56,7 +56,7 @@ double ProcessCpuMs() {
 void Label(benchmark::State& state, const CZorScene2& scene) {
     state.counters["polygons"] = static_cast<double>(CountPolygons(scene));
     state.counters["modules"] = static_cast<double>(scene.m_nModules);
-    state.counters["threads"] = std::thread::hardware_concurrency();
+    state.counters["threads"] = HeavyPass::CoresAvailable();
 }
 
 // The machine's load when the figures were taken.
@@ -400,7 +400,7 @@ int main(int argc, char** argv) {
             continue;
         std::printf(
             "%s, all %u workers vs one: set-up %.1f ms vs %.1f ms (x%.2f), run %.1f ms vs %.1f ms (x%.2f)\n",
-            name.c_str(), std::thread::hardware_concurrency(), all->second.setupMs, one->second.setupMs,
+            name.c_str(), HeavyPass::CoresAvailable(), all->second.setupMs, one->second.setupMs,
             one->second.setupMs / all->second.setupMs, all->second.runMs, one->second.runMs,
             one->second.runMs / all->second.runMs);
     }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <scene/level/HeavyPass.h>
+#include <sched.h>
 #include <set>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -66,6 +67,28 @@ TEST(HeavyPass, LoweringThePriorityReachesEveryWorker) {
     lowered.store(true);
     EXPECT_TRUE(pass.Wait());
     EXPECT_EQ(seen, std::vector<int>({7, 7, 7}));
+}
+
+// "All workers" are one per core the process may run on, not per core of the machine.
+TEST(HeavyPass, AllWorkersAreOnePerCoreThisProcessMayUse) {
+    cpu_set_t own;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof own, &own), 0);
+    EXPECT_EQ(HeavyPass().WorkerCount(), static_cast<unsigned>(CPU_COUNT(&own)));
+    EXPECT_EQ(HeavyPass(5).WorkerCount(), 5u);
+    // Held to the first core alone (in a thread of its own, so the test's keeps all of them).
+    unsigned onOne = 0;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &own)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        if (::sched_setaffinity(0, sizeof one, &one) == 0)
+            onOne = HeavyPass().WorkerCount();
+    }).join();
+    EXPECT_EQ(onOne, 1u);
 }
 
 // The threads of this process now.

@@ -23,8 +23,9 @@ public:
     // A unit of work: its index and the worker's slot (0 .. WorkerCount() - 1).
     using Unit = std::function<void(std::size_t unit, unsigned worker)>;
 
-    // `workers` 0 means one per core.
+    // `workers` 0 means one per core this process may run on.
     explicit HeavyPass(unsigned workers = 0);
+    static unsigned CoresAvailable();
     ~HeavyPass();
     HeavyPass(const HeavyPass&) = delete;
     HeavyPass& operator=(const HeavyPass&) = delete;

@@ -106,8 +106,9 @@ public:
     static bool HitBlocks(float t, float lengthSquared, const float v[3], const float normal[3]);
 
 private:
-    // What one worker's pair tests work in, kept from pair to pair so that they allocate nothing.
-    struct Scratch {
+    // What one worker's pair tests work in, kept from pair to pair so that they allocate nothing;
+    // each on cache lines of its own, as the workers change them all the time.
+    struct alignas(64) Scratch {
         std::vector<std::pair<float, std::uint32_t>> byDistance;
         std::vector<std::uint32_t> from, to, ordered;
     };
