@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <new>
@@ -50,57 +51,84 @@ void HeavyPass::Start(std::size_t units, Unit unit) {
     m_nDone.store(0);
     // No more threads than units: the slots beyond them would only wake and wait again.
     const unsigned useful = units < m_nWorkers ? static_cast<unsigned>(units) : m_nWorkers;
-    // The threads there are start at once; each one still to be made joins in as soon as it is
-    // made, so the units are under way while this thread makes the rest.
+    bool any = false;
     {
         std::lock_guard lock(m_Mutex);
-        const std::size_t slots = useful > m_Threads.size() ? useful : m_Threads.size();
-        m_Tids.resize(slots, 0);
-        m_ThreadNice.resize(slots, 0);
+        if (m_Threads.size() < useful) {
+            m_Threads.resize(useful);
+            m_Tids.resize(useful, 0);
+            m_ThreadNice.resize(useful, 0);
+        }
+        m_ToMake.clear();
+        for (unsigned slot = 0; slot < m_Threads.size(); ++slot) {
+            const bool made = m_Threads[slot].joinable();
+            any = any || made;
+            if (!made && slot < useful)
+                m_ToMake.push_back(slot);
+        }
         m_nTakingPart = useful;
         m_nRunning.store(useful);
         ++m_nGeneration;
     }
+    // The threads there are start at once.
     m_Wake.notify_all();
-    try {
-        while (m_Threads.size() < useful)
-            m_Threads.emplace_back(&HeavyPass::ThreadMain, this, static_cast<unsigned>(m_Threads.size()));
-    } catch (const std::system_error&) {
-        // Tight memory or thread limits: the pass goes on with the workers it has.
-    } catch (const std::bad_alloc&) {
-    }
-    if (m_Threads.size() >= useful)
+    if (m_ToMake.empty())
         return;
-    const auto made = static_cast<unsigned>(m_Threads.size());
+    // Making a thread takes a while: this thread makes the first one missing, and each new one
+    // makes two more before it starts on the units (a tree over the missing slots), so the units
+    // are under way while the rest are made and this thread is back at once.
+    if (MakeThread(0))
+        return;
     {
         std::lock_guard lock(m_Mutex);
-        m_Tids.resize(made);
-        m_ThreadNice.resize(made);
-        m_nTakingPart = made;
-        if (made > 0) {
-            // The slots never made count as workers that stopped at once.
-            LeaveRun(useful - made, 0.0);
+        if (any) {
+            // The slots not made count as workers that stopped at once.
+            LeaveRun(static_cast<unsigned>(m_ToMake.size()), 0.0);
         } else {
             m_nRunning.store(1);
         }
     }
-    if (made > 0) {
+    if (any) {
         m_Stopped.notify_all();
         return;
     }
     // Not one thread: the calling thread runs every unit itself before Start returns.
-    RunUnits(0);
+    RunUnits(kCallingThread);
 }
 
-void HeavyPass::LeaveRun(unsigned workers, double spentMs) {
-    m_fRunBusiestMs = spentMs > m_fRunBusiestMs ? spentMs : m_fRunBusiestMs;
-    if (m_nRunning.fetch_sub(workers) == workers) {
-        m_fBusiestMs += m_fRunBusiestMs;
-        m_fRunBusiestMs = 0;
+bool HeavyPass::MakeThread(std::size_t index) {
+    const unsigned slot = m_ToMake[index];
+    try {
+        m_Threads[slot] = std::thread(&HeavyPass::ThreadMain, this, slot, index);
+    } catch (const std::system_error&) {
+        // Tight memory or thread limits: the pass goes on with the workers it has.
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
     }
+    return true;
 }
 
-void HeavyPass::ThreadMain(unsigned slot) {
+bool HeavyPass::LeaveRun(unsigned workers, double spentMs) {
+    m_fRunBusiestMs = spentMs > m_fRunBusiestMs ? spentMs : m_fRunBusiestMs;
+    if (m_nRunning.fetch_sub(workers) != workers)
+        return false;
+    m_fBusiestMs += m_fRunBusiestMs;
+    m_fRunBusiestMs = 0;
+    return true;
+}
+
+void HeavyPass::ThreadMain(unsigned slot, std::size_t index) {
+    // The two children of this thread in the tree of threads to make; a child that cannot be
+    // made takes its whole subtree with it, and those slots count as workers that stopped at once.
+    for (std::size_t child = 2 * index + 1; child <= 2 * index + 2 && child < m_ToMake.size(); ++child)
+        if (!MakeThread(child)) {
+            std::size_t lost = 0;
+            for (std::size_t lo = child, hi = child; lo < m_ToMake.size(); lo = 2 * lo + 1, hi = 2 * hi + 2)
+                lost += std::min(hi, m_ToMake.size() - 1) - lo + 1;
+            std::lock_guard lock(m_Mutex);
+            LeaveRun(static_cast<unsigned>(lost), 0.0);
+        }
     std::uint64_t seen = 0;
     for (;;) {
         {
@@ -131,7 +159,7 @@ void HeavyPass::RunUnits(unsigned slot) {
         std::lock_guard lock(m_Mutex);
         const auto tid = static_cast<pid_t>(::syscall(SYS_gettid));
         // A worker that starts after a priority change takes it too.
-        if (slot < m_Tids.size()) {
+        if (slot != kCallingThread) {
             m_Tids[slot] = tid;
             if (m_ThreadNice[slot] != m_nNice &&
                 ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), m_nNice) == 0)
@@ -149,19 +177,22 @@ void HeavyPass::RunUnits(unsigned slot) {
         const std::size_t index = m_nNext.fetch_add(1);
         if (index >= m_nUnits.load(std::memory_order_relaxed))
             break;
-        m_Unit(index, slot);
+        m_Unit(index, slot == kCallingThread ? 0 : slot);
         m_nDone.fetch_add(1, std::memory_order_relaxed);
     }
     const double spent = ThreadCpuMs() - cpu;
+    bool last = false;
     {
         std::lock_guard lock(m_Mutex);
-        if (slot < m_Tids.size())
+        if (slot != kCallingThread)
             m_Tids[slot] = 0;
         else
             m_nCallerTid = 0;
-        LeaveRun(1, spent);
+        last = LeaveRun(1, spent);
     }
-    m_Stopped.notify_all();
+    // Only the last worker out wakes whoever waits for the step.
+    if (last)
+        m_Stopped.notify_all();
 }
 
 bool HeavyPass::Wait() {

@@ -73,14 +73,21 @@ public:
     static int LowestNiceAllowed();
 
 private:
-    void ThreadMain(unsigned slot);
+    // Makes the thread of m_ToMake[index], which makes those of its children in the tree over
+    // m_ToMake (2 index + 1 and + 2) in turn.
+    bool MakeThread(std::size_t index);
+    void ThreadMain(unsigned slot, std::size_t index);
+    // The slot RunUnits is given for the calling thread standing in for the workers.
+    static constexpr unsigned kCallingThread = ~0u;
     void RunUnits(unsigned slot);
     void WaitStopped();
-    // `workers` stop, the busiest of them after `spentMs` of processor time (m_Mutex held).
-    void LeaveRun(unsigned workers, double spentMs);
+    // `workers` stop, the busiest of them after `spentMs` of processor time (m_Mutex held); true
+    // when they were the last.
+    bool LeaveRun(unsigned workers, double spentMs);
 
     unsigned m_nWorkers;
-    std::vector<std::thread> m_Threads;
+    std::vector<std::thread> m_Threads; // by slot; joinable once made
+    std::vector<unsigned> m_ToMake;     // the slots a Start makes threads for
     std::vector<pid_t> m_Tids;
     std::vector<int> m_ThreadNice; // the nice value each thread has taken
     pid_t m_nCallerTid = 0;        // the calling thread while it runs the units without workers
