@@ -237,7 +237,7 @@ int g_scalingRounds = 7;
 struct Scaling {
     std::string pass;
     struct Times {
-        double setup, run, setupCpu, runCpu, setupPath, runPath;
+        double setup, run, setupCpu, runCpu, setupPath, runPath, setupEven, runEven;
     };
     std::map<unsigned, std::vector<Times>> byWorkers;
 };
@@ -271,6 +271,7 @@ void BM_Scaling(benchmark::State& state) {
             times.setup = WallMs(start);
             times.setupCpu = ProcessCpuMs() - cpu;
             times.setupPath = ThreadCpuMs() - own + pass.BusiestWorkerCpuMs();
+            times.setupEven = ThreadCpuMs() - own + pass.EvenWorkerCpuMs();
             start = std::chrono::steady_clock::now();
             cpu = ProcessCpuMs();
             own = ThreadCpuMs();
@@ -283,11 +284,12 @@ void BM_Scaling(benchmark::State& state) {
         else
             detector = std::make_unique<VisibilityDetector>(*scene, kRange, pass);
         setupDone();
-        const double before = pass.BusiestWorkerCpuMs();
+        const double before = pass.BusiestWorkerCpuMs(), beforeEven = pass.EvenWorkerCpuMs();
         benchmark::DoNotOptimize(lighting ? lit->RunRaytrace(pass) : detector->Run(pass));
         times.run = WallMs(start);
         times.runCpu = ProcessCpuMs() - cpu;
         times.runPath = ThreadCpuMs() - own + pass.BusiestWorkerCpuMs() - before;
+        times.runEven = ThreadCpuMs() - own + pass.EvenWorkerCpuMs() - beforeEven;
         return times;
     };
     for (auto _ : state) {
@@ -312,8 +314,11 @@ void BM_Scaling(benchmark::State& state) {
 }
 
 // All workers against one: wall time is the figure on an idle machine. On a busy one the
-// critical path shows what the wall time would be with a core for every worker, and the CPU
-// time of all threads against one worker's what sharing the work costs (contention, waiting).
+// critical path tells what the wall time would be with a core for every worker: the calling
+// thread's own processor time plus, for every step on the workers, the busiest worker's (too
+// high when the machine kept some workers waiting, as the others then took more units) and
+// the workers' shared evenly (too low by the last unit's wait). The processor time of all
+// threads against one worker's shows what sharing the work costs (contention, waiting).
 void PrintScaling() {
     if (!g_scaling.empty()) {
         // The passes' arrays come from large blocks: after the first round they should be reused.
@@ -331,17 +336,23 @@ void PrintScaling() {
         using T = Scaling::Times;
         std::printf("%s, medians of %d rounds taken in turns, load %s:\n", s.pass.c_str(), g_scalingRounds,
                     LoadAverage().c_str());
-        std::printf("  workers | set-up ms  vs one  path ms  vs one  cpu vs one |  run ms  vs one  path ms  "
-                    "vs one  cpu vs one\n");
+        std::printf("  workers |  set-up ms  vs one  busiest  evenly  cpu |     run ms  vs one  busiest  "
+                    "evenly  cpu\n");
+        // One phase: wall time and its ratio to one worker's, then the ratios of the critical path
+        // (busiest workers, workers sharing evenly) and of the processor time of all threads.
+        auto phase = [&](unsigned workers, double T::*wall, double T::*busiest, double T::*even,
+                         double T::*cpu) {
+            std::printf(" %10.1f %6.2fx %7.2fx %6.2fx %4.2f", median(workers, wall),
+                        median(1, wall) / median(workers, wall),
+                        median(1, busiest) / median(workers, busiest),
+                        median(1, even) / median(workers, even), median(workers, cpu) / median(1, cpu));
+        };
         for (unsigned workers : kScalingWorkers) {
-            std::printf("  %7u | %9.1f %6.2fx %8.1f %6.2fx %10.2fx | %7.1f %6.2fx %8.1f %6.2fx %10.2fx\n",
-                        workers, median(workers, &T::setup),
-                        median(1, &T::setup) / median(workers, &T::setup), median(workers, &T::setupPath),
-                        median(1, &T::setupPath) / median(workers, &T::setupPath),
-                        median(workers, &T::setupCpu) / median(1, &T::setupCpu), median(workers, &T::run),
-                        median(1, &T::run) / median(workers, &T::run), median(workers, &T::runPath),
-                        median(1, &T::runPath) / median(workers, &T::runPath),
-                        median(workers, &T::runCpu) / median(1, &T::runCpu));
+            std::printf("  %7u |", workers);
+            phase(workers, &T::setup, &T::setupPath, &T::setupEven, &T::setupCpu);
+            std::printf(" |");
+            phase(workers, &T::run, &T::runPath, &T::runEven, &T::runCpu);
+            std::printf("\n");
         }
     }
 }

@@ -83,7 +83,7 @@ void HeavyPass::Start(std::size_t units, Unit unit) {
         std::lock_guard lock(m_Mutex);
         if (any) {
             // The slots not made count as workers that stopped at once.
-            LeaveRun(static_cast<unsigned>(m_ToMake.size()), 0.0);
+            LeaveRun(static_cast<unsigned>(m_ToMake.size()), 0.0, false);
         } else {
             m_nRunning.store(1);
         }
@@ -109,12 +109,17 @@ bool HeavyPass::MakeThread(std::size_t index) {
     return true;
 }
 
-bool HeavyPass::LeaveRun(unsigned workers, double spentMs) {
+bool HeavyPass::LeaveRun(unsigned workers, double spentMs, bool ran) {
     m_fRunBusiestMs = spentMs > m_fRunBusiestMs ? spentMs : m_fRunBusiestMs;
+    m_fRunSumMs += spentMs;
+    m_nRunWorkers += ran ? workers : 0;
     if (m_nRunning.fetch_sub(workers) != workers)
         return false;
     m_fBusiestMs += m_fRunBusiestMs;
+    m_fEvenMs += m_nRunWorkers ? m_fRunSumMs / m_nRunWorkers : 0.0;
     m_fRunBusiestMs = 0;
+    m_fRunSumMs = 0;
+    m_nRunWorkers = 0;
     return true;
 }
 
@@ -127,7 +132,7 @@ void HeavyPass::ThreadMain(unsigned slot, std::size_t index) {
             for (std::size_t lo = child, hi = child; lo < m_ToMake.size(); lo = 2 * lo + 1, hi = 2 * hi + 2)
                 lost += std::min(hi, m_ToMake.size() - 1) - lo + 1;
             std::lock_guard lock(m_Mutex);
-            LeaveRun(static_cast<unsigned>(lost), 0.0);
+            LeaveRun(static_cast<unsigned>(lost), 0.0, false);
         }
     std::uint64_t seen = 0;
     for (;;) {
@@ -188,7 +193,7 @@ void HeavyPass::RunUnits(unsigned slot) {
             m_Tids[slot] = 0;
         else
             m_nCallerTid = 0;
-        last = LeaveRun(1, spent);
+        last = LeaveRun(1, spent, true);
     }
     // Only the last worker out wakes whoever waits for the step.
     if (last)
@@ -242,6 +247,11 @@ bool HeavyPass::SetNice(int nice) {
 double HeavyPass::BusiestWorkerCpuMs() const {
     std::lock_guard lock(m_Mutex);
     return m_fBusiestMs;
+}
+
+double HeavyPass::EvenWorkerCpuMs() const {
+    std::lock_guard lock(m_Mutex);
+    return m_fEvenMs;
 }
 
 int HeavyPass::Nice() const {

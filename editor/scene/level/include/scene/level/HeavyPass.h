@@ -62,6 +62,10 @@ public:
     // operation would have taken with a core for every worker, whatever else the machine ran.
     // Benchmarks set it beside the wall time.
     double BusiestWorkerCpuMs() const;
+    // The same with every step's processor time shared evenly among its workers: what it would
+    // have taken had no worker waited for a core while the others ran. On a busy machine the
+    // operation's time with a core for every worker lies between the two.
+    double EvenWorkerCpuMs() const;
 
     // Sets the nice value of every running worker. False (nothing changed) when the system
     // refuses it, for instance a raise above the current priority without the right to do so.
@@ -81,9 +85,9 @@ private:
     static constexpr unsigned kCallingThread = ~0u;
     void RunUnits(unsigned slot);
     void WaitStopped();
-    // `workers` stop, the busiest of them after `spentMs` of processor time (m_Mutex held); true
-    // when they were the last.
-    bool LeaveRun(unsigned workers, double spentMs);
+    // `workers` stop, the busiest of them after `spentMs` of processor time, having run units or
+    // (slots never made) not (m_Mutex held); true when they were the last.
+    bool LeaveRun(unsigned workers, double spentMs, bool ran);
 
     unsigned m_nWorkers;
     std::vector<std::thread> m_Threads; // by slot; joinable once made
@@ -99,6 +103,9 @@ private:
     bool m_bQuit = false;
     double m_fRunBusiestMs = 0; // of the Start under way
     double m_fBusiestMs = 0;    // of the Starts finished
+    double m_fRunSumMs = 0;     // all workers of the Start under way
+    unsigned m_nRunWorkers = 0; // the workers of the Start under way that have stopped
+    double m_fEvenMs = 0;       // of the Starts finished, shared evenly
     Unit m_Unit;
     // The counters every worker changes once per unit, each on a cache line of its own, away
     // from what the workers only read.
