@@ -479,6 +479,16 @@ bool CZorShape::ReadChunks(RIFITEM* item, bool isSubShape) {
 }
 
 RIFITEM* CZorShape::Write(bool isSubShape) {
+    return WriteTree(isSubShape, true);
+}
+
+RIFITEM* CZorShape::WriteChunkNames(bool isSubShape) {
+    return WriteTree(isSubShape, false);
+}
+
+// One walk for both: the chunks a save writes are exactly the chunks the outline has. Without
+// payloads the bulk (vertices, faces, texture coordinates) is neither encoded nor copied.
+RIFITEM* CZorShape::WriteTree(bool isSubShape, bool payloads) {
     RIFITEM* folder = scene::CreateFolder(isSubShape ? "SUBSHAPE" : "REBSHAPE");
     if (!folder)
         return nullptr;
@@ -489,11 +499,13 @@ RIFITEM* CZorShape::Write(bool isSubShape) {
         p->m_nIndex = k++;
 
     platform::ByteWriter raw, vnorm;
-    for (std::uint32_t v = 0; v < m_nVertexCount && std::size_t(v) * 3 + 2 < m_Vertices.size(); ++v) {
+    for (std::uint32_t v = 0; payloads && v < m_nVertexCount && std::size_t(v) * 3 + 2 < m_Vertices.size();
+         ++v) {
         for (int i = 0; i < 3; ++i)
             raw.i32le(truncToInt(m_Vertices[std::size_t(v) * 3 + i]));
     }
-    for (std::uint32_t v = 0; v < m_nVertexCount && std::size_t(v) * 3 + 2 < m_Normals.size(); ++v) {
+    for (std::uint32_t v = 0; payloads && v < m_nVertexCount && std::size_t(v) * 3 + 2 < m_Normals.size();
+         ++v) {
         for (int i = 0; i < 3; ++i)
             vnorm.f32le(m_Normals[std::size_t(v) * 3 + i]);
     }
@@ -504,14 +516,16 @@ RIFITEM* CZorShape::Write(bool isSubShape) {
     std::uint32_t animated = 0;
     std::uint32_t written = 0;
     for (CZorPolygon2* p = m_pPolygons; p; p = p->m_pNext, ++written) {
+        if (p->IsAnimated())
+            ++animated;
+        if (!payloads)
+            continue;
         for (float n : p->m_vNormal)
             pnorm.f32le(n);
         std::uint8_t face[36];
         p->WriteFace(face, sets, &animation);
         platform::storeU32le(face + 4, written);
         polys.bytes(face, 36);
-        if (p->IsAnimated())
-            ++animated;
     }
 
     platform::ByteWriter centre;
@@ -562,19 +576,22 @@ RIFITEM* CZorShape::Write(bool isSubShape) {
         header.assign(h.m_pData, h.m_pData + h.m_nUsed);
     }
 
+    auto leaf = [payloads](const char* name, const std::vector<std::uint8_t>& bytes) {
+        return scene::CreateLeaf(name, payloads ? bytes : std::vector<std::uint8_t>());
+    };
     std::vector<RIFITEM*> children;
-    children.push_back(scene::CreateLeaf(isSubShape ? "SUBSHPHD" : "SHPHEAD1", header));
-    children.push_back(scene::CreateLeaf("SHPCENTR", centre.bytes()));
-    children.push_back(scene::CreateLeaf("SHPRAWVT", raw.bytes()));
-    children.push_back(scene::CreateLeaf("SHPVNORM", vnorm.bytes()));
-    children.push_back(scene::CreateLeaf("SHPPOLYS", polys.bytes()));
-    children.push_back(scene::CreateLeaf("SHPPNORM", pnorm.bytes()));
-    children.push_back(scene::CreateLeaf("SHPUVCRD", sets.Payload()));
+    children.push_back(leaf(isSubShape ? "SUBSHPHD" : "SHPHEAD1", header));
+    children.push_back(leaf("SHPCENTR", centre.bytes()));
+    children.push_back(leaf("SHPRAWVT", raw.bytes()));
+    children.push_back(leaf("SHPVNORM", vnorm.bytes()));
+    children.push_back(leaf("SHPPOLYS", polys.bytes()));
+    children.push_back(leaf("SHPPNORM", pnorm.bytes()));
+    children.push_back(leaf("SHPUVCRD", payloads ? sets.Payload() : std::vector<std::uint8_t>()));
     if (animated) {
         platform::ByteWriter a;
         a.u32le(animated);
         a.bytes(animation.m_pData, animation.m_nUsed);
-        children.push_back(scene::CreateLeaf("TEXTANIM", a.bytes()));
+        children.push_back(leaf("TEXTANIM", a.bytes()));
     }
     if (!m_SubShapes.empty()) {
         RIFITEM* morph = scene::CreateFolder("SHPMORPH");
@@ -588,11 +605,11 @@ RIFITEM* CZorShape::Write(bool isSubShape) {
             f.u32le(m_pMorph->pairs[i * 2 + 1]);
             f.u32le(0);
         }
-        bool ok = morph && scene::InsertItem(scene::CreateLeaf("FRMMORPH", f.bytes()), morph, nullptr);
+        bool ok = morph && scene::InsertItem(leaf("FRMMORPH", f.bytes()), morph, nullptr);
         for (CZorShape* sub : m_SubShapes) {
             if (!ok)
                 break;
-            RIFITEM* subFolder = sub->Write(true);
+            RIFITEM* subFolder = payloads ? sub->Write(true) : sub->WriteChunkNames(true);
             ok = subFolder && scene::InsertItem(subFolder, morph, RIFITEM_LAST);
             if (!ok)
                 scene::DeleteItem(subFolder);

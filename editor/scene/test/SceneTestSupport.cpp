@@ -75,6 +75,32 @@ Bytes ChildPayload(RIFITEM* folder, const char* name) {
     return data ? Bytes(data, data + size) : Bytes{};
 }
 
+std::string DescribeTree(RIFITEM* item, bool sizes) {
+    const char* name = g_pfnGetRifItemName(item);
+    std::string text(name, strnlen(name, 8)); // eight bytes, not always ended by a zero
+    if (sizes) {
+        std::uint32_t size = 0;
+        g_pfnGetRifItemData(item, &size);
+        text += ":" + std::to_string(size);
+    }
+    if (RIFITEM* child = g_pfnGetChildRifItem(item)) {
+        text += "(";
+        for (; child; child = g_pfnGetNextRifItem(child))
+            text += DescribeTree(child, sizes) + " ";
+        text += ")";
+    }
+    return text;
+}
+
+std::uint64_t PayloadBytes(RIFITEM* item) {
+    std::uint32_t size = 0;
+    g_pfnGetRifItemData(item, &size);
+    std::uint64_t total = size;
+    for (RIFITEM* child = g_pfnGetChildRifItem(item); child; child = g_pfnGetNextRifItem(child))
+        total += PayloadBytes(child);
+    return total;
+}
+
 Bytes HeaderPayload(const ShapeSpec& s, bool sub) {
     platform::ByteWriter w;
     w.u32le(s.header);

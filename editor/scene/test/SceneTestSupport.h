@@ -47,6 +47,11 @@ Bytes Compile(RIFITEM* root);
 Tree Parse(const Bytes& bytes);
 // The payload of a child, empty when missing.
 Bytes ChildPayload(RIFITEM* folder, const char* name);
+// The chunk names of a tree in order, each folder's children in brackets; with `sizes`, each
+// payload's length after its name.
+std::string DescribeTree(RIFITEM* item, bool sizes);
+// The payload bytes of a tree's leaves.
+std::uint64_t PayloadBytes(RIFITEM* item);
 
 struct FaceSpec {
     std::uint32_t type = 7;

@@ -661,3 +661,46 @@ TEST_F(ZorShapeTest, RemapGivesWhatApplyingEveryEntryInOrderGives) {
         }
     }
 }
+
+// What a save of the shape would hold, without its contents: the same chunks in the same places,
+// all of them empty, and the polygons numbered as a write numbers them.
+TEST_F(ZorShapeTest, TheChunkNamesAreThoseOfAWrite) {
+    const struct {
+        const char* name;
+        ShapeSpec spec;
+        const char* expected;
+    } cases[] = {
+        {"quad and triangle", SimpleShape(),
+         "REBSHAPE(SHPHEAD1 SHPCENTR SHPRAWVT SHPVNORM SHPPOLYS SHPPNORM SHPUVCRD )"},
+        {"texture animations", animatedShape(),
+         "REBSHAPE(SHPHEAD1 SHPCENTR SHPRAWVT SHPVNORM SHPPOLYS SHPPNORM SHPUVCRD TEXTANIM )"},
+        {"morph sub-shapes", morphShape(),
+         "REBSHAPE(SHPHEAD1 SHPCENTR SHPRAWVT SHPVNORM SHPPOLYS SHPPNORM SHPUVCRD SHPMORPH(FRMMORPH "
+         "SUBSHAPE(SUBSHPHD SHPCENTR SHPRAWVT SHPVNORM SHPPOLYS SHPPNORM SHPUVCRD ) "
+         "SUBSHAPE(SUBSHPHD SHPCENTR SHPRAWVT SHPVNORM SHPPOLYS SHPPNORM SHPUVCRD ) ) )"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZorShape shape(nullptr);
+        ASSERT_TRUE(read(build(c.spec), shape));
+        for (CZorPolygon2* p = shape.m_pPolygons; p; p = p->m_pNext)
+            p->m_nIndex = 99;
+        Tree names(shape.WriteChunkNames(false));
+        ASSERT_TRUE(names);
+        std::vector<std::uint32_t> numbers;
+        for (CZorPolygon2* p = shape.m_pPolygons; p; p = p->m_pNext)
+            numbers.push_back(p->m_nIndex);
+        Tree full(shape.Write(false));
+        ASSERT_TRUE(full);
+        EXPECT_EQ(DescribeTree(names.get(), false), c.expected);
+        EXPECT_EQ(DescribeTree(names.get(), false), DescribeTree(full.get(), false));
+        EXPECT_EQ(PayloadBytes(names.get()), 0u) << DescribeTree(names.get(), true);
+        EXPECT_GT(PayloadBytes(full.get()), 0u);
+        std::vector<std::uint32_t> written;
+        for (CZorPolygon2* p = shape.m_pPolygons; p; p = p->m_pNext)
+            written.push_back(p->m_nIndex);
+        EXPECT_EQ(numbers, written);
+        // The shape is unchanged by it: a write afterwards gives the bytes it was read from.
+        EXPECT_TRUE(Compile(full.get()) == build(c.spec));
+    }
+}

@@ -38,6 +38,9 @@ public:
     virtual void ComputeRadius();
     virtual void ComputeCentre();
     virtual RIFITEM* Write(bool isSubShape);
+    // The folder Write makes, with the same chunks in the same places but every leaf empty:
+    // what a save would keep of the shape, at a fraction of the cost.
+    RIFITEM* WriteChunkNames(bool isSubShape);
     virtual bool Read(RIFITEM* item, bool isSubShape);
     virtual CZorShape* FindById(std::uint32_t id);
     virtual bool AddPolygon(CZorPolygon2* polygon);
@@ -82,6 +85,7 @@ public:
 private:
     struct TooDeep {};
     bool ReadChunks(RIFITEM* item, bool isSubShape);
+    RIFITEM* WriteTree(bool isSubShape, bool payloads);
 
     unsigned m_nSubShapeDepth = 0; // 0 for a shape of the level, 1 for its sub-shapes, ...
 };

@@ -139,7 +139,8 @@ UnsavedChunks FindUnsavedChunks(RIFITEM* readTree, RIFITEM* written) {
 }
 
 UnsavedChunks FindUnsavedChunks(RIFITEM* readTree, CZorScene2& scene) {
-    RIFITEM* written = scene.BuildRifTree();
+    // Only the chunks' places count here, not what they hold.
+    RIFITEM* written = scene.BuildRifOutline();
     if (!written)
         return {};
     UnsavedChunks result = FindUnsavedChunks(readTree, written);

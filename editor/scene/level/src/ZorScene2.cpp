@@ -394,6 +394,14 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 } // namespace
 
 RIFITEM* CZorScene2::BuildRifTree() {
+    return BuildTree(true);
+}
+
+RIFITEM* CZorScene2::BuildRifOutline() {
+    return BuildTree(false);
+}
+
+RIFITEM* CZorScene2::BuildTree(bool shapePayloads) {
     RIFITEM* root = scene::CreateFolder("REBINFF2");
     if (!root)
         return nullptr;
@@ -501,7 +509,8 @@ RIFITEM* CZorScene2::BuildRifTree() {
         return nullptr;
 
     for (CZorShape* s = m_pShapes; s; s = s->m_pNext)
-        if (!items::InsertOrDelete(s->Write(false), root, RIFITEM_LAST))
+        if (!items::InsertOrDelete(shapePayloads ? s->Write(false) : s->WriteChunkNames(false), root,
+                                   RIFITEM_LAST))
             return nullptr;
     for (CZorObject2* chain : {m_pObjects, m_pModules})
         for (CZorObject2* o = chain; o; o = o->m_pNext)

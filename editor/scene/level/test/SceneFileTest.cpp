@@ -654,6 +654,37 @@ TEST_F(SceneFileTest, ChunksTheModelDoesNotKeepAreReported) {
     EXPECT_TRUE(again.unsaved.empty());
 }
 
+// The report of chunks a save drops compares the file with the level's outline: the tree a save
+// builds with the shapes' chunks left empty. Its chunks are the full tree's, in the same places,
+// and everything but the shapes is written whole.
+TEST_F(SceneFileTest, TheOutlineHoldsTheChunksOfASave) {
+    auto made = MakeLevel();
+    Tree full(made->BuildRifTree());
+    Tree outline(made->BuildRifOutline());
+    ASSERT_TRUE(full);
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(DescribeTree(outline.get(), false), DescribeTree(full.get(), false));
+    EXPECT_EQ(scene::FindUnsavedChunks(full.get(), outline.get()), scene::UnsavedChunks{});
+    EXPECT_EQ(scene::FindUnsavedChunks(outline.get(), full.get()), scene::UnsavedChunks{});
+    int shapes = 0, objects = 0;
+    for (RIFITEM *a = g_pfnGetChildRifItem(full.get()), *b = g_pfnGetChildRifItem(outline.get()); a && b;
+         a = g_pfnGetNextRifItem(a), b = g_pfnGetNextRifItem(b)) {
+        const std::string name(g_pfnGetRifItemName(a), strnlen(g_pfnGetRifItemName(a), 8));
+        SCOPED_TRACE(name);
+        if (name == "REBSHAPE") {
+            ++shapes;
+            EXPECT_GT(PayloadBytes(a), 0u);
+            EXPECT_EQ(PayloadBytes(b), 0u);
+        } else {
+            objects += name == "RBOBJECT";
+            EXPECT_EQ(DescribeTree(b, true), DescribeTree(a, true));
+            EXPECT_TRUE(Compile(b) == Compile(a));
+        }
+    }
+    EXPECT_EQ(shapes, 2);
+    EXPECT_EQ(objects, 3);
+}
+
 TEST_F(SceneFileTest, AFolderDroppedWholeCountsOnce) {
     Tree read(scene::CreateFolder("REBINFF2"));
     RIFITEM* kept = scene::CreateFolder("REBENVDT");

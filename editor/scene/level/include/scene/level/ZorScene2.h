@@ -64,6 +64,9 @@ public:
     bool SaveRIF(const std::string& path, std::uint32_t unused = 0);
     // The level's chunk tree (the caller deletes it); NULL on failure.
     RIFITEM* BuildRifTree();
+    // The same tree with the shapes' chunks left empty (CZorShape::WriteChunkNames): which
+    // chunks a save would write, without the bulk of their contents.
+    RIFITEM* BuildRifOutline();
     // A new set of the selected polygons, or NULL when none is selected (free with FreePolySet).
     POLYSET* CollectSelectedPolygons();
     // ---- Import and merge (ZorScene2Import.cpp) ----
@@ -222,6 +225,7 @@ public:
 
 private:
     bool Lighting(bool raytrace, const LightingOptions& options);
+    RIFITEM* BuildTree(bool shapePayloads);
     ScenePassMonitor* m_pPassMonitor = nullptr;
     std::uint8_t m_bPassRunning = 0;
 
