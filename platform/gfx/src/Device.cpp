@@ -8,9 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <glm/glm.hpp>
+#include <new>
+#include <type_traits>
 
 namespace platform::gfx {
 
@@ -705,6 +709,13 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* verti
     }
 
     const std::uint32_t base = std::uint32_t(m_batchVertices);
+    // A batch that grows large gets room for a full one at once: growing by doubling would copy
+    // it over and over (small devices, drawing a few icons, stay small).
+    const std::size_t adding = std::size_t(vertexCount) * std::size_t(layout.stride);
+    if (m_batchRaw.size() + adding > m_batchRaw.capacity() &&
+        m_batchRaw.size() + adding >= LargeBlocks::kMinimum)
+        m_batchRaw.reserve(std::max(m_batchRaw.size() + adding,
+                                    std::size_t(kMaxBatch) * std::size_t(layout.stride) * 5 / 4));
     m_batchRaw.insert(m_batchRaw.end(), vertices,
                       vertices + std::size_t(vertexCount) * std::size_t(layout.stride));
     m_batchVertices += vertexCount;
@@ -805,14 +816,14 @@ HRESULT Device::queryOther(REFIID iid, void** out) {
 GpuVertex* Device::processedMemory(std::size_t count) {
     if (count > m_planesCapacity) {
         m_planesCapacity = std::max(count, m_planesCapacity * 2);
-        m_planes.reset(new std::uint8_t[m_planesCapacity]);
+        m_planes = newBatchArray<std::uint8_t>(m_planesCapacity);
     }
     // Straight into the backend's upload memory where it offers some: no copy of the batch.
     if (GpuVertex* mapped = m_backend->mapVertices(count))
         return mapped;
     if (count > m_processedCapacity) {
         m_processedCapacity = std::max(count, m_processedCapacity * 2);
-        m_processed.reset(new GpuVertex[m_processedCapacity]);
+        m_processed = newBatchArray<GpuVertex>(m_processedCapacity);
     }
     return m_processed.get();
 }
@@ -820,7 +831,7 @@ GpuVertex* Device::processedMemory(std::size_t count) {
 std::uint32_t* Device::appendIndices(std::size_t n) {
     if (m_batchIndexCount + n > m_batchIndexCapacity) {
         const std::size_t capacity = std::max(m_batchIndexCount + n, m_batchIndexCapacity * 2);
-        std::unique_ptr<std::uint32_t[]> grown(new std::uint32_t[capacity]);
+        BatchArray<std::uint32_t> grown = newBatchArray<std::uint32_t>(capacity);
         std::copy_n(m_batchIndices.get(), m_batchIndexCount, grown.get());
         m_batchIndices = std::move(grown);
         m_batchIndexCapacity = capacity;
@@ -828,6 +839,22 @@ std::uint32_t* Device::appendIndices(std::size_t n) {
     std::uint32_t* at = m_batchIndices.get() + m_batchIndexCount;
     m_batchIndexCount += n;
     return at;
+}
+
+template <class T> Device::BatchArray<T> Device::newBatchArray(std::size_t n) {
+    static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>);
+    if (n > SIZE_MAX / sizeof(T))
+        throw std::bad_array_new_length();
+    const std::size_t bytes = n * sizeof(T);
+    void* p = bytes >= LargeBlocks::kMinimum ? LargeBlocks::allocate(bytes) : std::malloc(bytes ? bytes : 1);
+    if (!p)
+        throw std::bad_alloc();
+    return BatchArray<T>(static_cast<T*>(p));
+}
+
+void Device::ArrayRelease::operator()(void* p) const {
+    if (!LargeBlocks::release(p))
+        std::free(p);
 }
 
 void Device::setupLighting() {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <platform/Direct3D.h>
+#include <platform/LargeBlocks.h>
 #include <vector>
 
 namespace platform::gfx {
@@ -119,18 +120,26 @@ private:
     // The pending batch: the callers' vertices as they were at draw time (one layout and one
     // lighting set-up per batch), and the assembled primitives as indices into them. They
     // are transformed and lit when the batch goes out, in parallel for large batches.
-    std::vector<std::uint8_t> m_batchRaw;
+    // The batch's arrays grow to several megabytes with the first large frame and are kept:
+    // their large blocks come from platform::LargeBlocks (huge pages, blocks reused), so that
+    // frame does not pay for them page by page.
+    std::vector<std::uint8_t, LargeBlockAllocator<std::uint8_t>> m_batchRaw;
+    struct ArrayRelease {
+        void operator()(void* p) const;
+    };
+    template <class T> using BatchArray = std::unique_ptr<T[], ArrayRelease>;
+    template <class T> static BatchArray<T> newBatchArray(std::size_t n);
     std::size_t m_batchVertices = 0;
     // Not cleared between batches (never zeroed): every index is written before it is read.
-    std::unique_ptr<std::uint32_t[]> m_batchIndices;
+    BatchArray<std::uint32_t> m_batchIndices;
     std::size_t m_batchIndexCount = 0, m_batchIndexCapacity = 0;
     DWORD m_batchFVF = 0;
     VertexLayout m_batchLayout;
     // Where a batch is transformed to when the backend offers no memory of its own, and the
     // clip planes each vertex lies outside of. Not cleared between batches: overwritten.
-    std::unique_ptr<GpuVertex[]> m_processed;
+    BatchArray<GpuVertex> m_processed;
     std::size_t m_processedCapacity = 0;
-    std::unique_ptr<std::uint8_t[]> m_planes;
+    BatchArray<std::uint8_t> m_planes;
     std::size_t m_planesCapacity = 0;
     DrawState m_batchState{};
     PrimitiveClass m_batchPrimitive = PrimitiveClass::Triangles;

@@ -4,19 +4,29 @@
 #include <cstring>
 #include <new>
 #include <platform/LargeBlocks.h>
+#include <platform/MediumBlocks.h>
 
 namespace platform::gfx {
 
 VertexBuffer::VertexBuffer(const D3DVERTEXBUFFERDESC& desc, int stride)
     : m_desc(desc), m_stride(stride), m_size(std::size_t(desc.dwNumVertices) * std::size_t(stride)),
-      m_data(static_cast<std::uint8_t*>(m_size >= LargeBlocks::kMinimum ? LargeBlocks::allocate(m_size)
-                                                                        : std::malloc(m_size ? m_size : 1))) {
+      m_data(static_cast<std::uint8_t*>(allocate(m_size))) {
     if (!m_data)
         throw std::bad_alloc();
 }
 
+// A level's objects make hundreds of buffers at once, most of them between a few hundred
+// kilobytes and a megabyte: they come from huge pages too, not one fresh mapping each.
+void* VertexBuffer::allocate(std::size_t size) {
+    if (size >= LargeBlocks::kMinimum)
+        return LargeBlocks::allocate(size);
+    if (void* block = MediumBlocks::allocate(size))
+        return block;
+    return std::malloc(size ? size : 1);
+}
+
 void VertexBuffer::Release::operator()(std::uint8_t* data) const {
-    if (!LargeBlocks::release(data))
+    if (!LargeBlocks::release(data) && !MediumBlocks::release(data))
         std::free(data);
 }
 

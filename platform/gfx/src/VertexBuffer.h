@@ -36,8 +36,9 @@ private:
     // (DDLOCK_DISCARDCONTENTS) has let the caller write them.
     void defineContents(bool discard) const;
     std::size_t m_size;
-    // Large buffers come from platform::LargeBlocks (huge pages, reused blocks), small ones
-    // from the heap.
+    // Large buffers come from platform::LargeBlocks (huge pages, reused blocks), those from
+    // 64 KB from platform::MediumBlocks (cut from such blocks), small ones from the heap.
+    static void* allocate(std::size_t size);
     struct Release {
         void operator()(std::uint8_t* data) const;
     };
