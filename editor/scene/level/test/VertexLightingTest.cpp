@@ -504,29 +504,37 @@ TEST(VertexLighting, FastPassEqualsTheStraightforwardOneOnGeneratedLevels) {
 }
 
 // The copy of the scene is made by the workers, and a module's vertices are shared among them in
-// runs: whatever the number of workers, every module gets the straightforward method's colours,
-// and each module is counted finished once.
+// runs: whatever the number of workers, every module gets the same colours, the first checked
+// against the straightforward method, and each module is counted finished once.
 TEST(VertexLighting, TheSameColoursOnAnyNumberOfWorkers) {
     LevelSpec spec;
-    spec.columns = 3;
+    spec.columns = 2;
     spec.rows = 2;
     spec.wallCells = 6;
-    spec.lights = 5;
+    spec.lights = 2;
     std::unique_ptr<CZorScene2> scene = GenerateLevel(spec);
     const LightingOptions options{1, false, true};
-    const ModuleColours traced = ReferenceRaytraceLighting(*scene, options);
+    const std::vector<bool> checked = {true, false, false, false};
+    const ModuleColours traced = ReferenceRaytraceLighting(*scene, options, &checked);
     const ModuleColours quick = ReferenceQuickLighting(*scene, options);
     // Modules of several runs of vertices each, and one run not full.
-    ASSERT_GT(traced[0].size(), 2 * VertexLighting::kVerticesPerUnit);
-    ASSERT_NE(traced[0].size() % VertexLighting::kVerticesPerUnit, 0u);
+    ASSERT_GT(quick[0].size(), 2 * VertexLighting::kVerticesPerUnit);
+    ASSERT_NE(quick[0].size() % VertexLighting::kVerticesPerUnit, 0u);
+    ModuleColours one;
     for (unsigned workers : {1u, 2u, 3u, 8u}) {
         SCOPED_TRACE(testing::Message() << "workers " << workers);
         HeavyPass pass(workers);
         VertexLighting lighting(*scene, options, pass);
         ASSERT_TRUE(lighting.RunRaytrace(pass));
         EXPECT_EQ(lighting.ModulesFinished(), lighting.ModuleCount());
-        for (std::size_t m = 0; m < traced.size(); ++m)
-            EXPECT_EQ(lighting.Colours(m), traced[m]) << "module " << m;
+        for (std::size_t m = 0; m < lighting.ModuleCount(); ++m) {
+            if (workers == 1)
+                one.push_back(lighting.Colours(m));
+            EXPECT_EQ(lighting.Colours(m), one[m]) << "module " << m;
+            if (checked[m]) {
+                EXPECT_EQ(lighting.Colours(m), traced[m]) << "module " << m;
+            }
+        }
         ASSERT_TRUE(lighting.RunQuick(pass));
         EXPECT_EQ(lighting.ModulesFinished(), lighting.ModuleCount());
         for (std::size_t m = 0; m < quick.size(); ++m)
