@@ -4,7 +4,16 @@
 #   start-up: from the program's start until its window is up, the demo level opened and drawn;
 #   a large level: the same with LEVEL opened instead, and the open step alone (from the step
 #             until the level is opened and drawn);
-#   and the peak resident memory of the process.
+#   and the peak resident memory of the process;
+#   and, in the same runs, the floor under the start-up (bench/StartupFloor.cpp, the program
+#             startup-floor beside the editor): a bare Qt main window shown, and the same with an
+#             EGL OpenGL context, one clear and a read-back; with the editor's start-to-drawn
+#             median over each floor's median.
+#
+# Every figure counts from the process's launch: each program is started through a shell that
+# stamps the time just before it executes the program (QUILLMERE_LAUNCHED_AT), so loading its
+# libraries counts too. The floors and the editor take turns, run by run, so that a change in
+# the machine's load touches them alike.
 #
 #   editor-timings.sh [RUNS] [LEVEL]     (default 7 runs; BUILD names the build folder)
 #   level_benchmark --write-level 200 big.rif && MISSING_TEXTURES=8 editor-timings.sh 5 big.rif
@@ -37,10 +46,14 @@ chmod 700 "$work/runtime"
 export QUILLMERE_REGISTRY_DIR="$work/registry" XDG_RUNTIME_DIR="$work/runtime" ALSOFT_DRIVERS=null
 export QUILLMERE_SCRIPT_TIMES=1
 unset QUILLMERE_SCRIPT QUILLMERE_SCRIPT_LOG
-launch=("$editor")
+floor="$build/bin/startup-floor"
+[[ -x "$floor" ]] || floor=
+# The launch stamp is taken by the shell that then becomes the program.
+stamp=(bash -c 'export QUILLMERE_LAUNCHED_AT=$EPOCHREALTIME; exec "$@"' launch)
+launch=("${stamp[@]}")
 if command -v xvfb-run >/dev/null; then
   unset QT_QPA_PLATFORM
-  launch=(xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$editor")
+  launch=(xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "${stamp[@]}")
 else
   export QT_QPA_PLATFORM=offscreen
 fi
@@ -68,7 +81,15 @@ S
 declare -A values
 for ((i = 0; i < runs; ++i)); do
   rm -rf "$work/registry" && mkdir -p "$work/registry"
-  "${launch[@]}" --demo-game --script "$work/s.txt" --script-log "$work/log.txt" >"$work/out.txt" 2>&1 ||
+  if [[ -n $floor ]]; then
+    "${launch[@]}" "$floor" >"$work/floor.txt" 2>&1 ||
+      { echo "editor-timings.sh: the window floor failed in run $i" >&2; cat "$work/floor.txt" >&2; exit 1; }
+    values[floor-window]+="$(sed -n 's/^window-ms: //p' "$work/floor.txt") "
+    "${launch[@]}" "$floor" --gl >"$work/floor.txt" 2>&1 ||
+      { echo "editor-timings.sh: the OpenGL floor failed in run $i" >&2; cat "$work/floor.txt" >&2; exit 1; }
+    values[floor-gl]+="$(sed -n 's/^drawn-ms: //p' "$work/floor.txt") "
+  fi
+  "${launch[@]}" "$editor" --demo-game --script "$work/s.txt" --script-log "$work/log.txt" >"$work/out.txt" 2>&1 ||
     { echo "editor-timings.sh: run $i failed" >&2; cat "$work/out.txt" "$work/log.txt" >&2; exit 1; }
   for key in started-ms opened-ms elapsed-ms vmhwm-kb; do
     v=$(sed -n "s/^\[[0-9]*\] $key: //p" "$work/log.txt" | head -n 1)
@@ -85,6 +106,10 @@ for ((i = 0; i < runs; ++i)); do
 
 done
 
+median() { # median VALUES
+  sort -n <<<"$(tr ' ' '\n' <<<"$1" | sed '/^$/d')" |
+    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 summary() { # summary NAME VALUES
   sort -n <<<"$(tr ' ' '\n' <<<"$2" | sed '/^$/d')" |
     awk -v name="$1" '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
@@ -98,3 +123,14 @@ summary "open to opened, ms" "${values[open-opened]}"
 summary "open to drawn, ms" "${values[open-drawn]}"
 summary "a redraw, ms" "${values[redraw]}"
 summary "peak resident, KiB" "${values[vmhwm-kb]}"
+if [[ -n $floor ]]; then
+  summary "floor: window, ms" "${values[floor-window]}"
+  summary "floor: + OpenGL, ms" "${values[floor-gl]}"
+  drawn=$(median "${values[elapsed-ms]}")
+  for key in floor-window floor-gl; do
+    awk -v d="$drawn" -v f="$(median "${values[$key]}")" -v k="$key" 'BEGIN {
+      printf "start to drawn / %s: %.2fx\n", (k == "floor-gl" ? "floor with OpenGL" : "window floor"), d / f }'
+  done
+else
+  echo "floor: not built (startup-floor is built with the tests)"
+fi

@@ -20,6 +20,7 @@
 #include <platform/PooledThreads.h>
 #include <platform/WindowsFonts.h>
 #include <shell/GuardedApplication.h>
+#include <shell/LaunchClock.h>
 #include <shell/QuillmereApp.h>
 #include <shell/ScriptedDriver.h>
 #include <string>
@@ -108,7 +109,10 @@ Parsed parseCommandLine(int argc, char** argv, std::string& script, std::string&
 }
 
 int runProgram(int argc, char** argv) {
-    const auto started = std::chrono::steady_clock::now();
+    // Timed runs count from the launch (a harness's stamp, else now); the programs this one
+    // starts are timed from their own.
+    const auto started = shell::launchTime();
+    ::unsetenv(shell::kLaunchedAtVariable);
     std::string script, scriptLog;
     if (const char* s = std::getenv("QUILLMERE_SCRIPT"))
         script = s;
