@@ -19,6 +19,7 @@
 #include <platform/DebugOutput.h>
 #include <platform/PooledThreads.h>
 #include <platform/WindowsFonts.h>
+#include <shell/EarlyDevices.h>
 #include <shell/GuardedApplication.h>
 #include <shell/LaunchClock.h>
 #include <shell/QuillmereApp.h>
@@ -124,6 +125,9 @@ int runProgram(int argc, char** argv) {
         return exitCode;
 
     GuardedApplication qapp(argc, argv);
+    // The OpenGL driver and the sound device come up while the window system, the splash and
+    // the libraries start; whatever start-up does not take is given back at the end.
+    const shell::EarlyDevices earlyDevices;
     QApplication::setApplicationName("Quillmere");
     QApplication::setQuitOnLastWindowClosed(false);
     platform::ui::installFontSubstitutions();

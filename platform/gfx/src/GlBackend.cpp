@@ -16,9 +16,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <platform/GfxSupport.h>
 #include <string>
+#include <utility>
 
 namespace platform::gfx {
 
@@ -715,7 +719,65 @@ private:
     bool m_ok = false;
 };
 
+// The backend the start-up thread made (its shaders compiled), until the first user takes it.
+// A plain pointer: one nobody took is given back by finishOpenGLEarly, never by the exit's
+// destructors, when the driver may be gone.
+std::mutex g_preparedMutex;
+GlBackend* g_prepared = nullptr;
+bool g_preparedTaken = false;
+bool g_earlyStarted = false;
+
+std::shared_ptr<Backend> takePreparedBackend() {
+    std::lock_guard lock(g_preparedMutex);
+    if (!g_prepared)
+        return nullptr;
+    g_preparedTaken = true;
+    return std::shared_ptr<Backend>(std::exchange(g_prepared, nullptr));
+}
+
 } // namespace
+
+bool startOpenGLEarly() {
+    if (defaultBackend() != BackendKind::OpenGL)
+        return false;
+    const char* off = std::getenv("QUILLMERE_GFX_NO_OPENGL");
+    if (off && *off && std::strcmp(off, "0") != 0)
+        return false;
+    const bool started = GlContext::startOnThread([] {
+        auto backend = std::make_unique<GlBackend>();
+        if (!backend->ok())
+            return;
+        std::lock_guard lock(g_preparedMutex);
+        delete std::exchange(g_prepared, backend.release());
+    });
+    if (started) {
+        std::lock_guard lock(g_preparedMutex);
+        g_earlyStarted = true;
+    }
+    return started;
+}
+
+void finishOpenGLEarly() {
+    GlContext::joinThread();
+    // Made for a renderer that never came (start-up ended first): its objects go with it now.
+    std::shared_ptr<Backend> unused = takePreparedBackend();
+    std::lock_guard lock(g_preparedMutex);
+    if (unused)
+        g_preparedTaken = false;
+}
+
+EarlyOpenGLReport earlyOpenGLReport() {
+    EarlyOpenGLReport report;
+    std::lock_guard lock(g_preparedMutex);
+    report.started = g_earlyStarted;
+    report.backendWaiting = g_prepared != nullptr;
+    report.backendTaken = g_preparedTaken;
+    return report;
+}
+
+bool openGLContextMadeEarly() {
+    return GlContext::instance().madeOnThread();
+}
 
 std::shared_ptr<Backend> createOpenGLBackend(std::string* reason) {
     GlContext& context = GlContext::instance();
@@ -724,6 +786,8 @@ std::shared_ptr<Backend> createOpenGLBackend(std::string* reason) {
             *reason = context.failure();
         return nullptr;
     }
+    if (std::shared_ptr<Backend> prepared = takePreparedBackend())
+        return prepared;
     auto backend = std::make_shared<GlBackend>();
     if (!backend->ok()) {
         if (reason)

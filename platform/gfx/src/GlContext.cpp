@@ -3,8 +3,12 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <pthread.h>
 #include <string_view>
 
 namespace platform::gfx {
@@ -25,7 +29,7 @@ bool hasExtension(const char* list, std::string_view name) {
     return false;
 }
 
-EGLDisplay openDisplay() {
+EGLDisplay openDisplay(bool allowDefaultDisplay) {
     const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -45,31 +49,127 @@ EGLDisplay openDisplay() {
                     return d;
             }
     }
+    if (!allowDefaultDisplay)
+        return EGL_NO_DISPLAY;
     EGLDisplay d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr))
         return d;
     return EGL_NO_DISPLAY;
 }
 
+// The context once made (it lives as long as the process). While the start-up thread makes
+// it, `threadRunning` holds the others back; on that thread itself `makingHere` answers.
+std::mutex g_mutex;
+std::condition_variable g_threadDone;
+std::atomic<GlContext*> g_context{nullptr};
+bool g_threadRunning = false;
+bool g_threadJoinable = false;
+pthread_t g_thread;
+std::function<void()> g_prepare;
+thread_local GlContext* t_makingHere = nullptr;
+
+// The driver's compiler recurses deeply on large shaders: the thread gets the stack the
+// main thread would have had.
+constexpr std::size_t kThreadStack = std::size_t(8) << 20;
+
 } // namespace
 
 GlContext& GlContext::instance() {
-    static GlContext* context = new GlContext; // lives as long as the process
+    if (GlContext* context = g_context.load(std::memory_order_acquire))
+        return *context;
+    if (t_makingHere)
+        return *t_makingHere;
+    std::unique_lock lock(g_mutex);
+    g_threadDone.wait(lock, [] { return !g_threadRunning; });
+    if (GlContext* context = g_context.load(std::memory_order_acquire))
+        return *context;
+    auto* context = new GlContext(true);
+    g_context.store(context, std::memory_order_release);
     return *context;
 }
 
-GlContext::GlContext() {
+bool GlContext::startOnThread(std::function<void()> prepare) {
+    std::lock_guard lock(g_mutex);
+    if (g_context.load(std::memory_order_acquire) || g_threadRunning || g_threadJoinable)
+        return false;
+    g_prepare = std::move(prepare);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kThreadStack);
+    const int started = pthread_create(
+        &g_thread, &attributes,
+        [](void*) -> void* {
+            pthread_setname_np(pthread_self(), "gl-start");
+            auto* context = new GlContext(false);
+            if (context->m_noDisplay) {
+                // Nothing was opened: the lazy way tries again, the default display included.
+                delete context;
+                context = nullptr;
+            } else {
+                context->m_madeOnThread = true;
+                if (context->ok()) {
+                    t_makingHere = context;
+                    std::function<void()> prepare;
+                    {
+                        std::lock_guard lock(g_mutex);
+                        prepare = std::move(g_prepare);
+                    }
+                    if (prepare) {
+                        try {
+                            prepare();
+                        } catch (...) {
+                            // Whatever was not prepared is made when it is first needed.
+                        }
+                    }
+                    t_makingHere = nullptr;
+                    context->releaseFromThisThread();
+                }
+            }
+            eglReleaseThread();
+            std::lock_guard lock(g_mutex);
+            g_prepare = nullptr;
+            if (context)
+                g_context.store(context, std::memory_order_release);
+            g_threadRunning = false;
+            g_threadDone.notify_all();
+            return nullptr;
+        },
+        nullptr);
+    pthread_attr_destroy(&attributes);
+    if (started != 0) {
+        g_prepare = nullptr;
+        return false;
+    }
+    g_threadRunning = true;
+    g_threadJoinable = true;
+    return true;
+}
+
+void GlContext::joinThread() {
+    pthread_t thread;
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_threadJoinable)
+            return;
+        g_threadJoinable = false;
+        thread = g_thread;
+    }
+    pthread_join(thread, nullptr);
+}
+
+GlContext::GlContext(bool allowDefaultDisplay) {
     const char* off = std::getenv("QUILLMERE_GFX_NO_OPENGL");
     if (off && *off && std::strcmp(off, "0") != 0) {
         m_failure = "OpenGL switched off by QUILLMERE_GFX_NO_OPENGL";
         return;
     }
-    m_ok = tryCreate();
+    m_ok = tryCreate(allowDefaultDisplay);
 }
 
-bool GlContext::tryCreate() {
-    EGLDisplay display = openDisplay();
+bool GlContext::tryCreate(bool allowDefaultDisplay) {
+    EGLDisplay display = openDisplay(allowDefaultDisplay);
     if (display == EGL_NO_DISPLAY) {
+        m_noDisplay = true;
         m_failure = "no EGL display (neither surfaceless, device nor default)";
         return false;
     }
@@ -136,6 +236,13 @@ void GlContext::makeCurrent() {
     if (!m_ok || eglGetCurrentContext() == m_context)
         return;
     eglMakeCurrent(m_display, m_surface, m_surface, m_context);
+}
+
+void GlContext::releaseFromThisThread() {
+    if (eglGetCurrentContext() == m_context) {
+        glFinish();
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
 }
 
 } // namespace platform::gfx

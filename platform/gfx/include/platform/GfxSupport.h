@@ -23,6 +23,25 @@ enum class BackendKind {
 QM_GFX_API void setDefaultBackend(BackendKind kind);
 QM_GFX_API BackendKind defaultBackend();
 
+// ---- Early start ---------------------------------------------------------------------------
+// Loading the OpenGL driver and compiling the renderer's shaders takes long on a software
+// renderer. A program calls startOpenGLEarly first thing: a thread of its own makes the
+// context and the renderer's shaders while the program goes on, and the first device made
+// afterwards takes both over (waiting for the thread if it has not finished). Nothing starts
+// when OpenGL is switched off or not the default backend, or the context exists already;
+// false then. finishOpenGLEarly waits for the thread and gives back what nobody took; a
+// program that started it calls it before it ends, however start-up went.
+QM_GFX_API bool startOpenGLEarly();
+QM_GFX_API void finishOpenGLEarly();
+struct EarlyOpenGLReport {
+    bool started = false;        // startOpenGLEarly started the thread
+    bool backendWaiting = false; // the renderer it prepared waits for its first device
+    bool backendTaken = false;   // a device took it over
+};
+QM_GFX_API EarlyOpenGLReport earlyOpenGLReport();
+// Whether the context in use was made by the early start's thread (makes it when there is none).
+QM_GFX_API bool openGLContextMadeEarly();
+
 // Whether OpenGL through EGL works on this machine; the reason when it does not.
 QM_GFX_API bool openGLAvailable(std::string* reason = nullptr);
 // "llvmpipe (LLVM 15...)", "" before the first use.

@@ -75,6 +75,22 @@ QM_SOUND_API HRESULT createDirectSound(SoundBackendKind kind, IDirectSound** out
 // The backend DirectSoundCreate / EAXDirectSoundCreate use; OpenAL unless a test changes it.
 QM_SOUND_API void setDefaultSoundBackend(SoundBackendKind kind, SoundRecording* recording = nullptr);
 
+// Opening the OpenAL device takes a while (its mixer starts, an output is found): a program
+// calls openSoundDeviceEarly first thing, the device opens on a thread of its own, and the
+// first DirectSound object made on OpenAL afterwards takes it (waiting for the thread when it
+// has not finished); when the early open found no device, that object tries again itself.
+// Nothing starts when the default backend is not OpenAL or it was started before (false).
+// finishSoundDeviceEarly waits for the thread and closes a device nobody took; a program that
+// started it calls it before it ends, however start-up went.
+QM_SOUND_API bool openSoundDeviceEarly();
+QM_SOUND_API void finishSoundDeviceEarly();
+struct EarlySoundReport {
+    bool started = false; // openSoundDeviceEarly started the thread
+    bool waiting = false; // the thread runs, or its device waits for a DirectSound object
+    bool taken = false;   // a DirectSound object took the device
+};
+QM_SOUND_API EarlySoundReport earlySoundReport();
+
 // True when OpenAL Soft opens a device in this process's environment.
 QM_SOUND_API bool openAlDeviceAvailable();
 
