@@ -757,6 +757,10 @@ bool startOpenGLEarly() {
     return started;
 }
 
+void waitForOpenGLEarly() {
+    GlContext::waitForThread();
+}
+
 void finishOpenGLEarly() {
     GlContext::joinThread();
     // Made for a renderer that never came (start-up ended first): its objects go with it now.

@@ -145,6 +145,11 @@ bool GlContext::startOnThread(std::function<void()> prepare) {
     return true;
 }
 
+void GlContext::waitForThread() {
+    std::unique_lock lock(g_mutex);
+    g_threadDone.wait(lock, [] { return !g_threadRunning; });
+}
+
 void GlContext::joinThread() {
     pthread_t thread;
     {

@@ -25,7 +25,9 @@ public:
     // False (and no thread) when the context exists or is being made already, or the thread
     // cannot be started.
     static bool startOnThread(std::function<void()> prepare);
-    // Waits for a thread of startOnThread to end; at once when there is none.
+    // Waits until a thread of startOnThread has done its work (at once when there is none);
+    // joinThread also waits for the thread itself to end (one caller: the one that finishes).
+    static void waitForThread();
     static void joinThread();
     // Whether the context in use was made by startOnThread's thread.
     bool madeOnThread() const { return m_madeOnThread; }

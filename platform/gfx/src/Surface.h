@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <platform/DirectDraw.h>
+#include <platform/LargeBlocks.h>
 #include <vector>
 
 namespace platform::gfx {
@@ -104,7 +105,9 @@ private:
     DWORD m_width, m_height, m_pitch;
     PixelFormat m_format;
     DDSCAPS2 m_caps;
-    std::vector<std::uint8_t> m_pixels;
+    // A window-sized target is megabytes of fresh memory, made while the window first shows:
+    // large pixel stores come from huge pages (and blocks given back are kept for the next).
+    std::vector<std::uint8_t, platform::LargeBlockAllocator<std::uint8_t>> m_pixels;
     std::vector<Surface*> m_attached; // one reference each
     IDirectDrawClipper* m_clipper = nullptr;
     std::unique_ptr<SurfaceBackendData> m_backendData;

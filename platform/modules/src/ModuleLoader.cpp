@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
 #include <platform/ModuleLoader.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -101,6 +103,14 @@ HMODULE LoadLibraryA(const char* name) {
         return nullptr;
     }
     const std::string path = platform::resolveModulePath(name);
+    // A module that is not there is answered without the dynamic loader, which another thread
+    // may hold for long (a graphics driver loading at start-up): most of the outside modules
+    // the editor asks for at start-up are not installed.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        setError(path + ": cannot open shared object file: No such file or directory");
+        return nullptr;
+    }
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* error = ::dlerror();

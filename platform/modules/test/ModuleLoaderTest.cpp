@@ -49,6 +49,9 @@ TEST(ModuleLoaderTest, FindsOnlyExportedSymbols) {
 TEST(ModuleLoaderTest, MissingModulesAndStaleHandlesFailCleanly) {
     EXPECT_EQ(LoadLibraryA("NoSuchModule.dll"), nullptr);
     EXPECT_NE(platform::lastModuleError().find("libNoSuchModule.so"), std::string::npos);
+    EXPECT_NE(platform::lastModuleError().find("No such file"), std::string::npos);
+    EXPECT_EQ(LoadLibraryA("NoSuchFolder/NoSuchModule.dll"), nullptr);
+    EXPECT_NE(platform::lastModuleError().find("NoSuchFolder/libNoSuchModule.so"), std::string::npos);
     EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
     EXPECT_EQ(LoadLibraryA(""), nullptr);
 

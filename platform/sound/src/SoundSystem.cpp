@@ -88,7 +88,7 @@ void setDefaultSoundBackend(SoundBackendKind kind, SoundRecording* recording) {
     d.recording = recording;
 }
 
-bool openSoundDeviceEarly() {
+bool openSoundDeviceEarly(std::function<void()> first) {
     {
         DefaultBackend& d = defaultBackend();
         std::lock_guard lock(d.mutex);
@@ -100,7 +100,9 @@ bool openSoundDeviceEarly() {
     if (early.started)
         return false;
     try {
-        early.thread = std::thread([&early] {
+        early.thread = std::thread([&early, first = std::move(first)] {
+            if (first)
+                first();
             std::unique_ptr<sound::SoundBackend> backend = sound::openOpenAlBackend();
             std::lock_guard lock(early.mutex);
             early.backend = std::move(backend);

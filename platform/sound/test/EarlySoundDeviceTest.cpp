@@ -5,6 +5,8 @@
 
 #include "OpenAlTestSupport.h"
 
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <platform/SoundSystem.h>
 
@@ -102,4 +104,28 @@ TEST(EarlySoundDeviceTest, NothingOpensWhenTheObjectsDoNotPlayOnOpenAL) {
     EXPECT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DSERR_NODRIVER);
     platform::finishSoundDeviceEarly();
     platform::setDefaultSoundBackend(platform::SoundBackendKind::OpenAL);
+}
+
+TEST(EarlySoundDeviceTest, TheDeviceOpensOnlyAfterTheFirstStep) {
+    if (!freshProcess("null"))
+        GTEST_SKIP() << "needs a process of its own";
+    std::promise<void> go;
+    std::shared_future<void> goNow = go.get_future().share();
+    std::atomic<bool> firstDone{false};
+    ASSERT_TRUE(platform::openSoundDeviceEarly([goNow, &firstDone] {
+        goNow.wait();
+        firstDone = true;
+    }));
+    // The thread waits in its first step: the device is not there yet.
+    sleepMs(20);
+    EXPECT_FALSE(firstDone);
+    EXPECT_TRUE(platform::earlySoundReport().waiting);
+    go.set_value();
+    IDirectSound* ds = nullptr;
+    ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+    EXPECT_TRUE(firstDone);
+    EXPECT_TRUE(platform::earlySoundReport().taken);
+    playsOn(ds);
+    ds->Release();
+    platform::finishSoundDeviceEarly();
 }

@@ -32,6 +32,9 @@ QM_GFX_API BackendKind defaultBackend();
 // false then. finishOpenGLEarly waits for the thread and gives back what nobody took; a
 // program that started it calls it before it ends, however start-up went.
 QM_GFX_API bool startOpenGLEarly();
+// Waits until the early start's thread has done its work (at once when none runs), from any
+// thread; nothing is given back.
+QM_GFX_API void waitForOpenGLEarly();
 QM_GFX_API void finishOpenGLEarly();
 struct EarlyOpenGLReport {
     bool started = false;        // startOpenGLEarly started the thread

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <platform/DirectSound.h>
 #include <string>
@@ -79,10 +80,12 @@ QM_SOUND_API void setDefaultSoundBackend(SoundBackendKind kind, SoundRecording* 
 // calls openSoundDeviceEarly first thing, the device opens on a thread of its own, and the
 // first DirectSound object made on OpenAL afterwards takes it (waiting for the thread when it
 // has not finished); when the early open found no device, that object tries again itself.
-// Nothing starts when the default backend is not OpenAL or it was started before (false).
+// `first`, when given, runs on that thread before the device opens (to let other start-up
+// work have the processor first). Nothing starts when the default backend is not OpenAL or it
+// was started before (false).
 // finishSoundDeviceEarly waits for the thread and closes a device nobody took; a program that
 // started it calls it before it ends, however start-up went.
-QM_SOUND_API bool openSoundDeviceEarly();
+QM_SOUND_API bool openSoundDeviceEarly(std::function<void()> first = {});
 QM_SOUND_API void finishSoundDeviceEarly();
 struct EarlySoundReport {
     bool started = false; // openSoundDeviceEarly started the thread
