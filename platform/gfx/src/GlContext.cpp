@@ -66,7 +66,10 @@ bool g_threadRunning = false;
 bool g_threadJoinable = false;
 pthread_t g_thread;
 std::function<void()> g_prepare;
-thread_local GlContext* t_makingHere = nullptr;
+// No thread-local storage here: this library is also loaded with dlopen, where a thread-local
+// block of its own would be allocated dynamically.
+std::atomic<GlContext*> g_makingHere{nullptr};
+pthread_t g_makingThread;
 
 // The driver's compiler recurses deeply on large shaders: the thread gets the stack the
 // main thread would have had.
@@ -77,8 +80,9 @@ constexpr std::size_t kThreadStack = std::size_t(8) << 20;
 GlContext& GlContext::instance() {
     if (GlContext* context = g_context.load(std::memory_order_acquire))
         return *context;
-    if (t_makingHere)
-        return *t_makingHere;
+    if (GlContext* making = g_makingHere.load(std::memory_order_acquire);
+        making && pthread_equal(g_makingThread, pthread_self()))
+        return *making;
     std::unique_lock lock(g_mutex);
     g_threadDone.wait(lock, [] { return !g_threadRunning; });
     if (GlContext* context = g_context.load(std::memory_order_acquire))
@@ -108,7 +112,8 @@ bool GlContext::startOnThread(std::function<void()> prepare) {
             } else {
                 context->m_madeOnThread = true;
                 if (context->ok()) {
-                    t_makingHere = context;
+                    g_makingThread = pthread_self();
+                    g_makingHere.store(context, std::memory_order_release);
                     std::function<void()> prepare;
                     {
                         std::lock_guard lock(g_mutex);
@@ -121,7 +126,7 @@ bool GlContext::startOnThread(std::function<void()> prepare) {
                             // Whatever was not prepared is made when it is first needed.
                         }
                     }
-                    t_makingHere = nullptr;
+                    g_makingHere.store(nullptr, std::memory_order_release);
                     context->releaseFromThisThread();
                 }
             }
