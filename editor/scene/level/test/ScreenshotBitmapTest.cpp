@@ -64,6 +64,19 @@ std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
 }
 
+// A plain off-screen surface of the rig's device, or null.
+IDirectDrawSurface7* OffscreenSurface(scenetest::DeviceRig& rig, std::uint32_t width, std::uint32_t height) {
+    DDSURFACEDESC2 desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.dwWidth = width;
+    desc.dwHeight = height;
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    IDirectDrawSurface7* surface = nullptr;
+    return rig.dd->CreateSurface(&desc, &surface, nullptr) == 0 ? surface : nullptr;
+}
+
 } // namespace
 
 TEST(ScreenshotBitmap, EveryDepthReadsBackPixelForPixel) {
@@ -144,15 +157,8 @@ TEST(ScreenshotBitmap, RefusedFormatsSayWhy) {
 TEST(ScreenshotBitmap, SavedFromARealSurfaceOrNotAtAll) {
     scenetest::DeviceRig rig;
     ASSERT_TRUE(rig.dd);
-    DDSURFACEDESC2 desc;
-    std::memset(&desc, 0, sizeof desc);
-    desc.dwSize = sizeof desc;
-    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    desc.dwWidth = 640;
-    desc.dwHeight = 480;
-    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-    IDirectDrawSurface7* surface = nullptr;
-    ASSERT_EQ(rig.dd->CreateSurface(&desc, &surface, nullptr), 0);
+    IDirectDrawSurface7* surface = OffscreenSurface(rig, 640, 480);
+    ASSERT_TRUE(surface);
     DDSURFACEDESC2 locked;
     std::memset(&locked, 0, sizeof locked);
     locked.dwSize = sizeof locked;
@@ -194,15 +200,8 @@ TEST(ScreenshotBitmap, SavedFromARealSurfaceOrNotAtAll) {
 TEST(ScreenshotBitmap, NeverWritesThroughWhatAlreadyHasTheTemporaryName) {
     scenetest::DeviceRig rig;
     ASSERT_TRUE(rig.dd);
-    DDSURFACEDESC2 desc;
-    std::memset(&desc, 0, sizeof desc);
-    desc.dwSize = sizeof desc;
-    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    desc.dwWidth = 8;
-    desc.dwHeight = 4;
-    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-    IDirectDrawSurface7* surface = nullptr;
-    ASSERT_EQ(rig.dd->CreateSurface(&desc, &surface, nullptr), 0);
+    IDirectDrawSurface7* surface = OffscreenSurface(rig, 8, 4);
+    ASSERT_TRUE(surface);
 
     const auto dir = std::filesystem::temp_directory_path() / ("shot-link-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
