@@ -190,6 +190,12 @@ function(quillmere_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   quillmere_target_extras(${name} INCLUDES ${ARG_INCLUDES} DEFINITIONS ${ARG_DEFINITIONS} DEPENDS ${ARG_DEPENDS})
   quillmere_lean_test_flags(${name})
+  # A sanitizer build's test program, linked position-dependent, starts without applying the
+  # hundreds of thousands of relocations its instrumentation data would need: most of a short
+  # test's time there, for each of over a thousand cases.
+  if(QM_SANITIZE)
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
