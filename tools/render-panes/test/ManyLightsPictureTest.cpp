@@ -2,6 +2,7 @@
 // it does with every icon drawing itself: in every pane, with highlighted icons among them, a
 // few sounds, and lights switched on that light the icons.
 
+#include "PaneViewForTest.h"
 #include "RenderPanes.h"
 #include "TestPictures.h"
 #include "ViewTestScene.h"
@@ -37,14 +38,9 @@ bool Highlight(QRgb c) {
 class ManyLightsPictureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string reason;
-        if (!platform::gfx::openGLAvailable(&reason))
-            GTEST_SKIP() << "no OpenGL: " << reason;
-        ASSERT_TRUE(bindings::BindGameLibraries());
-        std::string error;
-        view.reset(renderpanes::MakeView(1000, 800, error));
-        ASSERT_TRUE(view) << error;
-        renderpanes::InstallHighlightMaterial();
+        renderpanes::OpenViewForTest(1000, 800, view);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         scene = viewtest::MakeWallScene(g_pD3DDevice, true);
         // 12 x 12 x 11 lights, 1500 units apart (their icons are 2000 across, so they overlap
         // in every pane), a little off the grid so that no two stand exactly in a row.

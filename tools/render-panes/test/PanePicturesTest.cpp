@@ -3,6 +3,7 @@
 // same picture after the selection, full lighting or game mode were drawn, apart from the
 // selection in its own colour.
 
+#include "PaneViewForTest.h"
 #include "RenderPanes.h"
 #include "RenderTestSupport.h"
 #include "TestPictures.h"
@@ -119,14 +120,9 @@ bool Differ(QRgb a, QRgb b, int tolerance) {
 class PanePicturesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string reason;
-        if (!platform::gfx::openGLAvailable(&reason))
-            GTEST_SKIP() << "no OpenGL: " << reason;
-        ASSERT_TRUE(bindings::BindGameLibraries());
-        std::string error;
-        view.reset(renderpanes::MakeView(1000, 800, error));
-        ASSERT_TRUE(view) << error;
-        renderpanes::InstallHighlightMaterial();
+        renderpanes::OpenViewForTest(1000, 800, view);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         scene = viewtest::MakeWallScene(g_pD3DDevice, true);
         // A second wall, below the first, whose outline no selection touches.
         auto* shape = rendertest::FlatShape({{4, 7, 0, 1}}, 1000.0f);

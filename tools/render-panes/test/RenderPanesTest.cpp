@@ -4,6 +4,7 @@
 #include "RenderPanes.h"
 
 #include "LimitedChild.h"
+#include "PaneViewForTest.h"
 #include "RenderTestSupport.h"
 #include "ViewTestScene.h"
 
@@ -44,14 +45,9 @@ int Count(const QImage& image, const QRect& area, bool (*test)(QRgb)) {
 class RenderPanesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string reason;
-        if (!platform::gfx::openGLAvailable(&reason))
-            GTEST_SKIP() << "no OpenGL: " << reason;
-        ASSERT_TRUE(bindings::BindGameLibraries());
-        std::string error;
-        view.reset(renderpanes::MakeView(800, 600, error));
-        ASSERT_TRUE(view) << error;
-        renderpanes::InstallHighlightMaterial();
+        renderpanes::OpenViewForTest(800, 600, view);
+        if (IsSkipped() || HasFatalFailure())
+            return;
     }
     void TearDown() override {
         // The scenes are the tests': they go while the device they were made on still exists.
