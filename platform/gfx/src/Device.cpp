@@ -23,6 +23,12 @@ namespace {
 // Beyond this many vertices a batch is sent even without a state change.
 constexpr std::size_t kMaxBatch = 1u << 18;
 
+PrimitiveClass primitiveClass(D3DPRIMITIVETYPE type) {
+    return type == D3DPT_POINTLIST   ? PrimitiveClass::Points
+           : type <= D3DPT_LINESTRIP ? PrimitiveClass::Lines
+                                     : PrimitiveClass::Triangles;
+}
+
 const char* renderStateName(DWORD s) {
     switch (s) {
     case D3DRENDERSTATE_ANTIALIAS:
@@ -581,6 +587,18 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state
     return D3D_OK;
 }
 
+// The pipeline state is rebuilt only after a call changed it (or a texture's pixels did).
+bool Device::refreshState(D3DPRIMITIVETYPE type) {
+    if (!m_stateDirty && type == m_statePrimitive &&
+        !(m_state.texture[0] && m_state.textureVersion[0] != m_state.texture[0]->version()) &&
+        !(m_state.texture[1] && m_state.textureVersion[1] != m_state.texture[1]->version()))
+        return false;
+    m_state = currentState(type);
+    m_statePrimitive = type;
+    m_stateDirty = false;
+    return true;
+}
+
 DrawState Device::currentState(D3DPRIMITIVETYPE type) const {
     DrawState s;
     std::memset(&s, 0, sizeof s);
@@ -677,18 +695,9 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, const std::uint8_t* verti
             if (indices[i] >= vertexCount)
                 return DDERR_INVALIDPARAMS;
 
-    const PrimitiveClass primitive = type == D3DPT_POINTLIST   ? PrimitiveClass::Points
-                                     : type <= D3DPT_LINESTRIP ? PrimitiveClass::Lines
-                                                               : PrimitiveClass::Triangles;
-    // The pipeline state is rebuilt only after a call changed it (or a texture's pixels did).
-    if (m_stateDirty || type != m_statePrimitive ||
-        (m_state.texture[0] && m_state.textureVersion[0] != m_state.texture[0]->version()) ||
-        (m_state.texture[1] && m_state.textureVersion[1] != m_state.texture[1]->version())) {
-        m_state = currentState(type);
-        m_statePrimitive = type;
-        m_stateDirty = false;
+    const PrimitiveClass primitive = primitiveClass(type);
+    if (refreshState(type))
         m_stateRebuilt = true;
-    }
     if (m_batchIndexCount != 0 &&
         (primitive != m_batchPrimitive || fvf != m_batchFVF || m_setupDirty || m_batchVertices > kMaxBatch ||
          (m_stateRebuilt && std::memcmp(&m_state, &m_batchState, sizeof m_state) != 0)))
@@ -744,16 +753,8 @@ HRESULT Device::DrawPrimitiveInstanced(D3DPRIMITIVETYPE type, DWORD fvf, const v
     const std::size_t indicesEach = assembledIndexCount(type, vertexCount);
     if (count == 0 || indicesEach == 0)
         return D3D_OK;
-    const PrimitiveClass primitive = type == D3DPT_POINTLIST   ? PrimitiveClass::Points
-                                     : type <= D3DPT_LINESTRIP ? PrimitiveClass::Lines
-                                                               : PrimitiveClass::Triangles;
-    if (m_stateDirty || type != m_statePrimitive ||
-        (m_state.texture[0] && m_state.textureVersion[0] != m_state.texture[0]->version()) ||
-        (m_state.texture[1] && m_state.textureVersion[1] != m_state.texture[1]->version())) {
-        m_state = currentState(type);
-        m_statePrimitive = type;
-        m_stateDirty = false;
-    }
+    const PrimitiveClass primitive = primitiveClass(type);
+    refreshState(type);
     // What was drawn before goes first; the copies are batches of their own, of one set-up
     // whatever their world matrices.
     flush();

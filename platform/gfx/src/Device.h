@@ -79,6 +79,8 @@ private:
     // Room for the clip planes of `count` vertices, and memory to process them into.
     GpuVertex* processedMemory(std::size_t count);
     DrawState currentState(D3DPRIMITIVETYPE type) const;
+    // Rebuilds the pipeline state for `type` where it is out of date; true when it was rebuilt.
+    bool refreshState(D3DPRIMITIVETYPE type);
     void note(const std::string& text);
     void setDefaultStates();
     void setupLighting();

@@ -72,6 +72,15 @@ struct LightRef {
     const float* colour;
 };
 
+// A unit's working colours (four floats a vertex) start at the ambient light, fully opaque.
+void StartAtAmbient(float* work, std::uint32_t count, float ambient) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        float* w = work + i * 4;
+        w[0] = w[1] = w[2] = ambient;
+        w[3] = 1.0f;
+    }
+}
+
 bool SelectedLight(const CZorLight2* light, const LightingOptions& options) {
     return options.useAllLights || (light->m_dwLocalFlags & LIGHT_LOCAL_PRELIGHTING);
 }
@@ -369,11 +378,7 @@ float VertexLighting::Transmission(const float light[3], const float direction[3
 
 bool VertexLighting::LightVerticesQuick(const Module& m, std::uint32_t first, std::uint32_t count) {
     float work[kVerticesPerUnit * 4];
-    for (std::uint32_t i = 0; i < count; ++i) {
-        float* w = work + i * 4;
-        w[0] = w[1] = w[2] = m_fAmbient;
-        w[3] = 1.0f;
-    }
+    StartAtAmbient(work, count, m_fAmbient);
     const float* points = m_Points.data() + (std::size_t(m.firstVertex) + first) * 3;
     const float* normals = m_Normals.data() + (std::size_t(m.firstVertex) + first) * 3;
     for (const Light& l : m_Lights) {
@@ -394,11 +399,7 @@ bool VertexLighting::LightVerticesQuick(const Module& m, std::uint32_t first, st
 bool VertexLighting::LightVerticesRaytrace(const Module& m, std::uint32_t first, std::uint32_t count,
                                            const std::atomic<bool>* cancel) {
     float work[kVerticesPerUnit * 4];
-    for (std::uint32_t i = 0; i < count; ++i) {
-        float* w = work + i * 4;
-        w[0] = w[1] = w[2] = m_fAmbient;
-        w[3] = 1.0f;
-    }
+    StartAtAmbient(work, count, m_fAmbient);
     const float* points = m_Points.data() + (std::size_t(m.firstVertex) + first) * 3;
     const float* normals = m_Normals.data() + (std::size_t(m.firstVertex) + first) * 3;
     std::uint64_t rays = 0;
