@@ -10,6 +10,15 @@ option(BUILD_TESTING "Build the tests and benchmarks" ON)
 # The code under test keeps the build's own flags; only the test programs' sources are lighter.
 option(QM_LEAN_TESTS "Compile test sources at -O1 with line tables only (-g1): half the time" ON)
 
+# Each target's sources are compiled in batches of eight, so the Qt, gtest and standard headers
+# they share are parsed once per batch: a full build takes about a third of the processor time.
+# Set it OFF for quicker rebuilds of a single edited source.
+option(QM_UNITY_BUILD "Compile each target's sources in batches" ON)
+if(QM_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
 if(QM_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(QM_CCACHE_PROGRAM ccache)
   if(QM_CCACHE_PROGRAM)
@@ -29,6 +38,11 @@ if(QM_FAST_LINKER)
 endif()
 
 add_compile_options(-Wall -Wextra)
+if(QM_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # A test fixture in an unnamed namespace is only "in the main file" when its source is compiled
+  # alone; in a batch g++ warns about every test derived from it.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 if(QM_WERROR)
   add_compile_options(-Werror)
 endif()

@@ -16,8 +16,8 @@
 namespace {
 
 // A primary surface of the recording backend with its gamma control.
-struct Display {
-    Display() {
+struct GammaDisplay {
+    GammaDisplay() {
         platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
         EXPECT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr),
                   DD_OK);
@@ -27,7 +27,7 @@ struct Display {
         desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
         EXPECT_EQ(dd->CreateSurface(&desc, &primary, nullptr), DD_OK);
     }
-    ~Display() {
+    ~GammaDisplay() {
         primary->Release();
         dd->Release();
     }
@@ -66,22 +66,22 @@ TEST_F(GammaDialog, TheSavedValuesGiveTheirRamps) {
         EXPECT_EQ(ramp.red[255], c.entry255);
         EXPECT_EQ(ramp.blue[128], c.entry128);
     }
-    Display display;
+    GammaDisplay display;
     profile().WriteProfileInt("Settings", "GammaGreen", 10);
     profile().WriteProfileInt("Settings", "GammaRed", 99); // hand-edited: kept to 20
     display.primary->AddRef();
-    const ULONG before = Display::count(display.primary);
+    const ULONG before = GammaDisplay::count(display.primary);
     EXPECT_TRUE(ApplySavedGamma(display.primary));
-    EXPECT_EQ(Display::count(display.primary), before - 1) << "the caller's reference was taken over";
+    EXPECT_EQ(GammaDisplay::count(display.primary), before - 1) << "the caller's reference was taken over";
     EXPECT_EQ(display.shown().green[128], (SavedGamma{0, 10, 0}.Ramp().green[128]));
     EXPECT_EQ(display.shown().red[128], (SavedGamma{20, 0, 0}.Ramp().red[128]));
     EXPECT_FALSE(ApplySavedGamma(nullptr));
 }
 
 TEST_F(GammaDialog, LockedSlidersFollowAndOkStoresTheValues) {
-    Display display;
+    GammaDisplay display;
     display.primary->AddRef();
-    const ULONG before = Display::count(display.primary);
+    const ULONG before = GammaDisplay::count(display.primary);
     {
         CGammaDlg dialog(nullptr, display.primary);
         ASSERT_TRUE(dialog.HasGammaControl());
@@ -97,14 +97,14 @@ TEST_F(GammaDialog, LockedSlidersFollowAndOkStoresTheValues) {
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
-    EXPECT_EQ(Display::count(display.primary), before - 1) << "released once";
+    EXPECT_EQ(GammaDisplay::count(display.primary), before - 1) << "released once";
     EXPECT_EQ(stored("Settings", "GammaRed"), 10);
     EXPECT_EQ(stored("Settings", "GammaGreen"), 10);
     EXPECT_EQ(stored("Settings", "GammaBlue"), 10);
 }
 
 TEST_F(GammaDialog, CancelKeepsTheRampsShownButStoresNothing) {
-    Display display;
+    GammaDisplay display;
     display.primary->AddRef();
     {
         CGammaDlg dialog(nullptr, display.primary);
@@ -145,7 +145,7 @@ TEST_F(GammaDialog, WithoutASurfaceTheSlidersStillStore) {
 }
 
 TEST_F(GammaDialog, TheModelessFormClipsAroundItselfAndClearsTheOpenFlag) {
-    Display display;
+    GammaDisplay display;
     QWidget owner;
     owner.resize(300, 200);
     int closedNotices = 0;
@@ -155,7 +155,7 @@ TEST_F(GammaDialog, TheModelessFormClipsAroundItselfAndClearsTheOpenFlag) {
     });
     display.primary->AddRef();
     display.dd->AddRef();
-    const ULONG ddBefore = Display::count(display.dd);
+    const ULONG ddBefore = GammaDisplay::count(display.dd);
     bool open = true;
     QPointer<CGammaDlg> dialog = new CGammaDlg(&owner, display.primary, display.dd);
     dialog->m_pbOpenFlag = &open;
@@ -179,5 +179,5 @@ TEST_F(GammaDialog, TheModelessFormClipsAroundItselfAndClearsTheOpenFlag) {
     EXPECT_FALSE(open);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(closedNotices, 1) << "the main window takes the input back";
-    EXPECT_EQ(Display::count(display.dd), ddBefore - 1);
+    EXPECT_EQ(GammaDisplay::count(display.dd), ddBefore - 1);
 }

@@ -15,6 +15,15 @@ RIFITEM* FindChild(RIFITEM* folder, const char* name) {
     return g_pfnFindFirstRifItem(folder, name);
 }
 
+std::vector<RIFITEM*> FindChildren(RIFITEM* folder, const char* name) {
+    std::vector<RIFITEM*> items;
+    if (!folder || !g_pfnFindFirstRifItem || !g_pfnFindNextRifItem)
+        return items;
+    for (RIFITEM* item = g_pfnFindFirstRifItem(folder, name); item; item = g_pfnFindNextRifItem(item))
+        items.push_back(item);
+    return items;
+}
+
 bool GetPayload(RIFITEM* item, platform::ByteReader& out) {
     if (!item || !g_pfnGetRifItemData)
         return false;

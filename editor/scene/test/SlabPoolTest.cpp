@@ -27,16 +27,16 @@ TEST(SlabPool, SlotsAreAlignedAndLargeEnoughForTheirSize) {
 TEST(SlabPool, ManySlotsOverSeveralBlocksNeverOverlap) {
     // 100,000 slots of 48 bytes: more than two blocks' worth.
     SlabPool pool(48);
-    std::vector<std::uint32_t*> slots;
+    std::vector<std::uint32_t*> taken;
     for (std::uint32_t i = 0; i < 100000; ++i) {
         auto* slot = static_cast<std::uint32_t*>(pool.Allocate());
         std::fill(slot, slot + 12, i);
-        slots.push_back(slot);
+        taken.push_back(slot);
     }
-    for (std::uint32_t i = 0; i < slots.size(); ++i)
-        ASSERT_TRUE(std::all_of(slots[i], slots[i] + 12, [i](std::uint32_t v) { return v == i; }))
+    for (std::uint32_t i = 0; i < taken.size(); ++i)
+        ASSERT_TRUE(std::all_of(taken[i], taken[i] + 12, [i](std::uint32_t v) { return v == i; }))
             << "slot " << i << " was written by another";
-    for (std::uint32_t* slot : slots)
+    for (std::uint32_t* slot : taken)
         pool.Release(slot);
 }
 

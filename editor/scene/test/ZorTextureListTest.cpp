@@ -98,7 +98,7 @@ TEST_F(ZorTextureListTest, MalformedBmpNamesKeepWhatWasRead) {
     EXPECT_EQ(list.Count(), 2u);
 
     Bytes cut = TextureListPayload({{1, 64, 64, "a.rim"}, {2, 64, 64, "bbbbbbbb.rim"}});
-    cut.resize(cut.size() - 6); // the second name loses its terminator
+    cut.erase(cut.end() - 6, cut.end()); // the second name loses its terminator
     Tree cutItem = leaf("BMPNAMES", cut);
     CZorTextureList partial;
     EXPECT_FALSE(partial.ReadBmpNames(cutItem.get()));

@@ -43,25 +43,21 @@ platform::ui::DialogTemplate exportTemplate() {
     return t;
 }
 
-template <class T> T* control(QWidget* dialog, int id) {
-    return qobject_cast<T*>(platform::ui::controlById(dialog, id));
-}
-
 } // namespace
 
 CExportObjectDialog::CExportObjectDialog(const CLoadableFilterObjects* filters, QWidget* parent)
     : QDialog(parent), m_pFilters(filters) {
     platform::ui::buildDialog(this, exportTemplate());
-    m_objects = control<QComboBox>(this, kObjectListId);
-    m_filterList = control<QComboBox>(this, kFilterListId);
-    m_path = control<QLineEdit>(this, kPathId);
-    m_exportAll = control<QCheckBox>(this, kExportAllId);
-    m_version = control<QLabel>(this, kVersionId);
-    m_creator = control<QLabel>(this, kCreatorId);
-    m_filterName = control<QLabel>(this, kFilterNameId);
-    m_extensions = control<QLabel>(this, kExtensionsId);
+    m_objects = platform::ui::controlById<QComboBox>(this, kObjectListId);
+    m_filterList = platform::ui::controlById<QComboBox>(this, kFilterListId);
+    m_path = platform::ui::controlById<QLineEdit>(this, kPathId);
+    m_exportAll = platform::ui::controlById<QCheckBox>(this, kExportAllId);
+    m_version = platform::ui::controlById<QLabel>(this, kVersionId);
+    m_creator = platform::ui::controlById<QLabel>(this, kCreatorId);
+    m_filterName = platform::ui::controlById<QLabel>(this, kFilterNameId);
+    m_extensions = platform::ui::controlById<QLabel>(this, kExtensionsId);
     connect(m_filterList, &QComboBox::currentIndexChanged, this, [this] { UpdateFilterTexts(); });
-    if (auto* browse = control<QPushButton>(this, kBrowseId))
+    if (auto* browse = platform::ui::controlById<QPushButton>(this, kBrowseId))
         connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
 }
 
@@ -104,13 +100,15 @@ void CExportObjectDialog::showEvent(QShowEvent* event) {
 
 void CExportObjectDialog::UpdateFilterTexts() {
     const int record = ExportRecordAt(m_filterList->currentIndex());
-    auto text = [&](std::string (CLoadableFilterObjects::*get)(int) const) {
-        return record < 0 ? QString() : QString::fromStdString((m_pFilters->*get)(record));
-    };
-    m_creator->setText(text(&CLoadableFilterObjects::GetCreatorText));
-    m_version->setText(text(&CLoadableFilterObjects::GetVersionText));
-    m_filterName->setText(text(&CLoadableFilterObjects::GetFilterName));
-    m_extensions->setText(text(&CLoadableFilterObjects::GetFilePattern));
+    if (record < 0) {
+        for (auto* field : {m_creator, m_version, m_filterName, m_extensions})
+            field->clear();
+        return;
+    }
+    m_creator->setText(QString::fromStdString(m_pFilters->GetCreatorText(record)));
+    m_version->setText(QString::fromStdString(m_pFilters->GetVersionText(record)));
+    m_filterName->setText(QString::fromStdString(m_pFilters->GetFilterName(record)));
+    m_extensions->setText(QString::fromStdString(m_pFilters->GetFilePattern(record)));
 }
 
 void CExportObjectDialog::OnBrowse() {

@@ -34,21 +34,17 @@ platform::ui::DialogTemplate optionsTemplate() {
     return t;
 }
 
-template <class T> T* control(QWidget* dialog, int id) {
-    return qobject_cast<T*>(platform::ui::controlById(dialog, id));
-}
-
 } // namespace
 
 CImportObjectOptionsDlg::CImportObjectOptionsDlg(QWidget* parent) : QDialog(parent) {
     platform::ui::buildDialog(this, optionsTemplate());
-    m_lights = control<QCheckBox>(this, kImportLightsId);
-    m_objects = control<QCheckBox>(this, kImportObjectsId);
-    m_scaling = control<QCheckBox>(this, kReferenceScalingId);
-    m_skip = control<QCheckBox>(this, kSkipReferenceId);
-    m_asModules = control<QRadioButton>(this, kAsModulesId);
-    m_asInventory = control<QRadioButton>(this, kAsInventoryId);
-    m_reference = control<QComboBox>(this, kReferenceListId);
+    m_lights = platform::ui::controlById<QCheckBox>(this, kImportLightsId);
+    m_objects = platform::ui::controlById<QCheckBox>(this, kImportObjectsId);
+    m_scaling = platform::ui::controlById<QCheckBox>(this, kReferenceScalingId);
+    m_skip = platform::ui::controlById<QCheckBox>(this, kSkipReferenceId);
+    m_asModules = platform::ui::controlById<QRadioButton>(this, kAsModulesId);
+    m_asInventory = platform::ui::controlById<QRadioButton>(this, kAsInventoryId);
+    m_reference = platform::ui::controlById<QComboBox>(this, kReferenceListId);
     auto* group = new QButtonGroup(this);
     group->addButton(m_asModules, 0);
     group->addButton(m_asInventory, 1);

@@ -47,10 +47,6 @@ platform::ui::DialogTemplate rifTemplate() {
     return t;
 }
 
-template <class T> T* control(QWidget* dialog, int id) {
-    return qobject_cast<T*>(platform::ui::controlById(dialog, id));
-}
-
 RIFITEM* itemOf(const QListWidgetItem* entry) {
     return reinterpret_cast<RIFITEM*>(entry->data(Qt::UserRole).value<quintptr>());
 }
@@ -59,15 +55,15 @@ RIFITEM* itemOf(const QListWidgetItem* entry) {
 
 CImportRifObjectsDlg::CImportRifObjectsDlg(QWidget* parent) : QDialog(parent) {
     platform::ui::buildDialog(this, rifTemplate());
-    m_available = control<QListWidget>(this, kAvailableId);
-    m_toImport = control<QListWidget>(this, kToImportId);
-    m_allRight = control<QPushButton>(this, kAllRightId);
-    m_right = control<QPushButton>(this, kRightId);
-    m_left = control<QPushButton>(this, kLeftId);
-    m_allLeft = control<QPushButton>(this, kAllLeftId);
-    m_factor = control<QLineEdit>(this, kFactorId);
-    m_asModule = control<QRadioButton>(this, kAsModuleId);
-    m_asPlaced = control<QRadioButton>(this, kAsPlacedId);
+    m_available = platform::ui::controlById<QListWidget>(this, kAvailableId);
+    m_toImport = platform::ui::controlById<QListWidget>(this, kToImportId);
+    m_allRight = platform::ui::controlById<QPushButton>(this, kAllRightId);
+    m_right = platform::ui::controlById<QPushButton>(this, kRightId);
+    m_left = platform::ui::controlById<QPushButton>(this, kLeftId);
+    m_allLeft = platform::ui::controlById<QPushButton>(this, kAllLeftId);
+    m_factor = platform::ui::controlById<QLineEdit>(this, kFactorId);
+    m_asModule = platform::ui::controlById<QRadioButton>(this, kAsModuleId);
+    m_asPlaced = platform::ui::controlById<QRadioButton>(this, kAsPlacedId);
     // The factor's up-down: two arrows stacked in its frame beside the edit, without a buddy.
     // Their notices are answered and change nothing: the factor is typed.
     if (QWidget* spin = platform::ui::controlById(this, kFactorSpinId)) {

@@ -88,18 +88,18 @@ void StoreTools(const platform::Profile& profile, const std::vector<ToolRecord>&
 }
 
 std::vector<ToolMenuSlot> ToolMenuSlots(const std::vector<ToolRecord>& tools) {
-    std::vector<ToolMenuSlot> slots;
+    std::vector<ToolMenuSlot> menuSlots;
     UINT id = ID_TOOL_FIRST;
     for (std::size_t i = 0; i < tools.size() && id <= ID_TOOL_LAST; ++i) {
         if (tools[i].command.empty())
             continue;
-        slots.push_back({id++, static_cast<int>(i), tools[i].name});
+        menuSlots.push_back({id++, static_cast<int>(i), tools[i].name});
     }
-    return slots;
+    return menuSlots;
 }
 
-std::optional<int> ToolIndexForCommand(const std::vector<ToolMenuSlot>& slots, UINT id) {
-    for (const ToolMenuSlot& slot : slots)
+std::optional<int> ToolIndexForCommand(const std::vector<ToolMenuSlot>& menuSlots, UINT id) {
+    for (const ToolMenuSlot& slot : menuSlots)
         if (slot.id == id)
             return slot.toolIndex;
     return std::nullopt;

@@ -57,20 +57,20 @@ TEST(ToolStoreTest, MenuIdsAndTheHandlerAgreeWhenCommandsAreMissing) {
     // and each id runs the tool it shows.
     const std::vector<ToolRecord> tools = {tool("A", "/a"), tool("B", ""), tool("C", "/c"), tool("D", ""),
                                            tool("E", "/e")};
-    const auto slots = ToolMenuSlots(tools);
-    ASSERT_EQ(slots.size(), 3u);
+    const auto menuSlots = ToolMenuSlots(tools);
+    ASSERT_EQ(menuSlots.size(), 3u);
     const struct {
         UINT id;
         int index;
         const char* name;
     } expected[] = {{ID_TOOL_FIRST, 0, "A"}, {ID_TOOL_FIRST + 1, 2, "C"}, {ID_TOOL_FIRST + 2, 4, "E"}};
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        EXPECT_EQ(slots[i].id, expected[i].id);
-        EXPECT_EQ(slots[i].toolIndex, expected[i].index);
-        EXPECT_EQ(slots[i].name, expected[i].name);
-        EXPECT_EQ(ToolIndexForCommand(slots, expected[i].id), expected[i].index);
+    for (std::size_t i = 0; i < menuSlots.size(); ++i) {
+        EXPECT_EQ(menuSlots[i].id, expected[i].id);
+        EXPECT_EQ(menuSlots[i].toolIndex, expected[i].index);
+        EXPECT_EQ(menuSlots[i].name, expected[i].name);
+        EXPECT_EQ(ToolIndexForCommand(menuSlots, expected[i].id), expected[i].index);
     }
-    EXPECT_FALSE(ToolIndexForCommand(slots, ID_TOOL_FIRST + 3));
+    EXPECT_FALSE(ToolIndexForCommand(menuSlots, ID_TOOL_FIRST + 3));
     EXPECT_FALSE(ToolReachableFromMenu(tools, 1));
     EXPECT_TRUE(ToolReachableFromMenu(tools, 4));
 }
@@ -79,9 +79,9 @@ TEST(ToolStoreTest, ToolsBeyondTheIdRangeHaveNoMenuItem) {
     std::vector<ToolRecord> tools;
     for (int i = 0; i < kToolCommandCount + 3; ++i)
         tools.push_back(tool("T" + std::to_string(i), "/t"));
-    const auto slots = ToolMenuSlots(tools);
-    ASSERT_EQ(slots.size(), static_cast<std::size_t>(kToolCommandCount));
-    EXPECT_EQ(slots.back().id, ID_TOOL_LAST);
+    const auto menuSlots = ToolMenuSlots(tools);
+    ASSERT_EQ(menuSlots.size(), static_cast<std::size_t>(kToolCommandCount));
+    EXPECT_EQ(menuSlots.back().id, ID_TOOL_LAST);
     EXPECT_TRUE(ToolReachableFromMenu(tools, kToolCommandCount - 1));
     EXPECT_FALSE(ToolReachableFromMenu(tools, kToolCommandCount));
 }

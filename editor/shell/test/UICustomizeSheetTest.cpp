@@ -29,7 +29,7 @@
 
 namespace {
 
-shell::ToolRecord tool(const std::string& name, const std::string& command) {
+shell::ToolRecord namedTool(const std::string& name, const std::string& command) {
     shell::ToolRecord t;
     t.name = name;
     t.command = command;
@@ -211,7 +211,7 @@ TEST_F(CustomizeTest, ToolsPageStoresItsListAndRowsKeepTheirTools) {
     EXPECT_EQ(frame->Router().action(ID_TOOL_FIRST)->text().toStdString(), "Packer");
 
     // Deleting one of three leaves the values of index 02 behind the new count.
-    shell::StoreTools(p, {tool("A", "/a"), tool("B", "/b"), tool("C", "/c")});
+    shell::StoreTools(p, {namedTool("A", "/a"), namedTool("B", "/b"), namedTool("C", "/c")});
     customize([&](CUICustomizeSheet& sheet) {
         CUICustomizeToolsPags& page = sheet.ToolsPage();
         EXPECT_EQ(page.CurrentRow(), -1) << "no tool is chosen at first";
@@ -228,9 +228,9 @@ TEST_F(CustomizeTest, ToolsPageStoresItsListAndRowsKeepTheirTools) {
 
 TEST_F(CustomizeTest, ToolsPageNamesToolsTheMenuCannotReach) {
     std::vector<shell::ToolRecord> tools;
-    tools.push_back(tool("No command", ""));
+    tools.push_back(namedTool("No command", ""));
     for (int i = 0; i < shell::kToolCommandCount + 1; ++i)
-        tools.push_back(tool("T" + std::to_string(i), "/t"));
+        tools.push_back(namedTool("T" + std::to_string(i), "/t"));
     shell::StoreTools(SceneProfile(), tools);
     customize([&](CUICustomizeSheet& sheet) {
         CUICustomizeToolsPags& page = sheet.ToolsPage();

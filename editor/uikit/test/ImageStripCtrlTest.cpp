@@ -20,7 +20,7 @@ QImage solid(QColor colour) {
     return image;
 }
 
-struct Notice {
+struct StripNotice {
     std::string name;
     LPARAM data;
 };
@@ -30,7 +30,7 @@ struct StripFixture {
     QWidget window;
     QObject notify;
     CImageStripCtrl* strip = new CImageStripCtrl;
-    std::vector<Notice> notices;
+    std::vector<StripNotice> notices;
 
     explicit StripFixture(bool horizontal, QSize size) {
         window.resize(600, 600);

@@ -20,10 +20,6 @@ using platform::gfx::GdiDC;
 constexpr std::uint32_t kViewWideBits = 0x1FE00000;
 constexpr COLORREF kTextColour = 0x00C00000;
 
-bool isOrthographic(int projection) {
-    return projection >= PROJ_FRONT && projection <= PROJ_BOTTOM;
-}
-
 std::uint32_t projectionBit(int projection) {
     switch (projection) {
     case PROJ_FRONT:
@@ -477,7 +473,7 @@ void CSceneView::RenderPaneScene(IDirect3DDevice7* device, std::uint32_t viewFla
         return; // a pane without area has nothing to draw into
     const std::uint32_t flags =
         ((viewFlags & kViewWideBits) | (pane.dwFlags & ~kViewWideBits)) | projectionBit(pane.nProjection);
-    const bool ortho = isOrthographic(pane.nProjection);
+    const bool ortho = IsOrthographic(pane.nProjection);
     float camera[3] = {pane.vEye[0], pane.vEye[1], pane.vEye[2]};
     const float* bmin = m_pScene->m_vBoxMin;
     const float* bmax = m_pScene->m_vBoxMax;
@@ -541,7 +537,7 @@ void CSceneView::RenderPaneScene(IDirect3DDevice7* device, std::uint32_t viewFla
 
 void CSceneView::DrawGrid(HDC hdc, ViewPane& pane) {
     GdiDC* dc = GdiDC::fromHandle(hdc);
-    if (!dc || !isOrthographic(pane.nProjection))
+    if (!dc || !IsOrthographic(pane.nProjection))
         return;
     float A[3] = {float(pane.rcView.left), float(pane.rcView.top), 0};
     float B[3] = {float(pane.rcView.right), float(pane.rcView.bottom), 0};

@@ -28,10 +28,6 @@ constexpr UINT kKindCommands[5] = {0, ID_SELECT_LIGHTS, ID_SELECT_GENERATORS, ID
 
 constexpr float kDegree = 0.01745328f;
 
-bool isOrthographic(int projection) {
-    return projection >= PROJ_FRONT && projection <= PROJ_BOTTOM;
-}
-
 // The world axis a flat pane looks along (z, x or y); -1 for the perspective pane.
 int depthAxis(int projection) {
     switch (projection) {
@@ -172,7 +168,7 @@ void CSceneView::OnMouseMove(UINT keys, POINT point) {
         }
         DragPane(keys, point.x - m_ptLast.x, point.y - m_ptLast.y);
         ViewPane& pane = m_panes[m_nActivePane];
-        if (m_nMouseMode == 2 && isOrthographic(pane.nProjection)) {
+        if (m_nMouseMode == 2 && IsOrthographic(pane.nProjection)) {
             if (m_bRubberBand)
                 DrawRubberBand(); // XOR: drawing it again erases it
             m_bRubberBand = true;
@@ -180,7 +176,7 @@ void CSceneView::OnMouseMove(UINT keys, POINT point) {
             m_rcRubber = {m_ptDown.x, m_ptDown.y, std::clamp<LONG>(point.x, v.left, v.right),
                           std::clamp<LONG>(point.y, v.top, v.bottom)};
             DrawRubberBand();
-        } else if (m_nMouseMode == 5 && isOrthographic(pane.nProjection)) {
+        } else if (m_nMouseMode == 5 && IsOrthographic(pane.nProjection)) {
             float from[3] = {float(m_ptDown.x), float(m_ptDown.y), 0};
             float to[3] = {float(point.x), float(point.y), 0};
             if (ScreenToWorld(pane, from) && ScreenToWorld(pane, to) && m_pScene->m_pSelection) {
@@ -205,7 +201,7 @@ void CSceneView::DragPane(UINT keys, int dx, int dy) {
     ViewPane& pane = m_panes[m_nActivePane];
     float* camera = m_pScene->m_vCameraPos;
     float* direction = m_pScene->m_vViewDir;
-    const bool ortho = isOrthographic(pane.nProjection);
+    const bool ortho = IsOrthographic(pane.nProjection);
     auto lockOthers = [&](const float* centre) {
         if (!m_bLockCamera)
             return;
@@ -444,7 +440,7 @@ void CSceneView::OnMouseWheel(UINT keys, int delta, POINT point) {
         return;
     ViewPane& pane = m_panes[i];
     const float notches = float(delta) / 120.0f;
-    if (isOrthographic(pane.nProjection)) {
+    if (IsOrthographic(pane.nProjection)) {
         pane.fZoom = std::max(pane.fZoom * std::pow(0.9f, notches), 0.000001f);
     } else {
         const float step = notches * ((keys & MK_CONTROL) ? 200.0f : 1000.0f);

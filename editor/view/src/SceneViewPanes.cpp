@@ -18,10 +18,6 @@ RECT shrunk(const RECT& r, int by) {
     return {r.left + by, r.top + by, r.right - by, r.bottom - by};
 }
 
-bool isOrthographic(int projection) {
-    return projection >= PROJ_FRONT && projection <= PROJ_BOTTOM;
-}
-
 D3DXVECTOR3 cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
     D3DXVECTOR3 out;
     D3DXVec3Cross(&out, &a, &b);
@@ -117,7 +113,7 @@ void CSceneView::ResetPanes() {
 void CSceneView::SetupProjection(ViewPane& pane) {
     const int vw = pane.rcView.right - pane.rcView.left, vh = pane.rcView.bottom - pane.rcView.top;
     D3DXMATRIX m;
-    if (isOrthographic(pane.nProjection)) {
+    if (IsOrthographic(pane.nProjection)) {
         // No projection can be made for a pane without area; the last one stays.
         if (vw <= 0 || vh <= 0)
             return;
@@ -242,7 +238,7 @@ bool CSceneView::ScreenToWorld(ViewPane& pane, float point[3]) {
     if (!D3DXMatrixInverse(&invViewport, nullptr, &viewport) ||
         !D3DXMatrixInverse(&invProj, nullptr, &proj) || !D3DXMatrixInverse(&invView, nullptr, &view))
         return false;
-    if (!isOrthographic(pane.nProjection))
+    if (!IsOrthographic(pane.nProjection))
         return perspectiveScreenToWorld(pane, point, hw, hh);
     D3DXVECTOR3 screen(point[0], point[1], point[2]), clip;
     D3DXVec3TransformCoord(&clip, &screen, &invViewport);

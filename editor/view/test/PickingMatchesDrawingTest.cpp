@@ -94,7 +94,7 @@ protected:
     StatusHost host;
 };
 
-constexpr int kPerspective = 0, kFront = 1;
+constexpr int kPerspectivePane = 0, kFrontPane = 1;
 constexpr std::uint32_t kPolygons = 3;
 
 struct Size {
@@ -122,10 +122,10 @@ TEST_F(PickingMatchesDrawing, ClicksOnDrawnPointsPickTheWallInEveryPaneSize) {
         view->resize(size.width, size.height);
         QApplication::processEvents();
         view->ResetPanes();
-        view->m_panes[kFront].fZoom = 16.0f;
-        view->SetupProjection(view->m_panes[kFront]);
+        view->m_panes[kFrontPane].fZoom = 16.0f;
+        view->SetupProjection(view->m_panes[kFrontPane]);
         view->RenderAll(true, 0, false);
-        for (int pane : {kPerspective, kFront}) {
+        for (int pane : {kPerspectivePane, kFrontPane}) {
             const RECT& r = view->m_panes[pane].rcView;
             for (const Point& p : points) {
                 SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " pane " << pane
@@ -155,8 +155,8 @@ TEST_F(PickingMatchesDrawing, PixelsAtAWallsCornerOnThePaneAxisPickWhatTheyShow)
         view->ResetPanes();
         view->RenderAll(true, 0, false);
         const float cornerWorld[3] = {-h, -h, 0}, insideWorld[3] = {-0.5f * h, -0.5f * h, 0};
-        const D3DXVECTOR3 corner = Projected(kPerspective, cornerWorld);
-        const D3DXVECTOR3 inside = Projected(kPerspective, insideWorld);
+        const D3DXVECTOR3 corner = Projected(kPerspectivePane, cornerWorld);
+        const D3DXVECTOR3 inside = Projected(kPerspectivePane, insideWorld);
         const float sx = inside.x > corner.x ? 1.0f : -1.0f, sy = inside.y > corner.y ? 1.0f : -1.0f;
         const POINT c = PixelAt(corner);
         for (int dy = -2; dy <= 2; ++dy)
@@ -180,25 +180,25 @@ TEST_F(PickingMatchesDrawing, StatusAndRubberBandFollowTheDrawnPane) {
         view->resize(size.width, size.height);
         QApplication::processEvents();
         view->ResetPanes();
-        view->m_panes[kFront].fZoom = 16.0f;
-        view->SetupProjection(view->m_panes[kFront]);
+        view->m_panes[kFrontPane].fZoom = 16.0f;
+        view->SetupProjection(view->m_panes[kFrontPane]);
         view->RenderAll(true, 0, false);
         // The cursor over a drawn point shows that point's coordinates.
         const float corner[3] = {0.5f * h, -0.5f * h, 0};
-        const POINT at = PixelAt(Projected(kFront, corner));
+        const POINT at = PixelAt(Projected(kFrontPane, corner));
         host.coordinates.clear();
         view->OnMouseMove(0, at);
         ASSERT_FALSE(host.coordinates.empty());
         // Within the pixel the point falls in (and the truncation of what is shown).
-        const RECT& r = view->m_panes[kFront].rcView;
-        const float pixel = view->m_panes[kFront].fZoom * 1000.0f / float(r.right - r.left) + 1.0f;
+        const RECT& r = view->m_panes[kFrontPane].rcView;
+        const float pixel = view->m_panes[kFrontPane].fZoom * 1000.0f / float(r.right - r.left) + 1.0f;
         EXPECT_NEAR(host.coordinates.back()[0], corner[0], pixel);
         EXPECT_NEAR(host.coordinates.back()[1], corner[1], pixel);
         // A band between the drawn corners of a slightly larger square holds the wall; one
         // between those of a slightly smaller one does not.
         for (const float scale : {1.05f, 0.95f}) {
             const float a[3] = {-scale * h, -scale * h, 0}, b[3] = {scale * h, scale * h, 0};
-            const POINT from = PixelAt(Projected(kFront, a)), to = PixelAt(Projected(kFront, b));
+            const POINT from = PixelAt(Projected(kFrontPane, a)), to = PixelAt(Projected(kFrontPane, b));
             CZorScene2& scene = *view->m_pScene;
             scene.DeleteSelection();
             view->SetSelectKind(4);

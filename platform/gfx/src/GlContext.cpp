@@ -59,7 +59,7 @@ EGLDisplay openDisplay(bool allowDefaultDisplay) {
 
 // The context once made (it lives as long as the process). While the start-up thread makes
 // it, `threadRunning` holds the others back; on that thread itself `makingHere` answers.
-std::mutex g_mutex;
+std::mutex g_earlyContextMutex;
 std::condition_variable g_threadDone;
 std::atomic<GlContext*> g_context{nullptr};
 bool g_threadRunning = false;
@@ -83,7 +83,7 @@ GlContext& GlContext::instance() {
     if (GlContext* making = g_makingHere.load(std::memory_order_acquire);
         making && pthread_equal(g_makingThread, pthread_self()))
         return *making;
-    std::unique_lock lock(g_mutex);
+    std::unique_lock lock(g_earlyContextMutex);
     g_threadDone.wait(lock, [] { return !g_threadRunning; });
     if (GlContext* context = g_context.load(std::memory_order_acquire))
         return *context;
@@ -93,7 +93,7 @@ GlContext& GlContext::instance() {
 }
 
 bool GlContext::startOnThread(std::function<void()> prepare) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_earlyContextMutex);
     if (g_context.load(std::memory_order_acquire) || g_threadRunning || g_threadJoinable)
         return false;
     g_prepare = std::move(prepare);
@@ -116,7 +116,7 @@ bool GlContext::startOnThread(std::function<void()> prepare) {
                     g_makingHere.store(context, std::memory_order_release);
                     std::function<void()> prepare;
                     {
-                        std::lock_guard lock(g_mutex);
+                        std::lock_guard lock(g_earlyContextMutex);
                         prepare = std::move(g_prepare);
                     }
                     if (prepare) {
@@ -131,7 +131,7 @@ bool GlContext::startOnThread(std::function<void()> prepare) {
                 }
             }
             eglReleaseThread();
-            std::lock_guard lock(g_mutex);
+            std::lock_guard lock(g_earlyContextMutex);
             g_prepare = nullptr;
             if (context)
                 g_context.store(context, std::memory_order_release);
@@ -151,14 +151,14 @@ bool GlContext::startOnThread(std::function<void()> prepare) {
 }
 
 void GlContext::waitForThread() {
-    std::unique_lock lock(g_mutex);
+    std::unique_lock lock(g_earlyContextMutex);
     g_threadDone.wait(lock, [] { return !g_threadRunning; });
 }
 
 void GlContext::joinThread() {
     pthread_t thread;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_earlyContextMutex);
         if (!g_threadJoinable)
             return;
         g_threadJoinable = false;

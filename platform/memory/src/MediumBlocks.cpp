@@ -10,38 +10,38 @@ namespace platform {
 
 namespace {
 
-struct Chunk {
+struct MediumChunk {
     std::uint8_t* base = nullptr;
     std::size_t used = 0; // bytes cut from the front so far
     std::size_t live = 0; // blocks of it handed out
 };
 
-struct Block {
-    Chunk* chunk = nullptr;
+struct MediumBlock {
+    MediumChunk* chunk = nullptr;
     std::size_t size = 0; // rounded
     bool waiting = false; // back, and on the list of its size
 };
 
-struct State {
+struct MediumPool {
     std::mutex mutex;
-    std::unordered_map<const void*, Block> blocks;               // every block cut from a chunk held
+    std::unordered_map<const void*, MediumBlock> blocks;         // every block cut from a chunk held
     std::unordered_map<std::size_t, std::vector<void*>> waiting; // by rounded size
-    Chunk* current = nullptr;                                    // new blocks are cut from it
+    MediumChunk* current = nullptr;                              // new blocks are cut from it
     MediumBlocks::Counts counts;
 };
 
-State& state() {
-    static State* s = new State; // blocks may come back during the process's exit
+MediumPool& mediumPool() {
+    static MediumPool* s = new MediumPool; // blocks may come back during the process's exit
     return *s;
 }
 
-bool inChunk(const void* p, const Chunk* chunk) {
+bool inChunk(const void* p, const MediumChunk* chunk) {
     const auto* b = static_cast<const std::uint8_t*>(p);
     return b >= chunk->base && b < chunk->base + MediumBlocks::kChunk;
 }
 
 // Forgets every block of `chunk`, which has none handed out (lock held).
-void emptyChunk(State& s, Chunk* chunk) {
+void emptyChunk(MediumPool& s, MediumChunk* chunk) {
     for (auto it = s.blocks.begin(); it != s.blocks.end();)
         it = it->second.chunk == chunk ? s.blocks.erase(it) : std::next(it);
     for (auto& [size, list] : s.waiting) {
@@ -53,7 +53,7 @@ void emptyChunk(State& s, Chunk* chunk) {
     chunk->used = 0;
 }
 
-void dropChunk(State& s, Chunk* chunk) {
+void dropChunk(MediumPool& s, MediumChunk* chunk) {
     emptyChunk(s, chunk);
     LargeBlocks::release(chunk->base);
     delete chunk;
@@ -67,13 +67,13 @@ void* MediumBlocks::allocate(std::size_t size) noexcept {
     if (kUnderMemoryChecker || size < kMinimum || size >= kMaximum)
         return nullptr;
     const std::size_t rounded = (size + kGranule - 1) / kGranule * kGranule;
-    State& s = state();
+    MediumPool& s = mediumPool();
     std::lock_guard lock(s.mutex);
     try {
         if (auto found = s.waiting.find(rounded); found != s.waiting.end() && !found->second.empty()) {
             void* p = found->second.back();
             found->second.pop_back();
-            Block& block = s.blocks.at(p);
+            MediumBlock& block = s.blocks.at(p);
             block.waiting = false;
             ++block.chunk->live;
             --s.counts.waiting;
@@ -85,8 +85,8 @@ void* MediumBlocks::allocate(std::size_t size) noexcept {
             auto* base = static_cast<std::uint8_t*>(LargeBlocks::allocate(kChunk));
             if (!base)
                 return nullptr;
-            Chunk* previous = s.current;
-            s.current = new (std::nothrow) Chunk{base, 0, 0};
+            MediumChunk* previous = s.current;
+            s.current = new (std::nothrow) MediumChunk{base, 0, 0};
             if (!s.current) {
                 LargeBlocks::release(base);
                 s.current = previous;
@@ -98,7 +98,7 @@ void* MediumBlocks::allocate(std::size_t size) noexcept {
                 dropChunk(s, previous);
         }
         void* p = s.current->base + s.current->used;
-        s.blocks.emplace(p, Block{s.current, rounded, false});
+        s.blocks.emplace(p, MediumBlock{s.current, rounded, false});
         s.current->used += rounded;
         ++s.current->live;
         ++s.counts.live;
@@ -111,13 +111,13 @@ void* MediumBlocks::allocate(std::size_t size) noexcept {
 bool MediumBlocks::release(void* p) noexcept {
     if (!p)
         return false;
-    State& s = state();
+    MediumPool& s = mediumPool();
     std::lock_guard lock(s.mutex);
     const auto found = s.blocks.find(p);
     if (found == s.blocks.end() || found->second.waiting)
         return false;
-    Block& block = found->second;
-    Chunk* chunk = block.chunk;
+    MediumBlock& block = found->second;
+    MediumChunk* chunk = block.chunk;
     --chunk->live;
     --s.counts.live;
     if (chunk->live == 0) {
@@ -142,14 +142,14 @@ bool MediumBlocks::release(void* p) noexcept {
 bool MediumBlocks::owns(const void* p) noexcept {
     if (!p)
         return false;
-    State& s = state();
+    MediumPool& s = mediumPool();
     std::lock_guard lock(s.mutex);
     const auto found = s.blocks.find(p);
     return found != s.blocks.end() && !found->second.waiting;
 }
 
 MediumBlocks::Counts MediumBlocks::counts() noexcept {
-    State& s = state();
+    MediumPool& s = mediumPool();
     std::lock_guard lock(s.mutex);
     return s.counts;
 }

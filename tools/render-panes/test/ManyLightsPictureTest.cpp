@@ -27,12 +27,9 @@
 
 namespace {
 
-bool Background(QRgb c) {
-    return (c & 0xFFFFFF) == 0xC0C0C0 || (c & 0xFFFFFF) == 0x808080;
-}
-// The highlight material of the pane tool: yellow.
-bool Highlight(QRgb c) {
-    return qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) < 100;
+// The pane's background or its grid.
+bool PaneBackground(QRgb c) {
+    return renderpanes::BackgroundPixel(c) || renderpanes::GridLinePixel(c);
 }
 
 class ManyLightsPictureTest : public ::testing::Test {
@@ -137,8 +134,8 @@ TEST_F(ManyLightsPictureTest, GatheredIconsLookAsIconsDrawnOneByOne) {
         int icon = 0, highlighted = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x) {
-                icon += !Background(single.pixel(x, y));
-                highlighted += Highlight(single.pixel(x, y));
+                icon += !PaneBackground(single.pixel(x, y));
+                highlighted += renderpanes::HighlightPixel(single.pixel(x, y));
             }
         EXPECT_GT(icon, area.width() * area.height() / 4);
         EXPECT_GT(highlighted, 50);

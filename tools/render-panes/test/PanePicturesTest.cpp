@@ -59,22 +59,12 @@ const Item kItems[] = {
     {"player start", Kind::PlayerStart, {viewtest::kMarkerX, 0, 0}, 0, 1000.0f},
 };
 
-bool Background(QRgb c) {
-    return (c & 0xFFFFFF) == 0xC0C0C0;
-}
-bool GridLine(QRgb c) {
-    return (c & 0xFFFFFF) == 0x808080;
-}
 bool White(QRgb c) {
     return (c & 0xFFFFFF) == 0xFFFFFF;
 }
-// The highlight material of the pane tool: yellow.
-bool Highlight(QRgb c) {
-    return qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) < 100;
-}
 // What an icon leaves: anything but the pane's background, its grid and its white lines.
 bool IconPixel(QRgb c) {
-    return !Background(c) && !GridLine(c) && !White(c);
+    return !renderpanes::BackgroundPixel(c) && !renderpanes::GridLinePixel(c) && !White(c);
 }
 
 // The sizes of the 4-connected groups of icon pixels in `area`, largest first.
@@ -374,9 +364,9 @@ TEST_F(PanePicturesTest, FlatPanesKeepTheirColoursWhateverWasDrawnBefore) {
                     if (White(before.pixel(x, y))) {
                         ++white;
                         const QRgb now = after.pixel(x, y);
-                        kept +=
-                            !Differ(now, 0xFFFFFFFF, step.tolerance) || (step.highlight && Highlight(now));
-                        turned += Highlight(now);
+                        kept += !Differ(now, 0xFFFFFFFF, step.tolerance) ||
+                                (step.highlight && renderpanes::HighlightPixel(now));
+                        turned += renderpanes::HighlightPixel(now);
                     }
             ASSERT_GT(white, 50);
             EXPECT_GE(kept, white * 99 / 100) << kept << " of " << white << " line pixels kept";
@@ -393,7 +383,7 @@ TEST_F(PanePicturesTest, FlatPanesKeepTheirColoursWhateverWasDrawnBefore) {
                 for (int y = icon.top(); y <= icon.bottom(); ++y)
                     for (int x = icon.left(); x <= icon.right(); ++x)
                         if (Differ(before.pixel(x, y), after.pixel(x, y), step.tolerance) &&
-                            !(step.highlight && Highlight(after.pixel(x, y))))
+                            !(step.highlight && renderpanes::HighlightPixel(after.pixel(x, y))))
                             if (changed++ == 0)
                                 first = QPoint(x, y);
                 EXPECT_LE(changed, step.tolerance ? icon.width() * icon.height() / 50 : 0)

@@ -3,6 +3,7 @@
 
 #include "RenderPanes.h"
 
+#include <QColor>
 #include <bindings/ModuleBinder.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -24,6 +25,17 @@ inline void OpenViewForTest(int width, int height, std::unique_ptr<CSceneView>& 
     view.reset(MakeView(width, height, error));
     ASSERT_TRUE(view) << error;
     InstallHighlightMaterial();
+}
+
+// The pane's background, its grid lines, and the pane tool's highlight material (yellow).
+inline bool BackgroundPixel(QRgb c) {
+    return (c & 0xFFFFFF) == 0xC0C0C0;
+}
+inline bool GridLinePixel(QRgb c) {
+    return (c & 0xFFFFFF) == 0x808080;
+}
+inline bool HighlightPixel(QRgb c) {
+    return qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) < 100;
 }
 
 } // namespace renderpanes

@@ -28,12 +28,7 @@ namespace {
 bool Reddish(QRgb c) {
     return qRed(c) > 100 && qRed(c) > qGreen(c) + 60 && qRed(c) > qBlue(c) + 60;
 }
-bool Background(QRgb c) {
-    return (c & 0xFFFFFF) == 0xC0C0C0;
-}
-bool Yellowish(QRgb c) {
-    return qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) < 100;
-}
+using renderpanes::BackgroundPixel;
 int Count(const QImage& image, const QRect& area, bool (*test)(QRgb)) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -86,7 +81,7 @@ TEST_F(RenderPanesTest, FourPanesShowTheTexturedWallWhereItStands) {
     }
     for (QPoint d : {QPoint(0, -100), QPoint(0, 100), QPoint(120, 0)}) {
         SCOPED_TRACE(testing::Message() << d.x() << "," << d.y());
-        EXPECT_TRUE(Background(image.pixel(c + d))) << std::hex << image.pixel(c + d);
+        EXPECT_TRUE(BackgroundPixel(image.pixel(c + d))) << std::hex << image.pixel(c + d);
     }
     // Pane titles are drawn in blue over the panes.
     EXPECT_GT(Count(image, QRect(35, 35, 80, 14), [](QRgb p) { return qBlue(p) > 150 && qRed(p) < 80; }), 10);
@@ -100,9 +95,11 @@ TEST_F(RenderPanesTest, FourPanesShowTheTexturedWallWhereItStands) {
 TEST_F(RenderPanesTest, SelectionIsHighlighted) {
     CZorScene2* scene = Keep(viewtest::MakeWallScene(g_pD3DDevice, false));
     const QRect pane(27, 27, 370, 270);
-    const int before = Count(renderpanes::Render(*view, scene, false, 1).image, pane, Yellowish);
+    const int before =
+        Count(renderpanes::Render(*view, scene, false, 1).image, pane, renderpanes::HighlightPixel);
     scene->m_pModules->SelectAllPolygons(true);
-    const int after = Count(renderpanes::Render(*view, scene, false, 1).image, pane, Yellowish);
+    const int after =
+        Count(renderpanes::Render(*view, scene, false, 1).image, pane, renderpanes::HighlightPixel);
     EXPECT_EQ(before, 0);
     EXPECT_GT(after, 20);
 }
@@ -118,7 +115,7 @@ TEST_F(RenderPanesTest, IconOfThePlayerStart) {
     CZorScene2* with = Keep(viewtest::MakeWallScene(g_pD3DDevice, true));
     const QImage marked = renderpanes::Render(*view, with, false, 1).image;
     const QRect place(PerspectiveCentre().x() - 145, PerspectiveCentre().y() - 30, 60, 60);
-    EXPECT_EQ(Count(plain, place, [](QRgb p) { return !Background(p); }), 0);
+    EXPECT_EQ(Count(plain, place, [](QRgb p) { return !BackgroundPixel(p); }), 0);
     int changed = 0;
     for (int y = place.top(); y <= place.bottom(); ++y)
         for (int x = place.left(); x <= place.right(); ++x)
@@ -275,7 +272,7 @@ TEST(RenderPanesProgram, WritesThePictureOfALevelFile) {
     EXPECT_NE(run.readAllStandardOutput().indexOf("redraw median"), -1);
     QImage image(QString::fromStdString(png));
     ASSERT_EQ(image.size(), QSize(640, 480));
-    EXPECT_TRUE(Background(image.pixel(200, 150)));
+    EXPECT_TRUE(BackgroundPixel(image.pixel(200, 150)));
 
     // A file that is not a level: a clear error, no picture.
     const std::string junk = (dir / "junk.rif").string();
@@ -360,7 +357,7 @@ TEST_F(RenderPanesTest, FieldOfOutlinesDrawsTheReferencePicture) {
     EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
     // Not an empty picture: the front pane (view (402, 27) - (773, 297)) is full of outlines.
     EXPECT_GT(Count(image, QRect(402, 27, 371, 270), [](QRgb p) { return (p & 0xFFFFFF) == 0xFFFFFF; }), 500);
-    EXPECT_GT(Count(image, QRect(402, 27, 371, 270), Yellowish), 20);
+    EXPECT_GT(Count(image, QRect(402, 27, 371, 270), renderpanes::HighlightPixel), 20);
 }
 
 } // namespace

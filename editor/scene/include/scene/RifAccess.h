@@ -27,5 +27,19 @@ RIFITEM* CreateFolder(const char* name);
 // Inserts `item` into `folder` after `after` (NULL: first, RIFITEM_LAST: last).
 bool InsertItem(RIFITEM* item, RIFITEM* folder, RIFITEM* after);
 void DeleteItem(RIFITEM* item);
+// Every child of `folder` named `name`, in chain order; empty with an empty slot.
+std::vector<RIFITEM*> FindChildren(RIFITEM* folder, const char* name);
+
+// Deletes the tree it holds when it goes out of scope.
+struct RifTreeOwner {
+    RIFITEM* root = nullptr;
+    RifTreeOwner() = default;
+    RifTreeOwner(const RifTreeOwner&) = delete;
+    RifTreeOwner& operator=(const RifTreeOwner&) = delete;
+    ~RifTreeOwner() {
+        if (root)
+            DeleteItem(root);
+    }
+};
 
 } // namespace scene

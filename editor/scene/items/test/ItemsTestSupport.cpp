@@ -48,4 +48,21 @@ std::uint32_t U32At(const Bytes& bytes, std::size_t offset) {
            std::uint32_t(bytes[offset + 3]) << 24;
 }
 
+Bytes StrategyRecord(std::uint32_t number, std::uint32_t type, std::size_t dataSize) {
+    Writer w;
+    w.u32(number).u32(0).u32(type).zeros(8);
+    for (std::size_t i = 0; i < dataSize; ++i)
+        w.u8(static_cast<std::uint8_t>(i + 1));
+    return w.bytes;
+}
+
+// The inverse of the multiplier modulo 2^32 undoes one step of the generator.
+std::uint32_t CrtSeedFor(std::uint32_t value) {
+    std::uint32_t inverse = 1;
+    for (int i = 0; i < 5; ++i) // Newton's iteration for the inverse of an odd number
+        inverse *= 2 - 214013u * inverse;
+    const std::uint32_t next = value << 16;
+    return (next - 2531011u) * inverse;
+}
+
 } // namespace itemtest

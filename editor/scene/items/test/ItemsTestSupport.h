@@ -72,4 +72,10 @@ struct Writer {
 
 std::uint32_t U32At(const Bytes& bytes, std::size_t offset);
 
+// A strategy record: number, type and `dataSize` bytes counting up from 1.
+Bytes StrategyRecord(std::uint32_t number, std::uint32_t type, std::size_t dataSize);
+
+// A seed of the C library's generator whose next value is `value`.
+std::uint32_t CrtSeedFor(std::uint32_t value);
+
 } // namespace itemtest

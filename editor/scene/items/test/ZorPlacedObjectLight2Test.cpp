@@ -19,15 +19,6 @@ Bytes plobjlit(std::uint32_t range, std::uint32_t lightType, std::uint32_t reser
     return w.bytes;
 }
 
-// A seed whose next value is `value` (the inverse of the multiplier modulo 2^32).
-std::uint32_t seedFor(std::uint32_t value) {
-    std::uint32_t inverse = 1;
-    for (int i = 0; i < 5; ++i) // Newton's iteration for the inverse of an odd number
-        inverse *= 2 - 214013u * inverse;
-    const std::uint32_t next = value << 16;
-    return (next - 2531011u) * inverse;
-}
-
 } // namespace
 
 TEST(PlacedObjectLight, RecordRoundTripsExceptReservedWords) {
@@ -84,7 +75,7 @@ TEST(PlacedObjectLight, FlickerPicksUpOrDownColourByThreshold) {
         ASSERT_TRUE(light.ReadPayload(in.data(), in.size(), 0, 0, 0));
         light.m_dwLightNumber = 7;
         light.CBillboard::SetDevice(rig.device);
-        CCrtRandom::Shared().Seed(seedFor(c.random));
+        CCrtRandom::Shared().Seed(CrtSeedFor(c.random));
         light.UpdateFrame(0);
         EXPECT_FLOAT_EQ(light.m_Light.dcvDiffuse.r, c.red);
         EXPECT_FLOAT_EQ(light.m_Light.dcvDiffuse.b, c.blue);

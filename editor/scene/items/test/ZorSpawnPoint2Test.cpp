@@ -28,14 +28,6 @@ Bytes zorgener(std::int32_t x, std::uint32_t npc, std::uint32_t flags, const std
     return w.bytes;
 }
 
-Bytes strategy(std::uint32_t number, std::uint32_t type, std::size_t dataSize) {
-    Writer w;
-    w.u32(number).u32(0).u32(type).zeros(8);
-    for (std::size_t i = 0; i < dataSize; ++i)
-        w.u8(static_cast<std::uint8_t>(i + 1));
-    return w.bytes;
-}
-
 Bytes genexset() {
     Writer w;
     w.u32(5).u32(1).u32(30);
@@ -136,7 +128,7 @@ TEST_F(SpawnPointTest, ExtensionFolderHoldsNameStrategyAndSettings) {
     const Bytes in = zorgener(0, 2, 0x8000000 | 0x4000000, "Gen1");
     CZorSpawnPoint2 point;
     ASSERT_TRUE(point.ReadChunk(nullptr, in.data(), in.size()));
-    Tree strat(scene::CreateLeaf("ZORSTRAT", strategy(3, 77, 36)));
+    Tree strat(scene::CreateLeaf("ZORSTRAT", StrategyRecord(3, 77, 36)));
     const Bytes settings = genexset();
     ASSERT_EQ(settings.size(), kGenExSetBytes);
     point.ReadExtension(settings.data(), settings.size(), strat.get());
@@ -149,7 +141,7 @@ TEST_F(SpawnPointTest, ExtensionFolderHoldsNameStrategyAndSettings) {
     ASSERT_TRUE(extension);
     EXPECT_EQ(ChildNames(extension.get()), (std::vector<std::string>{"ZORGENNM", "ZORSTRAT", "GENEXSET"}));
     EXPECT_EQ(Payload(scene::FindChild(extension.get(), "ZORGENNM")), Writer().text("Gen1").align4().bytes);
-    EXPECT_EQ(Payload(scene::FindChild(extension.get(), "ZORSTRAT")), strategy(3, 77, 36));
+    EXPECT_EQ(Payload(scene::FindChild(extension.get(), "ZORSTRAT")), StrategyRecord(3, 77, 36));
     EXPECT_EQ(Payload(scene::FindChild(extension.get(), "GENEXSET")), settings);
 
     // A short GENEXSET is ignored; an empty ZORSTRAT leaves an empty strategy.

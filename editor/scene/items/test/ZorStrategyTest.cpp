@@ -8,18 +8,6 @@
 
 using namespace itemtest;
 
-namespace {
-
-Bytes strategy(std::uint32_t number, std::uint32_t type, std::size_t dataSize) {
-    Writer w;
-    w.u32(number).u32(0).u32(type).zeros(8);
-    for (std::size_t i = 0; i < dataSize; ++i)
-        w.u8(static_cast<std::uint8_t>(i + 1));
-    return w.bytes;
-}
-
-} // namespace
-
 TEST(Strategy, KeepsInlineAndHeapData) {
     struct Case {
         std::uint32_t type;
@@ -29,7 +17,7 @@ TEST(Strategy, KeepsInlineAndHeapData) {
                  {62, 31, false}, {77, 35, false}, {64, 0, false}, {62, 40, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << "/" << c.dataSize);
-        const Bytes in = strategy(7, c.type, c.dataSize);
+        const Bytes in = StrategyRecord(7, c.type, c.dataSize);
         CZorStrategy s;
         EXPECT_EQ(s.ReadPayload(in.data(), in.size()), c.accepted);
         if (!c.accepted) {
@@ -41,9 +29,9 @@ TEST(Strategy, KeepsInlineAndHeapData) {
             std::fill(expected.begin() + 20 + CZorStrategy::InlineSize(c.type), expected.end(), 0);
         EXPECT_EQ(s.EncodeChunk(), expected);
     }
-    const Bytes header = strategy(1, 63, 0);
+    const Bytes header = StrategyRecord(1, 63, 0);
     CZorStrategy s;
     EXPECT_FALSE(s.ReadPayload(header.data(), 19));
     EXPECT_FALSE(s.ReadChunk(nullptr));
-    EXPECT_EQ(strategy(1, 63, 8).size(), 28u);
+    EXPECT_EQ(StrategyRecord(1, 63, 8).size(), 28u);
 }

@@ -1,3 +1,5 @@
+#include "PutLittleEndian.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -22,17 +24,11 @@
 
 namespace {
 
+using scene::level::PutF32;
+using scene::level::PutU32;
+
 constexpr std::size_t kHeadBytes = 60;
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void PutF32(std::vector<std::uint8_t>& out, float f) {
-    std::uint32_t v;
-    std::memcpy(&v, &f, 4);
-    PutU32(out, v);
-}
 } // namespace
 
 void* CZorObject2::operator new(std::size_t size) {

@@ -1,3 +1,5 @@
+#include "PutLittleEndian.h"
+
 #include <algorithm>
 #include <atomic>
 #include <bindings/ModuleSlots.h>
@@ -31,6 +33,8 @@
 #include <vector>
 
 namespace {
+
+using scene::level::PutU32;
 
 constexpr char kRenderSettings[] = "RenderSettings";
 // The window system's message-box numbers.
@@ -384,11 +388,6 @@ std::vector<std::uint8_t> TextPayload(const std::string& text) {
     std::vector<std::uint8_t> out(text.begin(), text.end());
     out.resize((text.size() + 1 + 3) & ~std::size_t{3}, 0);
     return out;
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 } // namespace

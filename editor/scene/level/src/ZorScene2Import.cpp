@@ -28,23 +28,6 @@ namespace {
 constexpr std::uint32_t kPlacedObjectFlags = 0xBC00;
 constexpr float kImportHeight = 2000.0f;
 
-struct TreeOwner {
-    RIFITEM* root = nullptr;
-    ~TreeOwner() {
-        if (root)
-            scene::DeleteItem(root);
-    }
-};
-
-std::vector<RIFITEM*> Children(RIFITEM* folder, const char* name) {
-    std::vector<RIFITEM*> items;
-    if (!folder || !g_pfnFindFirstRifItem || !g_pfnFindNextRifItem)
-        return items;
-    for (RIFITEM* item = g_pfnFindFirstRifItem(folder, name); item; item = g_pfnFindNextRifItem(item))
-        items.push_back(item);
-    return items;
-}
-
 std::uint32_t ShapeIdOf(RIFITEM* rebshape) {
     platform::ByteReader r;
     // The header word and four more come before the identifier.
@@ -190,7 +173,7 @@ struct PendingMerge {
 } // namespace
 
 bool CZorScene2::MergeRIF(const std::string& path, const RifObjectChooser& choose) {
-    TreeOwner tree;
+    scene::RifTreeOwner tree;
     {
         const scene::LevelBytes bytes = scene::ReadLevelBytes(path);
         if (!bytes.bytes.empty())
@@ -254,7 +237,7 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         usedShapes.insert(o->m_dwShapeId);
     std::unordered_map<std::uint32_t, CZorShape*> shapes;
     std::vector<CZorShape*>& mergedShapes = pending.shapes;
-    for (RIFITEM* item : Children(root, "REBSHAPE")) {
+    for (RIFITEM* item : scene::FindChildren(root, "REBSHAPE")) {
         const std::uint32_t id = ShapeIdOf(item);
         if (!usedShapes.count(id) || shapes.count(id))
             continue;

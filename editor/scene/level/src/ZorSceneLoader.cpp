@@ -32,14 +32,6 @@
 
 namespace {
 
-struct TreeOwner {
-    RIFITEM* root = nullptr;
-    ~TreeOwner() {
-        if (root)
-            scene::DeleteItem(root);
-    }
-};
-
 // A NUL-terminated text of at most the payload's length.
 std::string PayloadText(const platform::ByteReader& r) {
     const auto* text = reinterpret_cast<const char*>(r.data());
@@ -54,15 +46,6 @@ template <class T> void LinkAtHead(T*& head, T* item) {
     if (head)
         head->m_pPrev = item;
     head = item;
-}
-
-std::vector<RIFITEM*> Children(RIFITEM* folder, const char* name) {
-    std::vector<RIFITEM*> items;
-    if (!folder || !g_pfnFindFirstRifItem || !g_pfnFindNextRifItem)
-        return items;
-    for (RIFITEM* item = g_pfnFindFirstRifItem(folder, name); item; item = g_pfnFindNextRifItem(item))
-        items.push_back(item);
-    return items;
 }
 
 } // namespace
@@ -214,7 +197,7 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
     // spawn points in the file's order (the chain holds them the other way round), each with
     // its place in the file.
     std::vector<std::pair<CZorSpawnPoint2*, std::size_t>> read;
-    for (RIFITEM* item : Children(speclobj, "ZORGENER")) {
+    for (RIFITEM* item : scene::FindChildren(speclobj, "ZORGENER")) {
         platform::ByteReader payload;
         if (!scene::GetPayload(item, payload))
             continue;
@@ -227,7 +210,7 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
         read.emplace_back(spawn, positionOf(item));
     }
     std::set<const CZorSpawnPoint2*> extended;
-    for (RIFITEM* ext : Children(speclobj, "ZORGENEX")) {
+    for (RIFITEM* ext : scene::FindChildren(speclobj, "ZORGENEX")) {
         platform::ByteReader name, settings;
         if (!scene::GetChildPayload(ext, "ZORGENNM", name))
             continue;
@@ -261,7 +244,7 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
         }
     }
     // The sound manager links each object at the head of its chain.
-    for (RIFITEM* item : Children(speclobj, "SOUNDOB2")) {
+    for (RIFITEM* item : scene::FindChildren(speclobj, "SOUNDOB2")) {
         platform::ByteReader payload;
         if (!scene::GetPayload(item, payload))
             continue;
@@ -270,7 +253,7 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
             !m_pSoundManager->AddObject(sound))
             delete sound;
     }
-    for (RIFITEM* item : Children(speclobj, "PARGENER")) {
+    for (RIFITEM* item : scene::FindChildren(speclobj, "PARGENER")) {
         auto* generator = new CZorParticleGenerator();
         generator->ReadChunks(item, m_pSound, m_pDevice, m_strSoundDir.c_str());
         LinkAtHead(m_pParticleGenerators, generator);
@@ -346,7 +329,7 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     m_unsaved.clear();
     m_lastFailure = Failure::Unparsable;
     ShowSceneStatus("Loading rif file...");
-    TreeOwner tree;
+    scene::RifTreeOwner tree;
     tree.root = buffer ? scene::ParseRifBuffer(buffer, length) : nullptr;
     if (parsed)
         parsed();
@@ -421,10 +404,10 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     m_pPlayerStartMarker->SetName("Player Start");
 
     ShowSceneStatus("Loading shapes...");
-    for (RIFITEM* item : Children(tree.root, "REBSHAPE"))
+    for (RIFITEM* item : scene::FindChildren(tree.root, "REBSHAPE"))
         ReadShape(item);
     ShowSceneStatus("Loading objects...");
-    for (RIFITEM* item : Children(tree.root, "RBOBJECT"))
+    for (RIFITEM* item : scene::FindChildren(tree.root, "RBOBJECT"))
         ReadObject(item);
     if (!m_pLightSet)
         g_pCurrentLightSet = previousLightSet;

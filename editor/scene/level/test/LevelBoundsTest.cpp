@@ -71,7 +71,8 @@ struct Counts {
     bool operator==(const Counts&) const = default;
 };
 
-Counts CountsOf(const CZorScene2& scene) {
+// Used by the out-of-memory tests, which a sanitizer build leaves out.
+[[maybe_unused]] Counts CountsOf(const CZorScene2& scene) {
     Counts c;
     c.modules = scene.m_nModules;
     for (CZorObject2* o = scene.m_pModules; o; o = o->m_pNext)

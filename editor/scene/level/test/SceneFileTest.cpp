@@ -71,14 +71,14 @@ std::unique_ptr<CZorScene2> Load(const Bytes& bytes) {
     return std::unique_ptr<CZorScene2>(loader.LoadRIF(bytes.data(), bytes.size()));
 }
 
-struct Counts {
+struct LevelCounts {
     std::uint32_t modules = 0, objects = 0, shapes = 0, polygons = 0, sounds = 0, placedLights = 0,
                   spawns = 0, generators = 0;
-    bool operator==(const Counts&) const = default;
+    bool operator==(const LevelCounts&) const = default;
 };
 
-Counts CountOf(const CZorScene2& s) {
-    Counts c;
+LevelCounts CountOf(const CZorScene2& s) {
+    LevelCounts c;
     for (CZorObject2* o = s.m_pModules; o; o = o->m_pNext, ++c.modules)
         c.placedLights += o->m_pPlacedLights != nullptr;
     for (CZorObject2* o = s.m_pObjects; o; o = o->m_pNext, ++c.objects)
@@ -245,7 +245,7 @@ TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
     const Bytes file0 = ReadLevel(Path("0.rif"));
     ASSERT_FALSE(file0.empty());
     std::vector<Bytes> files{file0};
-    std::vector<Counts> counts{CountOf(*made)};
+    std::vector<LevelCounts> counts{CountOf(*made)};
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         auto scene = Load(files.back());
@@ -306,10 +306,10 @@ TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
         ASSERT_TRUE(scene::SaveLevelFile(*scene, out));
         files.push_back(ReadLevel(out));
     }
-    for (const Counts& c : counts) {
+    for (const LevelCounts& c : counts) {
         EXPECT_EQ(c, counts[0]);
     }
-    EXPECT_EQ(counts[0], (Counts{2, 1, 2, 8, 3, 1, 4, 2}));
+    EXPECT_EQ(counts[0], (LevelCounts{2, 1, 2, 8, 3, 1, 4, 2}));
     // One cycle reverses the chained items among their siblings; two give the first file's bytes
     // back, whatever else the level holds.
     EXPECT_NE(files[1], files[0]);

@@ -80,6 +80,11 @@ enum : int {
     PROJ_PERSPECTIVE = 6,
 };
 
+// True for the six flat projections.
+constexpr bool IsOrthographic(int projection) {
+    return projection >= PROJ_FRONT && projection <= PROJ_BOTTOM;
+}
+
 // The pane title of a projection ("Front" ... "Perspective"); "" for another value.
 const char* ProjectionName(int projection);
 

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QWidget>
 #include <platform/WinUser.h>
 #include <string>
 #include <vector>
@@ -92,6 +93,10 @@ QM_UI_API DialogUnits buildDialog(QWidget* dialog, const DialogTemplate& templ);
 QM_UI_API void setControlId(QWidget* control, int id);
 QM_UI_API int controlId(const QWidget* control); // -1 for none
 QM_UI_API QWidget* controlById(const QWidget* dialog, int id);
+// The control with id `id` when it is a T, else nullptr.
+template <class T> T* controlById(const QWidget* dialog, int id) {
+    return qobject_cast<T*>(controlById(dialog, id));
+}
 // The radio buttons of the group that starts at `firstId`, in template order: up to the next
 // item with WS_GROUP or the next item that is not a radio button.
 QM_UI_API std::vector<QWidget*> radioGroup(const QWidget* dialog, int firstId);
