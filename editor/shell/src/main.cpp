@@ -22,6 +22,7 @@
 #include <shell/EarlyDevices.h>
 #include <shell/GuardedApplication.h>
 #include <shell/LaunchClock.h>
+#include <shell/LaunchEnvironment.h>
 #include <shell/QuillmereApp.h>
 #include <shell/ScriptedDriver.h>
 #include <string>
@@ -114,6 +115,7 @@ int runProgram(int argc, char** argv) {
     // starts are timed from their own.
     const auto started = shell::launchTime();
     ::unsetenv(shell::kLaunchedAtVariable);
+    shell::restoreLaunchEnvironment();
     std::string script, scriptLog;
     if (const char* s = std::getenv("QUILLMERE_SCRIPT"))
         script = s;
