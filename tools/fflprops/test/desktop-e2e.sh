@@ -120,15 +120,15 @@ install-and-run)
     appstreamcli validate --no-net "$inst"/share/metainfo/*.xml >"$work/appstream.log" 2>&1 || fail "appstreamcli validate"
   fi
   # Libraries are found beside each program; nothing else is searched.
-  for f in "$inst"/lib/quillmere/Quillmere "$inst"/lib/quillmere/*.so; do
+  for f in "$inst"/lib/quillmere/Quillmere.bin "$inst"/lib/quillmere/*.so; do
     runpath=$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
     [[ "$runpath" == '$ORIGIN' ]] || fail "$f has the run path '$runpath'"
   done
   # Nothing installed reaches back into the build.
-  if ldd "$inst/lib/quillmere/Quillmere" "$inst"/lib/quillmere/*.so | grep -F "$QM_BUILD_DIR"; then
+  if ldd "$inst"/lib/quillmere/Quillmere* "$inst"/lib/quillmere/*.so | grep -F "$QM_BUILD_DIR"; then
     fail "an installed file loads libraries from the build"
   fi
-  ! ldd "$inst/lib/quillmere/Quillmere" | grep -q "not found" || fail "the installed editor misses a library"
+  ! ldd "$inst"/lib/quillmere/Quillmere* | grep -q "not found" || fail "the installed editor misses a library"
   printf 'RFFL\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$work/a.ffl"
   [[ $(filetype "$inst/share" "$work/a.ffl") == application/x-zor-ffl ]] || fail "the installed MIME types are not known"
 

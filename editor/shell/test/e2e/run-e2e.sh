@@ -302,7 +302,8 @@ S
 missing-hidebank)
   bin="$work/bin"
   mkdir -p "$bin"
-  cp -a "$QM_PROGRAM" "$bin/"
+  # The launcher and the editor it starts.
+  cp -a "$QM_PROGRAM" "$QM_PROGRAM.bin" "$bin/"
   for f in "$QM_BIN_DIR"/*.so "$QM_BIN_DIR"/tips.txt; do
     [[ "$(basename "$f")" == libHidebank.so ]] || cp -a "$f" "$bin/"
   done
