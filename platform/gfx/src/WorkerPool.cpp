@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <new>
+#include <platform/UsableCores.h>
 #include <system_error>
 
 namespace platform::gfx {
 
 WorkerPool& WorkerPool::instance() {
-    static WorkerPool pool(std::clamp(std::thread::hardware_concurrency(), 1u, 8u), {}, true);
+    static WorkerPool pool(std::min(platform::usableCores(), 8u), {}, true);
     return pool;
 }
 

@@ -2,25 +2,15 @@
 #include <chrono>
 #include <ctime>
 #include <new>
+#include <platform/UsableCores.h>
 #include <scene/level/HeavyPass.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <system_error>
 #include <unistd.h>
 
 unsigned HeavyPass::CoresAvailable() {
-    // The cores this process may run on (a CPU set or affinity can leave it fewer than the
-    // machine has); every core the machine has when that cannot be told.
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0)
-            return static_cast<unsigned>(count);
-    }
-    const unsigned all = std::thread::hardware_concurrency();
-    return all ? all : 1;
+    return platform::usableCores();
 }
 
 HeavyPass::HeavyPass(unsigned workers) : m_nWorkers(workers ? workers : CoresAvailable()) {}

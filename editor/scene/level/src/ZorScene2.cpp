@@ -10,6 +10,7 @@
 #include <mutex>
 #include <platform/DirectDraw.h>
 #include <platform/DirectDrawCaps.h>
+#include <platform/UsableCores.h>
 #include <scene/RenderContext.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
@@ -223,7 +224,7 @@ void FillVertexBuffersOf(const std::vector<CZorObject2*>& objects) {
     std::uint64_t vertices = 0;
     for (const CZorObject2* o : objects)
         vertices += o->m_nVertexCount;
-    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const unsigned cores = std::min(8u, platform::usableCores());
     const unsigned threads =
         vertices < 65536 ? 1u : static_cast<unsigned>(std::min<std::size_t>(cores, objects.size()));
     if (threads <= 1) {
