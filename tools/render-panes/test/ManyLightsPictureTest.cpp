@@ -74,15 +74,10 @@ protected:
         scene->m_vCameraPos[0] = 3000, scene->m_vCameraPos[1] = -2000, scene->m_vCameraPos[2] = 16000;
         view->m_pScene = scene;
         view->ResetPanes();
+        renderpanes::CentreFlatPanes(*view, 24.0f);
         for (ViewPane& pane : view->m_panes)
-            if (pane.nProjection != PROJ_PERSPECTIVE) {
-                pane.vEye[0] = pane.vEye[1] = pane.vEye[2] = 0;
-                pane.fZoom = 24.0f;
-                view->SetupViewMatrix(pane);
-                view->SetupProjection(pane);
-            } else {
+            if (pane.nProjection == PROJ_PERSPECTIVE)
                 pane.dwFlags |= RF_FULLLIGHTING;
-            }
     }
     void TearDown() override {
         CBillboardBatch::SetMode(CBillboardBatch::Mode::Instanced);

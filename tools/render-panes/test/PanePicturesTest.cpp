@@ -133,13 +133,7 @@ protected:
         view->m_pScene = scene;
         view->ResetPanes();
         // Every flat pane looks at the level's middle, 24000 units across.
-        for (ViewPane& pane : view->m_panes)
-            if (pane.nProjection != PROJ_PERSPECTIVE) {
-                pane.vEye[0] = pane.vEye[1] = pane.vEye[2] = 0;
-                pane.fZoom = 24.0f;
-                view->SetupViewMatrix(pane);
-                view->SetupProjection(pane);
-            }
+        renderpanes::CentreFlatPanes(*view, 24.0f);
     }
     void TearDown() override {
         if (view) {

@@ -27,6 +27,17 @@ inline void OpenViewForTest(int width, int height, std::unique_ptr<CSceneView>& 
     InstallHighlightMaterial();
 }
 
+// Points every flat pane of `view` at the level's origin, `zoom` thousand units across.
+inline void CentreFlatPanes(CSceneView& view, float zoom) {
+    for (ViewPane& pane : view.m_panes)
+        if (pane.nProjection != PROJ_PERSPECTIVE) {
+            pane.vEye[0] = pane.vEye[1] = pane.vEye[2] = 0;
+            pane.fZoom = zoom;
+            view.SetupViewMatrix(pane);
+            view.SetupProjection(pane);
+        }
+}
+
 // The pane's background, its grid lines, and the pane tool's highlight material (yellow).
 inline bool BackgroundPixel(QRgb c) {
     return (c & 0xFFFFFF) == 0xC0C0C0;
