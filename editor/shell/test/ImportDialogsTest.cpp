@@ -31,10 +31,6 @@ namespace m3 = meshport::test;
 
 namespace {
 
-template <class T> T* Control(QWidget* dialog, int id) {
-    return qobject_cast<T*>(platform::ui::controlById(dialog, id));
-}
-
 void SaveLook(QWidget& dialog, const char* name) {
     if (const char* folder = std::getenv("QM_DIALOG_PNG_DIR")) {
         dialog.adjustSize();
@@ -95,12 +91,15 @@ TEST_F(ImportFlowTest, AMeshFileBecomesSceneItemsAndTheSessionCloses) {
         if (!options)
             return IDCANCEL;
         options->InitDialog();
-        auto* list = Control<QComboBox>(options, CImportObjectOptionsDlg::kReferenceListId);
+        auto* list = platform::ui::controlById<QComboBox>(options, CImportObjectOptionsDlg::kReferenceListId);
         for (int i = 0; i < list->count(); ++i)
             offered.push_back(list->itemText(i).toStdString());
-        lightsEnabled = Control<QCheckBox>(options, CImportObjectOptionsDlg::kImportLightsId)->isEnabled();
+        lightsEnabled =
+            platform::ui::controlById<QCheckBox>(options, CImportObjectOptionsDlg::kImportLightsId)
+                ->isEnabled();
         list->setCurrentIndex(list->findText("pillar"));
-        Control<QRadioButton>(options, CImportObjectOptionsDlg::kAsInventoryId)->setChecked(true);
+        platform::ui::controlById<QRadioButton>(options, CImportObjectOptionsDlg::kAsInventoryId)
+            ->setChecked(true);
         SaveLook(*options, "import-options");
         options->accept();
         return IDOK;
@@ -126,7 +125,8 @@ TEST_F(ImportFlowTest, CancelsAndUnknownFilesImportNothing) {
         if (auto* options = dynamic_cast<CImportObjectOptionsDlg*>(&d)) {
             options->InitDialog();
             lightsEnabled =
-                Control<QCheckBox>(options, CImportObjectOptionsDlg::kImportLightsId)->isEnabled();
+                platform::ui::controlById<QCheckBox>(options, CImportObjectOptionsDlg::kImportLightsId)
+                    ->isEnabled();
         }
         return IDCANCEL;
     });
@@ -151,17 +151,21 @@ TEST_F(ImportFlowTest, OptionsEnableFollowTheirChecks) {
     dialog.AddReferenceObject("b", 2);
     dialog.AddReferenceObject("a", 1);
     dialog.InitDialog();
-    auto* list = Control<QComboBox>(&dialog, CImportObjectOptionsDlg::kReferenceListId);
+    auto* list = platform::ui::controlById<QComboBox>(&dialog, CImportObjectOptionsDlg::kReferenceListId);
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->itemText(0), "a");
     EXPECT_EQ(list->currentIndex(), -1);
-    auto* objects = Control<QCheckBox>(&dialog, CImportObjectOptionsDlg::kImportObjectsId);
-    auto* scaling = Control<QCheckBox>(&dialog, CImportObjectOptionsDlg::kReferenceScalingId);
+    auto* objects = platform::ui::controlById<QCheckBox>(&dialog, CImportObjectOptionsDlg::kImportObjectsId);
+    auto* scaling =
+        platform::ui::controlById<QCheckBox>(&dialog, CImportObjectOptionsDlg::kReferenceScalingId);
     objects->click();
-    EXPECT_FALSE(Control<QRadioButton>(&dialog, CImportObjectOptionsDlg::kAsModulesId)->isEnabled());
+    EXPECT_FALSE(
+        platform::ui::controlById<QRadioButton>(&dialog, CImportObjectOptionsDlg::kAsModulesId)->isEnabled());
     scaling->click();
-    EXPECT_FALSE(Control<QComboBox>(&dialog, CImportObjectOptionsDlg::kReferenceListId)->isEnabled());
-    EXPECT_FALSE(Control<QCheckBox>(&dialog, CImportObjectOptionsDlg::kSkipReferenceId)->isEnabled());
+    EXPECT_FALSE(platform::ui::controlById<QComboBox>(&dialog, CImportObjectOptionsDlg::kReferenceListId)
+                     ->isEnabled());
+    EXPECT_FALSE(platform::ui::controlById<QCheckBox>(&dialog, CImportObjectOptionsDlg::kSkipReferenceId)
+                     ->isEnabled());
     dialog.accept(); // nothing chosen
     std::string name = "x";
     std::uintptr_t data = 9;
@@ -212,20 +216,21 @@ TEST_F(ImportFlowTest, RifObjectsMoveBetweenListsAndTheFactorIsClamped) {
     SaveLook(dialog, "import-rif-objects");
     EXPECT_EQ(Texts(dialog.ToImport()), (std::vector<std::string>{"a", "b", "c", "d", "e", "long"}));
     EXPECT_EQ(dialog.Available()->count(), 0);
-    EXPECT_FALSE(Control<QPushButton>(&dialog, CImportRifObjectsDlg::kAllRightId)->isEnabled());
+    EXPECT_FALSE(
+        platform::ui::controlById<QPushButton>(&dialog, CImportRifObjectsDlg::kAllRightId)->isEnabled());
     dialog.OnMoveAllLeft();
     EXPECT_EQ(dialog.ToImport()->count(), 0);
     // The second and third of the first five move, exactly those.
     dialog.Available()->item(1)->setSelected(true);
     dialog.Available()->item(2)->setSelected(true);
-    EXPECT_TRUE(Control<QPushButton>(&dialog, CImportRifObjectsDlg::kRightId)->isEnabled());
+    EXPECT_TRUE(platform::ui::controlById<QPushButton>(&dialog, CImportRifObjectsDlg::kRightId)->isEnabled());
     dialog.OnMoveRight();
     EXPECT_EQ(Texts(dialog.ToImport()), (std::vector<std::string>{"b", "c"}));
     EXPECT_EQ(Texts(dialog.Available()), (std::vector<std::string>{"a", "d", "e", "long"}));
 
     // The factor's up-down sits against the right of its edit, on its row; its arrows change
     // nothing, the factor is typed.
-    QLineEdit* factor = Control<QLineEdit>(&dialog, CImportRifObjectsDlg::kFactorId);
+    QLineEdit* factor = platform::ui::controlById<QLineEdit>(&dialog, CImportRifObjectsDlg::kFactorId);
     QWidget* spin = platform::ui::controlById(&dialog, CImportRifObjectsDlg::kFactorSpinId);
     ASSERT_TRUE(spin);
     EXPECT_TRUE(spin->isVisibleTo(&dialog));
@@ -248,7 +253,7 @@ TEST_F(ImportFlowTest, RifObjectsMoveBetweenListsAndTheFactorIsClamped) {
         float stored;
     } cases[] = {{"0", 0.0001f}, {"20000", 10000}, {"abc", 0.0001f}, {"2.5", 2.5f}, {"nan", 0.0001f}};
     for (const Case& c : cases) {
-        Control<QLineEdit>(&dialog, CImportRifObjectsDlg::kFactorId)->setText(c.typed);
+        platform::ui::controlById<QLineEdit>(&dialog, CImportRifObjectsDlg::kFactorId)->setText(c.typed);
         dialog.accept();
         EXPECT_FLOAT_EQ(dialog.m_fScaling, c.stored) << c.typed;
     }
@@ -267,13 +272,13 @@ TEST_F(ImportFlowTest, ExportDialogShowsOnlyExportFiltersAndNeedsAFile) {
     dialog.InitDialog();
     SaveLook(dialog, "export-object");
     // Meshport imports only: no filter, empty texts.
-    EXPECT_EQ(Control<QComboBox>(&dialog, CExportObjectDialog::kFilterListId)->count(), 0);
-    EXPECT_EQ(Control<QLabel>(&dialog, CExportObjectDialog::kCreatorId)->text(), "");
-    EXPECT_EQ(Control<QComboBox>(&dialog, CExportObjectDialog::kObjectListId)->count(), 2);
+    EXPECT_EQ(platform::ui::controlById<QComboBox>(&dialog, CExportObjectDialog::kFilterListId)->count(), 0);
+    EXPECT_EQ(platform::ui::controlById<QLabel>(&dialog, CExportObjectDialog::kCreatorId)->text(), "");
+    EXPECT_EQ(platform::ui::controlById<QComboBox>(&dialog, CExportObjectDialog::kObjectListId)->count(), 2);
     state.prompts->answerMessage(IDOK, "Please enter a filename !");
     dialog.accept();
     EXPECT_EQ(dialog.result(), 0); // still open
-    Control<QLineEdit>(&dialog, CExportObjectDialog::kPathId)->setText("/tmp/out.3ds");
+    platform::ui::controlById<QLineEdit>(&dialog, CExportObjectDialog::kPathId)->setText("/tmp/out.3ds");
     dialog.accept();
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     EXPECT_EQ(dialog.m_strObjectName, "crate"); // sorted: crate first
