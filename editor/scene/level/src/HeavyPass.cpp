@@ -1,12 +1,10 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <new>
 #include <platform/UsableCores.h>
 #include <scene/level/HeavyPass.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <system_error>
 #include <unistd.h>
 
 unsigned HeavyPass::CoresAvailable() {
@@ -23,9 +21,9 @@ HeavyPass::~HeavyPass() {
         m_bQuit = true;
     }
     m_Wake.notify_all();
-    for (std::thread& t : m_Threads)
-        if (t.joinable())
-            t.join();
+    for (ParkedThreads::Worker* worker : m_Workers)
+        if (worker)
+            ParkedThreads::Shared().HandBack(worker);
 }
 
 void HeavyPass::WaitStopped() {
@@ -44,14 +42,14 @@ void HeavyPass::Start(std::size_t units, Unit unit) {
     bool any = false;
     {
         std::lock_guard lock(m_Mutex);
-        if (m_Threads.size() < useful) {
-            m_Threads.resize(useful);
+        if (m_Workers.size() < useful) {
+            m_Workers.resize(useful, nullptr);
             m_Tids.resize(useful, 0);
             m_ThreadNice.resize(useful, 0);
         }
         m_ToMake.clear();
-        for (unsigned slot = 0; slot < m_Threads.size(); ++slot) {
-            const bool made = m_Threads[slot].joinable();
+        for (unsigned slot = 0; slot < m_Workers.size(); ++slot) {
+            const bool made = m_Workers[slot] != nullptr;
             any = any || made;
             if (!made && slot < useful)
                 m_ToMake.push_back(slot);
@@ -88,15 +86,9 @@ void HeavyPass::Start(std::size_t units, Unit unit) {
 
 bool HeavyPass::MakeThread(std::size_t index) {
     const unsigned slot = m_ToMake[index];
-    try {
-        m_Threads[slot] = std::thread(&HeavyPass::ThreadMain, this, slot, index);
-    } catch (const std::system_error&) {
-        // Tight memory or thread limits: the pass goes on with the workers it has.
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
+    // Null under tight memory or thread limits: the pass goes on with the workers it has.
+    m_Workers[slot] = ParkedThreads::Shared().Run([this, slot, index] { ThreadMain(slot, index); });
+    return m_Workers[slot] != nullptr;
 }
 
 bool HeavyPass::LeaveRun(unsigned workers, double spentMs, bool ran) {

@@ -2,7 +2,9 @@
 
 #include "LimitedChild.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <scene/level/HeavyPass.h>
+#include <scene/level/ParkedThreads.h>
 #include <sched.h>
 #include <set>
 #include <sys/resource.h>
@@ -123,8 +126,8 @@ TEST(HeavyPass, StartsNoMoreWorkersThanUnits) {
         EXPECT_TRUE(pass.Wait());
         EXPECT_EQ(pass.UnitsDone(), units);
         EXPECT_LT(highestSlot.load(), units); // only the first `units` slots were started
+        // Threads parked by an earlier pass are taken before any is made.
         EXPECT_LE(during.load(), before + static_cast<int>(units));
-        EXPECT_GE(during.load(), before + 1);
     }
 }
 
@@ -153,12 +156,13 @@ TEST(HeavyPass, LaterStartsReuseTheThreadsAndTakeThePriority) {
     };
     const std::set<long> one = tidsOf(1);
     EXPECT_EQ(one.size(), 1u);
-    EXPECT_EQ(ThreadCount(), before + 1);
+    EXPECT_FALSE(one.count(::syscall(SYS_gettid)));
+    EXPECT_LE(ThreadCount(), before + 1);
     const std::set<long> three = tidsOf(3);
     EXPECT_EQ(three.size(), 3u);
     EXPECT_TRUE(three.count(*one.begin()));
     EXPECT_EQ(tidsOf(3), three);
-    EXPECT_EQ(ThreadCount(), before + 3);
+    EXPECT_LE(ThreadCount(), before + 3);
 
     // Only slot 0 runs while the priority is lowered; the other two wait meanwhile.
     std::atomic<bool> lowered{false};
@@ -179,6 +183,77 @@ TEST(HeavyPass, LaterStartsReuseTheThreadsAndTakeThePriority) {
         nices.push_back(nice);
     }));
     EXPECT_EQ(nices, std::vector<int>({9, 9, 9}));
+}
+
+// Runs `workers` units at once, each on a thread of its own, on a new pass; gives the threads'
+// ids and nice values.
+std::vector<std::pair<long, int>> HeldUnits(unsigned workers, int nice = 0) {
+    HeavyPass pass(workers);
+    std::mutex mutex;
+    std::vector<std::pair<long, int>> seen;
+    if (nice) {
+        EXPECT_TRUE(pass.SetNice(nice));
+    }
+    EXPECT_TRUE(pass.Run(workers, [&](std::size_t, unsigned) {
+        while (pass.UnitsStarted() < workers)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        errno = 0;
+        const long tid = ::syscall(SYS_gettid);
+        const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+        std::lock_guard lock(mutex);
+        seen.emplace_back(tid, own);
+    }));
+    std::sort(seen.begin(), seen.end());
+    return seen;
+}
+
+// A pass after the first makes no thread: it takes those the earlier one left parked.
+TEST(ParkedThreads, ALaterPassTakesTheThreadsOfAnEarlierOne) {
+    const unsigned workers = std::min(3u, HeavyPass::CoresAvailable());
+    const auto first = HeldUnits(workers);
+    ASSERT_EQ(first.size(), workers);
+    ASSERT_GE(ParkedThreads::Shared().Waiting(), workers);
+    const int before = ThreadCount();
+    EXPECT_EQ(HeldUnits(workers), first);
+    EXPECT_EQ(ThreadCount(), before);
+}
+
+// No more threads wait than there are cores to run them: a pass wider than the machine hands the
+// rest back to the system.
+TEST(ParkedThreads, AtMostOneWaitsPerCore) {
+    const unsigned cores = HeavyPass::CoresAvailable();
+    const int others = ThreadCount() - static_cast<int>(ParkedThreads::Shared().Waiting());
+    EXPECT_EQ(HeldUnits(cores + 3).size(), cores + 3);
+    EXPECT_EQ(ParkedThreads::Shared().Waiting(), cores);
+    // The rest have ended by the time the pass is gone.
+    EXPECT_EQ(ThreadCount(), others + static_cast<int>(cores));
+}
+
+// A pass that lowered its workers' priority does not pass it on: the next pass's threads, parked
+// or new, have the process's own.
+TEST(ParkedThreads, ALoweredPriorityDoesNotFollowAThreadToTheNextPass) {
+    errno = 0;
+    const int normal = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    ASSERT_EQ(errno, 0);
+    const unsigned workers = std::min(3u, HeavyPass::CoresAvailable());
+    for (const auto& [tid, nice] : HeldUnits(workers, normal + 9))
+        EXPECT_EQ(nice, normal + 9) << tid;
+    // Each thread has either raised its priority back and waits, or ended.
+    for (const auto& [tid, nice] : HeldUnits(workers))
+        EXPECT_EQ(nice, normal) << tid;
+}
+
+// The parked threads stay in the parent of a fork: a pass in the child makes threads of its
+// own instead of waiting for ones that are not there.
+TEST(ParkedThreads, AChildMadeByForkMakesItsOwnThreads) {
+    const unsigned workers = std::min(3u, HeavyPass::CoresAvailable());
+    HeldUnits(workers);
+    ASSERT_GE(ParkedThreads::Shared().Waiting(), workers);
+    EXPECT_TRUE(RunsInLimitedChild(std::size_t(1) << 30, 0, [workers] {
+        ::alarm(30); // a pass waiting for a thread that is not there ends the child
+        const bool none = ParkedThreads::Shared().Waiting() == 0;
+        return none && HeldUnits(workers).size() == workers;
+    }));
 }
 
 } // namespace

@@ -4,9 +4,10 @@
 // units in order from a shared counter and look at the cancel flag before each one, so a
 // cancel is answered at the next unit of work; a thread is never killed. The workers' nice
 // value can be changed while they run (lowering always works; raising only as far as the
-// system allows). The threads are made at the first Start that needs them and wait for the
+// system allows). The threads are taken at the first Start that needs them and wait for the
 // next Start of the same pass in between, so the steps of one operation do not pay for new
-// threads each time; they end with the pass.
+// threads each time. They come from the process's parked threads and go back there when the pass
+// ends, so a pass after the first makes none.
 
 #include <atomic>
 #include <condition_variable>
@@ -14,8 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <scene/level/ParkedThreads.h>
 #include <sys/types.h>
-#include <thread>
 #include <vector>
 
 class HeavyPass {
@@ -77,8 +78,8 @@ public:
     static int LowestNiceAllowed();
 
 private:
-    // Makes the thread of m_ToMake[index], which makes those of its children in the tree over
-    // m_ToMake (2 index + 1 and + 2) in turn.
+    // Takes the thread of m_ToMake[index], which takes those of its children in the tree over
+    // m_ToMake (2 index + 1 and + 2) in turn: threads that must be made are made side by side.
     bool MakeThread(std::size_t index);
     void ThreadMain(unsigned slot, std::size_t index);
     // The slot RunUnits is given for the calling thread standing in for the workers.
@@ -90,8 +91,8 @@ private:
     bool LeaveRun(unsigned workers, double spentMs, bool ran);
 
     unsigned m_nWorkers;
-    std::vector<std::thread> m_Threads; // by slot; joinable once made
-    std::vector<unsigned> m_ToMake;     // the slots a Start makes threads for
+    std::vector<ParkedThreads::Worker*> m_Workers; // by slot; null until taken
+    std::vector<unsigned> m_ToMake;                // the slots a Start takes threads for
     std::vector<pid_t> m_Tids;
     std::vector<int> m_ThreadNice; // the nice value each thread has taken
     pid_t m_nCallerTid = 0;        // the calling thread while it runs the units without workers
