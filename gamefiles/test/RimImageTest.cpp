@@ -363,7 +363,8 @@ TEST(RimImageTest, DamagedFilesKeepWhatWasReadBeforeTheDamage) {
     Bytes deep = iffChunk("BODY", {});
     for (int i = 0; i < 200; ++i)
         deep = iffGroup("LIST", "ILBM", {deep});
-    const Bytes second = ilbmForm(bmhd(8, 2, 1), paletteData, planarBody({0, 1, 0, 1, 0, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0}, 8, 2, 1));
+    const Bytes second = ilbmForm(bmhd(8, 2, 1), paletteData,
+                                  planarBody({0, 1, 0, 1, 0, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0}, 8, 2, 1));
     const Bytes two = iffGroup("LIST", "ILBM", {good, second});
     const Bytes twoSecondCut(two.begin(), two.end() - 1);
     const Bytes bodyCut(good.begin(), good.end() - 2); // the pad byte and the one body byte
@@ -371,9 +372,9 @@ TEST(RimImageTest, DamagedFilesKeepWhatWasReadBeforeTheDamage) {
     struct Case {
         const char* name;
         Bytes data;
-        bool handle;      // something could be read
-        DWORD images;     // pictures found
-        bool decodes;     // the first picture decodes to `picture`
+        bool handle;  // something could be read
+        DWORD images; // pictures found
+        bool decodes; // the first picture decodes to `picture`
     };
     const Case cases[] = {
         {"empty", {}, false, 0, false},
@@ -388,8 +389,8 @@ TEST(RimImageTest, DamagedFilesKeepWhatWasReadBeforeTheDamage) {
         {"size beyond the data", sizeTooBig, true, 1, true},
         {"stray bytes after the picture", followedBy({0x17, 0x2A, 0x00}), true, 1, true},
         {"cut chunk header after the picture", followedBy({'C', 'M', 'A', 'P', 0x00, 0x00}), true, 1, true},
-        {"chunk past the end after the picture",
-         followedBy({'B', 'O', 'D', 'Y', 0xFF, 0xFF, 0xFF, 0xFF, 1}), true, 1, true},
+        {"chunk past the end after the picture", followedBy({'B', 'O', 'D', 'Y', 0xFF, 0xFF, 0xFF, 0xFF, 1}),
+         true, 1, true},
         {"second picture cut", twoSecondCut, true, 2, true},
     };
     for (const auto& c : cases) {

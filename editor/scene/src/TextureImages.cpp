@@ -56,7 +56,7 @@ struct FailureBatch {
     std::vector<std::string> names; // the first few of the rest
     std::uint32_t tooLarge = 0;     // textures that did not fit in the memory for pictures
     std::vector<std::string> tooLargeNames;
-    std::uint32_t unreadable = 0;   // files there but damaged: "name : what is wrong" lines
+    std::uint32_t unreadable = 0; // files there but damaged: name and what is wrong
     std::vector<std::string> unreadableLines;
 };
 FailureBatch g_batch;
@@ -123,10 +123,12 @@ std::string unreadableText(const std::vector<std::string>& lines, std::uint32_t 
 // texture shows what could be read of it or the built-in picture. Said at once, or at the end of
 // the batch that is running, for all of them in one message.
 void reportUnreadable(const std::string& resource, const std::string& reason, bool partShown) {
+    // The name on a line of its own and what is wrong below it: long paths and reasons wrap,
+    // and each file must still stand out from the next.
     const std::string line =
-        resource + " : " + reason +
-        (partShown ? " (what could be read of it is shown)" : " (the built-in picture is shown)");
-    platform::outputDebugString("Texture file " + line + "\n");
+        resource + "\r\n    " + reason +
+        (partShown ? "; what could be read of it is shown" : "; the built-in picture is shown");
+    platform::outputDebugString("Texture file " + resource + ": " + reason + "\n");
     if (g_batch.depth > 0) {
         ++g_batch.unreadable;
         if (g_batch.unreadableLines.size() < kNamesListed)

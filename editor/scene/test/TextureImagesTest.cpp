@@ -534,22 +534,26 @@ TEST_F(TextureImagesTest, DamagedFilesAreNamedWithWhatIsWrongAndShowWhatCouldBeR
             std::memset(oversized.data() + i + 8, 0xFF, 4); // width and height
             break;
         }
-    const std::string corrupt = "The given RIM data block is either corrupt or it is no ILBM data (error 1009)";
+    const std::string corrupt =
+        "The given RIM data block is either corrupt or it is no ILBM data (error 1009)";
     const struct {
         const char* name;
         std::vector<char> bytes;
         bool partShown; // the texture shows the file's own picture
         std::string reason;
     } cases[] = {
-        {"tail.rim", withTail, true, corrupt + " (what could be read of it is shown)"},
+        {"tail.rim", withTail, true, corrupt + "; what could be read of it is shown"},
         {"cut.rim", std::vector<char>(good.begin(), good.end() - 4), false,
-         corrupt + "; Invalid RIM Item (error 1010) (the built-in picture is shown)"},
-        {"empty.rim", {}, false, "The given file is empty (the built-in picture is shown)"},
-        {"noise.rim", std::vector<char>(64, '\x5A'), false, corrupt + " (the built-in picture is shown)"},
-        {"nopicture.rim", {'L', 'I', 'S', 'T', 0, 0, 0, 4, 'I', 'L', 'B', 'M'}, false,
-         "there is no picture in it (the built-in picture is shown)"},
+         corrupt + "; Invalid RIM Item (error 1010); the built-in picture is shown"},
+        {"empty.rim", {}, false, "The given file is empty; the built-in picture is shown"},
+        {"noise.rim", std::vector<char>(64, '\x5A'), false, corrupt + "; the built-in picture is shown"},
+        {"nopicture.rim",
+         {'L', 'I', 'S', 'T', 0, 0, 0, 4, 'I', 'L', 'B', 'M'},
+         false,
+         "there is no picture in it; the built-in picture is shown"},
         {"oversized.rim", oversized, false,
-         "its picture is 65535 x 65535 pixels; a texture has 1 to 16384 a side (the built-in picture is shown)"},
+         "its picture is 65535 x 65535 pixels; a texture has 1 to 16384 a side; the built-in picture is "
+         "shown"},
     };
     CZorTextureList list;
     {
@@ -569,7 +573,7 @@ TEST_F(TextureImagesTest, DamagedFilesAreNamedWithWhatIsWrongAndShowWhatCouldBeR
     EXPECT_EQ(text.rfind("6 texture files could not be read whole:", 0), 0u) << text;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NE(text.find("\r\n" + (graphics / c.name).string() + " : " + c.reason), std::string::npos)
+        EXPECT_NE(text.find("\r\n" + (graphics / c.name).string() + "\r\n    " + c.reason), std::string::npos)
             << text;
         const CZorTexture* texture = list.FindByName(c.name);
         ASSERT_NE(texture, nullptr);
@@ -585,8 +589,9 @@ TEST_F(TextureImagesTest, DamagedFilesAreNamedWithWhatIsWrongAndShowWhatCouldBeR
     g_messages.clear();
     ASSERT_TRUE(list.Reload(1, "tail.rim"));
     ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0].text, "1 texture file could not be read whole:\r\n" + (graphics / "tail.rim").string() +
-                                      " : " + corrupt + " (what could be read of it is shown)");
+    EXPECT_EQ(g_messages[0].text, "1 texture file could not be read whole:\r\n" +
+                                      (graphics / "tail.rim").string() + "\r\n    " + corrupt +
+                                      "; what could be read of it is shown");
     g_messages.clear();
     ASSERT_TRUE(list.Reload(1, "plain.rim"));
     EXPECT_TRUE(g_messages.empty());

@@ -281,7 +281,8 @@ TEST(ResourceIndex, ADamagedTextureGivesWhatCouldBeReadAndSaysWhatIsWrong) {
     ASSERT_GT(good.size(), 100u);
     std::vector<char> withTail = good;
     withTail.insert(withTail.end(), {'C', 'M', 'A', 'P', 0x00}); // a chunk header cut short
-    const std::string corrupt = "The given RIM data block is either corrupt or it is no ILBM data (error 1009)";
+    const std::string corrupt =
+        "The given RIM data block is either corrupt or it is no ILBM data (error 1009)";
     const struct {
         const char* name;
         std::vector<char> data;
@@ -298,7 +299,8 @@ TEST(ResourceIndex, ADamagedTextureGivesWhatCouldBeReadAndSaysWhatIsWrong) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ArchiveTextureInfo info;
-        std::unique_ptr<CDibBitmap> bitmap(DecodeRimImage(c.data.data(), c.data.size(), packwell.binding, &info));
+        std::unique_ptr<CDibBitmap> bitmap(
+            DecodeRimImage(c.data.data(), c.data.size(), packwell.binding, &info));
         EXPECT_EQ(bitmap != nullptr, c.picture);
         if (bitmap) {
             EXPECT_EQ(bitmap->Width(), 128u);

@@ -137,9 +137,10 @@ TEST_F(RimtoolTest, FailuresPrintPackwellsCodeAndText) {
         damaged.assign(std::istreambuf_iterator<char>(in), {});
     }
     damaged += "BODY";
-    ASSERT_EQ(packwell::writeFileAtomically(
-                  path("tail.rim"), {reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size()}, true),
-              packwell::WriteResult::Written);
+    ASSERT_EQ(
+        packwell::writeFileAtomically(
+            path("tail.rim"), {reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size()}, true),
+        packwell::WriteResult::Written);
     const ToolRun tail = rimtool({"png", path("tail.rim"), "1", path("tail.png")});
     EXPECT_EQ(tail.status, 0) << tail.output;
     EXPECT_TRUE(fs::exists(path("tail.png")));
