@@ -596,3 +596,45 @@ TEST_F(TextureImagesTest, DamagedFilesAreNamedWithWhatIsWrongAndShowWhatCouldBeR
     ASSERT_TRUE(list.Reload(1, "plain.rim"));
     EXPECT_TRUE(g_messages.empty());
 }
+
+TEST_F(TextureImagesTest, EveryDamagedFileThatShowsTheBuiltInPictureIsNamed) {
+    // Cut at every length, and each byte of the chunk headers and the picture header spoilt: a
+    // texture that falls back to the built-in picture is always among the files named.
+    const fs::path graphics = m_folder / "Graphics";
+    std::vector<char> good;
+    {
+        std::ifstream in(graphics / "walls" / "Brick.RIM", std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::vector<char>> variants;
+    for (std::size_t length = 0; length < good.size(); ++length)
+        variants.emplace_back(good.begin(), good.begin() + long(length));
+    const std::size_t bmhd = std::string(good.begin(), good.end()).find("BMHD");
+    ASSERT_NE(bmhd, std::string::npos);
+    for (std::size_t at = 0; at < bmhd + 8 + 20; ++at)
+        for (char value : {'\0', '\x7F', '\xFF'}) {
+            std::vector<char> spoilt = good;
+            spoilt[at] = value;
+            variants.push_back(std::move(spoilt));
+        }
+    CZorTextureList list;
+    std::uint32_t fallbacks = 0;
+    {
+        TextureFailureBatch batch;
+        for (std::size_t i = 0; i < variants.size(); ++i) {
+            const std::string name = "v" + std::to_string(i) + ".rim";
+            std::ofstream(graphics / name, std::ios::binary)
+                .write(variants[i].data(), std::streamsize(variants[i].size()));
+            const std::uint32_t named = TextureFailureBatch::PendingUnreadable();
+            list.Add(name, TEXTURE_NEXT_ID);
+            if (list.FindByName(name)->IsFallback()) {
+                ++fallbacks;
+                EXPECT_EQ(TextureFailureBatch::PendingUnreadable(), named + 1) << name;
+            }
+        }
+        EXPECT_GT(fallbacks, good.size() / 2);
+        EXPECT_TRUE(g_messages.empty()); // no file was missing
+    }
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].text.find("texture files could not be read whole:"), std::string::npos);
+}
