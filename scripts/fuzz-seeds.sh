@@ -36,6 +36,23 @@ d=$(seeds gamefiles packwell_rif_fuzzer)
 cp "$work/cellar-packed.rif" "$d/"
 d=$(seeds gamefiles packwell_rim_fuzzer)
 cp "$demo/graphics/anim/water1.rim" "$demo/graphics/walls/brick.rim" "$d/"
+# Damaged pictures: a parse that stops part of the way keeps what it read before (error 1009).
+water="$demo/graphics/anim/water1.rim" brick="$demo/graphics/walls/brick.rim"
+{ cat "$water"; printf '\x17\x2a\x00'; } >"$d/water1-stray-tail.rim"
+{ cat "$water"; printf 'CMAP\x00\x00'; } >"$d/water1-cut-chunk-after.rim"
+{ cat "$water"; printf 'BODY\xff\xff\xff\xff\x01'; } >"$d/water1-chunk-past-end-after.rim"
+head -c $(($(stat -c %s "$water") - 700)) "$water" >"$d/water1-body-cut.rim"
+# Two pictures in one LIST, the second cut part of the way through its body.
+form() { tail -c +$(($(grep -abo FORM "$1" | head -1 | cut -d: -f1) + 1)) "$1"; }
+form "$water" >"$work/form1"
+form "$brick" >"$work/form2"
+size=$((4 + $(stat -c %s "$work/form1") + $(stat -c %s "$work/form2")))
+{
+  printf 'LIST'
+  printf "$(printf '\\x%02x' $((size >> 24 & 255)) $((size >> 16 & 255)) $((size >> 8 & 255)) $((size & 255)))"
+  printf 'ILBM'
+  cat "$work/form1" "$work/form2"
+} | head -c $((size + 8 - 1000)) >"$d/two-pictures-second-cut.rim"
 d=$(seeds gamefiles packwell_ffl_fuzzer)
 cp "$demo/fastfile/glass.ffl" "$demo/fastfile/anim.ffl" "$d/"
 d=$(seeds gamefiles/propertypage archive_content_fuzzer)

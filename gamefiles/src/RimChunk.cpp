@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <packwell/RimChunk.h>
 #include <platform/ByteReader.h>
@@ -35,7 +36,10 @@ RIMChunk* RIMChunk::addChild(std::uint32_t childId, std::vector<std::uint8_t> by
 namespace packwell {
 namespace {
 
-// Reads the chunks of a group's payload (after its type) into `parent`.
+// Reads the chunks of a group's payload (after its type) into `parent`. Every chunk read is kept,
+// also when a later one turns out to be damaged: the walk stops there and returns false, and the
+// tree holds what came before. A chunk that claims more bytes than its group has is kept with the
+// bytes there are, and ends the walk.
 bool parseChildren(platform::ByteReader reader, RIMChunk& parent, int depth) {
     if (depth > kMaxRimDepth)
         return false;
@@ -48,27 +52,24 @@ bool parseChildren(platform::ByteReader reader, RIMChunk& parent, int depth) {
         if (first && !isKnownRimId(id))
             return false;
         first = false;
-        if (!reader.canRead(size))
-            return false;
-        platform::ByteReader payload = reader.sub(size);
+        const bool cut = !reader.canRead(size);
+        platform::ByteReader payload = reader.sub(cut ? reader.remaining() : size);
         // The pad byte after odd data; a file that ends without it is taken as it is.
         if ((size & 1) && !reader.atEnd())
             reader.skip(1);
 
         RIMChunk* node = parent.addChild(id, {});
         if (node->isGroup()) {
-            if (!payload.canRead(4))
-                return false;
-            const auto type = payload.bytes(4);
+            const auto type = payload.bytes(std::min<std::size_t>(4, payload.remaining()));
             node->data.assign(type.begin(), type.end());
-            if (!parseChildren(payload, *node, depth + 1))
+            if (type.size() < 4 || !parseChildren(payload, *node, depth + 1) || cut)
                 return false;
             continue;
         }
-        if ((id == kIdBmhd && size < 20) || (id == kIdTran && size < 8))
-            return false;
-        const auto bytes = payload.bytes(size);
+        const auto bytes = payload.bytes(payload.remaining());
         node->data.assign(bytes.begin(), bytes.end());
+        if (cut || (id == kIdBmhd && bytes.size() < 20) || (id == kIdTran && bytes.size() < 8))
+            return false;
     }
     return true;
 }
@@ -115,15 +116,19 @@ bool isKnownRimId(std::uint32_t id) {
            id == kIdBmhd || id == kIdCmap || id == kIdBody;
 }
 
-std::unique_ptr<RIMChunk> parseRim(std::span<const std::uint8_t> data) {
+std::unique_ptr<RIMChunk> parseRim(std::span<const std::uint8_t> data, bool* complete) {
     auto root = std::make_unique<RIMChunk>();
     root->id = kIdRoot;
+    bool whole = false;
     try {
-        if (!parseChildren(platform::ByteReader(data), *root, 0) || root->children.empty())
-            return nullptr;
+        whole = parseChildren(platform::ByteReader(data), *root, 0);
     } catch (const platform::ReadError&) {
-        return nullptr;
+        whole = false; // what was read before stays
     }
+    if (complete)
+        *complete = whole && !root->children.empty();
+    if (root->children.empty())
+        return nullptr;
     return root;
 }
 

@@ -267,12 +267,15 @@ QM_EXPORT HRIM GetRIMFileInfo(const void* data, DWORD size, RIMFILEINFO* info) {
         return INVALID_HRIM;
     }
     try {
-        // A file that does not parse completely gives no handle at all.
-        auto root = parseRim({static_cast<const std::uint8_t*>(data), size});
-        if (!root) {
+        // Data damaged part of the way still gives what was read before the damage (a picture
+        // followed by stray or cut bytes decodes), with error 1009 set; only data in which not
+        // one chunk could be read gives no handle.
+        bool complete = false;
+        auto root = parseRim({static_cast<const std::uint8_t*>(data), size}, &complete);
+        if (!complete)
             setLastError(kErrorCorruptIlbm);
+        if (!root)
             return nullptr;
-        }
         if (info) {
             info->dwDataSize = size;
             std::memset(info->images, 0, sizeof info->images);

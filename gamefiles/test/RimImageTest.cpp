@@ -345,9 +345,17 @@ TEST(RimImageTest, OutputModesAndSizes) {
     }
 }
 
-TEST(RimImageTest, MalformedFilesGiveNoHandle) {
-    const auto palette = paletteBytes(somePalette(2));
-    const Bytes good = ilbmForm(bmhd(8, 1, 1), palette, {0x0F});
+TEST(RimImageTest, DamagedFilesKeepWhatWasReadBeforeTheDamage) {
+    const auto palette = somePalette(2);
+    const Bytes paletteData = paletteBytes(palette);
+    const std::vector<std::uint32_t> idx = {0, 0, 0, 0, 1, 1, 1, 1};
+    const Bytes good = ilbmForm(bmhd(8, 1, 1), paletteData, planarBody(idx, 8, 1, 1));
+    const Bytes picture = expectedRgb(idx, palette);
+    auto followedBy = [&](const Bytes& tail) {
+        Bytes b = good;
+        b.insert(b.end(), tail.begin(), tail.end());
+        return b;
+    };
     Bytes sizeTooBig = good;
     sizeTooBig[7] += 1; // the FORM claims one byte more than there is
     Bytes innerTooBig = good;
@@ -355,26 +363,35 @@ TEST(RimImageTest, MalformedFilesGiveNoHandle) {
     Bytes deep = iffChunk("BODY", {});
     for (int i = 0; i < 200; ++i)
         deep = iffGroup("LIST", "ILBM", {deep});
+    const Bytes second = ilbmForm(bmhd(8, 2, 1), paletteData,
+                                  planarBody({0, 1, 0, 1, 0, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0}, 8, 2, 1));
+    const Bytes two = iffGroup("LIST", "ILBM", {good, second});
+    const Bytes twoSecondCut(two.begin(), two.end() - 1);
+    const Bytes bodyCut(good.begin(), good.end() - 2); // the pad byte and the one body byte
+
     struct Case {
         const char* name;
         Bytes data;
+        bool handle;  // something could be read
+        DWORD images; // pictures found
+        bool decodes; // the first picture decodes to `picture`
     };
     const Case cases[] = {
-        {"empty", {}},
-        {"unknown first chunk", iffChunk("ABCD", {1, 2})},
-        {"unknown first chunk in a group", iffGroup("FORM", "ILBM", {iffChunk("XXXX", {})})},
-        {"size beyond the data", sizeTooBig},
-        {"child beyond its group", innerTooBig},
-        {"header cut short", Bytes(good.begin(), good.begin() + 6)},
-        {"group without a type", iffChunk("FORM", {'I', 'L'})},
-        {"short BMHD", iffGroup("FORM", "ILBM", {iffChunk("BMHD", {0, 8, 0, 1})})},
-        {"nesting too deep", deep},
-        {"garbage after the first chunk",
-         [&] {
-             Bytes b = good;
-             b.insert(b.end(), {'B', 'O', 'D', 'Y', 0xFF, 0xFF, 0xFF, 0xFF, 1});
-             return b;
-         }()},
+        {"empty", {}, false, 0, false},
+        {"unknown first chunk", iffChunk("ABCD", {1, 2}), false, 0, false},
+        {"header cut short", Bytes(good.begin(), good.begin() + 6), false, 0, false},
+        {"unknown first chunk in a group", iffGroup("FORM", "ILBM", {iffChunk("XXXX", {})}), true, 0, false},
+        {"group without a type", iffChunk("FORM", {'I', 'L'}), true, 0, false},
+        {"nesting too deep", deep, true, 0, false},
+        {"short BMHD", iffGroup("FORM", "ILBM", {iffChunk("BMHD", {0, 8, 0, 1})}), true, 1, false},
+        {"child beyond its group", innerTooBig, true, 1, false},
+        {"body cut", bodyCut, true, 1, false},
+        {"size beyond the data", sizeTooBig, true, 1, true},
+        {"stray bytes after the picture", followedBy({0x17, 0x2A, 0x00}), true, 1, true},
+        {"cut chunk header after the picture", followedBy({'C', 'M', 'A', 'P', 0x00, 0x00}), true, 1, true},
+        {"chunk past the end after the picture", followedBy({'B', 'O', 'D', 'Y', 0xFF, 0xFF, 0xFF, 0xFF, 1}),
+         true, 1, true},
+        {"second picture cut", twoSecondCut, true, 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,10 +399,45 @@ TEST(RimImageTest, MalformedFilesGiveNoHandle) {
         info.dwSize = sizeof info;
         // A copy of exactly the data's length, so that any read past it is caught.
         const Bytes copy = c.data;
-        EXPECT_EQ(GetRIMFileInfo(copy.empty() ? "" : static_cast<const void*>(copy.data()),
-                                 DWORD(copy.size()), &info),
-                  nullptr);
+        HRIM h = GetRIMFileInfo(copy.empty() ? "" : static_cast<const void*>(copy.data()), DWORD(copy.size()),
+                                &info);
         EXPECT_EQ(lastErrorCode(), kErrorCorruptIlbm);
+        if (!c.handle) {
+            EXPECT_EQ(h, nullptr);
+            continue;
+        }
+        ASSERT_NE(h, nullptr);
+        ASSERT_NE(h, INVALID_HRIM);
+        EXPECT_EQ(info.dwImages, c.images);
+        DWORD size = 0;
+        if (c.decodes) {
+            EXPECT_EQ(info.images[0].dwWidth, 8u);
+            EXPECT_EQ(info.images[0].dwColors, 2u);
+            Bytes out(picture.size());
+            size = DWORD(out.size());
+            EXPECT_EQ(DecompressRIM(h, 1, RIM_GET_RGB, out.data(), &size), 1u);
+            EXPECT_TRUE(out == picture);
+        } else if (c.images) {
+            Bytes out(64);
+            size = DWORD(out.size());
+            EXPECT_EQ(DecompressRIM(h, 1, RIM_GET_RGB, out.data(), &size), 0u);
+            EXPECT_EQ(lastErrorCode(), kErrorInvalidRimItem);
+        }
+        if (c.images == 2) {
+            // The cut picture is found but does not decode; the whole one before it does.
+            Bytes out(48);
+            size = DWORD(out.size());
+            EXPECT_EQ(DecompressRIM(h, 2, RIM_GET_RGB, out.data(), &size), 0u);
+            EXPECT_EQ(lastErrorCode(), kErrorInvalidRimItem);
+        }
+        EXPECT_EQ(CloseRIMHandle(h), 1u);
+    }
+    // Whole files set no error, two pictures included.
+    for (const Bytes* whole : {&good, &two}) {
+        HRIM h = GetRIMFileInfo(whole->data(), DWORD(whole->size()), nullptr);
+        EXPECT_NE(h, nullptr);
+        EXPECT_EQ(lastErrorCode(), kErrorNone);
+        EXPECT_EQ(CloseRIMHandle(h), 1u);
     }
     RIMFILEINFO info{};
     info.dwSize = 100;
@@ -393,9 +445,6 @@ TEST(RimImageTest, MalformedFilesGiveNoHandle) {
     EXPECT_EQ(lastErrorCode(), kErrorBadArgument);
     EXPECT_EQ(GetRIMFileInfo(nullptr, 10, nullptr), INVALID_HRIM);
     EXPECT_EQ(lastErrorCode(), kErrorBadArgument);
-    HRIM h = GetRIMFileInfo(good.data(), DWORD(good.size()), nullptr);
-    EXPECT_NE(h, nullptr);
-    EXPECT_EQ(CloseRIMHandle(h), 1u);
 }
 
 TEST(RimImageTest, PicturesThatCannotBeDecodedAreRefused) {

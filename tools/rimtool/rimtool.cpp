@@ -58,6 +58,12 @@ bool parse(const char* path, Parsed& p) {
         fail(path, "reading");
         return false;
     }
+    // A file damaged part of the way gives what comes before the damage: said, and used.
+    PACKWELLERRORINFO error;
+    if (const DWORD code = GetLastErrorInfo(&error))
+        std::fprintf(stderr,
+                     "rimtool: %s: damaged, only what comes before the damage is read: error %u: %s\n", path,
+                     code, error.szText);
     return true;
 }
 

@@ -23,6 +23,7 @@ PFN_CompressRIFFile g_pfnCompressRIFFile = nullptr;
 PFN_GetRIMFileInfo g_pfnGetRIMFileInfo = nullptr;
 PFN_DecompressRIM g_pfnDecompressRIM = nullptr;
 PFN_CloseRIMHandle g_pfnCloseRIMHandle = nullptr;
+PFN_GetLastErrorInfo g_pfnGetLastErrorInfo = nullptr;
 PFN_GetZorFolder g_pfnGetZorFolder = nullptr;
 
 PFN_ParseRif g_pfnParseRif = nullptr;
@@ -125,6 +126,7 @@ void ClearPackwellSlots() {
     g_pfnGetRIMFileInfo = nullptr;
     g_pfnDecompressRIM = nullptr;
     g_pfnCloseRIMHandle = nullptr;
+    g_pfnGetLastErrorInfo = nullptr;
     g_pfnGetZorFolder = nullptr;
 }
 
@@ -147,6 +149,7 @@ void BindPackwellSlots(const PACKWELLEXPORT* table) {
         g_pfnDecompressRIM = t->pfnDecompressRIM;
         g_pfnGetRIMFileInfo = t->pfnGetRIMFileInfo;
         g_pfnCloseRIMHandle = t->pfnCloseRIMHandle;
+        g_pfnGetLastErrorInfo = t->pfnGetLastErrorInfo;
         g_pfnReleaseMemory = t->pfnReleaseMemory;
         return;
     }
@@ -166,6 +169,7 @@ void BindPackwellSlots(const PACKWELLEXPORT* table) {
     g_pfnDecompressRIM = table->pfnDecompressRIM;
     g_pfnGetRIMFileInfo = table->pfnGetRIMFileInfo;
     g_pfnCloseRIMHandle = table->pfnCloseRIMHandle;
+    g_pfnGetLastErrorInfo = table->pfnGetLastErrorInfo;
     g_pfnReleaseMemory = table->pfnReleaseMemory;
     if (size >= PACKWELLEXPORT_SIZE_88)
         g_pfnGetZorFolder = table->pfnGetZorFolder;

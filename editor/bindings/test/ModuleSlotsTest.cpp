@@ -69,6 +69,7 @@ TEST(ModuleSlotsTest, PackwellVariantsBySize) {
             EXPECT_EQ(g_pfnReleaseMemory, t.pfnReleaseMemory);
             EXPECT_EQ(g_pfnCompressRIFFile, t.pfnCompressRIFFile);
             EXPECT_EQ(g_pfnGetNextFFLFileInfo, t.pfnGetNextFFLFileInfo);
+            EXPECT_EQ(g_pfnGetLastErrorInfo, t.pfnGetLastErrorInfo);
         }
     }
     // The short table has an order of its own, without the two file-information entries.
@@ -80,6 +81,7 @@ TEST(ModuleSlotsTest, PackwellVariantsBySize) {
     BindPackwellSlots(reinterpret_cast<PACKWELLEXPORT*>(&s));
     EXPECT_EQ(g_pfnDecompressRIF, s.pfnDecompressRIF);
     EXPECT_EQ(g_pfnReleaseMemory, s.pfnReleaseMemory);
+    EXPECT_EQ(g_pfnGetLastErrorInfo, s.pfnGetLastErrorInfo);
     EXPECT_EQ(g_pfnGetFirstFFLFileInfoPosition, nullptr);
     EXPECT_EQ(g_pfnGetZorFolder, nullptr);
     ClearPackwellSlots();

@@ -24,6 +24,8 @@ constexpr const char* kBmpHelper = "BmpHelper";
 // A texture file larger than this is not an image the game could use.
 constexpr std::uint64_t kMaxImageFile = 64ull * 1024 * 1024;
 constexpr std::uint32_t kMaxImageSide = 16384;
+// Packwell's code for data that is damaged or no picture at all.
+constexpr DWORD kPackwellCorruptIlbm = 1009;
 
 // The file exception causes the message has always shown: generic 1, file not found 2, bad
 // path 3, too many open files 4, access denied 5.
@@ -54,6 +56,8 @@ struct FailureBatch {
     std::vector<std::string> names; // the first few of the rest
     std::uint32_t tooLarge = 0;     // textures that did not fit in the memory for pictures
     std::vector<std::string> tooLargeNames;
+    std::uint32_t unreadable = 0; // files there but damaged: name and what is wrong
+    std::vector<std::string> unreadableLines;
 };
 FailureBatch g_batch;
 constexpr std::size_t kNamesListed = 10;
@@ -109,16 +113,69 @@ void reportTooLarge(const std::string& resource) {
     SceneMessageBox(tooLargeText({resource}, 1).c_str(), kBmpHelper);
 }
 
+std::string unreadableText(const std::vector<std::string>& lines, std::uint32_t count) {
+    const std::string head = count == 1 ? "1 texture file could not be read whole:"
+                                        : std::to_string(count) + " texture files could not be read whole:";
+    return head + listOfNames(lines, count);
+}
+
+// A file that is there but whose picture is damaged: what is wrong with it, and whether the
+// texture shows what could be read of it or the built-in picture. Said at once, or at the end of
+// the batch that is running, for all of them in one message.
+void reportUnreadable(const std::string& resource, const std::string& reason, bool partShown) {
+    // The name on a line of its own and what is wrong below it: long paths and reasons wrap,
+    // and each file must still stand out from the next.
+    const std::string line =
+        resource + "\r\n    " + reason +
+        (partShown ? "; what could be read of it is shown" : "; the built-in picture is shown");
+    platform::outputDebugString("Texture file " + resource + ": " + reason + "\n");
+    if (g_batch.depth > 0) {
+        ++g_batch.unreadable;
+        if (g_batch.unreadableLines.size() < kNamesListed)
+            g_batch.unreadableLines.push_back(line);
+        return;
+    }
+    SceneMessageBox(unreadableText({line}, 1).c_str(), kBmpHelper);
+}
+
+// A Packwell error in its own words: "Invalid RIM Item (error 1010)".
+std::string describePackwellError(const PACKWELLERRORINFO& info) {
+    if (!info.dwCode)
+        return "the picture cannot be decoded";
+    const std::string text(info.szText, strnlen(info.szText, sizeof info.szText));
+    const std::string code = std::to_string(info.dwCode);
+    return text.empty() ? "error " + code : text + " (error " + code + ")";
+}
+
+// The last error of Packwell, asked at once after the call that failed, before another clears it.
+PACKWELLERRORINFO packwellError() {
+    PACKWELLERRORINFO info{};
+    if (g_pfnGetLastErrorInfo)
+        g_pfnGetLastErrorInfo(&info);
+    return info;
+}
+
+std::string packwellReason() {
+    return describePackwellError(packwellError());
+}
+
 // Packwell's picture decoded straight into a bitmap of ours: asked for as packed R, G, B rows
 // into the bitmap's own pixels, then turned into padded B, G, R rows in place, last row first
 // (each row moves only towards the end). No second copy of the picture is ever made. NULL when
-// the picture cannot be decoded; `outOfMemory` is set when its pixels could not be had.
-CDibBitmap* decodeIntoBitmap(HRIM handle, std::uint32_t width, std::uint32_t height, bool& outOfMemory) {
+// the picture cannot be decoded (`reason` says why); `outOfMemory` is set when its pixels could
+// not be had.
+CDibBitmap* decodeIntoBitmap(HRIM handle, std::uint32_t width, std::uint32_t height, bool& outOfMemory,
+                             std::string& reason) {
     outOfMemory = false;
     DWORD needed = 0;
-    if (!g_pfnDecompressRIM(handle, 1, RIM_GET_RGB, nullptr, &needed) ||
-        needed != std::uint64_t(width) * height * 3)
+    if (!g_pfnDecompressRIM(handle, 1, RIM_GET_RGB, nullptr, &needed)) {
+        reason = packwellReason();
         return nullptr;
+    }
+    if (needed != std::uint64_t(width) * height * 3) {
+        reason = "the picture's size does not match its header";
+        return nullptr;
+    }
     std::unique_ptr<CDibBitmap> bitmap;
     try {
         bitmap = std::make_unique<CDibBitmap>(width, height);
@@ -129,8 +186,10 @@ CDibBitmap* decodeIntoBitmap(HRIM handle, std::uint32_t width, std::uint32_t hei
     std::uint8_t* bits = bitmap->Row(0);
     const std::size_t capacity = std::size_t(bitmap->Pitch()) * height;
     DWORD size = static_cast<DWORD>(std::min<std::size_t>(capacity, 0xFFFFFFFFu));
-    if (!g_pfnDecompressRIM(handle, 1, RIM_GET_RGB, bits, &size) || size != needed)
+    if (!g_pfnDecompressRIM(handle, 1, RIM_GET_RGB, bits, &size) || size != needed) {
+        reason = packwellReason();
         return nullptr;
+    }
     const std::size_t packed = std::size_t(width) * 3;
     const std::size_t pitch = bitmap->Pitch();
     for (std::uint32_t y = height; y-- > 0;) {
@@ -155,21 +214,36 @@ CDibBitmap* loadRimFile(const std::filesystem::path& path, const std::string& sh
     const platform::FileReadResult read = platform::readRegularFile(path, data, kMaxImageFile);
     if (!read) {
         platform::outputDebugString("Texture file " + read.describe(path) + "\n");
-        if (read.error == platform::FileReadError::TooLarge)
+        if (read.error == platform::FileReadError::TooLarge) {
+            reportUnreadable(shownPath,
+                             "the file is larger than the " + std::to_string(kMaxImageFile >> 20) +
+                                 " MB a texture can have",
+                             false);
             return nullptr;
+        }
         const int error =
             read.error == platform::FileReadError::Unreadable && read.osError ? read.osError : ENOENT;
         showOpenFailure(shownPath, causeOf(error), error, shownPath);
         return nullptr;
     }
-    if (data.empty() || !g_pfnGetRIMFileInfo || !g_pfnDecompressRIM || !g_pfnCloseRIMHandle)
+    if (!g_pfnGetRIMFileInfo || !g_pfnDecompressRIM || !g_pfnCloseRIMHandle)
         return nullptr;
+    if (data.empty()) {
+        reportUnreadable(shownPath, "The given file is empty", false);
+        return nullptr;
+    }
 
     RIMFILEINFO info{};
     info.dwSize = sizeof info;
     HRIM handle = g_pfnGetRIMFileInfo(data.data(), static_cast<DWORD>(data.size()), &info);
-    if (!handle || handle == INVALID_HRIM)
+    // A file damaged part of the way gives what could be read before the damage, with error
+    // 1009 set: its picture is used when it decodes, and the designer is told all the same.
+    const PACKWELLERRORINFO parsed = packwellError();
+    if (!handle || handle == INVALID_HRIM) {
+        reportUnreadable(shownPath, describePackwellError(parsed), false);
         return nullptr;
+    }
+    const std::string damage = parsed.dwCode == kPackwellCorruptIlbm ? describePackwellError(parsed) : "";
     if (transparent)
         *transparent = info.images[0].bMasked != 0;
     if (colour)
@@ -183,16 +257,25 @@ CDibBitmap* loadRimFile(const std::filesystem::path& path, const std::string& sh
     std::vector<std::uint8_t>().swap(data);
     CDibBitmap* bitmap = nullptr;
     bool outOfMemory = false;
+    std::string reason;
     const std::uint64_t pixelBytes = ((std::uint64_t(width) * 3 + 3) & ~std::uint64_t(3)) * height;
-    if (width && height && width <= kMaxImageSide && height <= kMaxImageSide) {
-        if (pixelBytes > budgetBytes)
-            outOfMemory = true;
-        else
-            bitmap = decodeIntoBitmap(handle, width, height, outOfMemory);
+    if (info.dwImages == 0) {
+        reason = "there is no picture in it";
+    } else if (!width || !height || width > kMaxImageSide || height > kMaxImageSide) {
+        reason = "its picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels; a texture has 1 to " + std::to_string(kMaxImageSide) + " a side";
+    } else if (pixelBytes > budgetBytes) {
+        outOfMemory = true;
+    } else {
+        bitmap = decodeIntoBitmap(handle, width, height, outOfMemory, reason);
     }
     g_pfnCloseRIMHandle(handle);
     if (outOfMemory)
         reportTooLarge(shownPath);
+    else if (!bitmap)
+        reportUnreadable(shownPath, damage.empty() ? reason : damage + "; " + reason, false);
+    else if (!damage.empty())
+        reportUnreadable(shownPath, damage, true);
     if (!bitmap && size)
         *size = {};
     return bitmap;
@@ -305,6 +388,8 @@ TextureFailureBatch::~TextureFailureBatch() {
     }
     if (done.tooLarge)
         SceneMessageBox(tooLargeText(done.tooLargeNames, done.tooLarge).c_str(), kBmpHelper);
+    if (done.unreadable)
+        SceneMessageBox(unreadableText(done.unreadableLines, done.unreadable).c_str(), kBmpHelper);
 }
 
 std::uint32_t TextureFailureBatch::Pending() {
@@ -313,6 +398,10 @@ std::uint32_t TextureFailureBatch::Pending() {
 
 std::uint32_t TextureFailureBatch::PendingTooLarge() {
     return g_batch.tooLarge;
+}
+
+std::uint32_t TextureFailureBatch::PendingUnreadable() {
+    return g_batch.unreadable;
 }
 
 void SetSceneGameFolder(const std::string& folder) {

@@ -332,6 +332,13 @@ void CZorTextureList::BindPolygonTexture(IDirect3DDevice7* device, std::uint32_t
     if (g_RenderContext.dwAlphaBlending != blend) {
         device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, blend);
         g_RenderContext.dwAlphaBlending = blend;
+        // Blending on sets the factors it blends with: a device fresh from its creation blends
+        // ONE, ZERO, under which a transparent texture paints its transparent colour as it is
+        // (a window's glass solid magenta) until something else drawn sets them.
+        if (blend) {
+            device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+            device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        }
     }
     const bool lit = (viewFlags & RF_FULLLIGHTING) && !(polygonFlags & POLYFLAG_NOLIGHTING);
     setColorOp(lit ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);

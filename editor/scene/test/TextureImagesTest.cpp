@@ -514,3 +514,127 @@ TEST_F(TextureImagesTest, TexturesPastTheBudgetShowTheBuiltInPicture) {
     EXPECT_EQ(list.ImageBytes(), 3 * picture);
     EXPECT_TRUE(g_messages.empty());
 }
+
+TEST_F(TextureImagesTest, DamagedFilesAreNamedWithWhatIsWrongAndShowWhatCouldBeRead) {
+    const fs::path graphics = m_folder / "Graphics";
+    std::vector<char> good;
+    {
+        std::ifstream in(graphics / "walls" / "Brick.RIM", std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(good.size(), 40u);
+    auto write = [&](const char* name, std::vector<char> bytes) {
+        std::ofstream(graphics / name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    };
+    auto withTail = good;
+    withTail.insert(withTail.end(), {'B', 'O', 'D', 'Y', '\x7F', '\0', '\0', '\0', '\1'});
+    auto oversized = good;
+    for (std::size_t i = 0; i + 12 <= oversized.size(); ++i)
+        if (std::memcmp(oversized.data() + i, "BMHD", 4) == 0) {
+            std::memset(oversized.data() + i + 8, 0xFF, 4); // width and height
+            break;
+        }
+    const std::string corrupt =
+        "The given RIM data block is either corrupt or it is no ILBM data (error 1009)";
+    const struct {
+        const char* name;
+        std::vector<char> bytes;
+        bool partShown; // the texture shows the file's own picture
+        std::string reason;
+    } cases[] = {
+        {"tail.rim", withTail, true, corrupt + "; what could be read of it is shown"},
+        {"cut.rim", std::vector<char>(good.begin(), good.end() - 4), false,
+         corrupt + "; Invalid RIM Item (error 1010); the built-in picture is shown"},
+        {"empty.rim", {}, false, "The given file is empty; the built-in picture is shown"},
+        {"noise.rim", std::vector<char>(64, '\x5A'), false, corrupt + "; the built-in picture is shown"},
+        {"nopicture.rim",
+         {'L', 'I', 'S', 'T', 0, 0, 0, 4, 'I', 'L', 'B', 'M'},
+         false,
+         "there is no picture in it; the built-in picture is shown"},
+        {"oversized.rim", oversized, false,
+         "its picture is 65535 x 65535 pixels; a texture has 1 to 16384 a side; the built-in picture is "
+         "shown"},
+    };
+    CZorTextureList list;
+    {
+        TextureFailureBatch batch;
+        list.Add("gone.rim", TEXTURE_NEXT_ID); // a missing one still says so at once
+        for (const auto& c : cases) {
+            write(c.name, c.bytes);
+            list.Add(c.name, TEXTURE_NEXT_ID);
+        }
+        EXPECT_EQ(TextureFailureBatch::PendingUnreadable(), std::size(cases));
+        ASSERT_EQ(g_messages.size(), 1u);
+        EXPECT_EQ(g_messages[0].text.rfind("Failed to open resource", 0), 0u);
+    }
+    ASSERT_EQ(g_messages.size(), 2u);
+    const std::string& text = g_messages[1].text;
+    EXPECT_EQ(g_messages[1].caption, "BmpHelper");
+    EXPECT_EQ(text.rfind("6 texture files could not be read whole:", 0), 0u) << text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(text.find("\r\n" + (graphics / c.name).string() + "\r\n    " + c.reason), std::string::npos)
+            << text;
+        const CZorTexture* texture = list.FindByName(c.name);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->IsFallback(), !c.partShown);
+        if (c.partShown) {
+            EXPECT_EQ(texture->m_nWidth, 5u);
+            EXPECT_TRUE(texture->m_bTransparent);
+        }
+    }
+    EXPECT_EQ(text.find("gone.rim"), std::string::npos);
+
+    // Outside a batch a damaged file is told at once; a whole one says nothing.
+    g_messages.clear();
+    ASSERT_TRUE(list.Reload(1, "tail.rim"));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text, "1 texture file could not be read whole:\r\n" +
+                                      (graphics / "tail.rim").string() + "\r\n    " + corrupt +
+                                      "; what could be read of it is shown");
+    g_messages.clear();
+    ASSERT_TRUE(list.Reload(1, "plain.rim"));
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(TextureImagesTest, EveryDamagedFileThatShowsTheBuiltInPictureIsNamed) {
+    // Cut at every length, and each byte of the chunk headers and the picture header spoilt: a
+    // texture that falls back to the built-in picture is always among the files named.
+    const fs::path graphics = m_folder / "Graphics";
+    std::vector<char> good;
+    {
+        std::ifstream in(graphics / "walls" / "Brick.RIM", std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::vector<char>> variants;
+    for (std::size_t length = 0; length < good.size(); ++length)
+        variants.emplace_back(good.begin(), good.begin() + long(length));
+    const std::size_t bmhd = std::string(good.begin(), good.end()).find("BMHD");
+    ASSERT_NE(bmhd, std::string::npos);
+    for (std::size_t at = 0; at < bmhd + 8 + 20; ++at)
+        for (char value : {'\0', '\x7F', '\xFF'}) {
+            std::vector<char> spoilt = good;
+            spoilt[at] = value;
+            variants.push_back(std::move(spoilt));
+        }
+    CZorTextureList list;
+    std::uint32_t fallbacks = 0;
+    {
+        TextureFailureBatch batch;
+        for (std::size_t i = 0; i < variants.size(); ++i) {
+            const std::string name = "v" + std::to_string(i) + ".rim";
+            std::ofstream(graphics / name, std::ios::binary)
+                .write(variants[i].data(), std::streamsize(variants[i].size()));
+            const std::uint32_t named = TextureFailureBatch::PendingUnreadable();
+            list.Add(name, TEXTURE_NEXT_ID);
+            if (list.FindByName(name)->IsFallback()) {
+                ++fallbacks;
+                EXPECT_EQ(TextureFailureBatch::PendingUnreadable(), named + 1) << name;
+            }
+        }
+        EXPECT_GT(fallbacks, good.size() / 2);
+        EXPECT_TRUE(g_messages.empty()); // no file was missing
+    }
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].text.find("texture files could not be read whole:"), std::string::npos);
+}

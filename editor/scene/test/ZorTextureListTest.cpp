@@ -211,10 +211,18 @@ TEST_F(ZorTextureListTest, BindingSetsOnlyTheStatesThatChange) {
     EXPECT_EQ(bound, texture->m_pSurface);
     if (bound)
         bound->Release();
+    // The device is fresh: it blends ONE, ZERO until told otherwise, which would paint the
+    // transparent texels as they are. Turning blending on brings the factors it needs.
+    rig.device->GetRenderState(D3DRENDERSTATE_SRCBLEND, &value);
+    ASSERT_EQ(value, DWORD(D3DBLEND_ONE));
     list.BindPolygonTexture(rig.device, 1, RF_FULLTEXTURING | RF_FULLLIGHTING,
                             POLYFLAG_TRANSLUCENT | POLYFLAG_NOLIGHTING);
     rig.device->GetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, &value);
     EXPECT_EQ(value, 1u);
+    rig.device->GetRenderState(D3DRENDERSTATE_SRCBLEND, &value);
+    EXPECT_EQ(value, DWORD(D3DBLEND_SRCALPHA));
+    rig.device->GetRenderState(D3DRENDERSTATE_DESTBLEND, &value);
+    EXPECT_EQ(value, DWORD(D3DBLEND_INVSRCALPHA));
     rig.device->GetTextureStageState(0, D3DTSS_COLOROP, &value);
     EXPECT_EQ(value, DWORD(D3DTOP_SELECTARG1));
 

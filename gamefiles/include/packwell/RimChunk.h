@@ -43,9 +43,11 @@ bool isKnownRimId(std::uint32_t id);
 // Deepest nesting of groups a file may have.
 constexpr int kMaxRimDepth = 64;
 
-// Parses IFF data into a tree below a ROOT node. NULL when the data holds no chunk or is corrupt
-// (a chunk reaching past its group, an unknown first chunk, a short header record).
-std::unique_ptr<RIMChunk> parseRim(std::span<const std::uint8_t> data);
+// Parses IFF data into a tree below a ROOT node. Damaged data (a chunk reaching past its group or
+// the data, an unknown first chunk in a group, a short header record, bytes too few for a chunk
+// header, nesting too deep) ends the parse there: the tree keeps every chunk read before, the one
+// cut short with the bytes it has, and `complete` is false. NULL when not one chunk could be read.
+std::unique_ptr<RIMChunk> parseRim(std::span<const std::uint8_t> data, bool* complete = nullptr);
 
 // The images of a tree in file order: every FORM of type ILBM with a BMHD child, depth first.
 std::vector<const RIMChunk*> findRimImages(const RIMChunk& root);

@@ -19,4 +19,5 @@ void PackwellBinding::Bind(HMODULE packwell) {
     BindOne(DecompressRIM, packwell, "DecompressRIM");
     BindOne(CloseRIMHandle, packwell, "CloseRIMHandle");
     BindOne(ReleaseMemory, packwell, "ReleaseMemory");
+    BindOne(GetLastErrorInfo, packwell, "GetLastErrorInfo");
 }

@@ -327,6 +327,21 @@ ResourceIndexReport BuildResourceIndex(RESOURCENODE& root, const std::string& ga
     return BuildResourceIndexFrom(index, root, gameFolder, packwell, status);
 }
 
+namespace {
+
+// Packwell's last error in its own words ("Invalid RIM Item (error 1010)"), read at once after
+// the call it is about.
+std::string PackwellProblem(const PackwellBinding& packwell) {
+    PACKWELLERRORINFO error{};
+    if (!packwell.GetLastErrorInfo || !packwell.GetLastErrorInfo(&error))
+        return "the picture cannot be decoded";
+    const std::string text(error.szText, strnlen(error.szText, sizeof error.szText));
+    const std::string code = std::to_string(error.dwCode);
+    return text.empty() ? "error " + code : text + " (error " + code + ")";
+}
+
+} // namespace
+
 CDibBitmap* DecodeRimImage(const void* data, std::size_t size, const PackwellBinding& packwell,
                            ArchiveTextureInfo* info, std::uint32_t* transparentColour) {
     if (!data || !size || size > 0xFFFFFFFFu || !packwell.HasImages())
@@ -334,8 +349,16 @@ CDibBitmap* DecodeRimImage(const void* data, std::size_t size, const PackwellBin
     RIMFILEINFO rimInfo{};
     rimInfo.dwSize = sizeof rimInfo;
     HRIM handle = packwell.GetRIMFileInfo(data, DWORD(size), &rimInfo);
-    if (!handle || handle == INVALID_HRIM)
+    // Data damaged part of the way gives what was read before the damage, with error 1009 set.
+    PACKWELLERRORINFO parsed{};
+    if (packwell.GetLastErrorInfo)
+        packwell.GetLastErrorInfo(&parsed);
+    std::string problem = parsed.dwCode ? PackwellProblem(packwell) : std::string();
+    if (!handle || handle == INVALID_HRIM) {
+        if (info)
+            info->problem = problem.empty() ? "the data cannot be read" : problem;
         return nullptr;
+    }
     if (info) {
         info->width = rimInfo.images[0].dwWidth;
         info->height = rimInfo.images[0].dwHeight;
@@ -349,7 +372,11 @@ CDibBitmap* DecodeRimImage(const void* data, std::size_t size, const PackwellBin
     HRIMBITMAP rim = nullptr;
     DWORD capacity = sizeof rim;
     const DWORD decoded = packwell.DecompressRIM(handle, 1, RIM_GET_BITMAP, &rim, &capacity);
+    if (!decoded)
+        problem += (problem.empty() ? "" : "; ") + PackwellProblem(packwell);
     packwell.CloseRIMHandle(handle);
+    if (info)
+        info->problem = problem;
     if (!decoded || !rim)
         return nullptr;
     CDibBitmap* bitmap = CopyRimBitmap(*rim);

@@ -199,16 +199,19 @@ void CRimBrowserDlg::OnSelect(int row) {
     const CTextureStudioApp& app = CTextureStudioApp::Instance();
     ArchiveTextureInfo info;
     CDibBitmap* bitmap = LoadArchiveTexture(node, app.GameFolder(), app.Packwell(), &info);
+    // A damaged texture says what is wrong with it under what could be shown of it.
+    const QString problem = info.problem.empty() ? QString() : QString::fromStdString(info.problem);
     if (!bitmap) {
         m_preview->SetBitmap(nullptr, 0, 0);
-        m_info->setText("Unavailable");
+        m_info->setText(problem.isEmpty() ? QString("Unavailable") : "Unavailable\r\n" + problem);
         m_open->setEnabled(false);
         return;
     }
     m_preview->SetBitmap(bitmap, bitmap->Width(), bitmap->Height());
     m_name->setText(node->szName);
     m_info->setText(QString::asprintf("Width=%u, Height=%u\r\nDepth=%u\r\nColors=%u\r\n", info.width,
-                                      info.height, info.planes, info.colours));
+                                      info.height, info.planes, info.colours) +
+                    (problem.isEmpty() ? QString() : "Damaged: " + problem));
     m_open->setEnabled(true);
 }
 

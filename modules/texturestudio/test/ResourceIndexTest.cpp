@@ -274,3 +274,37 @@ TEST(ResourceIndex, AnIndexThatIsNotARegularFileIsRefusedAtOnce) {
     }
     fs::remove_all(game);
 }
+
+TEST(ResourceIndex, ADamagedTextureGivesWhatCouldBeReadAndSaysWhatIsWrong) {
+    std::ifstream loose(TestGameFolder() + "/graphics/walls/brick.rim", std::ios::binary);
+    const std::vector<char> good((std::istreambuf_iterator<char>(loose)), std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 100u);
+    std::vector<char> withTail = good;
+    withTail.insert(withTail.end(), {'C', 'M', 'A', 'P', 0x00}); // a chunk header cut short
+    const std::string corrupt =
+        "The given RIM data block is either corrupt or it is no ILBM data (error 1009)";
+    const struct {
+        const char* name;
+        std::vector<char> data;
+        bool picture;
+        std::string problem;
+    } cases[] = {
+        {"whole", good, true, ""},
+        {"stray bytes after the picture", withTail, true, corrupt},
+        {"body cut", std::vector<char>(good.begin(), good.end() - 100), false,
+         corrupt + "; Invalid RIM Item (error 1010)"},
+        {"no chunk at all", std::vector<char>(40, 'x'), false, corrupt},
+    };
+    BoundPackwell packwell;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArchiveTextureInfo info;
+        std::unique_ptr<CDibBitmap> bitmap(
+            DecodeRimImage(c.data.data(), c.data.size(), packwell.binding, &info));
+        EXPECT_EQ(bitmap != nullptr, c.picture);
+        if (bitmap) {
+            EXPECT_EQ(bitmap->Width(), 128u);
+        }
+        EXPECT_EQ(info.problem, c.problem);
+    }
+}

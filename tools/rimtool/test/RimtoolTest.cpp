@@ -4,6 +4,7 @@
 #include <QImage>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <packwell/AtomicFile.h>
 #include <packwell/Packwell.h>
@@ -128,6 +129,25 @@ TEST_F(RimtoolTest, FailuresPrintPackwellsCodeAndText) {
     EXPECT_EQ(noImage.status, 1);
     EXPECT_NE(noImage.output.find("error 1011: Invalid RIM class"), std::string::npos) << noImage.output;
     EXPECT_FALSE(fs::exists(path("x.png")));
+
+    // Stray bytes after the picture: the picture is written, and the damage is named.
+    std::string damaged;
+    {
+        std::ifstream in(path("ok.rim"), std::ios::binary);
+        damaged.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    damaged += "BODY";
+    ASSERT_EQ(
+        packwell::writeFileAtomically(
+            path("tail.rim"), {reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size()}, true),
+        packwell::WriteResult::Written);
+    const ToolRun tail = rimtool({"png", path("tail.rim"), "1", path("tail.png")});
+    EXPECT_EQ(tail.status, 0) << tail.output;
+    EXPECT_TRUE(fs::exists(path("tail.png")));
+    EXPECT_NE(tail.output.find("tail.rim: damaged, only what comes before the damage is read: error 1009: "
+                               "The given RIM data block is either corrupt or it is no ILBM data"),
+              std::string::npos)
+        << tail.output;
     EXPECT_EQ(rimtool({"bogus"}).status, 2);
 }
 

@@ -52,7 +52,7 @@ extern PFN_TallyglassCall g_pfnInitializeTallyglass;
 extern PFN_TallyglassCall g_pfnShowTallyglass;
 extern PFN_TallyglassCall g_pfnHideTallyglass;
 
-// Packwell (seventeen entries of its function table).
+// Packwell (eighteen entries of its function table).
 extern PFN_CreateFFLFile g_pfnCreateFFLFile;
 extern PFN_CloseFFLFile g_pfnCloseFFLFile;
 extern PFN_GetFirstFFLFilePosition g_pfnGetFirstFFLFilePosition;
@@ -69,6 +69,8 @@ extern PFN_CompressRIFFile g_pfnCompressRIFFile;
 extern PFN_GetRIMFileInfo g_pfnGetRIMFileInfo;
 extern PFN_DecompressRIM g_pfnDecompressRIM;
 extern PFN_CloseRIMHandle g_pfnCloseRIMHandle;
+// Why the last call failed, or why a picture came back damaged (error 1009).
+extern PFN_GetLastErrorInfo g_pfnGetLastErrorInfo;
 extern PFN_GetZorFolder g_pfnGetZorFolder;
 
 // Treeloom (ten entries of its function table, and the bounded parser).
@@ -111,7 +113,7 @@ extern PFN_GetTextureSize g_pfnGetTextureSize;
 // Copies the Treeloom entries of a table TreeloomInit filled. A table too short for an entry
 // leaves its slot empty (a table without the bounded parser leaves g_pfnParseRifBuffer NULL).
 void BindTreeloomSlots(const TREELOOMEXPORT* table);
-// Copies the seventeen Packwell entries of a table InitHelperDLL filled, by the table's
+// Copies the eighteen Packwell entries of a table InitHelperDLL filled, by the table's
 // variant (dwSize): the full table, the two shorter ones that drop entries at the end, and
 // the short one of its own order. Any other size fills nothing.
 void BindPackwellSlots(const PACKWELLEXPORT* table);

@@ -26,7 +26,9 @@ const std::string& GetSceneGameFolder();
 // batch is alive (a level being loaded or merged), the first texture that cannot be opened shows
 // the "BmpHelper" message as always; the others are counted, and when the (outermost)
 // batch ends one message says how many more could not be opened and names the first ten.
-// Textures that did not fit in the memory for pictures are told in one message at its end too.
+// Textures that did not fit in the memory for pictures are told in one message at its end too,
+// and so are files that are there but damaged, each with what is wrong with it and whether the
+// texture shows what could be read of it or the built-in picture.
 class TextureFailureBatch {
 public:
     TextureFailureBatch();
@@ -37,6 +39,8 @@ public:
     static std::uint32_t Pending();
     // The textures that did not fit so far (for tests).
     static std::uint32_t PendingTooLarge();
+    // The damaged files so far (for tests).
+    static std::uint32_t PendingUnreadable();
 };
 
 // What the decoded pictures of one level's textures may take together (three bytes a pixel,
@@ -47,7 +51,9 @@ inline constexpr std::uint64_t kTextureImageBudget = std::uint64_t(1) << 30;
 
 // Decodes the first image of the RIM file `relativePath` ("graphics\wall.rim") below the game
 // folder. The path is confined to the game folder. NULL on failure, after the "BmpHelper"
-// message for a file that cannot be opened. The caller owns the bitmap.
+// message for a file that cannot be opened or whose picture cannot be decoded (a file damaged
+// after its first picture gives that picture, and the message names the damage). The caller
+// owns the bitmap.
 CDibBitmap* LoadRimBitmap(const char* relativePath, TEXTUREIMAGESIZE* size, std::uint32_t* transparentColour,
                           bool* transparent);
 // The same for a texture name of a level: confined to the game folder's "graphics" folder. A

@@ -912,6 +912,51 @@ TEST(ScenePixels, TexturedWallShowsWhereTheCameraLooksAndTheBackgroundElsewhere)
     }
 }
 
+// The first frame a new device draws: its blend factors are still ONE, ZERO. The clear texels of
+// a transparent texture must show what lies behind them all the same, not their colour (a
+// window's glass used to show solid magenta until something else drawn set the factors).
+TEST(ScenePixels, ClearTexelsShowTheBackgroundInTheFirstFrameOfANewDevice) {
+    g_RenderContext = RENDERCONTEXT{};
+    TargetRig rig(platform::gfx::BackendKind::OpenGL, kSide);
+    if (!rig.device)
+        GTEST_SKIP() << "OpenGL through EGL is not available here: " << rig.why;
+    IDirect3DDevice7* device = rig.device;
+    DWORD factor = 0;
+    device->GetRenderState(D3DRENDERSTATE_SRCBLEND, &factor);
+    ASSERT_EQ(factor, DWORD(D3DBLEND_ONE));
+    std::unique_ptr<CZorShape> shape(FlatShape({{4, 7, 0, 1}}, 2.0f));
+    {
+        CZorScene2 scene(device);
+        scene.m_pTextures = new CZorTextureList;
+        scene.m_pTextures->Add("glass", 1);
+        CZorTexture* glass = scene.m_pTextures->FindById(1);
+        glass->m_pSurface = SolidTexture(device, 0x00FF00FFu); // the transparent colour, clear
+        ASSERT_NE(glass->m_pSurface, nullptr);
+        glass->m_bTransparent = true;
+        scene.m_pModules = MakeObject(device, shape.get(), 0, 0, 0, true, scene.m_pTextures);
+        scene.m_vCameraPos[2] = -10;
+        D3DXMATRIX view, projection;
+        const D3DXVECTOR3 eye(0, 0, -10), at(0, 0, 0), up(0, 1, 0);
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        D3DXMatrixPerspectiveFovLH(&projection, kPi / 4, 1, 1, 100);
+        device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030u, 1.0f, 0);
+        ASSERT_TRUE(scene.BeginRender(RF_FULLTEXTURING));
+        device->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+        device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection);
+        scene.Render(RF_FULLTEXTURING | RF_PERSPECTIVE);
+        EXPECT_TRUE(scene.EndRender(RF_FULLTEXTURING));
+        device->EndScene();
+
+        const QImage image = platform::gfx::surfaceImage(rig.target);
+        ASSERT_EQ(image.width(), kSide);
+        for (const auto& [x, y] : {std::pair{32, 32}, std::pair{26, 38}, std::pair{38, 26}})
+            EXPECT_TRUE(Near(image.pixel(x, y), 0x102030))
+                << x << "," << y << ": " << std::hex << image.pixel(x, y);
+        scene.m_pModules->m_pShape = nullptr;
+    }
+}
+
 TEST_F(SceneRenderTest, GameFrameDrawsMarkersOnlyInsideTheRegionAndUnfiltered) {
     CZorObject2* room = Add(true, 0, 0, 0, 3, 100);
     SetVisual(room, {room});

@@ -1,6 +1,6 @@
 #pragma once
 
-// The twelve Packwell entry points the texture studio uses, bound by name from the loaded
+// The thirteen Packwell entry points the texture studio uses, bound by name from the loaded
 // library. A missing library or entry leaves its pointer empty; every user checks it.
 
 #include <packwell/Packwell.h>
@@ -19,6 +19,7 @@ struct PackwellBinding {
     PFN_DecompressRIM DecompressRIM = nullptr;
     PFN_CloseRIMHandle CloseRIMHandle = nullptr;
     PFN_ReleaseMemory ReleaseMemory = nullptr;
+    PFN_GetLastErrorInfo GetLastErrorInfo = nullptr; // why a picture is damaged or cannot be read
 
     // Binds every entry of a loaded module by name (NULL leaves all empty).
     void Bind(HMODULE packwell);

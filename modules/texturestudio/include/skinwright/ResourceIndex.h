@@ -70,6 +70,9 @@ struct ArchiveTextureInfo {
     std::uint32_t width = 0, height = 0;
     std::uint32_t images = 0, planes = 0, colours = 0;
     std::uint8_t masked = 0;
+    // What is wrong with a file that is damaged or cannot be decoded, in Packwell's words;
+    // empty for a whole picture. A file damaged after its first picture still gives the picture.
+    std::string problem;
 };
 
 // The first image of a file node read straight out of its archive, or NULL (no node, no
@@ -78,6 +81,7 @@ CDibBitmap* LoadArchiveTexture(const RESOURCENODE* node, const std::string& game
                                const PackwellBinding& packwell, ArchiveTextureInfo* info);
 
 // The first image of a RIM file held in memory, decoded through Packwell; NULL when it does not
-// parse or decode. Fills `info` from the file's first image record.
+// parse or decode. Fills `info` from the file's first image record, and its `problem` with what
+// is wrong with a damaged file (also when the picture before the damage is returned).
 CDibBitmap* DecodeRimImage(const void* data, std::size_t size, const PackwellBinding& packwell,
                            ArchiveTextureInfo* info, std::uint32_t* transparentColour = nullptr);
