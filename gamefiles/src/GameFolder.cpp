@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* kSection = "ZorFolder";
 constexpr const char* kEntry = "Current";
-constexpr std::size_t kMaxFolderBytes = 512;
 // The archive index lists a few hundred names; anything near this is not an index.
 constexpr std::uint64_t kMaxIndexFileBytes = 16ull * 1024 * 1024;
 
@@ -85,9 +84,11 @@ QM_EXPORT DWORD GetZorFolder(char* buffer, DWORD* size) {
     }
     try {
         const platform::Profile profile = libraryProfile();
-        // The folder found or chosen before, read back from where it is stored.
+        // The folder found or chosen before, read back from where it is stored. Whatever its
+        // length: a folder deep in the file system is as good as any, and one ignored here would
+        // bring the folder question back at every start.
         const std::string saved = profile.GetProfileString(kSection, kEntry, "");
-        if (!saved.empty() && saved.size() < kMaxFolderBytes)
+        if (!saved.empty())
             return handOut(saved, buffer, size);
 
         std::string path;

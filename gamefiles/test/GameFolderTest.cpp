@@ -224,6 +224,67 @@ TEST_F(GameFolderTest, ChosenFolderLongerThanTheBufferIsNotCopied) {
     EXPECT_EQ(m_ui.titles.size(), 1u);
 }
 
+// A folder below `base` whose path is at least `bytes` long, in parts of a hundred characters.
+static fs::path DeepFolder(const fs::path& base, std::size_t bytes) {
+    fs::path folder = base;
+    for (int part = 0; folder.string().size() < bytes; ++part)
+        folder /= std::string(96, 'd') + std::to_string(1000 + part);
+    fs::create_directories(folder);
+    return folder;
+}
+
+// A game folder deep in the file system (600 and 3000 bytes, past any fixed buffer of 512 or
+// 1024) is kept, found where the installer put it, and taken from the folder question, and the
+// archive index is read from it; a caller's buffer too small for it still learns the length.
+TEST_F(GameFolderTest, AFolderOfAnyLengthIsKeptFoundAndChosen) {
+    for (const std::size_t bytes : {std::size_t(600), std::size_t(3000)}) {
+        SCOPED_TRACE(bytes);
+        const fs::path game = DeepFolder(m_dir / std::to_string(bytes), bytes);
+        const std::string folder = game.string();
+        ASSERT_GE(folder.size(), bytes);
+        std::ofstream(game / "Zor.EXE") << "game";
+        fs::create_directories(game / "fastfile");
+        std::ofstream(game / "fastfile" / "ffinfo.txt") << "graphics\\walls;Walls.ffl\r\n";
+
+        // Kept: read back at every start without a question.
+        profile().WriteProfileString("ZorFolder", "Current", folder.c_str());
+        std::vector<char> small(513, '#');
+        DWORD n = DWORD(small.size());
+        EXPECT_EQ(GetZorFolder(small.data(), &n), 0u);
+        EXPECT_EQ(lastErrorCode(), kErrorBufferTooSmall);
+        EXPECT_EQ(n, folder.size() + 1);
+        EXPECT_EQ(small.back(), '#');
+        EXPECT_EQ(ask(), folder);
+        char* archive = GetFFLArchiveName("graphics\\walls");
+        ASSERT_NE(archive, nullptr);
+        EXPECT_STREQ(archive, "Walls.ffl");
+        ReleaseMemory(archive);
+
+        // Found where the installer says, and remembered.
+        profile().WriteProfileString("ZorFolder", "Current", nullptr);
+        setInstalledPath(folder);
+        EXPECT_EQ(ask(), folder);
+        EXPECT_EQ(saved(), folder);
+
+        // Chosen: the editor's first buffer is too small, the choice is kept and the next
+        // lookup (and the next start) finds it without asking again.
+        profile().WriteProfileString("ZorFolder", "Current", nullptr);
+        setInstalledPath("/nowhere");
+        m_ui.answer = true;
+        m_ui.folder = folder;
+        m_ui.titles.clear();
+        n = DWORD(small.size());
+        EXPECT_EQ(GetZorFolder(small.data(), &n), 0u);
+        EXPECT_EQ(n, folder.size() + 1);
+        EXPECT_EQ(ask(), folder);
+        EXPECT_EQ(ask(), folder);
+        EXPECT_EQ(m_ui.titles.size(), 1u);
+        EXPECT_TRUE(m_ui.messages.empty());
+        profile().WriteProfileString("ZorFolder", "Current", nullptr);
+        m_ui.answer = false;
+    }
+}
+
 TEST_F(GameFolderTest, WithoutAHostNothingBlocks) {
     SetPackwellUIHook(nullptr);
     setInstalledPath("/nowhere");

@@ -26,13 +26,13 @@ void CEnterPositionDlg::OnInitDialog() {
 }
 
 bool CEnterPositionDlg::OnOK() {
-    double values[3];
+    float values[3];
     for (int i = 0; i < 3; ++i)
-        if (!ReadFloat(this, m_edits[i], values[i]))
+        if (!ReadPosition(this, m_edits[i], values[i]))
             return false;
-    m_fX = static_cast<float>(values[0]);
-    m_fY = static_cast<float>(values[1]);
-    m_fZ = static_cast<float>(values[2]);
+    m_fX = values[0];
+    m_fY = values[1];
+    m_fZ = values[2];
     return true;
 }
 

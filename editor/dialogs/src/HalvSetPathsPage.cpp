@@ -1,11 +1,13 @@
 #include <QAbstractButton>
 #include <QComboBox>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <dialogs/HalvSetPathsPage.h>
 #include <iterator>
 #include <platform/Registry.h>
 #include <uikit/FolderBrowser.h>
+#include <vector>
 
 using platform::ui::ControlKind;
 
@@ -36,14 +38,17 @@ platform::ui::DialogTemplate pathsTemplate() {
     return t;
 }
 
+// A text value of any length: an installation folder may lie as deep as the file system allows.
 bool queryText(HKEY key, const char* name, std::string& out) {
-    char buffer[513] = {};
-    DWORD type = 0, size = 512;
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size) !=
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
+        return false;
+    std::vector<char> buffer(std::size_t(size) + 1, '\0');
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()), &size) !=
             ERROR_SUCCESS ||
         type != REG_SZ)
         return false;
-    out.assign(buffer, strnlen(buffer, std::min<DWORD>(size, 512)));
+    out.assign(buffer.data(), strnlen(buffer.data(), std::min<std::size_t>(size, buffer.size())));
     return true;
 }
 

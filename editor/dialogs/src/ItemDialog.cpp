@@ -5,7 +5,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <dialogs/ItemDialog.h>
+#include <limits>
 #include <platform/Prompts.h>
+#include <scene/LevelRange.h>
 
 namespace dialogs {
 
@@ -97,12 +99,29 @@ bool ReadSigned(CItemDialog* dialog, QLineEdit* edit, std::int64_t low, std::int
 bool ReadFloat(CItemDialog* dialog, QLineEdit* edit, double& value) {
     bool ok = false;
     const double number = edit->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(number)) {
+    if (!ok || !std::isfinite(number) || std::fabs(number) > double(std::numeric_limits<float>::max())) {
         if (dialog)
             dialog->RefuseValueFor(edit, "Please enter a number.");
         return false;
     }
     value = number;
+    return true;
+}
+
+bool ReadPosition(CItemDialog* dialog, QLineEdit* edit, float& value) {
+    bool ok = false;
+    const double number = edit->text().trimmed().toDouble(&ok);
+    const float stored = ok && std::fabs(number) <= double(std::numeric_limits<float>::max())
+                             ? static_cast<float>(number)
+                             : std::numeric_limits<float>::quiet_NaN();
+    if (!scene::FitsLevelPosition(stored)) {
+        if (dialog)
+            dialog->RefuseValueFor(edit, QString("Please enter a number between %1 and %2.")
+                                             .arg(qlonglong(scene::kLowestLevelPosition))
+                                             .arg(qlonglong(scene::kHighestLevelPosition)));
+        return false;
+    }
+    value = stored;
     return true;
 }
 

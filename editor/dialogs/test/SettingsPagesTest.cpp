@@ -259,6 +259,31 @@ TEST_F(SettingsPages, PathsBrowseAndInstallations) {
     EXPECT_EQ(CHalvSetPathsPage::ReadCurrentInstallation(), "/games/zor-a");
 }
 
+// Installation folders and the chosen one of any length (600 and 3000 bytes, past the 512 the
+// old values held) are listed, preselected and kept whole.
+TEST_F(SettingsPages, InstallationsOfAnyLengthAreListedAndChosen) {
+    for (const std::size_t bytes : {std::size_t(600), std::size_t(3000)}) {
+        SCOPED_TRACE(bytes);
+        std::string deep = "/games";
+        for (int part = 0; deep.size() < bytes; ++part)
+            deep += "/" + std::string(96, 'd') + std::to_string(1000 + part);
+        const std::string other = deep + "/other";
+        writeRegistryText(CHalvSetPathsPage::kInstallationsKey, "Installation Folder 0", deep.c_str());
+        writeRegistryText(CHalvSetPathsPage::kInstallationsKey, "Installation Folder 1", other.c_str());
+        writeRegistryText(CHalvSetPathsPage::kCurrentKey, "Current", other.c_str());
+        EXPECT_EQ(CHalvSetPathsPage::ReadInstallations(), (std::vector<std::string>{deep, other}));
+        EXPECT_EQ(CHalvSetPathsPage::ReadCurrentInstallation(), other);
+        CHalvSettingsSheet sheet(nullptr);
+        open(sheet, CHalvSettingsSheet::PAGE_PATHS);
+        auto* list = item<QComboBox>(&sheet.m_pathsPage, CHalvSetPathsPage::IDC_INSTALLATION);
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_EQ(list->currentText().toStdString(), other);
+        emit list->activated(0);
+        confirm(sheet);
+        EXPECT_EQ(CHalvSetPathsPage::ReadCurrentInstallation(), deep);
+    }
+}
+
 TEST_F(SettingsPages, FontsShowTheStoredDescriptions) {
     profile().WriteProfileString("UI", "GridFontName", "Courier New");
     profile().WriteProfileInt("UI", "GridFontHeight", 14);

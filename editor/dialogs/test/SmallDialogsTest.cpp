@@ -228,6 +228,70 @@ TEST(TexOpDlgTest, CallerNamesTheDialogAndValuesComeBack) {
     EXPECT_FLOAT_EQ(dialog.m_fV, -0.125f);
 }
 
+// A typed position is one a level can hold: a number a 32-bit integer holds (the largest one
+// as the float it becomes); anything else keeps the dialog open and the values as they were.
+TEST(EnterPositionDlgTest, TakesOnlyPositionsALevelCanHold) {
+    const struct {
+        const char* text;
+        bool taken;
+        float value;
+    } cases[] = {
+        {"12.5", true, 12.5f},
+        {"-2147483648", true, -2147483648.0f},
+        {"2147483647", true, 2147483648.0f},
+        {"2147483904", false, 0},
+        {"3e9", false, 0},
+        {"-1e38", false, 0},
+        {"1e300", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
+        {"twelve", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CEnterPositionDlg dialog;
+        dialog.m_fX = 1;
+        dialog.m_fY = 2;
+        dialog.m_fZ = 3;
+        dialog.show();
+        dialog.m_edits[1]->setText(c.text);
+        {
+            Prompts prompts;
+            if (!c.taken)
+                prompts->answerMessage(IDOK, "Please enter a number between -2147483648 and 2147483647.");
+            dialog.accept();
+        }
+        EXPECT_EQ(dialog.isVisible(), !c.taken);
+        EXPECT_EQ(dialog.m_fX, 1.0f);
+        EXPECT_EQ(dialog.m_fY, c.taken ? c.value : 2.0f);
+        EXPECT_EQ(dialog.m_fZ, 3.0f);
+    }
+}
+
+// Texture values are floats: a number past the largest float would be stored as infinity.
+TEST(TexOpDlgTest, NumbersPastTheLargestFloatAreRefused) {
+    for (const char* text : {"1e39", "-1e300", "inf", "nan"}) {
+        SCOPED_TRACE(text);
+        CTexOpDlg dialog;
+        dialog.m_fU = 0.5f;
+        dialog.show();
+        dialog.m_uEdit->setText(text);
+        {
+            Prompts prompts;
+            prompts->answerMessage(IDOK, "Please enter a number.");
+            dialog.accept();
+        }
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.m_fU, 0.5f);
+    }
+    CTexOpDlg dialog;
+    dialog.show();
+    dialog.m_uEdit->setText("3e38");
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.m_fU, 3e38f);
+}
+
 TEST(RotateUVDlgTest, NeedsADirection) {
     CRotateUVDlg dialog;
     dialog.show();

@@ -33,3 +33,23 @@ TEST(GameLauncherTest, AFolderWithoutTheGameSaysWhy) {
     }
     std::filesystem::remove_all(dir);
 }
+
+// Start Zor from a game folder deep in the file system (600 and 3000 bytes): the game is found
+// and started in that folder.
+TEST(GameLauncherTest, AGameFolderOfAnyLengthStartsTheGame) {
+    const auto base = std::filesystem::temp_directory_path() / ("qm-deep-game-" + std::to_string(::getpid()));
+    for (const std::size_t bytes : {std::size_t(600), std::size_t(3000)}) {
+        SCOPED_TRACE(bytes);
+        std::filesystem::path deep = base / std::to_string(bytes);
+        for (int part = 0; deep.string().size() < bytes; ++part)
+            deep /= std::string(96, 'd') + std::to_string(1000 + part);
+        std::filesystem::create_directories(deep);
+        std::ofstream(deep / "Zor.exe") << "MZ";
+        std::string error;
+        const auto launch = shell::BuildGameLaunch(deep.string(), "Hangar", &error);
+        ASSERT_TRUE(launch) << error;
+        EXPECT_EQ(launch->program, (deep / "Zor.exe").string());
+        EXPECT_EQ(launch->workingFolder, deep.string());
+    }
+    std::filesystem::remove_all(base);
+}

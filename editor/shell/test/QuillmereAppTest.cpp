@@ -12,6 +12,7 @@
 #include <platform/ShellExecute.h>
 #include <platform/WindowMessages.h>
 #include <scene/SceneProfile.h>
+#include <scene/TextureImages.h>
 #include <scene/items/BillboardTextures.h>
 #include <shell/InstanceLock.h>
 #include <shell/MainFrame.h>
@@ -387,6 +388,34 @@ TEST_F(AppTest, TheGameFolderIsAskedWhenNoneIsKnownOrSetByTheCommandLine) {
         EXPECT_EQ(state.prompts->remaining(), 0u);
         EXPECT_EQ(packwell.GetProfileString("ZorFolder", "Current", ""), c.recorded);
         DestroySplashNow();
+    }
+}
+
+// A game folder deep in the file system (600 and 3000 bytes) is asked once, kept, and found at
+// the next start without asking again; the scene reads its textures and sounds below it.
+TEST_F(AppTest, AGameFolderOfAnyLengthIsAskedOnceAndKept) {
+    const platform::Profile packwell(PACKWELL_REGISTRY_KEY, PACKWELL_PROFILE_NAME);
+    const std::string question = "Please select your current Zor Folder:";
+    for (const std::size_t bytes : {std::size_t(600), std::size_t(3000)}) {
+        SCOPED_TRACE(bytes);
+        std::filesystem::path deep = state.dir / std::to_string(bytes);
+        for (int part = 0; deep.string().size() < bytes; ++part)
+            deep /= std::string(96, 'd') + std::to_string(1000 + part);
+        std::filesystem::create_directories(deep);
+        packwell.WriteProfileString("ZorFolder", "Current", nullptr);
+        state.prompts->answerFolder(deep.string(), question);
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start);
+            CQuillmereApp app;
+            ASSERT_TRUE(app.InitInstance());
+            EXPECT_EQ(app.m_strGameFolder, deep.string());
+            EXPECT_EQ(app.GetGameFolder(), deep.string());
+            EXPECT_EQ(GetSceneGameFolder(), deep.string());
+            app.ExitInstance();
+            EXPECT_EQ(state.prompts->remaining(), 0u);
+            EXPECT_EQ(packwell.GetProfileString("ZorFolder", "Current", ""), deep.string());
+            DestroySplashNow();
+        }
     }
 }
 

@@ -51,14 +51,14 @@ void CTextureStudioApp::InitInstance() {
     m_Packwell.Bind(m_hPackwell.handle());
     // The length first: the editor asks the folder question itself, the studio only takes
     // the answer.
+    // A buffer as long as the folder, however deep it lies.
     DWORD size = 0;
-    if (m_Packwell.GetZorFolder && (m_Packwell.GetZorFolder(nullptr, &size), size > 0) &&
-        size <= kResourceNameSize) {
-        char folder[kResourceNameSize] = {};
-        size = sizeof folder;
-        if (m_Packwell.GetZorFolder(folder, &size)) {
-            folder[sizeof folder - 1] = '\0';
-            m_strGameFolder = folder;
+    if (m_Packwell.GetZorFolder && (m_Packwell.GetZorFolder(nullptr, &size), size > 0)) {
+        std::vector<char> folder(std::size_t(size) + 1, '\0');
+        size = static_cast<DWORD>(folder.size());
+        if (m_Packwell.GetZorFolder(folder.data(), &size)) {
+            folder.back() = '\0';
+            m_strGameFolder = folder.data();
         }
     }
 }

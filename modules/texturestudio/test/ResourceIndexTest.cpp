@@ -136,6 +136,35 @@ TEST(ResourceIndex, TheDemoGameIndexListsAndDecodesEveryTexture) {
     EXPECT_EQ(LoadArchiveTexture(nullptr, TestGameFolder(), packwell.binding, nullptr), nullptr);
 }
 
+// The same game deep in the file system (600 and 3000 bytes of folder path): its index and
+// archives are found and read as anywhere else.
+TEST(ResourceIndex, AGameFolderOfAnyLengthGivesTheSameIndex) {
+    BoundPackwell packwell;
+    const std::filesystem::path base =
+        std::filesystem::temp_directory_path() / ("skinwright-deep-" + std::to_string(::getpid()));
+    for (const std::size_t bytes : {std::size_t(600), std::size_t(3000)}) {
+        SCOPED_TRACE(bytes);
+        std::filesystem::path deep = base / std::to_string(bytes);
+        for (int part = 0; deep.string().size() < bytes; ++part)
+            deep /= std::string(96, 'd') + std::to_string(1000 + part);
+        std::filesystem::create_directories(deep);
+        std::filesystem::copy(TestGameFolder(), deep, std::filesystem::copy_options::recursive);
+        Tree tree;
+        const ResourceIndexReport report = BuildResourceIndex(tree.root, deep.string(), packwell.binding, {});
+        EXPECT_EQ(report.files, demo::demoTextures().size());
+        const demo::TextureInfo& texture = demo::demoTextures().front();
+        const auto cut = texture.name.find('\\');
+        const RESOURCENODE* node = Child(Child(Child(&tree.root, "graphics"), texture.name.substr(0, cut)),
+                                         texture.name.substr(cut + 1));
+        ASSERT_NE(node, nullptr);
+        std::unique_ptr<CDibBitmap> bitmap(
+            LoadArchiveTexture(node, deep.string(), packwell.binding, nullptr));
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->Width(), texture.width);
+    }
+    std::filesystem::remove_all(base);
+}
+
 TEST(ResourceIndex, AMissingIndexOrLibraryLeavesTheTreeEmpty) {
     PackwellBinding none;
     Tree tree;

@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 #include <modulekit/PictureListCtrl.h>
 #include <modulekit/SceneViewCtrl.h>
+#include <packwell/Packwell.h>
 #include <platform/DialogRunner.h>
+#include <platform/Profile.h>
+#include <platform/RegistryStore.h>
 #include <platform/ScriptedPrompts.h>
 #include <skinwright/PolyTexCtrl.h>
 #include <skinwright/TextureStudioApp.h>
@@ -427,4 +430,22 @@ TEST(TextureStudioDlg, DraggingAFreeSpotMovesTheDialog) {
     QApplication::sendEvent(&rig.dialog, &move);
     QTest::mouseRelease(&rig.dialog, Qt::LeftButton, {}, spot + QPoint(30, 20));
     EXPECT_EQ(rig.dialog.pos(), before + QPoint(30, 20));
+}
+
+// The studio takes the editor's game folder however long it is (600 and 3000 bytes, past the
+// 260 a path once held), asking Packwell for the length first.
+TEST(TextureStudioApp, TakesAGameFolderOfAnyLength) {
+    platform::ScopedMemoryRegistry registry;
+    const platform::Profile packwell(PACKWELL_REGISTRY_KEY, PACKWELL_PROFILE_NAME);
+    for (const std::size_t bytes : {std::size_t(600), std::size_t(3000)}) {
+        SCOPED_TRACE(bytes);
+        std::string deep = "/games";
+        for (int part = 0; deep.size() < bytes; ++part)
+            deep += "/" + std::string(96, 'd') + std::to_string(1000 + part);
+        packwell.WriteProfileString("ZorFolder", "Current", deep.c_str());
+        CTextureStudioApp app;
+        app.InitInstance();
+        ASSERT_NE(app.Packwell().GetZorFolder, nullptr);
+        EXPECT_EQ(app.GameFolder(), deep);
+    }
 }

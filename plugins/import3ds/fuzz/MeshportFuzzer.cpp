@@ -4,6 +4,7 @@
 
 #include "ImportSession.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,14 @@ void Import(const std::uint8_t* data, std::size_t size) {
                 sink = sink + mesh.vertices[3 * face.vertex[c]];
             }
             Check(InsideFile(*session, face.material));
+            // A face of finite corners has a finite normal, however long its edges.
+            bool finiteCorners = true;
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 3; ++k)
+                    finiteCorners = finiteCorners && std::isfinite(mesh.vertices[3 * face.vertex[c] + k]);
+            if (finiteCorners)
+                for (float n : face.normal)
+                    Check(std::isfinite(n));
         }
     }
     for (DWORD i = 0; i < scene->materialCount; ++i) {

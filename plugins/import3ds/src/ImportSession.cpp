@@ -20,6 +20,20 @@ constexpr const char* kErrorTexts[] = {
     "Wrong 3Ds Version number (only V3- allowed)",
 };
 
+// Edges so long that the float cross product or its squared length passes the largest float
+// (files whose coordinates run to 1e10 and beyond, scaled down later by the host) still have a
+// direction: the same normal worked out in double. Vertices that are no finite numbers give a
+// zero normal; the host refuses such meshes by their vertices.
+void FaceNormalInDouble(const float* a, const float* b, const float* c, float normal[3]) {
+    const double e1[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+    const double e2[3] = {double(c[0]) - b[0], double(c[1]) - b[1], double(c[2]) - b[2]};
+    const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                         e1[0] * e2[1] - e1[1] * e2[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (int k = 0; k < 3; ++k)
+        normal[k] = length > 0 ? static_cast<float>(n[k] / length) : 0.0f;
+}
+
 } // namespace
 
 IMPORTSESSION::IMPORTSESSION(BulkBuffer fileData, std::size_t fileSize)
@@ -122,7 +136,11 @@ void IMPORTSESSION::finish() {
             face.normal[0] = e1[1] * e2[2] - e1[2] * e2[1];
             face.normal[1] = e1[2] * e2[0] - e1[0] * e2[2];
             face.normal[2] = e1[0] * e2[1] - e1[1] * e2[0];
-            NormalizeFaceNormal(face.normal);
+            const float* n = face.normal;
+            if (std::isfinite(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]))
+                NormalizeFaceNormal(face.normal);
+            else
+                FaceNormalInDouble(a, b, c, face.normal);
         }
     }
 }

@@ -109,6 +109,8 @@ TEST(C3dsReaderTest, FaceNormalIsNormalisedCrossProductOfConvertedEdges) {
         std::array<float, 3> a, b, c;
         float nx, ny, nz;
     };
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     // File points map to (-x, -z, -y); the normal is (b - a) x (c - b) of the mapped points.
     const Case cases[] = {
         {"unit edges", {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, 0, -1, 0},
@@ -118,6 +120,13 @@ TEST(C3dsReaderTest, FaceNormalIsNormalisedCrossProductOfConvertedEdges) {
         {"degenerate gives zero", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, 0, 0, 0},
         {"small but above the cut-off", {0, 0, 0}, {1e-2f, 0, 0}, {1e-2f, 1e-2f, 0}, 0, -1, 0},
         {"below the cut-off", {0, 0, 0}, {1e-3f, 0, 0}, {1e-3f, 1e-3f, 0}, 0, 0, 0},
+        // Products of such edges, or their squares, pass the largest float: the direction is kept.
+        {"edges of 1e10", {0, 0, 0}, {1e10f, 0, 0}, {1e10f, 1e10f, 0}, 0, -1, 0},
+        {"edges of 1e30", {0, 0, 0}, {1e30f, 0, 0}, {1e30f, 1e30f, 0}, 0, -1, 0},
+        {"edges of 3e38", {-1.5e38f, 0, 0}, {1.5e38f, 0, 0}, {1.5e38f, 0, 3e38f}, 0, 0, 1},
+        // An edge that is no finite number has no direction.
+        {"infinite corner", {0, 0, 0}, {kInf, 0, 0}, {1, 1, 0}, 0, 0, 0},
+        {"corner not a number", {0, 0, 0}, {1, 0, 0}, {kNaN, 1, 0}, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -48,6 +48,9 @@ bool ReadUnsigned(CItemDialog* dialog, QLineEdit* edit, std::uint64_t low, std::
                   std::uint32_t& value);
 bool ReadSigned(CItemDialog* dialog, QLineEdit* edit, std::int64_t low, std::int64_t high,
                 std::int32_t& value);
+// A number a float can hold (a larger one would become infinite once stored).
 bool ReadFloat(CItemDialog* dialog, QLineEdit* edit, double& value);
+// A coordinate of the level: a number that a level file can hold as a position.
+bool ReadPosition(CItemDialog* dialog, QLineEdit* edit, float& value);
 
 } // namespace dialogs

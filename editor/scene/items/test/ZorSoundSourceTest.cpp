@@ -9,6 +9,7 @@
 #include <platform/SoundSystem.h>
 #include <scene/RenderContext.h>
 #include <scene/RifAccess.h>
+#include <scene/TextureImages.h>
 #include <scene/items/ZorParticleGenerator.h>
 #include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSoundObject.h>
@@ -64,6 +65,28 @@ TEST_F(SoundTest, WaveFilesAreFoundCaseInsensitivelyAndConfined) {
         buffer->Release();
     }
     EXPECT_EQ(LoadWaveSound(nullptr, "Sounds", "b.wav"), nullptr);
+}
+
+// A game folder deep in the file system (600 and 3000 bytes, past any fixed path buffer) holds
+// its sounds as any other does.
+TEST_F(SoundTest, WaveFilesAreFoundBelowAGameFolderOfAnyLength) {
+    for (const std::size_t bytes : {std::size_t(600), std::size_t(3000)}) {
+        SCOPED_TRACE(bytes);
+        std::filesystem::path deep = game.path() / std::to_string(bytes);
+        for (int part = 0; deep.string().size() < bytes; ++part)
+            deep /= std::string(96, 'd') + std::to_string(1000 + part);
+        game.write((deep.lexically_relative(game.path()) / "Sounds" / "Level1" / "B.WAV").string(),
+                   ToneWave(22050, 700));
+        SetSceneGameFolder(deep.string());
+        IDirectSoundBuffer* buffer = LoadWaveSound(ds, "Sounds\\Level1", "b.wav");
+        ASSERT_NE(buffer, nullptr);
+        DSBCAPS caps{};
+        caps.dwSize = sizeof caps;
+        buffer->GetCaps(&caps);
+        EXPECT_EQ(caps.dwBufferBytes, 1400u);
+        buffer->Release();
+    }
+    SetSceneGameFolder(game.path().string());
 }
 
 // Wave names from a level that lead to a folder (an empty or "." name), a FIFO or a device give

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <bindings/ModuleSlots.h>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <meshport/ImportRecords.h>
 #include <platform/ByteReader.h>
+#include <scene/LevelRange.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>
@@ -20,13 +22,16 @@
 #include <scene/level/WorldVertexLimit.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
 constexpr std::uint32_t kPlacedObjectFlags = 0xBC00;
 constexpr float kImportHeight = 2000.0f;
+constexpr UINT kMessageWarning = 0x30; // the exclamation icon of a message box
 
 std::uint32_t ShapeIdOf(RIFITEM* rebshape) {
     platform::ByteReader r;
@@ -51,10 +56,18 @@ std::uint32_t IdentifierOffset(bool empty, std::uint32_t largest) {
 }
 
 // The scale that makes the reference mesh 2000 units high (along z, as the plug-in hands the
-// meshes over). Without a reference, or for one without height, only the factor 2000 applies.
+// meshes over). Without a reference, or for one without height, only the factor 2000 applies;
+// so too for a reference that cannot give a factor (coordinates that are no finite numbers, or
+// a height so small that the factor would be infinite): the meshes and lights are then checked
+// against the plain factor, and the reference itself is refused with the others that do not fit.
 float ImportScale(const IMPORTMESH* reference) {
     float h = 1.0f;
     if (reference && reference->vertices && reference->vertexCount) {
+        if (!scene::AllFinite(reference->vertices, std::size_t(reference->vertexCount) * 3)) {
+            ShowSceneStatus("The reference object's coordinates are not all finite numbers: imported without "
+                            "reference scaling.");
+            return kImportHeight;
+        }
         float low = reference->vertices[2], high = reference->vertices[2];
         for (DWORD i = 1; i < reference->vertexCount; ++i) {
             low = std::min(low, reference->vertices[3 * i + 2]);
@@ -65,13 +78,65 @@ float ImportScale(const IMPORTMESH* reference) {
             ShowSceneStatus("The reference object has no height: imported without reference scaling.");
             h = 1.0f;
         }
+        // A height past the largest float (the ends of a huge reference) still gives a factor.
+        if (!std::isfinite(h))
+            return static_cast<float>(double(kImportHeight) / (double(high) - double(low)));
     }
-    return 1.0f / h * kImportHeight;
+    const float factor = 1.0f / h * kImportHeight;
+    if (!std::isfinite(factor)) {
+        ShowSceneStatus("The reference object is too thin to scale by: imported without reference scaling.");
+        return kImportHeight;
+    }
+    return factor;
+}
+
+// Whether every number of the mesh can come into the level once scaled: the scaled vertices and
+// position within the position range, and its normals, texture coordinates and orientation
+// finite. `faces` may be missing (such a mesh gives no item anyway).
+bool MeshFits(const IMPORTMESH& mesh, float factor) {
+    const std::size_t values = std::size_t(mesh.vertexCount) * 3;
+    for (std::size_t i = 0; mesh.vertices && i < values; ++i)
+        if (!scene::FitsLevelPosition(mesh.vertices[i] * factor))
+            return false;
+    for (float p : mesh.position)
+        if (!scene::FitsLevelPosition(p * factor))
+            return false;
+    float orientation[4];
+    std::memcpy(orientation, mesh.reserved2, 12);
+    orientation[3] = mesh.scale;
+    if (!scene::AllFinite(orientation, 4))
+        return false;
+    if (mesh.vertexNormals && !scene::AllFinite(mesh.vertexNormals, values))
+        return false;
+    if (mesh.texVertices && !scene::AllFinite(mesh.texVertices, std::size_t(mesh.texVertexCount) * 2))
+        return false;
+    for (DWORD f = 0; mesh.faces && f < mesh.faceCount; ++f)
+        if (!scene::AllFinite(mesh.faces[f].normal, 3))
+            return false;
+    return true;
+}
+
+bool LightFits(const IMPORTLIGHT& light, float factor) {
+    for (float p : light.position)
+        if (!scene::FitsLevelPosition(p * factor))
+            return false;
+    return scene::FitsLevelPosition(light.range * factor);
 }
 
 void ScaleFloats(float* values, std::size_t count, float factor) {
     for (std::size_t i = 0; i < count; ++i)
         values[i] *= factor;
+}
+
+// Whether the numbers an object of another level brings can live in this one: its position
+// (read as integers, so always) and the floats of its record, its orientation and acoustics.
+bool ObjectNumbersFit(const CZorObject2& object) {
+    return scene::FitsLevelPositions(object.m_vPosition, 3) && scene::AllFinite(object.m_qOrientation, 4) &&
+           std::isfinite(object.m_fAcousticB);
+}
+
+std::string ObjectNameOf(const CZorObject2& object) {
+    return object.GetName() ? object.GetName() : "";
 }
 
 // Drops the module-list entries that name no merged module (an object of the other file that
@@ -218,10 +283,15 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
     g_pCurrentLightSet = m_pLightSet;
     std::vector<CZorObject2*>& merged = pending.objects;
     std::unordered_map<std::uint32_t, CZorObject2*> byOldId;
+    std::vector<std::string> refused; // objects whose numbers cannot live in this level
     for (RIFITEM* item : items) {
         std::unique_ptr<CZorObject2> read(new CZorObject2(m_pDevice));
         if (!read->ReadChunks(item))
             continue;
+        if (!ObjectNumbersFit(*read)) {
+            refused.push_back(ObjectNameOf(*read));
+            continue; // deleted while its placed light is still registered with this level's set
+        }
         merged.push_back(read.get());
         CZorObject2* object = read.release();
         if (mode == 0 && !(object->m_dwFlags & OBJFLAG_MODULE))
@@ -230,20 +300,23 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
             object->m_dwFlags = kPlacedObjectFlags;
         byOldId.emplace(object->m_dwObjectId, object);
     }
-    g_pCurrentLightSet = lightSetWhileRead.previous;
-
     std::unordered_set<std::uint32_t> usedShapes;
     for (CZorObject2* o : merged)
         usedShapes.insert(o->m_dwShapeId);
     std::unordered_map<std::uint32_t, CZorShape*> shapes;
     std::vector<CZorShape*>& mergedShapes = pending.shapes;
+    std::unordered_set<std::uint32_t> refusedShapes;
     for (RIFITEM* item : scene::FindChildren(root, "REBSHAPE")) {
         const std::uint32_t id = ShapeIdOf(item);
-        if (!usedShapes.count(id) || shapes.count(id))
+        if (!usedShapes.count(id) || shapes.count(id) || refusedShapes.count(id))
             continue;
         std::unique_ptr<CZorShape> read(new CZorShape(m_pDevice));
         if (!read->Read(item, false))
             continue;
+        if (!scene::ShapeNumbersFit(*read)) {
+            refusedShapes.insert(id);
+            continue;
+        }
         mergedShapes.push_back(read.get());
         CZorShape* shape = read.release();
         if (!shape->HasBmpList() && hasBmpNames && bmpNames.size() >= 2) {
@@ -259,6 +332,26 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         }
         shapes.emplace(id, shape);
     }
+    // The objects placing a refused shape stay out with it.
+    if (!refusedShapes.empty()) {
+        std::erase_if(merged, [&](CZorObject2* object) {
+            if (!refusedShapes.count(object->m_dwShapeId))
+                return false;
+            refused.push_back(ObjectNameOf(*object));
+            if (const auto it = byOldId.find(object->m_dwObjectId);
+                it != byOldId.end() && it->second == object)
+                byOldId.erase(it);
+            delete object;
+            return true;
+        });
+    }
+    g_pCurrentLightSet = lightSetWhileRead.previous;
+    if (!refused.empty())
+        SceneMessageBox(("These objects were not merged: they hold numbers that are not finite, or "
+                         "coordinates outside -2147483648 to 2147483647:\r\n\r\n" +
+                         scene::NameList(refused))
+                            .c_str(),
+                        "Quillmere", kMessageWarning);
 
     // The level with the merged objects must stay within what a level may hold.
     {
@@ -321,7 +414,8 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         RenumberEntries(object->m_pAdjacentModules, object->m_nAdjacentCount, byOldId, mode == 0);
         if (!object->IsModule())
             for (int a = 0; a < 3; ++a)
-                object->m_vPosition[a] = m_vCameraPos[a] + 1000.0f * m_vViewDir[a];
+                object->m_vPosition[a] =
+                    scene::ClampToLevelPosition(m_vCameraPos[a] + 1000.0f * m_vViewDir[a]);
         if (object->m_pPlacedLights)
             object->m_pPlacedLights->SetPosition(object->m_vPosition);
         object->BuildVertexBuffer();
@@ -382,10 +476,15 @@ bool CZorScene2::ImportMeshes(IMPORTSCENE* scene, IMPORTMESH* reference, bool as
         taken.insert(o->m_dwObjectId);
     std::uint32_t& count = asModules ? m_nModules : m_nObjects;
     CZorObject2*& chain = asModules ? m_pModules : m_pObjects;
+    std::vector<std::string> refused;
     for (DWORD m = 0; m < scene->meshCount; ++m) {
         IMPORTMESH* mesh = &scene->meshes[m];
         if (skipReference && mesh == reference)
             continue;
+        if (!MeshFits(*mesh, factor)) {
+            refused.push_back(mesh->name ? mesh->name : "");
+            continue;
+        }
         if (mesh->vertices)
             ScaleFloats(mesh->vertices, std::size_t(mesh->vertexCount) * 3, factor);
         std::uint32_t id = count + 1;
@@ -411,6 +510,12 @@ bool CZorScene2::ImportMeshes(IMPORTSCENE* scene, IMPORTMESH* reference, bool as
         chain = object;
         object->BuildVertexBuffer();
     }
+    if (!refused.empty())
+        SceneMessageBox(("These objects were not imported: they hold numbers that are not finite, or "
+                         "coordinates outside -2147483648 to 2147483647 once scaled:\r\n\r\n" +
+                         scene::NameList(refused))
+                            .c_str(),
+                        "Quillmere", kMessageWarning);
     RebuildVisibilitySpheres();
     return true;
 }
@@ -421,11 +526,23 @@ bool CZorScene2::ImportLights(IMPORTSCENE* scene, IMPORTMESH* reference) {
     const float factor = ImportScale(reference);
     if (!m_pLightSet)
         m_pLightSet = new CLightSet(m_pDevice);
+    std::vector<std::string> refused;
     for (DWORD i = 0; i < scene->lightCount; ++i) {
         IMPORTLIGHT& light = scene->lights[i];
+        // The records carry no names: a light is told by its place in the file.
+        if (!LightFits(light, factor)) {
+            refused.push_back("light " + std::to_string(i + 1));
+            continue;
+        }
         light.range *= factor;
         ScaleFloats(light.position, 3, factor);
         m_pLightSet->AddImportedLight(&light);
     }
+    if (!refused.empty())
+        SceneMessageBox(("These lights were not imported: their positions or ranges are not finite, or lie "
+                         "outside -2147483648 to 2147483647 once scaled:\r\n\r\n" +
+                         scene::NameList(refused))
+                            .c_str(),
+                        "Quillmere", kMessageWarning);
     return true;
 }

@@ -8,13 +8,17 @@
 #include <ImportSession.h>
 #include <ThreeDsWriter.h>
 #include <bindings/ModuleSlots.h>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <meshport/ImportRecords.h>
 #include <platform/ByteReader.h>
 #include <platform/DebugOutput.h>
+#include <scene/LevelRange.h>
 #include <scene/RifAccess.h>
+#include <scene/SceneMessage.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>
@@ -104,6 +108,46 @@ std::map<std::string, std::uint32_t> IdsByName(const CZorObject2* chain) {
     for (const CZorObject2* o = chain; o; o = o->m_pNext)
         ids[o->GetName() ? o->GetName() : ""] = o->m_dwObjectId;
     return ids;
+}
+
+// The texts of the scene's message boxes while it lives.
+class SceneMessages {
+public:
+    SceneMessages() {
+        m_previous = SetSceneMessageHook(
+            [](void* context, const char* text, const char*, UINT) -> int {
+                static_cast<std::vector<std::string>*>(context)->push_back(text);
+                return 1; // OK
+            },
+            &m_texts);
+    }
+    ~SceneMessages() { SetSceneMessageHook(m_previous); }
+    const std::vector<std::string>& texts() const { return m_texts; }
+    // The one text that starts with `start`, or "" (with a failure) when there is not exactly one.
+    std::string One(const std::string& start) const {
+        std::vector<std::string> found;
+        for (const std::string& text : m_texts)
+            if (text.rfind(start, 0) == 0)
+                found.push_back(text);
+        EXPECT_EQ(found.size(), 1u) << start;
+        return found.size() == 1 ? found.front() : std::string();
+    }
+
+private:
+    std::vector<std::string> m_texts;
+    SceneMessageHook m_previous = nullptr;
+};
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+bool ShapeAllFinite(const CZorShape& shape) {
+    bool finite = std::isfinite(shape.m_fRadius);
+    for (float v : shape.m_Vertices)
+        finite = finite && std::isfinite(v);
+    for (float n : shape.m_Normals)
+        finite = finite && std::isfinite(n);
+    return finite;
 }
 
 } // namespace
@@ -459,4 +503,203 @@ TEST(SceneImport, AMeshWithFacesOutsideItsVerticesGivesNoItemAndKeepsTheCount) {
     EXPECT_EQ(level.m_pModules, nullptr);
     EXPECT_EQ(level.m_pShapes, nullptr);
     EXPECT_EQ(level.m_nModules, 0u);
+}
+
+// Meshes and lights whose numbers, once scaled (by 2000 here: no reference), are no finite
+// numbers or lie outside what a level holds as a position are refused and named; the others come
+// in, and the saved level holds their coordinates as they are, none held at the end of the range.
+TEST_F(SceneMergeTest, ImportedMeshesAndLightsALevelCannotHoldAreRefusedByName) {
+    const struct {
+        const char* name;
+        float x; // of one vertex, in the file
+        bool imported;
+    } meshes[] = {
+        {"plain", 1.0f, true},
+        {"at the edge", 1073741.0f, true},    // -2147482000 once scaled
+        {"past the edge", 1073742.0f, false}, // -2147484000 once scaled
+        {"three billion", 3e9f, false},
+        {"huge", 1e38f, false},
+        {"infinite", kInf, false},
+        {"not a number", kNaN, false},
+    };
+    const struct {
+        std::array<float, 3> position;
+        bool imported;
+    } lights[] = {
+        {{1, 2, 3}, true},          {{kNaN, 0, 0}, false},
+        {{0, 3e9f, 0}, false},      {{0, 0, -1073742.0f}, false},
+        {{0, 0, 1073741.0f}, true},
+    };
+    m3::SceneDesc desc;
+    for (const auto& m : meshes) {
+        m3::MeshDesc mesh = Tetra(0, 1);
+        mesh.vertices[1][0] = m.x;
+        desc.objects.push_back({m.name, false, false, mesh, {}});
+    }
+    for (const auto& l : lights) {
+        m3::LightDesc lamp;
+        lamp.position = l.position;
+        desc.objects.push_back({"lamp", false, false, {}, lamp});
+    }
+    Imported in(m3::Write3ds(desc));
+    ASSERT_TRUE(in.scene);
+    ASSERT_EQ(in.scene->meshCount, std::size(meshes));
+    ASSERT_EQ(in.scene->lightCount, std::size(lights));
+
+    CZorScene2 scene(nullptr);
+    scene.m_pTextures = new CZorTextureList();
+    SceneMessages messages;
+    EXPECT_TRUE(scene.ImportLights(in.scene, nullptr));
+    EXPECT_TRUE(scene.ImportMeshes(in.scene, nullptr, true, false));
+
+    const std::string meshText = messages.One("These objects were not imported:");
+    const std::string lightText = messages.One("These lights were not imported:");
+    std::map<std::string, std::uint32_t> expected;
+    for (const auto& m : meshes) {
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(meshText.find(m.name) != std::string::npos, !m.imported) << meshText;
+        if (m.imported)
+            expected[m.name] = 0;
+    }
+    EXPECT_NE(lightText.find("light 2, light 3, light 4"), std::string::npos) << lightText;
+    EXPECT_EQ(lightText.find("light 1,"), std::string::npos) << lightText;
+    EXPECT_EQ(lightText.find("light 5"), std::string::npos) << lightText;
+
+    std::map<std::string, std::uint32_t> names;
+    for (const CZorObject2* o = scene.m_pModules; o; o = o->m_pNext)
+        names[o->GetName()] = 0;
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(scene.m_nModules, expected.size());
+    std::uint32_t lightCount = 0;
+    for (const CZorLight2* l = scene.m_pLightSet->GetFirstLight(); l; l = l->m_pNext, ++lightCount)
+        EXPECT_TRUE(std::isfinite(l->m_vLightPosition[0]) && std::isfinite(l->m_vLightPosition[2]));
+    EXPECT_EQ(lightCount, 2u);
+
+    // Saved and read back: every coordinate as it was in memory, the largest one included.
+    ASSERT_TRUE(scene.SaveRIF(Path("imported.rif")));
+    auto reloaded = Load(Path("imported.rif"));
+    ASSERT_TRUE(reloaded);
+    std::map<std::uint32_t, const CZorShape*> before;
+    for (const CZorShape* s = scene.m_pShapes; s; s = s->m_pNext)
+        before[s->m_dwShapeId] = s;
+    float lowest = 0;
+    for (const CZorShape* s = reloaded->m_pShapes; s; s = s->m_pNext) {
+        SCOPED_TRACE(s->m_dwShapeId);
+        ASSERT_TRUE(before.count(s->m_dwShapeId));
+        EXPECT_TRUE(ShapeAllFinite(*s));
+        EXPECT_EQ(s->m_fRadius, before[s->m_dwShapeId]->m_fRadius);
+        ASSERT_EQ(s->m_Vertices.size(), before[s->m_dwShapeId]->m_Vertices.size());
+        for (std::size_t i = 0; i < s->m_Vertices.size(); ++i) {
+            EXPECT_EQ(s->m_Vertices[i], before[s->m_dwShapeId]->m_Vertices[i]) << i;
+            lowest = std::min(lowest, s->m_Vertices[i]);
+        }
+    }
+    EXPECT_EQ(before.size(), expected.size());
+    EXPECT_LT(lowest, -2147480000.0f);
+}
+
+// A file drawn at a vast scale comes in through its reference: coordinates of 1e30 become
+// some thousand units, and their faces keep unit normals (the plug-in's float cross product of
+// such edges passes the largest float). A reference that is no finite number gives no scale: the
+// import falls back to the factor 2000 and refuses the reference by name.
+TEST(SceneImport, TheReferenceScalesVastFilesDownAndABrokenOneGivesNoScale) {
+    const struct {
+        const char* name;
+        float referenceZ; // the reference spans -z to z in the file
+        float factor;
+        bool referenceImported;
+    } cases[] = {
+        {"vast", 1e30f, 1e-27f, true},
+        {"reference not a number", kNaN, 2000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m3::SceneDesc desc;
+        desc.objects.push_back({"ref", false, false, Tetra(-c.referenceZ, c.referenceZ), {}});
+        m3::MeshDesc far;
+        const float size = std::isfinite(c.referenceZ) ? c.referenceZ : 1.0f;
+        far.vertices = {{0, 0, 0}, {size, 0, 0}, {0, 0, size}, {0, size, 0}};
+        far.faces = {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}};
+        desc.objects.push_back({"far", false, false, far, {}});
+        Imported in(m3::Write3ds(desc));
+        ASSERT_TRUE(in.scene);
+        for (DWORD f = 0; f < in.Mesh("far")->faceCount; ++f) {
+            const float* n = in.Mesh("far")->faces[f].normal;
+            EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1.0f, 1e-5f) << f;
+        }
+        const std::vector<float> farBefore(in.Mesh("far")->vertices, in.Mesh("far")->vertices + 12);
+        CZorScene2 scene(nullptr);
+        SceneMessages messages;
+        EXPECT_TRUE(scene.ImportMeshes(in.scene, in.Mesh("ref"), false, false));
+        std::vector<std::string> names;
+        for (const CZorObject2* o = scene.m_pObjects; o; o = o->m_pNext) {
+            names.push_back(o->GetName());
+            EXPECT_TRUE(ShapeAllFinite(*o->m_pShape));
+            EXPECT_TRUE(scene::ShapeNumbersFit(*o->m_pShape));
+        }
+        EXPECT_EQ(names, c.referenceImported ? (std::vector<std::string>{"far", "ref"})
+                                             : (std::vector<std::string>{"far"}));
+        const CZorShape& shape = *scene.m_pObjects->m_pShape; // the last imported: "far"
+        // The first face's corners are the vertices 0, 1, 2.
+        for (int k = 0; k < 9; ++k)
+            EXPECT_NEAR(shape.m_Vertices[k], farBefore[k] * c.factor,
+                        std::fabs(farBefore[k] * c.factor) * 1e-6f);
+        if (!c.referenceImported)
+            EXPECT_NE(messages.One("These objects were not imported:").find("ref"), std::string::npos);
+        else
+            EXPECT_TRUE(messages.texts().empty());
+    }
+}
+
+// Objects of another level whose records hold numbers no level can hold (an orientation that is
+// not a number, a shape whose radius is infinite) are not merged and are named; the others come in.
+TEST_F(SceneMergeTest, MergedObjectsWithNumbersALevelCannotHoldAreRefusedByName) {
+    CZorScene2 other(nullptr);
+    other.m_pTextures = new CZorTextureList();
+    other.m_pTextures->Add("wall.rim", TEXTURE_NEXT_ID);
+    AddItem(other, 1, true, "hall");
+    AddItem(other, 2, true, "tower");
+    AddItem(other, 3, true, "cellar");
+    AddItem(other, 4, true, "attic");
+    for (CZorObject2* o = other.m_pModules; o; o = o->m_pNext) {
+        const std::string name = o->GetName();
+        if (name == "tower")
+            o->m_qOrientation[1] = kNaN;
+        if (name == "cellar")
+            o->m_pShape->m_fRadius = kInf;
+        if (name == "attic") {
+            o->m_nAcousticA = 2;
+            o->m_fAcousticB = -kInf;
+        }
+    }
+    ASSERT_TRUE(other.SaveRIF(Path("spoilt.rif")));
+
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        CZorScene2 target(nullptr);
+        target.m_pTextures = new CZorTextureList();
+        SceneMessages messages;
+        const auto all = [mode](RIFITEM* root, std::vector<RIFITEM*>& items, int& chosen) {
+            for (RIFITEM* item = g_pfnFindFirstRifItem(root, "RBOBJECT"); item;
+                 item = g_pfnFindNextRifItem(item))
+                items.push_back(item);
+            chosen = mode;
+            return true;
+        };
+        EXPECT_TRUE(target.MergeRIF(Path("spoilt.rif"), all));
+        const CZorObject2* chain = mode == 0 ? target.m_pModules : target.m_pObjects;
+        ASSERT_TRUE(chain);
+        EXPECT_STREQ(chain->GetName(), "hall");
+        EXPECT_EQ(chain->m_pNext, nullptr);
+        EXPECT_EQ(mode == 0 ? target.m_nModules : target.m_nObjects, 1u);
+        std::uint32_t shapes = 0;
+        for (const CZorShape* s = target.m_pShapes; s; s = s->m_pNext, ++shapes)
+            EXPECT_TRUE(scene::ShapeNumbersFit(*s));
+        EXPECT_EQ(shapes, 1u);
+        const std::string text = messages.One("These objects were not merged:");
+        for (const char* name : {"tower", "cellar", "attic"})
+            EXPECT_NE(text.find(name), std::string::npos) << name;
+        EXPECT_EQ(text.find("hall"), std::string::npos);
+        EXPECT_EQ(target.m_bBusy, 0);
+    }
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+// What a number must be to live in a level. Level files hold positions, box corners and entry
+// points as 32-bit integers, and radii, normals and orientations as floats: a number that is
+// not finite, or a position that no 32-bit integer can hold, would be written as something
+// else than it is (held at the end of the range, or as whatever NaN turns into). Every way in
+// (import, merge, typed values) asks here, so they all draw the line in the same place.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class CZorShape;
+
+namespace scene {
+
+// The lowest and highest position a level file can hold.
+constexpr double kLowestLevelPosition = -2147483648.0;
+constexpr double kHighestLevelPosition = 2147483647.0;
+
+// A finite value that truncates into a 32-bit integer. The float nearest the largest integer is
+// 2147483648 itself, which a typed 2147483647 becomes: it counts as that integer; the next float
+// up (2147483904) does not fit.
+bool FitsLevelPosition(double value);
+bool FitsLevelPositions(const float* values, std::size_t count);
+bool AllFinite(const float* values, std::size_t count);
+// The value moved to the nearest end of the range when it lies beyond; NaN becomes 0.
+float ClampToLevelPosition(float value);
+
+// Every number of the shape and its sub-shapes can be written as it is: finite radius, centre,
+// normals and texture coordinates, and vertices and box corners within the position range.
+bool ShapeNumbersFit(const CZorShape& shape);
+
+// "a, b, c" for a message, at most `shown` of them followed by "and n more"; an empty name
+// shows as "(no name)".
+std::string NameList(const std::vector<std::string>& names, std::size_t shown = 12);
+
+} // namespace scene
