@@ -72,13 +72,13 @@ void showOpenFailure(const std::string& resource, int cause, int osError, const 
     }
     if (g_batch.depth > 0)
         g_batch.shownOne = true;
-    char text[2048];
-    std::snprintf(
-        text, sizeof text,
-        "Failed to open resource :\r\nSpecified resource : %s\r\nCause of exception : %d\r\nOSError : "
-        "%d\r\nFile causing the exception : %s",
-        resource.c_str(), cause, osError, file.c_str());
-    SceneMessageBox(text, kBmpHelper);
+    // Built as a string: a game folder may be longer than any fixed buffer, and the path must
+    // show whole.
+    const std::string text = "Failed to open resource :\r\nSpecified resource : " + resource +
+                             "\r\nCause of exception : " + std::to_string(cause) +
+                             "\r\nOSError : " + std::to_string(osError) +
+                             "\r\nFile causing the exception : " + file;
+    SceneMessageBox(text.c_str(), kBmpHelper);
 }
 
 // "...:\r\nfirst\r\nsecond ... and 12 more" for the names kept of `count` textures.

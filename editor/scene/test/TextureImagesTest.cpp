@@ -307,13 +307,23 @@ TEST_F(TextureImagesTest, AMissingImageShowsTheMessageAndFallsBack) {
 
     // The path is named as it was looked for here: "/" between the parts, and the parts found on
     // disk as they are spelled there.
+    // A name past any fixed buffer (300 folders deep) is shown whole too.
+    std::string deepName;
+    fs::path deepShown = m_folder / "Graphics";
+    for (int i = 0; i < 300; ++i) {
+        deepName += "nowhere\\";
+        deepShown /= "nowhere";
+    }
+    deepName += "gone.rim";
+    deepShown /= "gone.rim";
     const struct {
-        const char* name;
+        std::string name;
         fs::path shown;
     } cases[] = {
         {"walls\\gone.rim", m_folder / "Graphics" / "walls" / "gone.rim"},
         {"WALLS\\Gone.rim", m_folder / "Graphics" / "walls" / "Gone.rim"},
         {"nowhere\\gone.rim", m_folder / "Graphics" / "nowhere" / "gone.rim"},
+        {deepName, deepShown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
