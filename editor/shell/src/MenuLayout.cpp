@@ -187,6 +187,14 @@ const std::vector<MenuImage>& MenuImages() {
     return images;
 }
 
+const std::vector<CommandPrompt>& CommandPrompts() {
+    static const std::vector<CommandPrompt> prompts = {
+        {ID_EDIT_SETTINGS, "Edit Quillmere Settings..."},
+        {ID_ADJUST_GAMMA, "Adjust the gamma settings..."},
+    };
+    return prompts;
+}
+
 std::string CommandName(const std::string& popupText, const std::string& itemText) {
     auto clean = [](std::string s) {
         s = s.substr(0, s.find('\t'));

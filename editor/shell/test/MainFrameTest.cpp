@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <dialogs/GammaDlg.h>
@@ -131,6 +132,62 @@ TEST_F(FrameTest, StatusPanesShowLongValuesWhole) {
     frame->SetStatusSelection(nullptr);
     EXPECT_EQ(frame->findChild<QLabel*>("pane1")->width(), 250);
     delete head;
+}
+
+// A highlighted menu item with a prompt shows it in status pane 0, beside the pane's icon; the
+// pane's own text comes back when the highlight moves to an item without one or the menu
+// closes, also a text set while the prompt was up.
+TEST_F(FrameTest, HighlightedItemsShowTheirPromptsInTheStatusBar) {
+    frame->resize(1000, 400);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    const struct {
+        const char* menu;
+        UINT id;
+        const char* prompt;
+        UINT other; // an item of the same menu without a prompt
+    } cases[] = {
+        {"&Edit", ID_EDIT_SETTINGS, "Edit Quillmere Settings...", ID_SELECT_SIMILAR},
+        {"&View", ID_ADJUST_GAMMA, "Adjust the gamma settings...", ID_SAVE_SCREENSHOT},
+    };
+    auto* pane = frame->findChild<QLabel*>("pane0");
+    ASSERT_NE(pane, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        frame->SetStatusText("Opening module x...");
+        QMenu* menu = topMenu(c.menu);
+        ASSERT_NE(menu, nullptr);
+        frame->menuBar()->setActiveAction(menu->menuAction());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+        QAction* item = frame->Router().action(c.id);
+        menu->setActiveAction(item);
+        QApplication::processEvents();
+        EXPECT_EQ(frame->StatusPaneText(0), c.prompt);
+
+        // As the designer sees it: the program's icon, then the prompt whole.
+        const QImage bar = frame->statusBar()->grab().toImage();
+        KeepTestPicture(bar, QString("MainFrameStatusPrompt%1").arg(c.id));
+        const QRect text = QRect(pane->mapTo(frame->statusBar(), QPoint(0, 0)), pane->size());
+        const auto [first, last] = inkColumns(bar, text.top() + 2, text.bottom() - 2, text.left(), text.right());
+        ASSERT_GE(first, 0) << "no prompt drawn";
+        EXPECT_GE(last - first + 1, pane->fontMetrics().horizontalAdvance(c.prompt) - 3);
+        const auto [iconFirst, iconLast] = inkColumns(bar, 2, bar.height() - 3, 0, text.left() - 1);
+        EXPECT_GE(iconFirst, 0) << "the icon left of the pane is gone";
+
+        menu->setActiveAction(frame->Router().action(c.other));
+        QApplication::processEvents();
+        EXPECT_EQ(frame->StatusPaneText(0), "Opening module x...");
+
+        menu->setActiveAction(item);
+        QApplication::processEvents();
+        EXPECT_EQ(frame->StatusPaneText(0), c.prompt);
+        frame->SetStatusText("Ready.");
+        EXPECT_EQ(frame->StatusPaneText(0), c.prompt) << "the prompt stays while highlighted";
+        menu->hide();
+        frame->menuBar()->setActiveAction(nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(frame->StatusPaneText(0), "Ready.");
+    }
 }
 
 // The Object menu's widest item is drawn whole: its ink spans the measured width of its text.
