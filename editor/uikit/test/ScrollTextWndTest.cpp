@@ -137,15 +137,24 @@ TEST(ScrollTextWnd, TicksScrollTintAndRestart) {
     AboutFixture f;
     CScrollTextWnd wnd;
     ASSERT_TRUE(f.create(wnd, "${c}Quillmere\r\n"));
-    // Before the first tick the first line is in view, a third of the way down, in the
-    // gradient's colour over the background.
-    EXPECT_EQ(wnd.ScrollPos(), 60 - 20);
+    // Before the first tick the text lies one window height down: only the background shows.
+    EXPECT_EQ(wnd.ScrollPos(), 0);
     QImage shot = wnd.grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(0, 0, 90));
-    EXPECT_TRUE(hasColour(shot, qRgb(255, 200, 0)));
+    EXPECT_FALSE(hasColour(shot, qRgb(255, 200, 0))) << "no text before it scrolls in";
+    // It comes in at the bottom edge: after k ticks nothing is drawn above the last k rows.
+    bool shown = false;
+    for (int k = 1; k <= 60; ++k) {
+        wnd.OnTick();
+        ASSERT_EQ(wnd.ScrollPos(), k);
+        shot = wnd.grab().toImage();
+        for (int y = 0; y < 60 - k; ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                ASSERT_EQ(QColor(shot.pixel(x, y)), QColor(0, 0, 90)) << "tick " << k << " at " << x << ", " << y;
+        shown = shown || hasColour(shot, qRgb(255, 200, 0));
+    }
+    EXPECT_TRUE(shown) << "the first line has come into view in the gradient's colour";
     EXPECT_FALSE(hasColour(shot, qRgb(255, 255, 255)));
-    wnd.OnTick();
-    EXPECT_EQ(wnd.ScrollPos(), 60 - 20 + 1);
 
     // Up to the end of the range: the window is empty again, then it starts over.
     while (wnd.ScrollPos() <= wnd.ScrollRange() && wnd.ScrollPos() != 0)
