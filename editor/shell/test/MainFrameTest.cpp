@@ -281,6 +281,35 @@ TEST_F(FrameTest, EveryContextMenuShowsTheBandsWordWhole) {
     EXPECT_GT(tallest, band.height()) << "the tallest menu goes on below the band";
 }
 
+// "&Goto Position..." is in the menu bar's Camera menu, drawn there, and no longer in Scene.
+TEST_F(FrameTest, TheCameraMenuHoldsGotoPosition) {
+    QMenu* camera = topMenu("&Camera");
+    ASSERT_NE(camera, nullptr);
+    QAction* gotoPosition = frame->Router().action(ID_GOTO_POSITION);
+    ASSERT_EQ(camera->actions().size(), 1);
+    EXPECT_EQ(camera->actions().front(), gotoPosition);
+    EXPECT_EQ(gotoPosition->text().toStdString(), "&Goto Position...");
+    QMenu* scene = topMenu("&Scene");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(scene->actions().contains(gotoPosition));
+    // Between Scene and Tools in the menu bar.
+    QStringList titles;
+    for (QAction* a : frame->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles.indexOf("&Camera"), titles.indexOf("&Scene") + 1);
+    EXPECT_EQ(titles.indexOf("&Tools"), titles.indexOf("&Camera") + 1);
+    frame->resize(1000, 300);
+    KeepTestPicture(frame->menuBar()->grab().toImage(), "MainFrameMenuBar");
+    emit camera->aboutToShow();
+    camera->adjustSize();
+    const QImage shown = camera->grab().toImage();
+    KeepTestPicture(shown, "MainFrameCameraMenu");
+    const QRect place = camera->actionGeometry(gotoPosition);
+    const auto [first, last] =
+        inkColumns(shown, place.top() + 2, place.bottom() - 2, place.left() + 21, shown.width() - 1);
+    ASSERT_GE(first, 0) << "no text drawn";
+}
+
 // The Object menu's widest item is drawn whole: its ink spans the measured width of its text.
 TEST_F(FrameTest, OwnerDrawnItemsAreWideEnoughForTheirText) {
     QMenu* object = topMenu("&Object");
