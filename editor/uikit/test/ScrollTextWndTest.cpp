@@ -1,3 +1,5 @@
+#include "TestPictures.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
@@ -219,6 +221,20 @@ TEST(CreditsArt, PicturesAndTextFitTheScroller) {
     AboutFixture f;
     CScrollTextWnd wnd;
     ASSERT_TRUE(wnd.CreateFromItem(1221, CreditsArt::CreditsText(), background, gradient, &f.dialog));
-    const QImage shot = wnd.grab().toImage();
+    QImage shot = wnd.grab().toImage();
     EXPECT_EQ(shot.pixel(0, 0), background.pixel(20, 30)) << "the picture behind the window's own corner";
+    KeepTestPicture(shot, "credits-start");
+    // Half a window height later the first lines have come up into the lower half only.
+    for (int tick = 0; tick < 30; ++tick)
+        wnd.OnTick();
+    shot = wnd.grab().toImage();
+    KeepTestPicture(shot, "credits-half");
+    const QImage behind = background.copy(QRect(QPoint(20, 30), shot.size())).convertToFormat(shot.format());
+    int changedAbove = 0, changedBelow = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) != behind.pixel(x, y))
+                ++(y < shot.height() - 30 ? changedAbove : changedBelow);
+    EXPECT_EQ(changedAbove, 0);
+    EXPECT_GT(changedBelow, 20) << "the first line is in view";
 }
