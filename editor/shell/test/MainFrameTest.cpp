@@ -170,7 +170,8 @@ TEST_F(FrameTest, HighlightedItemsShowTheirPromptsInTheStatusBar) {
         const QImage bar = frame->statusBar()->grab().toImage();
         KeepTestPicture(bar, QString("MainFrameStatusPrompt%1").arg(c.id));
         const QRect text = QRect(pane->mapTo(frame->statusBar(), QPoint(0, 0)), pane->size());
-        const auto [first, last] = inkColumns(bar, text.top() + 2, text.bottom() - 2, text.left(), text.right());
+        const auto [first, last] =
+            inkColumns(bar, text.top() + 2, text.bottom() - 2, text.left(), text.right());
         ASSERT_GE(first, 0) << "no prompt drawn";
         EXPECT_GE(last - first + 1, pane->fontMetrics().horizontalAdvance(c.prompt) - 3);
         const auto [iconFirst, iconLast] = inkColumns(bar, 2, bar.height() - 3, 0, text.left() - 1);

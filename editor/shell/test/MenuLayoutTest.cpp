@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <set>
+#include <shell/MenuLayout.h>
 #include <string>
 #include <vector>
-#include <shell/MenuLayout.h>
 
 using namespace shell;
 
@@ -13,9 +13,9 @@ TEST(MenuLayoutTest, CommandNamesFollowTheKeyboardPagesRule) {
     struct Case {
         const char* name;
         UINT id;
-    } cases[] = {{"FileNewScene", 32773}, {"fileopen", 57601},           {"FileSave", 57603},
-                 {"FileSaveas", 32805},   {"HelpAboutQuillmere", 57664}, {"FileStartZor", 32974},
-                 {"CameraGotoPosition", 32841}, {"SceneGotoPosition", 0}, {"NoSuchCommand", 0}};
+    } cases[] = {{"FileNewScene", 32773},       {"fileopen", 57601},           {"FileSave", 57603},
+                 {"FileSaveas", 32805},         {"HelpAboutQuillmere", 57664}, {"FileStartZor", 32974},
+                 {"CameraGotoPosition", 32841}, {"SceneGotoPosition", 0},      {"NoSuchCommand", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(CommandIdByName(c.name), c.id) << c.name;
 }
@@ -57,7 +57,8 @@ TEST(MenuLayoutTest, GotoPositionSitsInTheCameraMenu) {
     std::vector<UINT> sceneIds;
     for (const MenuEntry& e : scene->items)
         sceneIds.push_back(e.id);
-    EXPECT_EQ(sceneIds, (std::vector<UINT>{ID_SCENE_SETTINGS, 0, 0, ID_SCENE_GENERATEVISUAL, ID_SCENE_RAYTRACER}));
+    EXPECT_EQ(sceneIds,
+              (std::vector<UINT>{ID_SCENE_SETTINGS, 0, 0, ID_SCENE_GENERATEVISUAL, ID_SCENE_RAYTRACER}));
     EXPECT_TRUE(scene->items[1].popup());
     EXPECT_TRUE(scene->items[2].separator());
 }

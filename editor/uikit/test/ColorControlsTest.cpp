@@ -73,7 +73,8 @@ TEST(ColorPickerCtrl, ColoursSurviveTheRoundTripThroughHueLightnessSaturationAnd
         f.picker.SetColor(c.colour);
         EXPECT_EQ(f.picker.GetColor(), c.colour);
         EXPECT_TRUE(withinATruncation(
-            CColorPickerCtrl::HLSToColor(f.picker.Hue(), f.picker.Lightness(), f.picker.Saturation()), c.colour));
+            CColorPickerCtrl::HLSToColor(f.picker.Hue(), f.picker.Lightness(), f.picker.Saturation()),
+            c.colour));
         EXPECT_NEAR(f.picker.Marker().x(), c.marker.x(), 1);
         EXPECT_NEAR(f.picker.Marker().y(), c.marker.y(), 1);
         EXPECT_EQ(static_cast<int>(150 * f.picker.Lightness()), c.barMarkerY);

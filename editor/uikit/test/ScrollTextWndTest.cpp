@@ -152,7 +152,8 @@ TEST(ScrollTextWnd, TicksScrollTintAndRestart) {
         shot = wnd.grab().toImage();
         for (int y = 0; y < 60 - k; ++y)
             for (int x = 0; x < shot.width(); ++x)
-                ASSERT_EQ(QColor(shot.pixel(x, y)), QColor(0, 0, 90)) << "tick " << k << " at " << x << ", " << y;
+                ASSERT_EQ(QColor(shot.pixel(x, y)), QColor(0, 0, 90))
+                    << "tick " << k << " at " << x << ", " << y;
         shown = shown || hasColour(shot, qRgb(255, 200, 0));
     }
     EXPECT_TRUE(shown) << "the first line has come into view in the gradient's colour";
