@@ -16,8 +16,8 @@ namespace uikit {
 namespace {
 
 constexpr DWORD kSubMenuLevel = 0x1;
-constexpr int kSidebarWordTop = 4; // the band's rows above its word
 constexpr DWORD kFromKeyboard = 0x100;
+constexpr int kSidebarWordTop = 4; // the band's rows above its word
 
 // The first position that fits; a level that fits nowhere is moved back onto the screen
 // (left and top edges win), so no part of a menu is ever out of reach.
