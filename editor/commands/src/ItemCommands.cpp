@@ -299,7 +299,8 @@ void CItemCommands::MovePlayerStart(const float position[3]) {
         return;
     }
     auto* marker = new CBillboard;
-    marker->Create(itemDevice(), position, 2, "SinglePlayer", 2000.0f, -2000.0f, true, 0.0f, 2);
+    // The same marker the level's loader makes: spinning, without a mip-map chain.
+    marker->Create(itemDevice(), position, 2, "SinglePlayer", 2000.0f, -2000.0f, true, 2.0f, 0);
     marker->SetName("Player Start");
     marker->LoadTexture();
     scene->m_pPlayerStartMarker = marker;

@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 #include <platform/GfxSupport.h>
 #include <platform/ScriptedPrompts.h>
+#include <scene/items/Billboard.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
@@ -548,6 +549,34 @@ TEST_F(ItemCommandsTest, StartPointTakesTypedAndCurrentPositions) {
     EXPECT_FLOAT_EQ(scene()->m_vPlayerStart[1], -200.0f);
     ASSERT_NE(scene()->m_pPlayerStartMarker, nullptr);
     EXPECT_STREQ(scene()->m_pPlayerStartMarker->GetName(), "Player Start");
+}
+
+// A scene without a player-start marker (the empty scene has none) gets one from "Current 3D
+// Position" that is made like the one a loaded level has: it spins and has no mip-map chain.
+TEST_F(ItemCommandsTest, NewPlayerStartMarkerIsMadeLikeTheLoadedOne) {
+    ASSERT_EQ(scene()->m_pPlayerStartMarker, nullptr);
+
+    commands->items.OnStartPointCurrent();
+    const CBillboard* made = scene()->m_pPlayerStartMarker;
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetName(), "Player Start");
+    EXPECT_STREQ(made->m_pszTypeName, "SinglePlayer");
+    EXPECT_FLOAT_EQ(made->m_vPosition[0], 100.0f);
+    EXPECT_FLOAT_EQ(made->m_vPosition[1], -200.0f);
+    EXPECT_FLOAT_EQ(made->m_vPosition[2], 300.0f);
+    EXPECT_EQ(made->m_dwFacingMode, 2u);
+    EXPECT_FLOAT_EQ(made->m_fSpinSpeed, 2.0e-6f);
+    EXPECT_EQ(made->m_dwMipLevels, 0u);
+    EXPECT_TRUE(made->m_bTwoSided);
+    EXPECT_FLOAT_EQ(made->m_fWidth, 2000.0f);
+    EXPECT_FLOAT_EQ(made->m_fHeight, -2000.0f);
+    EXPECT_EQ(made->m_dwVertexCount, 6u);
+    EXPECT_TRUE(document.IsModified());
+    // A second use moves the marker it made.
+    scene()->m_vCameraPos[0] = -4000;
+    commands->items.OnStartPointCurrent();
+    EXPECT_EQ(scene()->m_pPlayerStartMarker, made);
+    EXPECT_FLOAT_EQ(made->m_vPosition[0], -4000.0f);
 }
 
 // ---- Enable rules -------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -100,12 +101,21 @@ QStringList childTexts(const QTreeWidgetItem* item) {
     return out;
 }
 
-TEST_F(ObjectCommandsTest, PropertiesShowXYZUnderTheirLabelsAndWriteBack) {
+// The position row reads "X = ", ", Y=", ", Z=" and its edits hold x, z and y in that order,
+// shown and written back alike.
+TEST_F(ObjectCommandsTest, PropertiesShowXZYUnderTheirLabelsAndWriteBack) {
     CObjectPropertiesDlg dialog(nullptr, crate);
     dialog.EnsureInitialised();
+    const char* labels[3] = {"X = ", ", Y=", ", Z="};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(dialog.m_positionLabels[i], nullptr);
+        EXPECT_EQ(dialog.m_positionLabels[i]->text(), labels[i]);
+        EXPECT_EQ(dialog.m_positionLabels[i]->buddy(), dialog.m_positionEdits[i]);
+    }
     EXPECT_EQ(dialog.m_positionEdits[0]->text(), "10");
-    EXPECT_EQ(dialog.m_positionEdits[1]->text(), "20");
-    EXPECT_EQ(dialog.m_positionEdits[2]->text(), "30");
+    EXPECT_EQ(dialog.m_positionEdits[1]->text(), "30");
+    EXPECT_EQ(dialog.m_positionEdits[2]->text(), "20");
     EXPECT_EQ(texts(dialog.m_flagsList), (QStringList{"PLACED_OBJECT", "MARINEGAME_OBJECT"}));
     EXPECT_TRUE(dialog.m_strategyButton->isEnabled());
     EXPECT_FALSE(dialog.m_visualsButton->isEnabled());
@@ -117,12 +127,14 @@ TEST_F(ObjectCommandsTest, PropertiesShowXYZUnderTheirLabelsAndWriteBack) {
     dialog.m_isModuleBox->setChecked(false);
     dialog.OnIsModuleClicked();
     dialog.m_nameEdit->setText("Big crate");
-    dialog.m_positionEdits[1]->setText("-700");
+    dialog.m_positionEdits[1]->setText("-700"); // under ", Y=": the z
+    dialog.m_positionEdits[2]->setText("45");   // under ", Z=": the y
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_STREQ(crate->GetName(), "Big crate");
     EXPECT_FLOAT_EQ(crate->m_vPosition[0], 10.0f);
-    EXPECT_FLOAT_EQ(crate->m_vPosition[1], -700.0f);
+    EXPECT_FLOAT_EQ(crate->m_vPosition[1], 45.0f);
+    EXPECT_FLOAT_EQ(crate->m_vPosition[2], -700.0f);
     EXPECT_EQ(crate->m_dwFlags, 0x400u | 0x800u);
     EXPECT_EQ(crate->m_dwModuleFlags, 0u);
 
@@ -131,7 +143,13 @@ TEST_F(ObjectCommandsTest, PropertiesShowXYZUnderTheirLabelsAndWriteBack) {
     CZorObject2* back = reloadedCrate(*reloaded);
     ASSERT_NE(back, nullptr);
     EXPECT_STREQ(back->GetName(), "Big crate");
-    EXPECT_FLOAT_EQ(back->m_vPosition[1], -700.0f);
+    EXPECT_FLOAT_EQ(back->m_vPosition[1], 45.0f);
+    EXPECT_FLOAT_EQ(back->m_vPosition[2], -700.0f);
+    // Shown again as typed: each value under the label it was typed under.
+    CObjectPropertiesDlg again(nullptr, back);
+    again.EnsureInitialised();
+    EXPECT_EQ(again.m_positionEdits[1]->text(), "-700");
+    EXPECT_EQ(again.m_positionEdits[2]->text(), "45");
     EXPECT_EQ(back->m_dwFlags, 0x400u | 0x800u);
 }
 

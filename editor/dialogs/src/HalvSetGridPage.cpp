@@ -1,7 +1,5 @@
 #include <QCheckBox>
 #include <dialogs/HalvSetGridPage.h>
-#include <platform/Prompts.h>
-#include <uikit/ColorButton.h>
 
 using platform::ui::ControlKind;
 
@@ -11,7 +9,7 @@ platform::ui::DialogTemplate gridTemplate() {
     using P = CHalvSetGridPage;
     platform::ui::DialogTemplate t;
     t.cx = 250;
-    t.cy = 170;
+    t.cy = 145;
     t.items = {
         {ControlKind::GroupBox, -1, "Grid :", 5, 5, 240, 75},
         {ControlKind::CheckBox, P::IDC_USE_GRID, "&Enable Grid", 15, 18, 100, 10},
@@ -27,8 +25,6 @@ platform::ui::DialogTemplate gridTemplate() {
         {ControlKind::CheckBox, P::IDC_LEFT, "&Left", 75, 114, 45, 10},
         {ControlKind::CheckBox, P::IDC_RIGHT, "R&ight", 125, 114, 45, 10},
         {ControlKind::CheckBox, P::IDC_BOTTOM, "&Bottom", 175, 114, 50, 10},
-        {ControlKind::LeftText, -1, "Back&ground :", 15, 149, 70, 8},
-        {ControlKind::PushButton, P::IDC_BACKCOLOR, "", 90, 146, 40, 14},
     };
     return t;
 }
@@ -67,28 +63,11 @@ void CHalvSetGridPage::OnExchange(BOOL bLoad) {
     Track("m_bRulersRight", &m_bRulersRight, 4, bLoad);
     TransferBool("UI", "RulersBottom", &m_bRulersBottom, TRUE, bLoad);
     Track("m_bRulersBottom", &m_bRulersBottom, 4, bLoad);
-    int back = int(m_crBackColor);
-    TransferInt("UI", "BackColor", &back, 0xC0C0C0, bLoad);
-    m_crBackColor = COLORREF(back) & 0xFFFFFF;
-    Track("m_crBackColor", &m_crBackColor, 4, bLoad);
-}
-
-void CHalvSetGridPage::ChooseBackColor() {
-    COLORREF colour = m_crBackColor;
-    if (!platform::ui::promptBackend().chooseColour(this, colour))
-        return;
-    m_crBackColor = colour & 0xFFFFFF;
-    if (auto* swatch = Item<uikit::CColorButton>(IDC_BACKCOLOR))
-        swatch->SetColor(m_crBackColor);
 }
 
 BOOL CHalvSetGridPage::OnInitDialog() {
     for (int id : {IDC_X_SPACING, IDC_Y_SPACING, IDC_Z_SPACING})
         ReplaceWithSpin(id, kMinSpacing, kMaxSpacing, 100);
-    auto* swatch = new uikit::CColorButton;
-    swatch->SubclassDlgItem(IDC_BACKCOLOR, this);
-    swatch->SetColor(m_crBackColor);
-    connect(swatch, &QAbstractButton::clicked, this, [this] { ChooseBackColor(); });
     CHalvSetPage::OnInitDialog();
     EnableGroups();
     for (int id : {IDC_USE_GRID, IDC_RULERS})

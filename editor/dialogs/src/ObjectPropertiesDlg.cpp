@@ -63,12 +63,14 @@ CObjectPropertiesDlg::CObjectPropertiesDlg(QWidget* parent, CZorObject2* object)
     }
     grid->addWidget(stats, 1, 0, 1, 6);
     grid->addWidget(new QLabel("Position :", this), 2, 0);
-    const char* axes[3] = {"X =", "Y =", "Z ="};
+    const char* axes[3] = {"X = ", ", Y=", ", Z="};
     for (int i = 0; i < 3; ++i) {
         m_positionEdits[i] = new QLineEdit(this);
-        m_positionEdits[i]->setObjectName(QString("position") + QChar('X' + i));
-        auto* label = new QLabel(axes[i], this);
-        grid->addWidget(label, 3, 2 * i);
+        // Named after the coordinate it holds, whatever its label says.
+        m_positionEdits[i]->setObjectName(QString("position") + QChar('X' + kPositionEditAxis[i]));
+        m_positionLabels[i] = new QLabel(axes[i], this);
+        m_positionLabels[i]->setBuddy(m_positionEdits[i]);
+        grid->addWidget(m_positionLabels[i], 3, 2 * i);
         grid->addWidget(m_positionEdits[i], 3, 2 * i + 1);
     }
     grid->addWidget(new QLabel("Orientation :", this), 4, 0);
@@ -163,7 +165,7 @@ void CObjectPropertiesDlg::OnInitDialog() {
     findChild<QLineEdit*>("stat1")->setText(m_strPolygons);
     findChild<QLineEdit*>("stat2")->setText(m_strVertices);
     for (int i = 0; i < 3; ++i) {
-        m_positionEdits[i]->setText(QString::number(m_nPosition[i]));
+        m_positionEdits[i]->setText(QString::number(m_nPosition[kPositionEditAxis[i]]));
         findChild<QLineEdit*>(QString("orientation%1").arg(i))->setText(QString::number(m_fOrientation[i]));
     }
     findChild<QLineEdit*>("orientation3")->setText(QString::number(m_nOrientationW));
@@ -318,7 +320,7 @@ void CObjectPropertiesDlg::OnGoto() {
 bool CObjectPropertiesDlg::OnOK() {
     std::int32_t position[3];
     for (int i = 0; i < 3; ++i)
-        if (!ReadSigned(this, m_positionEdits[i], INT32_MIN, INT32_MAX, position[i]))
+        if (!ReadSigned(this, m_positionEdits[i], INT32_MIN, INT32_MAX, position[kPositionEditAxis[i]]))
             return false;
     m_strName = m_nameEdit->text();
     std::copy(position, position + 3, m_nPosition);

@@ -65,7 +65,6 @@ const IntRow kIntRows[] = {
     {"UI", "RulersLeft", 1, 0},
     {"UI", "RulersRight", 1, 0},
     {"UI", "RulersBottom", 1, 0},
-    {"UI", "BackColor", 0xC0C0C0, 0x203040},
     {"Game mode", "Device index", 0, 0},
     {"Game mode", "Resolution", 0, 3},
     {"Game mode", "Monitor", 0, 0},
@@ -188,6 +187,30 @@ TEST_F(SettingsValues, HandEditedValuesLoadSensiblyAndStoreCleanly) {
     confirm(sheet);
     for (const Case& c : cases)
         EXPECT_EQ(stored("RenderSettings", c.entry), c.storedAfterOk) << c.entry;
+}
+
+// The panes' background is read by the view when it is made; no page shows or stores it, so
+// confirming the dialog neither writes it nor changes a stored one.
+TEST_F(SettingsValues, NoPageEditsThePanesBackground) {
+    {
+        CHalvSettingsSheet sheet(nullptr);
+        open(sheet, CHalvSettingsSheet::PAGE_GRID);
+        for (QWidget* control : sheet.m_gridPage.findChildren<QWidget*>()) {
+            const QString text = control->property("text").toString();
+            EXPECT_FALSE(text.contains("ground", Qt::CaseInsensitive)) << text.toStdString();
+        }
+        confirm(sheet);
+    }
+    EXPECT_EQ(stored("UI", "BackColor"), -12345) << "an empty profile stays without one";
+    profile().WriteProfileInt("UI", "BackColor", 0x203040);
+    CHalvSettingsSheet sheet(nullptr);
+    open(sheet, CHalvSettingsSheet::PAGE_GRID);
+    sheet.m_gridPage.m_dwXGridSpacing = 2500;
+    sheet.m_gridPage.UpdateData(FALSE);
+    confirm(sheet);
+    EXPECT_TRUE(sheet.IsPageModified(CHalvSettingsSheet::PAGE_GRID));
+    EXPECT_EQ(stored("UI", "GridSpacingX"), 2500);
+    EXPECT_EQ(stored("UI", "BackColor"), 0x203040);
 }
 
 TEST_F(SettingsValues, AFaceNameLongerThanItsBufferIsCut) {

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -258,6 +259,8 @@ void CMainFrame::BuildMenu() {
         ids.push_back(image.id);
         icons.push_back(image.icon);
     }
+    for (const shell::CommandPrompt& prompt : shell::CommandPrompts())
+        m_router.action(prompt.id)->setStatusTip(QString::fromUtf8(prompt.text));
     const QImage strip = uikit::IconLibrary::Strip(icons);
     m_wndMenu.LoadImages(strip, strip, 16, 16, ids.data(), static_cast<int>(ids.size()));
     m_wndMenu.ConvertToOwnerDraw(menuBar());
@@ -329,8 +332,9 @@ bool CMainFrame::ExecuteCommand(UINT id) {
 }
 
 void CMainFrame::SetStatusText(const std::string& text) {
-    if (m_panes[0]) {
-        m_panes[0]->setText(QString::fromStdString(text));
+    m_statusText = QString::fromStdString(text);
+    if (m_panes[0] && !m_bPromptShown) {
+        m_panes[0]->setText(m_statusText);
         m_panes[0]->repaint();
     }
     if (m_textObserver)
@@ -831,6 +835,23 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     ReleaseViewDevices();
     event->accept();
     PostQuitMessage(0);
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() != QEvent::StatusTip)
+        return QMainWindow::event(event);
+    // Not the status bar's passing message: that one would hide pane 0 and its icon.
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    if (m_panes[0]) {
+        if (!tip.isEmpty()) {
+            m_bPromptShown = true;
+            m_panes[0]->setText(tip);
+        } else if (m_bPromptShown) {
+            m_bPromptShown = false;
+            m_panes[0]->setText(m_statusText);
+        }
+    }
+    return true;
 }
 
 void CMainFrame::focusInEvent(QFocusEvent* event) {

@@ -108,9 +108,9 @@ const std::vector<MenuEntry>& MainMenuLayout() {
         popup("&Scene", {item(ID_SCENE_SETTINGS, "&Settings..."),
                          popup("Start &Point", {item(ID_START_CURRENT, "&Current 3D Position"),
                                                 item(ID_START_SET, "&Set Position...")}),
-                         item(ID_GOTO_POSITION, "&Goto Position..."), sep(),
-                         item(ID_SCENE_GENERATEVISUAL, "Generate &Visual Modules..."),
+                         sep(), item(ID_SCENE_GENERATEVISUAL, "Generate &Visual Modules..."),
                          item(ID_SCENE_RAYTRACER, "&Raytracer...")}),
+        popup("&Camera", {item(ID_GOTO_POSITION, "&Goto Position...")}),
         popup("&Tools", {item(ID_TOOL_FIRST, "<Tools>"), sep(), item(ID_CUSTOMIZE, "&Customize...")}),
         popup("&Help",
               {item(ID_HELP_FINDER, "&Help Topics"), item(ID_TIP_OF_THE_DAY, "Tip of the Day..."), sep(),
@@ -185,6 +185,14 @@ const std::vector<MenuImage>& MenuImages() {
         return list;
     }();
     return images;
+}
+
+const std::vector<CommandPrompt>& CommandPrompts() {
+    static const std::vector<CommandPrompt> prompts = {
+        {ID_EDIT_SETTINGS, "Edit Quillmere Settings..."},
+        {ID_ADJUST_GAMMA, "Adjust the gamma settings..."},
+    };
+    return prompts;
 }
 
 std::string CommandName(const std::string& popupText, const std::string& itemText) {

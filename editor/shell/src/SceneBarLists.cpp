@@ -1,4 +1,3 @@
-#include <algorithm>
 // The scene bar's statistics and lists: counting the scene, filling the five pages, and the
 // check boxes and texture choice that act on the scene's items.
 
@@ -116,18 +115,6 @@ void describeLight(QTreeWidgetItem* row, const CZorLight2& light, const CZorObje
     row->setToolTip(0, text);
 }
 
-// Takes the top-level rows of a tree out in the order of the numbers their texts end with.
-std::vector<QTreeWidgetItem*> byNumber(QTreeWidget* tree) {
-    std::vector<QTreeWidgetItem*> rows;
-    while (tree->topLevelItemCount() > 0)
-        rows.push_back(tree->takeTopLevelItem(0));
-    auto number = [](const QTreeWidgetItem* row) { return row->text(0).section(' ', -1).toLongLong(); };
-    std::stable_sort(rows.begin(), rows.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        return number(a) < number(b);
-    });
-    return rows;
-}
-
 std::string nameOf(const char* name) {
     return name ? name : "";
 }
@@ -223,11 +210,9 @@ void CSceneBar::RebuildLists() {
                 addRow(m_wndSounds, nameOf(s->GetName()), s, KIND_SOUND, -1, std::nullopt);
         for (CZorSpawnPoint2* g = m_pScene->m_pSpawnPoints; g; g = g->m_pNext)
             addRow(m_wndGenerators, nameOf(g->GetName()), g, KIND_SPAWN, -1, g->IsVisible());
+        // All four by their texts, the lights too ("Index 10" before "Index 5").
         for (QTreeWidget* tree : trees)
             tree->sortItems(0, Qt::AscendingOrder);
-        // "Index 5" before "Index 10": the lights in the order of their numbers.
-        for (QTreeWidgetItem* row : byNumber(m_wndLights))
-            m_wndLights->addTopLevelItem(row);
     }
     m_bRebuilding = false;
     for (QTreeWidget* tree : trees)

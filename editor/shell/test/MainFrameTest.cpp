@@ -8,8 +8,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <climits>
 #include <dialogs/GammaDlg.h>
 #include <gtest/gtest.h>
 #include <platform/CommandRouter.h>
@@ -22,6 +24,7 @@
 #include <shell/SceneBar.h>
 #include <uikit/IconLibrary.h>
 #include <uikit/OwnerDrawMenu.h>
+#include <uikit/QxBitmapMenu2.h>
 #include <view/SceneView.h>
 
 namespace {
@@ -131,6 +134,181 @@ TEST_F(FrameTest, StatusPanesShowLongValuesWhole) {
     frame->SetStatusSelection(nullptr);
     EXPECT_EQ(frame->findChild<QLabel*>("pane1")->width(), 250);
     delete head;
+}
+
+// A highlighted menu item with a prompt shows it in status pane 0, beside the pane's icon; the
+// pane's own text comes back when the highlight moves to an item without one or the menu
+// closes, also a text set while the prompt was up.
+TEST_F(FrameTest, HighlightedItemsShowTheirPromptsInTheStatusBar) {
+    frame->resize(1000, 400);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    const struct {
+        const char* menu;
+        UINT id;
+        const char* prompt;
+        UINT other; // an item of the same menu without a prompt
+    } cases[] = {
+        {"&Edit", ID_EDIT_SETTINGS, "Edit Quillmere Settings...", ID_SELECT_SIMILAR},
+        {"&View", ID_ADJUST_GAMMA, "Adjust the gamma settings...", ID_SAVE_SCREENSHOT},
+    };
+    auto* pane = frame->findChild<QLabel*>("pane0");
+    ASSERT_NE(pane, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        frame->SetStatusText("Opening module x...");
+        QMenu* menu = topMenu(c.menu);
+        ASSERT_NE(menu, nullptr);
+        frame->menuBar()->setActiveAction(menu->menuAction());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+        QAction* item = frame->Router().action(c.id);
+        menu->setActiveAction(item);
+        QApplication::processEvents();
+        EXPECT_EQ(frame->StatusPaneText(0), c.prompt);
+
+        // As the designer sees it: the program's icon, then the prompt whole.
+        const QImage bar = frame->statusBar()->grab().toImage();
+        KeepTestPicture(bar, QString("MainFrameStatusPrompt%1").arg(c.id));
+        const QRect text = QRect(pane->mapTo(frame->statusBar(), QPoint(0, 0)), pane->size());
+        const auto [first, last] =
+            inkColumns(bar, text.top() + 2, text.bottom() - 2, text.left(), text.right());
+        ASSERT_GE(first, 0) << "no prompt drawn";
+        EXPECT_GE(last - first + 1, pane->fontMetrics().horizontalAdvance(c.prompt) - 3);
+        const auto [iconFirst, iconLast] = inkColumns(bar, 2, bar.height() - 3, 0, text.left() - 1);
+        EXPECT_GE(iconFirst, 0) << "the icon left of the pane is gone";
+
+        menu->setActiveAction(frame->Router().action(c.other));
+        QApplication::processEvents();
+        EXPECT_EQ(frame->StatusPaneText(0), "Opening module x...");
+
+        menu->setActiveAction(item);
+        QApplication::processEvents();
+        EXPECT_EQ(frame->StatusPaneText(0), c.prompt);
+        frame->SetStatusText("Ready.");
+        EXPECT_EQ(frame->StatusPaneText(0), c.prompt) << "the prompt stays while highlighted";
+        menu->hide();
+        frame->menuBar()->setActiveAction(nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(frame->StatusPaneText(0), "Ready.");
+    }
+}
+
+// The light pixels of a picture's area as groups of touching pixels: the letters of a word.
+struct InkGroup {
+    QRect box;
+};
+std::vector<InkGroup> lightGroups(const QImage& image, const QRect& area) {
+    const QRect a = area.intersected(image.rect());
+    std::vector<int> seen(std::size_t(a.width() * a.height()), 0);
+    auto light = [&](int x, int y) { return qGray(image.pixel(x, y)) > 160; };
+    std::vector<InkGroup> groups;
+    for (int y = a.top(); y <= a.bottom(); ++y)
+        for (int x = a.left(); x <= a.right(); ++x) {
+            if (!light(x, y) || seen[std::size_t((y - a.top()) * a.width() + x - a.left())])
+                continue;
+            InkGroup g{QRect(x, y, 1, 1)};
+            std::vector<QPoint> todo{{x, y}};
+            seen[std::size_t((y - a.top()) * a.width() + x - a.left())] = 1;
+            while (!todo.empty()) {
+                const QPoint p = todo.back();
+                todo.pop_back();
+                g.box = g.box.united(QRect(p, QSize(1, 1)));
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint n = p + d;
+                    if (!a.contains(n) || !light(n.x(), n.y()))
+                        continue;
+                    int& mark = seen[std::size_t((n.y() - a.top()) * a.width() + n.x() - a.left())];
+                    if (!mark) {
+                        mark = 1;
+                        todo.push_back(n);
+                    }
+                }
+            }
+            groups.push_back(g);
+        }
+    return groups;
+}
+
+uikit::BitmapMenu asBitmapMenu(const std::vector<CSceneView::ContextMenuItem>& items) {
+    uikit::BitmapMenu menu;
+    for (const CSceneView::ContextMenuItem& item : items)
+        menu.push_back({item.id, item.text, true, false, asBitmapMenu(item.items)});
+    return menu;
+}
+
+// The band beside the context menus carries the program's name: every one of the editor's
+// menus shows all its letters, from the shortest (the scene bar's Generators menu) to the
+// tallest (a perspective pane's menu with the module display on), taller than the band itself.
+TEST_F(FrameTest, EveryContextMenuShowsTheBandsWordWhole) {
+    const QImage band = uikit::CQxBitmapMenu2::DefaultSidebar();
+    const auto word = lightGroups(band, band.rect());
+    ASSERT_GE(word.size(), 9u) << "the letters of \"Quillmere\"";
+
+    uikit::BitmapMenu generators;
+    for (const shell::MenuEntry& entry : CSceneBar::ContextMenu(CSceneBar::TAB_GENERATORS))
+        generators.push_back({entry.id, entry.separator() ? std::string() : entry.text, true, false, {}});
+    CSceneView& view = *frame->View();
+    view.m_panes[view.m_nActivePane].nProjection = PROJ_TOP;
+    const uikit::BitmapMenu flat = asBitmapMenu(view.BuildContextMenu());
+    view.m_panes[view.m_nActivePane].nProjection = PROJ_PERSPECTIVE;
+    view.m_nModuleDisplay = 1;
+    const uikit::BitmapMenu perspective = asBitmapMenu(view.BuildContextMenu());
+
+    const struct {
+        const char* name;
+        const uikit::BitmapMenu* items;
+    } menus[] = {{"generators", &generators}, {"flat", &flat}, {"perspective", &perspective}};
+    int shortest = INT_MAX, tallest = 0, generatorsHeight = 0;
+    for (const auto& m : menus) {
+        SCOPED_TRACE(m.name);
+        QWidget owner;
+        uikit::CQxBitmapMenu2 menu(16, 0, band, FALSE);
+        menu.Attach(*m.items);
+        menu.ShowAt(10, 10, &owner, {});
+        QApplication::processEvents();
+        const QImage shown = menu.grab().toImage();
+        KeepTestPicture(shown, QString("ContextMenuBand-%1").arg(m.name));
+        shortest = std::min(shortest, shown.height());
+        tallest = std::max(tallest, shown.height());
+        if (m.items == &generators)
+            generatorsHeight = shown.height();
+        const auto letters = lightGroups(shown, QRect(0, 0, menu.SidebarWidth(), shown.height()));
+        EXPECT_EQ(letters.size(), word.size()) << "a letter of the band's word is cut off";
+        for (const InkGroup& g : letters)
+            EXPECT_LT(g.box.bottom(), shown.height() - 1) << "a letter runs into the menu's edge";
+        menu.CloseAll();
+    }
+    EXPECT_EQ(shortest, generatorsHeight) << "the Generators menu is the shortest";
+    EXPECT_GT(tallest, band.height()) << "the tallest menu goes on below the band";
+}
+
+// "&Goto Position..." is in the menu bar's Camera menu, drawn there, and no longer in Scene.
+TEST_F(FrameTest, TheCameraMenuHoldsGotoPosition) {
+    QMenu* camera = topMenu("&Camera");
+    ASSERT_NE(camera, nullptr);
+    QAction* gotoPosition = frame->Router().action(ID_GOTO_POSITION);
+    ASSERT_EQ(camera->actions().size(), 1);
+    EXPECT_EQ(camera->actions().front(), gotoPosition);
+    EXPECT_EQ(gotoPosition->text().toStdString(), "&Goto Position...");
+    QMenu* scene = topMenu("&Scene");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(scene->actions().contains(gotoPosition));
+    // Between Scene and Tools in the menu bar.
+    QStringList titles;
+    for (QAction* a : frame->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles.indexOf("&Camera"), titles.indexOf("&Scene") + 1);
+    EXPECT_EQ(titles.indexOf("&Tools"), titles.indexOf("&Camera") + 1);
+    frame->resize(1000, 300);
+    KeepTestPicture(frame->menuBar()->grab().toImage(), "MainFrameMenuBar");
+    emit camera->aboutToShow();
+    camera->adjustSize();
+    const QImage shown = camera->grab().toImage();
+    KeepTestPicture(shown, "MainFrameCameraMenu");
+    const QRect place = camera->actionGeometry(gotoPosition);
+    const auto [first, last] =
+        inkColumns(shown, place.top() + 2, place.bottom() - 2, place.left() + 21, shown.width() - 1);
+    ASSERT_GE(first, 0) << "no text drawn";
 }
 
 // The Object menu's widest item is drawn whole: its ink spans the measured width of its text.

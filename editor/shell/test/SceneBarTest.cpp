@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <bindings/ModuleBinder.h>
 #include <gtest/gtest.h>
 #include <platform/WindowMessages.h>
@@ -91,15 +92,14 @@ TEST_F(SceneBarTest, ADemoLevelFillsTheStatisticsAndTheSortedLists) {
     EXPECT_EQ(rows(CSceneBar::TAB_GENERATORS).size(), 6u);
     EXPECT_EQ(rows(CSceneBar::TAB_LIGHTS).size(), 4u + 3u) << "own lights and placed-object lights";
     EXPECT_EQ(rows(CSceneBar::TAB_LIGHTS).front().rfind("Index ", 0), 0u);
-    // The lights come in the order of their numbers, each telling where it is when pointed at.
-    std::vector<long> numbers;
+    // Each light tells where it is when pointed at.
     QTreeWidget* lights = bar->Tree(CSceneBar::TAB_LIGHTS);
-    for (int i = 0; i < lights->topLevelItemCount(); ++i) {
-        numbers.push_back(lights->topLevelItem(i)->text(0).section(' ', -1).toLong());
+    for (int i = 0; i < lights->topLevelItemCount(); ++i)
         EXPECT_TRUE(lights->topLevelItem(i)->toolTip(0).contains("range")) << i;
-    }
-    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
-    EXPECT_TRUE(lights->topLevelItem(lights->topLevelItemCount() - 1)->toolTip(0).startsWith("Lamp"));
+    int lamps = 0;
+    for (int i = 0; i < lights->topLevelItemCount(); ++i)
+        lamps += lights->topLevelItem(i)->toolTip(0).startsWith("Lamp");
+    EXPECT_EQ(lamps, 3);
     EXPECT_EQ(bar->TextureStrip()->GetItemCount(), 11);
     for (QTreeWidget* tree : {bar->Tree(CSceneBar::TAB_SOUNDS)})
         EXPECT_FALSE(tree->topLevelItem(0)->data(0, Qt::CheckStateRole).isValid())
@@ -111,6 +111,32 @@ TEST_F(SceneBarTest, ADemoLevelFillsTheStatisticsAndTheSortedLists) {
     EXPECT_EQ(bar->StatisticText(CSceneBar::IDC_LIGHTCOUNT), "0 lights")
         << "no stale count of the last scene";
     EXPECT_EQ(bar->Tree(CSceneBar::TAB_OBJECTS)->topLevelItemCount(), 0);
+}
+
+// The lights tree is sorted by its texts like the other trees: with light numbers from ten up,
+// "Index 1x" comes before "Index 2".
+TEST_F(SceneBarTest, TheLightsAreSortedByTheirTexts) {
+    CZorScene2* scene = openStation();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->m_pLightSet, nullptr);
+    std::uint32_t highest = 0;
+    while (highest < 12) {
+        scene->m_pLightSet->AddLight(new CZorLight2);
+        highest = 0;
+        for (CZorLight2* l = scene->m_pLightSet->GetFirstLight(); l; l = l->m_pNext)
+            highest = std::max(highest, l->m_dwLightNumber);
+    }
+    frame->UpdateSceneBarStatistics();
+    const auto texts = rows(CSceneBar::TAB_LIGHTS);
+    EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end()));
+    // Lights numbered below ten and from ten up: the text order is not the number order.
+    std::vector<long> numbers;
+    for (const std::string& text : texts)
+        numbers.push_back(std::stol(text.substr(text.rfind(' ') + 1)));
+    EXPECT_LT(*std::min_element(numbers.begin(), numbers.end()), 10);
+    EXPECT_GE(*std::max_element(numbers.begin(), numbers.end()), 10);
+    EXPECT_GE(numbers.front(), 10) << "\"Index 1x\" comes before \"Index 2\" to \"Index 9\"";
+    EXPECT_FALSE(std::is_sorted(numbers.begin(), numbers.end()));
 }
 
 TEST_F(SceneBarTest, FilterBoxesBecomeTheViewsHideFlags) {

@@ -23,8 +23,10 @@ double channel(double m1, double m2, double h) {
     return m1;
 }
 
+// Truncated, not rounded: half lightness without saturation is grey 127, the field's left
+// column, as pickers of this kind have always drawn it.
 BYTE toByte(double component) {
-    return static_cast<BYTE>(std::clamp(std::lround(component * 255.0), 0L, 255L));
+    return static_cast<BYTE>(std::clamp(static_cast<long>(component * 255.0), 0L, 255L));
 }
 
 QColor toQColor(COLORREF c) {

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr DWORD kSubMenuLevel = 0x1;
 constexpr DWORD kFromKeyboard = 0x100;
+constexpr int kSidebarWordTop = 4; // the band's rows above its word
 
 // The first position that fits; a level that fits nowhere is moved back onto the screen
 // (left and top edges win), so no part of a menu is ever out of reach.
@@ -76,9 +78,14 @@ QImage CQxBitmapMenu2::DefaultSidebar() {
     p.setPen(QColor(230, 235, 245));
     QFont font("DejaVu Sans", 8, QFont::Bold);
     p.setFont(font);
-    p.translate(12, 196);
+    // The band is drawn at its own size from the menu's top, and a menu shows only as much of
+    // it as it is tall: the word reads upwards from just under the top, so the shortest menu
+    // the editor opens (five items and two separators) still shows all of it.
+    const QString word = QStringLiteral("Quillmere");
+    const int length = QFontMetrics(font).horizontalAdvance(word);
+    p.translate(12, kSidebarWordTop + length);
     p.rotate(-90);
-    p.drawText(0, 0, "Quillmere");
+    p.drawText(0, 0, word);
     return band;
 }
 

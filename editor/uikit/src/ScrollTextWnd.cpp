@@ -92,10 +92,9 @@ BOOL CScrollTextWnd::CreateFromItem(UINT nID, const QByteArray& scrlData, const 
     m_rcClient = rect();
     m_lines = ParseLines(scrlData);
     MeasureAndRender();
-    // The first lines are in view at once, a third of the way down where the gradient lets
-    // them show, rather than a screen of background before they scroll in; after the last line
-    // the credits start again from below.
-    m_nScrollPos = std::clamp(m_rcClient.height() - m_rcClient.height() / 3, 0, m_nScrollRange);
+    // The text starts one window height down: the credits scroll in from the bottom edge, at
+    // the start as after each run through.
+    m_nScrollPos = 0;
     ComposeFrame();
     show();
     return TRUE;

@@ -43,6 +43,16 @@ QColor qcolor(COLORREF c) {
     return QColor(colorRefRed(c), colorRefGreen(c), colorRefBlue(c));
 }
 
+// The conversion back truncates: each component comes back as it was or one step below.
+::testing::AssertionResult withinATruncation(COLORREF back, COLORREF original) {
+    const QColor b = qcolor(back), o = qcolor(original);
+    const int got[3] = {b.red(), b.green(), b.blue()}, want[3] = {o.red(), o.green(), o.blue()};
+    for (int i = 0; i < 3; ++i)
+        if (got[i] > want[i] || got[i] < want[i] - 1)
+            return ::testing::AssertionFailure() << std::hex << back << " is no truncation of " << original;
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(ColorPickerCtrl, ColoursSurviveTheRoundTripThroughHueLightnessSaturationAndTheMarker) {
@@ -62,8 +72,9 @@ TEST(ColorPickerCtrl, ColoursSurviveTheRoundTripThroughHueLightnessSaturationAnd
         PickerFixture f;
         f.picker.SetColor(c.colour);
         EXPECT_EQ(f.picker.GetColor(), c.colour);
-        EXPECT_EQ(CColorPickerCtrl::HLSToColor(f.picker.Hue(), f.picker.Lightness(), f.picker.Saturation()),
-                  c.colour);
+        EXPECT_TRUE(withinATruncation(
+            CColorPickerCtrl::HLSToColor(f.picker.Hue(), f.picker.Lightness(), f.picker.Saturation()),
+            c.colour));
         EXPECT_NEAR(f.picker.Marker().x(), c.marker.x(), 1);
         EXPECT_NEAR(f.picker.Marker().y(), c.marker.y(), 1);
         EXPECT_EQ(static_cast<int>(150 * f.picker.Lightness()), c.barMarkerY);
@@ -79,13 +90,37 @@ TEST(ColorPickerCtrl, ColoursSurviveTheRoundTripThroughHueLightnessSaturationAnd
     }
 }
 
-TEST(ColorPickerCtrl, EveryComponentSurvivesTheConversion) {
+TEST(ColorPickerCtrl, EveryComponentComesBackTruncated) {
+    int exact = 0;
     for (int v = 0; v < 256; ++v) {
         for (const COLORREF c : {makeColorRef(v, 0, 0), makeColorRef(v, v, v), makeColorRef(255, v, 30)}) {
             double h, l, s;
             CColorPickerCtrl::ColorToHLS(c, h, l, s);
-            ASSERT_EQ(CColorPickerCtrl::HLSToColor(h, l, s), c) << v;
+            const COLORREF back = CColorPickerCtrl::HLSToColor(h, l, s);
+            ASSERT_TRUE(withinATruncation(back, c)) << v;
+            exact += back == c;
         }
+    }
+    EXPECT_GT(exact, 3 * 256 / 2) << "most colours come back whole";
+}
+
+// Components are truncated, never rounded: half lightness without saturation is grey 127.
+TEST(ColorPickerCtrl, ComponentsAreTruncated) {
+    struct Case {
+        double hue, lightness, saturation;
+        COLORREF colour;
+    } cases[] = {
+        {0.0, 0.5, 0.0, makeColorRef(127, 127, 127)},
+        {0.7, 0.5, 0.0, makeColorRef(127, 127, 127)},
+        {0.0, 0.5, 1.0, makeColorRef(255, 0, 0)},
+        {0.0, 0.999, 0.0, makeColorRef(254, 254, 254)},
+        {0.0, 1.0, 0.0, makeColorRef(255, 255, 255)},
+        {0.0, 0.25, 0.5, makeColorRef(95, 31, 31)}, // 0.375 x 255 = 95.6, 0.125 x 255 = 31.9
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hue);
+        SCOPED_TRACE(c.lightness);
+        EXPECT_EQ(CColorPickerCtrl::HLSToColor(c.hue, c.lightness, c.saturation), c.colour);
     }
 }
 
@@ -170,7 +205,8 @@ TEST(ColorPickerCtrl, DrawsTheFieldTheBarAndTheBand) {
     f.picker.SetColor(makeColorRef(40, 120, 200));
     const QImage image = f.picker.grab().toImage();
     KeepTestPicture(image, "ColorPickerCtrl");
-    EXPECT_EQ(QColor(image.pixel(0, 100)), QColor(128, 128, 128));  // no saturation: grey
+    for (int y : {0, 75, 149}) // no saturation: grey 127 down the whole left column
+        EXPECT_EQ(QColor(image.pixel(0, y)), QColor(127, 127, 127)) << y;
     EXPECT_GE(QColor(image.pixel(199, 1)).red(), 250);              // top row: red hues
     EXPECT_EQ(QColor(image.pixel(110, 165)), QColor(40, 120, 200)); // the band
     EXPECT_EQ(QColor(image.pixel(205, 0)), QColor(0, 0, 0));        // top of the bar

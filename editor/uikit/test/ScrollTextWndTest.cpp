@@ -1,3 +1,5 @@
+#include "TestPictures.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
@@ -137,15 +139,25 @@ TEST(ScrollTextWnd, TicksScrollTintAndRestart) {
     AboutFixture f;
     CScrollTextWnd wnd;
     ASSERT_TRUE(f.create(wnd, "${c}Quillmere\r\n"));
-    // Before the first tick the first line is in view, a third of the way down, in the
-    // gradient's colour over the background.
-    EXPECT_EQ(wnd.ScrollPos(), 60 - 20);
+    // Before the first tick the text lies one window height down: only the background shows.
+    EXPECT_EQ(wnd.ScrollPos(), 0);
     QImage shot = wnd.grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(0, 0, 90));
-    EXPECT_TRUE(hasColour(shot, qRgb(255, 200, 0)));
+    EXPECT_FALSE(hasColour(shot, qRgb(255, 200, 0))) << "no text before it scrolls in";
+    // It comes in at the bottom edge: after k ticks nothing is drawn above the last k rows.
+    bool shown = false;
+    for (int k = 1; k <= 60; ++k) {
+        wnd.OnTick();
+        ASSERT_EQ(wnd.ScrollPos(), k);
+        shot = wnd.grab().toImage();
+        for (int y = 0; y < 60 - k; ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                ASSERT_EQ(QColor(shot.pixel(x, y)), QColor(0, 0, 90))
+                    << "tick " << k << " at " << x << ", " << y;
+        shown = shown || hasColour(shot, qRgb(255, 200, 0));
+    }
+    EXPECT_TRUE(shown) << "the first line has come into view in the gradient's colour";
     EXPECT_FALSE(hasColour(shot, qRgb(255, 255, 255)));
-    wnd.OnTick();
-    EXPECT_EQ(wnd.ScrollPos(), 60 - 20 + 1);
 
     // Up to the end of the range: the window is empty again, then it starts over.
     while (wnd.ScrollPos() <= wnd.ScrollRange() && wnd.ScrollPos() != 0)
@@ -210,6 +222,20 @@ TEST(CreditsArt, PicturesAndTextFitTheScroller) {
     AboutFixture f;
     CScrollTextWnd wnd;
     ASSERT_TRUE(wnd.CreateFromItem(1221, CreditsArt::CreditsText(), background, gradient, &f.dialog));
-    const QImage shot = wnd.grab().toImage();
+    QImage shot = wnd.grab().toImage();
     EXPECT_EQ(shot.pixel(0, 0), background.pixel(20, 30)) << "the picture behind the window's own corner";
+    KeepTestPicture(shot, "credits-start");
+    // Half a window height later the first lines have come up into the lower half only.
+    for (int tick = 0; tick < 30; ++tick)
+        wnd.OnTick();
+    shot = wnd.grab().toImage();
+    KeepTestPicture(shot, "credits-half");
+    const QImage behind = background.copy(QRect(QPoint(20, 30), shot.size())).convertToFormat(shot.format());
+    int changedAbove = 0, changedBelow = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) != behind.pixel(x, y))
+                ++(y < shot.height() - 30 ? changedAbove : changedBelow);
+    EXPECT_EQ(changedAbove, 0);
+    EXPECT_GT(changedBelow, 20) << "the first line is in view";
 }

@@ -77,7 +77,6 @@ void CSceneView::ApplySettings(ViewSettingsResults& results) {
         m_rulers[1].bEnabled = results.ByteResult("m_bRulersTop") != 0;
         m_rulers[3].bEnabled = results.ByteResult("m_bRulersBottom") != 0;
         m_bRulers = results.ByteResult("m_bEnableRulers") != 0;
-        m_hBackBrush = COLORREF(results.DWordResult("m_crBackColor")) & 0xFFFFFF;
     }
     if (results.PageModified(kGeneralPage)) {
         if (m_pContext) {

@@ -99,10 +99,13 @@ struct StubResults : ViewSettingsResults {
 TEST_F(SettingsPages, AGridSpacingOfZeroKeepsThePreviousStep) {
     CSceneView view;
     view.m_fGridSpacingX = 300;
+    view.m_hBackBrush = 0x123456;
     StubResults results;
     view.ApplySettings(results);
     EXPECT_EQ(view.m_fGridSpacingX, 300.0f);
     EXPECT_EQ(view.m_fGridSpacingY, 1000.0f);
+    // The background is no result of the grid page: the view keeps what it read when made.
+    EXPECT_EQ(view.m_hBackBrush, 0x123456u);
 }
 
 // What the dialog stores is what the editor's readers take.
@@ -113,7 +116,6 @@ TEST_F(SettingsValues, StoredValuesReachTheirReaders) {
         sheet.m_gridPage.m_dwXGridSpacing = 2500;
         sheet.m_gridPage.m_bRulersLeft = FALSE;
         sheet.m_gridPage.m_bUseGrid = FALSE;
-        sheet.m_gridPage.m_crBackColor = 0x00336699;
         sheet.m_generalPage.m_bUseFastVisibilityChecks = FALSE;
         sheet.m_keysPage.m_mappings[0].wDInputKey = 0x39; // Move Forward on Space
         for (auto* page :
@@ -127,7 +129,7 @@ TEST_F(SettingsValues, StoredValuesReachTheirReaders) {
     EXPECT_TRUE(view.m_rulers[1].bEnabled);
     EXPECT_FALSE(view.m_bGrid);
     EXPECT_FALSE(view.m_bVisibilityChecks);
-    EXPECT_EQ(view.m_hBackBrush, 0x00336699u);
+    EXPECT_EQ(view.m_hBackBrush, 0x00C0C0C0u) << "no page stores the background";
     ResetKeyMappings();
     LoadKeyMappings();
     EXPECT_EQ(GetMappedKeyCode("Move Forward"), 0x39);

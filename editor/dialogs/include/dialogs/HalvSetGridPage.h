@@ -1,7 +1,8 @@
 #pragma once
 
 // "Grid & Rulers": the orthographic panes' grid (on, spacing per axis) and rulers (on, which
-// sides).
+// sides). The panes' background ("UI" "BackColor") is no value of this page: the view reads it
+// when it is made, and no setting page edits it.
 
 #include <dialogs/HalvSetPage.h>
 
@@ -18,7 +19,6 @@ public:
         IDC_LEFT,
         IDC_RIGHT,
         IDC_BOTTOM,
-        IDC_BACKCOLOR,
     };
     static constexpr int kMinSpacing = 10;
     static constexpr int kMaxSpacing = 1000000;
@@ -36,11 +36,6 @@ public:
     BOOL m_bRulersLeft = TRUE;
     BOOL m_bRulersRight = TRUE;
     BOOL m_bRulersBottom = TRUE;
-    // The panes' background, chosen in the colour dialog.
-    COLORREF m_crBackColor = 0xC0C0C0;
-
-    // "Back&ground :" clicked: the colour dialog from the current colour.
-    void ChooseBackColor();
 
 protected:
     BOOL OnInitDialog() override;

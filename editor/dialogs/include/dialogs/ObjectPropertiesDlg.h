@@ -11,6 +11,7 @@ class CZorObject2;
 class CZorStrategy;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -60,7 +61,12 @@ public:
     CZorStrategy* m_pStrategy = nullptr;
 
     QLineEdit* m_nameEdit = nullptr;
+    // The position edits in their order on the row, labelled "X = ", ", Y=" and ", Z=". They
+    // hold x, z and y in that order, as this dialog has always shown them: the middle edit
+    // is z and the last one y, both when shown and when written back.
+    static constexpr int kPositionEditAxis[3] = {0, 2, 1};
     QLineEdit* m_positionEdits[3] = {};
+    QLabel* m_positionLabels[3] = {};
     QCheckBox* m_isModuleBox = nullptr;
     QListWidget* m_flagsList = nullptr;
     QPushButton* m_strategyButton = nullptr;

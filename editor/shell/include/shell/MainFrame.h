@@ -114,6 +114,9 @@ public:
     }
 
 protected:
+    // A highlighted menu item's prompt goes into status pane 0 (beside its icon) and the
+    // pane's own text comes back when the highlight leaves it.
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
@@ -153,6 +156,9 @@ private:
     QMenu* m_toolsMenu = nullptr;
     QMenu* m_fileMenu = nullptr;
     QLabel* m_panes[5] = {};
+    // Pane 0's own text, kept while a menu prompt covers it.
+    QString m_statusText = "Ready.";
+    bool m_bPromptShown = false;
     shell::AcceleratorTable m_accelerators;
     std::function<void(const std::string&, const std::string&)> m_textObserver;
     bool m_bDevicesReleased = false;

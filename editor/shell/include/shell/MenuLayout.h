@@ -41,6 +41,13 @@ struct MenuImage {
 };
 const std::vector<MenuImage>& MenuImages();
 
+// The prompts the status bar shows while a menu item is highlighted.
+struct CommandPrompt {
+    UINT id;
+    const char* text;
+};
+const std::vector<CommandPrompt>& CommandPrompts();
+
 // "FileNewScene" for "&New Scene\tCtrl+N" under "&File": the popup's and the item's text
 // without "&", blanks and "...", cut before the tab.
 std::string CommandName(const std::string& popupText, const std::string& itemText);

@@ -378,21 +378,23 @@ S
   grep -q '^message: Zor could not be started: .*wine is not installed' "$work/log.txt" || fail "the failure is not shown"
   ;;
 settings)
-  # The grid spacing and the pane background changed in the settings dialog show at once and
-  # are kept for the next start.
-  # The colour dialog answers a COLORREF (blue in the high byte); the window shows 0x996633.
+  # The panes' background is the stored "UI" "BackColor", read when the editor starts; no page
+  # of the settings dialog shows or changes it. The grid spacing changed in the dialog shows at
+  # once and is kept for the next start. A COLORREF holds blue in the high byte: the stored
+  # 0x336699 shows as 0x996633.
+  {
+    printf 'Quillmere Registry Hive 1\n\n[Software]\n\n[Software\\Brannock Software Development]\n\n'
+    printf '[Software\\Brannock Software Development\\Quillmere]\n\n'
+    printf '[Software\\Brannock Software Development\\Quillmere\\UI]\n'
+    printf '"BackColor"=dword:00336699\n'
+    printf '\nEND\n'
+  } >"$work/registry/HKEY_CURRENT_USER.reg"
   cat >"$work/s.txt" <<S
 $skinwright
 open $level
 count-pixels 0x996633
-screenshot $work/before.png
-dialog-page Grid & Rulers
-dialog-set 1010 click
-dialog-ok
-colour 0x336699
-command 32842
-count-pixels 0x996633
 count-pixels 0x808080
+screenshot $work/before.png
 dialog-page Grid & Rulers
 dialog-set 1002 3000
 dialog-set 1003 3000
@@ -400,6 +402,7 @@ dialog-set 1004 3000
 dialog-screenshot $work/dialog.png
 dialog-ok
 command 32842
+count-pixels 0x996633
 count-pixels 0x808080
 screenshot $work/after.png
 dialog-screenshot $work/gamma.png
@@ -412,9 +415,11 @@ S
   has "dialog: Set Gamma"
   mapfile -t back < <(sed -n 's/^pixels: 0x996633 //p' "$work/log.txt")
   mapfile -t grid < <(sed -n 's/^pixels: 0x808080 //p' "$work/log.txt")
-  # The level's own textures may hold a few pixels of that colour already.
-  [[ ${back[1]} -gt $((back[0] + 20000)) ]] || fail "the panes did not take the background: ${back[*]}"
+  [[ ${back[0]} -gt 20000 ]] || fail "the panes did not start with the stored background: ${back[*]}"
+  [[ ${back[1]} -gt 20000 ]] || fail "the panes lost the background after the settings: ${back[*]}"
   [[ ${grid[0]} != "${grid[1]}" ]] || fail "the grid did not change: ${grid[*]}"
+  grep -qF '"BackColor"=dword:00336699' "$work/registry/HKEY_CURRENT_USER.reg" ||
+    fail "the stored background changed"
   cat >"$work/s2.txt" <<S
 $skinwright
 open $level

@@ -310,6 +310,8 @@ public:
     bool m_bNoClear = false;
     bool m_bVisibilityChecks = true;
     bool m_bFullTexturing = true;
+    // The panes' background: "UI" "BackColor", read when the view is made (no settings page
+    // edits it).
     COLORREF m_hBackBrush = 0xC0C0C0;
     QFont m_hVertFont;
     QFont m_hGridFont;
