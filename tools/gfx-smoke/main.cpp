@@ -11,6 +11,7 @@
 #include <platform/D3DX.h>
 #include <platform/GfxSupport.h>
 #include <string>
+#include <tools/OutputFile.h>
 #include <tools/ToolCli.h>
 
 namespace {
@@ -86,6 +87,11 @@ int main(int argc, char** argv) {
         return args.fail("unexpected operand '" + args.operands()[0] + "'");
     if (out.empty())
         return args.fail("--out FILE.png is needed");
+    // A folder or a FIFO in the way is named before anything is drawn, never waited on.
+    if (const std::string refused = toolcli::outputRefused(out); !refused.empty()) {
+        std::fprintf(stderr, "gfx-smoke: %s\n", refused.c_str());
+        return 1;
+    }
 
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
