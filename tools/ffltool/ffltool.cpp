@@ -57,6 +57,10 @@ std::string gameName(std::string name) {
 HFFL openArchive(const char* path) {
     // The archive entry points never clear the last error; nothing has set one before this call
     // in this program, so any code afterwards is the open's own.
+    if (const std::string refused = toolcli::inputRefused(path); !refused.empty()) {
+        std::fprintf(stderr, "ffltool: %s\n", refused.c_str());
+        return nullptr;
+    }
     errno = 0;
     HFFL archive = CreateFFLFile(path, TRUE);
     const int cause = errno;

@@ -25,11 +25,19 @@ const toolcli::Program kProgram{"rifpack",
 
 constexpr char kCompressedMagic[] = "REBCRIF1";
 
-int fail(const char* file, const char* what) {
+// `cause` is errno as the failing call left it (0 before the call): Packwell keeps the system's
+// reason there when a file cannot be read or memory runs out.
+int fail(const char* file, const char* what, int cause = 0) {
     PACKWELLERRORINFO info;
     const DWORD code = GetLastErrorInfo(&info);
-    std::fprintf(stderr, "rifpack: %s: %s: error %u: %s\n", file, what, code,
-                 code ? info.szText : "(no error code)");
+    if (cause != 0 && code == 0)
+        std::fprintf(stderr, "rifpack: %s: %s: %s\n", file, what, std::strerror(cause));
+    else if (cause != 0 && code == packwell::kErrorOpenFailed)
+        std::fprintf(stderr, "rifpack: %s: %s: %s (error %u: %s)\n", file, what, std::strerror(cause), code,
+                     info.szText);
+    else
+        std::fprintf(stderr, "rifpack: %s: %s: error %u: %s\n", file, what, code,
+                     code ? info.szText : "(no error code)");
     return 1;
 }
 
@@ -94,10 +102,15 @@ int main(int argc, char** argv) {
         ReleaseMemory(block);
         return written ? 0 : 1;
     }
+    if (const std::string refused = toolcli::inputRefused(in); !refused.empty()) {
+        std::fprintf(stderr, "rifpack: %s\n", refused.c_str());
+        return 1;
+    }
     DWORD size = 0;
+    errno = 0;
     void* block = DecompressRIFFile(in, &size);
     if (!block)
-        return fail(in, "expanding");
+        return fail(in, "expanding", errno);
     const bool written = writeOut(out, block, size);
     ReleaseMemory(block);
     return written ? 0 : 1;

@@ -57,6 +57,8 @@ if grep -q "$(printf '\033')" ctl.txt; then echo "raw escape printed"; exit 1; f
 mkfifo pipe
 if timeout 20 "$ffltool" create pipe.ffl pipe 2> err.txt; then echo "a FIFO was archived"; exit 1; fi
 grep -q "not a regular file: pipe" err.txt
+if timeout 20 "$ffltool" list pipe 2> err.txt; then echo "a FIFO was listed"; exit 1; fi
+grep -q "ffltool: not a regular file: pipe" err.txt
 # A folder in the way of the output: the message gives the real cause.
 mkdir adir
 if "$ffltool" extract test.ffl one adir 2> err.txt; then echo "extracted over a folder"; exit 1; fi

@@ -73,4 +73,23 @@ out=$(bash -c 'ulimit -f 1; "$1" c random limited.rif 2>&1; echo "exit $?"' _ "$
 echo "$out" | grep -q "rifpack: cannot write limited.rif: File too large" || { echo "$out"; exit 1; }
 echo "$out" | grep -qx "exit 1"
 [ "$(cat limited.rif)" = old ]
+
+# Inputs that cannot be read are named with their reason: a FIFO as such, not waited on, and a
+# level that expands past the memory there is with the system's words. (The memory case only
+# where the tool itself starts under the limit: not under a sanitizer.)
+status=0
+timeout 20 "$rifpack" d fifo out.bin 2> err.txt || status=$?
+[ $status -eq 1 ] && grep -q "rifpack: not a regular file: fifo" err.txt || { echo "exit $status"; cat err.txt; exit 1; }
+head -c 60000000 /dev/zero > zeros
+"$rifpack" c zeros zeros.rif
+rm zeros
+limit=50000
+if bash -c 'ulimit -v "$1"; "$2" --version' _ $limit "$rifpack" > /dev/null 2>&1; then
+    status=0
+    bash -c 'ulimit -v "$1"; "$2" d zeros.rif zeros.out' _ $limit "$rifpack" 2> err.txt || status=$?
+    [ $status -eq 1 ] || { echo "expanding under a memory limit: exit $status"; exit 1; }
+    grep -q "rifpack: zeros.rif: expanding: Cannot allocate memory" err.txt || { cat err.txt; exit 1; }
+    [ ! -e zeros.out ]
+fi
+rm -f zeros.rif
 echo ok

@@ -3,7 +3,8 @@
 // The checks every tool makes on a file it is about to write, before it reads or writes
 // anything: the output is none of its inputs (as cp refuses "'a' and 'b' are the same file"),
 // and a name that already exists is a regular file, not a folder, a FIFO or a device that
-// would block the tool or take its bytes elsewhere.
+// would block the tool or take its bytes elsewhere. And for inputs a library opens by name, the
+// same check, so that its "cannot open" comes with the reason.
 
 #include <cerrno>
 #include <cstring>
@@ -39,6 +40,16 @@ inline std::string outputRefused(const std::string& output) {
         return {};
     return "cannot write " + output + ": " +
            (S_ISDIR(st.st_mode) ? std::string(std::strerror(EISDIR)) : std::string("not a regular file"));
+}
+
+// Why `input`, handed to a library by name, cannot be read: "not a regular file: IN" for a
+// folder, a FIFO or a device, as the platform's reader says it; "" otherwise (the library tells
+// a missing or unreadable file itself).
+inline std::string inputRefused(const std::string& input) {
+    struct stat st;
+    if (::stat(input.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    return "not a regular file: " + input;
 }
 
 } // namespace toolcli
