@@ -3,6 +3,7 @@
 // through the Direct3D layer and its context library, and writes the presented frame.
 
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -225,13 +226,15 @@ int main(int argc, char** argv) {
     context->Present(1);
 
     const QImage frame = platform::gfx::lastPresentedImage(context);
-    const bool saved = !frame.isNull() && frame.save(QString::fromStdString(out), "PNG");
+    QImageWriter writer(QString::fromStdString(out), "PNG");
+    const bool saved = !frame.isNull() && writer.write(frame);
     checker->Release();
     icon->Release();
     device->Release();
     context->Release();
     if (!saved) {
-        std::fprintf(stderr, "gfx-smoke: cannot write %s\n", out.c_str());
+        std::fprintf(stderr, "gfx-smoke: cannot write %s: %s\n", out.c_str(),
+                     frame.isNull() ? "nothing was presented" : writer.errorString().toLocal8Bit().constData());
         return 1;
     }
     std::printf("gfx-smoke: wrote %s (%dx%d)\n", out.c_str(), width, height);
