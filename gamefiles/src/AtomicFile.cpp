@@ -253,7 +253,10 @@ WriteResult writeStreamAtomically(const std::string& path,
 }
 
 bool readWholeFile(const std::string& path, std::string& out) {
-    return platform::readRegularFile(path, out).ok();
+    const platform::FileReadResult read = platform::readRegularFile(path, out);
+    if (!read.ok())
+        errno = read.osError; // 0 when the system had nothing to say (not a regular file, too large)
+    return read.ok();
 }
 
 } // namespace packwell

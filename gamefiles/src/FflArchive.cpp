@@ -24,6 +24,8 @@ bool readAt(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n) {
         const ssize_t got = ::pread(fd, out, n, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR)
             continue;
+        if (got == 0)
+            errno = 0; // the file ended early: no system error
         if (got <= 0)
             return false;
         out += got;
@@ -152,7 +154,10 @@ DWORD CFFLArchive::read() {
     // instead of waiting for a writer.
     const Fd file{::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     struct stat st;
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool opened = file.fd >= 0 && ::fstat(file.fd, &st) == 0;
+    if (!opened || !S_ISREG(st.st_mode)) {
+        if (opened)
+            errno = 0; // refused, not failed: nothing the system could say
         error = kErrorOpenFailed;
     } else {
         const std::uint64_t fileSize = static_cast<std::uint64_t>(st.st_size);
@@ -182,6 +187,7 @@ DWORD CFFLArchive::read() {
             }
         } catch (const std::bad_alloc&) {
             error = kErrorOpenFailed;
+            errno = ENOMEM;
         }
     }
     if (error) {
@@ -202,8 +208,10 @@ void CFFLArchive::add(const std::string& name, std::span<const std::uint8_t> byt
 bool CFFLArchive::reserveLargeImage() {
     if (m_large)
         return true;
-    if (m_largeSize == 0 || m_largeSize > SIZE_MAX)
+    if (m_largeSize == 0 || m_largeSize > SIZE_MAX) {
+        errno = 0;
         return false;
+    }
     // Address space only: pages take memory when a block is read into them.
     void* region = ::mmap(nullptr, static_cast<std::size_t>(m_largeSize), PROT_READ | PROT_WRITE,
                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -213,6 +221,7 @@ bool CFFLArchive::reserveLargeImage() {
         m_largeFilled.assign(static_cast<std::size_t>((m_largeSize + kImageBlock - 1) / kImageBlock), 0);
     } catch (const std::bad_alloc&) {
         ::munmap(region, static_cast<std::size_t>(m_largeSize));
+        errno = ENOMEM;
         return false;
     }
     m_large = static_cast<std::uint8_t*>(region);
@@ -222,8 +231,10 @@ bool CFFLArchive::reserveLargeImage() {
 bool CFFLArchive::load(CFFLEntry& entry) {
     if (entry.loaded)
         return true;
-    if (entry.fileOffset < m_largeBase || entry.fileOffset + entry.size > m_largeBase + m_largeSize)
+    if (entry.fileOffset < m_largeBase || entry.fileOffset + entry.size > m_largeBase + m_largeSize) {
+        errno = 0;
         return false;
+    }
     if (entry.size == 0) {
         entry.loaded = true; // nothing to read, and no data to point at
         return true;
@@ -247,8 +258,12 @@ bool CFFLArchive::load(CFFLEntry& entry) {
         // never read again, so data already handed out never changes under its reader.
         const Fd file{::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
         struct stat st;
-        if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        const bool opened = file.fd >= 0 && ::fstat(file.fd, &st) == 0;
+        if (!opened || !S_ISREG(st.st_mode)) {
+            if (opened)
+                errno = 0;
             return false;
+        }
         for (std::size_t b = firstBlock; b <= lastBlock; ++b) {
             const std::uint64_t blockStart = b * kImageBlock;
             const std::uint64_t blockEnd = std::min<std::uint64_t>(blockStart + kImageBlock, m_largeSize);
@@ -258,6 +273,8 @@ bool CFFLArchive::load(CFFLEntry& entry) {
                                             static_cast<off_t>(m_largeBase + at));
                 if (got < 0 && errno == EINTR)
                     continue;
+                if (got == 0)
+                    errno = 0; // the file shrank since it was opened
                 if (got <= 0)
                     return false;
                 m_largeFilled[b] += static_cast<std::uint32_t>(got);
@@ -276,8 +293,10 @@ bool CFFLArchive::buildImage(std::vector<std::uint8_t>& out) {
         dataBytes += align4(e->size);
     }
     if (m_entries.size() > 0xFFFFFFFFu || directoryBytes > 0xFFFFFFFFu || dataBytes > 0xFFFFFFFFu ||
-        20 + directoryBytes + dataBytes > SIZE_MAX)
+        20 + directoryBytes + dataBytes > SIZE_MAX) {
+        errno = 0;
         return false;
+    }
     for (const auto& e : m_entries)
         if (!load(*e))
             return false;
@@ -309,13 +328,16 @@ bool CFFLArchive::buildImage(std::vector<std::uint8_t>& out) {
 DWORD CFFLArchive::writeIfModified() {
     if (!m_modified)
         return 0;
-    if (!m_writable)
+    if (!m_writable) {
+        errno = 0;
         return m_readError ? m_readError : kErrorOpenFailed;
+    }
     std::vector<std::uint8_t> image;
     try {
         if (!buildImage(image))
-            return kErrorOpenFailed;
+            return kErrorOpenFailed; // errno as load() left it, or 0 past the format's limits
     } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
         return kErrorOpenFailed;
     }
     if (writeFileAtomically(m_fileName, image, true) != WriteResult::Written)

@@ -1,6 +1,7 @@
 // The C entry points of FFL archives. Archive handles and entry positions are looked up among the
 // live ones before use, never dereferenced on trust.
 
+#include <cerrno>
 #include <mutex>
 #include <packwell/ErrorStore.h>
 #include <packwell/FflArchive.h>
@@ -92,8 +93,11 @@ QM_EXPORT HFFL CreateFFLFile(const char* name, BOOL openExisting) {
         if (openExisting) {
             // A file that cannot be read or is no archive leaves an empty archive behind the
             // handle, which will never be written over that file.
-            if (const DWORD error = archive->read())
+            if (const DWORD error = archive->read()) {
+                const int cause = errno; // the reason a caller may name beside the code
                 setLastError(error);
+                errno = cause;
+            }
         }
         registerEntries(*archive);
         Live& l = live();
@@ -125,7 +129,10 @@ QM_EXPORT DWORD CloseFFLFile(HFFL handle) {
             l.entries.erase(e.get());
     }
     if (const DWORD error = archive->writeIfModified()) {
+        const int cause = errno; // the reason a caller may name beside the code
+        archive.reset();
         setLastError(error);
+        errno = cause;
         return 0;
     }
     return 1;
@@ -143,6 +150,7 @@ QM_EXPORT DWORD AddData(HFFL handle, const char* name, const void* data, DWORD s
         archive->add(name, {static_cast<const std::uint8_t*>(data), size});
     } catch (const std::bad_alloc&) {
         setLastError(kErrorBadArgument);
+        errno = ENOMEM; // the reason a caller may name: the arguments were fine
         return 0;
     }
     Live& l = live();
@@ -183,8 +191,11 @@ QM_EXPORT DWORD GetNextFFLFile(FFLPOSITION* position, FFLFILE* file) {
         // archive is closed, as every entry's does.
         file->pData = const_cast<std::uint8_t*>(entry->bytes());
     } else {
-        // The entry is still listed, but without data rather than with a pointer to nothing.
+        // The entry is still listed, but without data rather than with a pointer to nothing;
+        // errno keeps the reason for the caller.
+        const int cause = errno;
         setLastError(kErrorOpenFailed);
+        errno = cause;
         file->dwSize = 0;
         file->pData = nullptr;
     }

@@ -23,8 +23,10 @@ void* decodeToBlock(std::span<const std::uint8_t> block, bool streamFromHeader, 
         return nullptr;
     }
     auto* out = static_cast<std::uint8_t*>(allocateBlock(header.uncompressedSize));
-    if (!out)
+    if (!out) {
+        errno = ENOMEM; // no error code of its own: the caller may name the reason
         return nullptr;
+    }
     if (decodeRifStream(header, out) != RifStatus::Ok) {
         releaseBlock(out);
         setLastError(kErrorNotRif);
@@ -149,7 +151,9 @@ void* decompressFromFile(const char* path, DWORD* size) {
     }
     std::string file;
     if (!readWholeFile(name, file)) {
+        const int cause = errno; // the system's reason, for the caller's message
         setLastError(kErrorOpenFailed);
+        errno = cause;
         return nullptr;
     }
     return decodeToBlock({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, false, size);

@@ -1,6 +1,7 @@
 #include "TestData.h"
 #include "TestFiles.h"
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -270,10 +271,12 @@ TEST_F(FflArchiveTest, FailedOnDemandReadsHandOutNoData) {
     ASSERT_EQ(GetNextFFLFile(&pos, &f), 1u);
     EXPECT_STREQ(f.pszName, "first");
     EXPECT_EQ(f.dwSize, 3u);
+    errno = EBADF; // stale: the failed load must not leave it as its reason
     ASSERT_EQ(GetNextFFLFile(&pos, &f), 1u);
+    EXPECT_EQ(errno, 0) << "a file cut short is no system error";
     EXPECT_STREQ(f.pszName, "big");
-    EXPECT_EQ(f.pData, nullptr);
     EXPECT_EQ(f.dwSize, 0u);
+    EXPECT_EQ(f.pData, nullptr);
     EXPECT_EQ(lastErrorCode(), kErrorOpenFailed);
     EXPECT_EQ(CloseFFLFile(h), 1u) << "nothing was changed, nothing is written";
 
@@ -306,12 +309,14 @@ TEST_F(FflArchiveTest, FailedWriteLeavesTheOldArchiveUntouched) {
         HFFL h = CreateFFLFile(file.c_str(), TRUE);
         AddData(h, "big", big.data(), DWORD(big.size()));
         const DWORD closed = CloseFFLFile(h);
-        ::_exit(closed == 0 && lastErrorCode() == kErrorOpenFailed ? 0 : 1);
+        const int cause = errno;
+        ::_exit(closed != 0 ? 1 : lastErrorCode() != kErrorOpenFailed ? 2 : cause != EFBIG ? 3 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "closing must report the failed write";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "closing must report the failed write (1), with code 1003 (2) and errno its reason (3)";
     EXPECT_TRUE(readFile(file) == before);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }

@@ -2,7 +2,8 @@
 //                                   (with "\" between the parts, as the game writes them)
 // ffltool list FILE                 size and name of every entry
 // ffltool extract FILE NAME OUT     the first entry named NAME (any letter case, "/" or "\")
-// Failures print Packwell's error code and text and exit with 1.
+// Failures print Packwell's error code and text, with the system's reason when there is one,
+// and exit with 1.
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <platform/DebugOutput.h>
 #include <platform/RegularFile.h>
 #include <string>
+#include <tools/OutputFile.h>
 #include <tools/ToolCli.h>
 #include <vector>
 
@@ -27,11 +29,17 @@ const toolcli::Program kProgram{
                "  extract  the first entry named NAME (any letter case, \"/\" or \"\\\") into OUT\n"
                "  --help, --version\n"};
 
-int fail(const char* file, const char* what) {
+// `cause` is errno as the failing call left it (0 before the call): Packwell keeps the system's
+// reason there when a file could not be opened, read or written, or memory ran out.
+int fail(const char* file, const std::string& what, int cause = 0) {
     PACKWELLERRORINFO info;
     const DWORD code = GetLastErrorInfo(&info);
-    std::fprintf(stderr, "ffltool: %s: %s: error %u: %s\n", file, what, code,
-                 code ? info.szText : "(no error code)");
+    const char* text = code ? info.szText : "(no error code)";
+    if (cause != 0)
+        std::fprintf(stderr, "ffltool: %s: %s: %s (error %u: %s)\n", file, what.c_str(), std::strerror(cause), code,
+                     text);
+    else
+        std::fprintf(stderr, "ffltool: %s: %s: error %u: %s\n", file, what.c_str(), code, text);
     return 1;
 }
 
@@ -49,14 +57,20 @@ std::string gameName(std::string name) {
 HFFL openArchive(const char* path) {
     // The archive entry points never clear the last error; nothing has set one before this call
     // in this program, so any code afterwards is the open's own.
+    if (const std::string refused = toolcli::inputRefused(path); !refused.empty()) {
+        std::fprintf(stderr, "ffltool: %s\n", refused.c_str());
+        return nullptr;
+    }
+    errno = 0;
     HFFL archive = CreateFFLFile(path, TRUE);
+    const int cause = errno;
     if (archive == INVALID_HFFL || !archive) {
-        fail(path, "opening");
+        fail(path, "opening", cause);
         return nullptr;
     }
     PACKWELLERRORINFO after;
     if (GetLastErrorInfo(&after) != 0) {
-        fail(path, "reading");
+        fail(path, "reading", cause);
         CloseFFLFile(archive);
         return nullptr;
     }
@@ -71,8 +85,8 @@ int create(int count, char** files, const char* out) {
         std::string data;
         if (const auto read = platform::readRegularFile(files[i], data); !read) {
             std::fprintf(stderr, "ffltool: %s\n", read.describe(files[i]).c_str());
-            // Closing an unchanged archive writes nothing.
-            CloseFFLFile(archive);
+            // Not closed: closing would write the files added so far over OUT. The handle goes
+            // with the process.
             return 1;
         }
         std::string name = files[i];
@@ -80,12 +94,16 @@ int create(int count, char** files, const char* out) {
             if (c == '/')
                 c = '\\';
         // Empty files cannot be added: AddData refuses size 0.
+        errno = 0;
         if (!AddData(archive, name.c_str(), data.data(), DWORD(data.size()))) {
-            fail(files[i], "adding");
+            fail(files[i], "adding", errno);
             return 1;
         }
     }
-    return CloseFFLFile(archive) ? 0 : fail(out, "writing");
+    errno = 0;
+    if (CloseFFLFile(archive))
+        return 0;
+    return fail(out, "writing", errno);
 }
 
 int list(const char* path) {
@@ -110,10 +128,11 @@ int extract(const char* path, const char* name, const char* out) {
     FFLFILE file;
     int result = -1;
     while (result < 0 && GetNextFFLFile(&position, &file)) {
+        const int cause = errno;
         if (gameName(file.pszName) != wanted)
             continue;
         if (!file.pData && file.dwSize == 0 && GetLastErrorInfo(nullptr) != 0) {
-            result = fail(path, "reading the entry");
+            result = fail(path, std::string("reading the entry ") + name, cause);
             break;
         }
         const auto* bytes = static_cast<const std::uint8_t*>(file.pData);
@@ -141,16 +160,29 @@ int main(int argc, char** argv) {
         return args.exitCode();
     const std::string command = words.empty() ? std::string() : words[0];
     const std::size_t count = words.size();
-    if (command == "create" && count >= 2) {
+    if (command == "create" && count == 2)
+        return args.fail("'create' needs the files to put into " + words[1]);
+    if (command == "list" && count == 2)
+        return list(words[1].c_str());
+    if ((command == "create" && count >= 3) || (command == "extract" && count == 4)) {
+        // The archive made from files, or the entry taken out of an archive, never replaces them.
+        const bool creating = command == "create";
+        const std::string& out = creating ? words[1] : words[3];
+        const std::vector<std::string> inputs =
+            creating ? std::vector<std::string>(words.begin() + 2, words.end()) : std::vector<std::string>{words[1]};
+        if (const std::string same = toolcli::outputIsAnInput(out, inputs); !same.empty())
+            return args.fail(same);
+        if (const std::string refused = toolcli::outputRefused(out); !refused.empty()) {
+            std::fprintf(stderr, "ffltool: %s\n", refused.c_str());
+            return 1;
+        }
+        if (!creating)
+            return extract(words[1].c_str(), words[2].c_str(), out.c_str());
         std::vector<char*> files;
         for (std::size_t i = 2; i < count; ++i)
             files.push_back(const_cast<char*>(words[i].c_str()));
-        return create(int(files.size()), files.data(), words[1].c_str());
+        return create(int(files.size()), files.data(), out.c_str());
     }
-    if (command == "list" && count == 2)
-        return list(words[1].c_str());
-    if (command == "extract" && count == 4)
-        return extract(words[1].c_str(), words[2].c_str(), words[3].c_str());
     if (command.empty())
         return args.fail("missing command");
     if (command != "create" && command != "list" && command != "extract")

@@ -3,6 +3,7 @@
 // through the Direct3D layer and its context library, and writes the presented frame.
 
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <platform/D3DX.h>
 #include <platform/GfxSupport.h>
 #include <string>
+#include <tools/OutputFile.h>
 #include <tools/ToolCli.h>
 
 namespace {
@@ -86,6 +88,11 @@ int main(int argc, char** argv) {
         return args.fail("unexpected operand '" + args.operands()[0] + "'");
     if (out.empty())
         return args.fail("--out FILE.png is needed");
+    // A folder or a FIFO in the way is named before anything is drawn, never waited on.
+    if (const std::string refused = toolcli::outputRefused(out); !refused.empty()) {
+        std::fprintf(stderr, "gfx-smoke: %s\n", refused.c_str());
+        return 1;
+    }
 
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
@@ -219,13 +226,15 @@ int main(int argc, char** argv) {
     context->Present(1);
 
     const QImage frame = platform::gfx::lastPresentedImage(context);
-    const bool saved = !frame.isNull() && frame.save(QString::fromStdString(out), "PNG");
+    QImageWriter writer(QString::fromStdString(out), "PNG");
+    const bool saved = !frame.isNull() && writer.write(frame);
     checker->Release();
     icon->Release();
     device->Release();
     context->Release();
     if (!saved) {
-        std::fprintf(stderr, "gfx-smoke: cannot write %s\n", out.c_str());
+        std::fprintf(stderr, "gfx-smoke: cannot write %s: %s\n", out.c_str(),
+                     frame.isNull() ? "nothing was presented" : writer.errorString().toLocal8Bit().constData());
         return 1;
     }
     std::printf("gfx-smoke: wrote %s (%dx%d)\n", out.c_str(), width, height);

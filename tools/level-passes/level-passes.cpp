@@ -5,7 +5,8 @@
 //                                    lights IN and fills its visual-module lists, saves OUT
 //   level-passes dump FILE           every module's vertex colours and visual-module list
 //   level-passes ambience IN OUT LEVEL  saves IN with the light set's ambient level (65536 = 1.0)
-// Failures print a message and exit non-zero.
+// Failures print a message and exit non-zero. OUT may be IN: the level is read whole before
+// it is saved.
 
 #include <bindings/ModuleBinder.h>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
 #include <string>
+#include <tools/OutputFile.h>
 #include <tools/ToolCli.h>
 #include <vector>
 
@@ -56,6 +58,16 @@ std::unique_ptr<CZorScene2> Load(const char* path) {
     return std::move(level.scene);
 }
 
+// Saves the scene; a failure names the file and the system's reason.
+bool Save(CZorScene2& scene, const char* path) {
+    std::string cause;
+    if (scene::SaveLevelFile(scene, path, &cause))
+        return true;
+    std::fprintf(stderr, "level-passes: cannot save %s: %s\n", path,
+                 cause.empty() ? "the level could not be written" : cause.c_str());
+    return false;
+}
+
 int Options(const int* values) {
     const char* names[] = {"Method", "Attenuation", "UseAllLights", "RenderDiffuseComponent"};
     for (int i = 0; i < 4; ++i)
@@ -79,11 +91,7 @@ int Reference(const char* in, const char* out, const int* values, double range) 
     VisibilityDetector detector(*scene, static_cast<float>(range));
     detector.RunReference();
     detector.Apply(*scene);
-    if (!scene::SaveLevelFile(*scene, out)) {
-        std::fprintf(stderr, "level-passes: cannot save %s\n", out);
-        return 1;
-    }
-    return 0;
+    return Save(*scene, out) ? 0 : 1;
 }
 
 int Dump(const char* path) {
@@ -114,11 +122,7 @@ int Ambience(const char* in, const char* out, std::uint32_t level) {
         return 1;
     }
     scene->m_pLightSet->m_dwAmbience = level;
-    if (!scene::SaveLevelFile(*scene, out)) {
-        std::fprintf(stderr, "level-passes: cannot save %s\n", out);
-        return 1;
-    }
-    return 0;
+    return Save(*scene, out) ? 0 : 1;
 }
 
 } // namespace
@@ -154,6 +158,11 @@ int main(int argc, char** argv) {
             return args.fail("unknown command '" + command + "'");
         return args.fail("wrong number of operands for '" + command + "'");
     }
+    if (command == "reference" || command == "ambience")
+        if (const std::string refused = toolcli::outputRefused(words[2]); !refused.empty()) {
+            std::fprintf(stderr, "level-passes: %s\n", refused.c_str());
+            return 1;
+        }
     if (!bindings::BindGameLibraries()) {
         std::fprintf(stderr, "level-passes: cannot load Treeloom and Packwell\n");
         return 1;

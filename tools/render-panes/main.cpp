@@ -6,6 +6,7 @@
 #include "RenderPanes.h"
 
 #include <QApplication>
+#include <QImageWriter>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <scene/TextureImages.h>
 #include <scene/level/ZorScene2.h>
 #include <string>
+#include <tools/OutputFile.h>
 #include <tools/ToolCli.h>
 #include <view/SceneView.h>
 
@@ -67,6 +69,13 @@ int main(int argc, char** argv) {
     std::string error;
     if (!renderpanes::ParseArguments(args, options, error))
         return toolcli::printUsageError(kProgram, error);
+    // The picture never replaces the level it shows, and goes only into a file.
+    if (const std::string same = toolcli::outputIsAnInput(options.out, {options.level}); !same.empty())
+        return toolcli::printUsageError(kProgram, same);
+    if (const std::string refused = toolcli::outputRefused(options.out); !refused.empty()) {
+        std::fprintf(stderr, "render-panes: %s\n", refused.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     platform::ui::setPromptBackend(std::make_shared<StderrPrompts>());
 
@@ -87,8 +96,10 @@ int main(int argc, char** argv) {
     }
     renderpanes::InstallHighlightMaterial();
     const renderpanes::Result result = renderpanes::Render(*view, scene.get(), options.game, options.redraws);
-    if (result.image.isNull() || !result.image.save(QString::fromStdString(options.out), "PNG")) {
-        std::fprintf(stderr, "render-panes: cannot write %s\n", options.out.c_str());
+    QImageWriter writer(QString::fromStdString(options.out), "PNG");
+    if (result.image.isNull() || !writer.write(result.image)) {
+        std::fprintf(stderr, "render-panes: cannot write %s: %s\n", options.out.c_str(),
+                     result.image.isNull() ? "nothing was drawn" : writer.errorString().toLocal8Bit().constData());
         return 1;
     }
     std::printf("%s %dx%d: %s redraw median %.2f ms over %zu redraws (game folder %s)\n",

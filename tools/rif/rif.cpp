@@ -4,7 +4,8 @@
 //   rif resave IN OUT   loads IN and saves it to OUT
 //   rif new OUT         saves a new empty scene
 // A level is read compressed or plain, as the editor reads it; a failure prints its reason
-// (missing, unreadable, not a level, corrupt) and exits non-zero.
+// (missing, unreadable, not a level, corrupt, or the system's reason a save failed) and exits
+// non-zero. OUT may be IN: the level is read whole before it is saved.
 
 #include <Treeloom.h>
 #include <bindings/ModuleBinder.h>
@@ -27,6 +28,7 @@
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
 #include <string>
+#include <tools/OutputFile.h>
 #include <tools/ToolCli.h>
 #include <vector>
 
@@ -41,6 +43,16 @@ const toolcli::Program kProgram{
            "  resave  loads IN and saves it to OUT\n"
            "  new     saves a new empty level\n"
            "  --help, --version\n"};
+
+// Saves the scene; a failure names the file and the system's reason ("No space left on device").
+bool Save(CZorScene2& scene, const std::string& path) {
+    std::string cause;
+    if (scene::SaveLevelFile(scene, path, &cause))
+        return true;
+    std::fprintf(stderr, "rif: cannot save %s: %s\n", path.c_str(),
+                 cause.empty() ? "the level could not be written" : cause.c_str());
+    return false;
+}
 
 scene::LevelRead Load(const char* path) {
     scene::LevelRead level = scene::ReadLevelFile(path);
@@ -98,6 +110,12 @@ int main(int argc, char** argv) {
             return args.fail("unknown command '" + command + "'");
         return args.fail("wrong number of operands for '" + command + "'");
     }
+    // Refused before anything is read: a folder or a FIFO cannot take a level.
+    if (command != "info")
+        if (const std::string refused = toolcli::outputRefused(words[count - 1]); !refused.empty()) {
+            std::fprintf(stderr, "rif: %s\n", refused.c_str());
+            return 1;
+        }
     if (!bindings::BindGameLibraries()) {
         std::fprintf(stderr, "rif: cannot load Treeloom and Packwell\n");
         return 1;
@@ -117,17 +135,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "rif: dropped %u chunks the editor does not keep: %s\n",
                          scene::CountUnsavedChunks(level.unsaved),
                          scene::DescribeUnsavedChunks(level.unsaved).c_str());
-        if (!scene::SaveLevelFile(*level.scene, words[2])) {
-            std::fprintf(stderr, "rif: cannot save %s\n", words[2].c_str());
-            return 1;
-        }
-        return 0;
+        return Save(*level.scene, words[2]) ? 0 : 1;
     }
     CZorSceneLoader loader(nullptr, nullptr);
     std::unique_ptr<CZorScene2> scene(loader.CreateEmptyScene());
-    if (!scene::SaveLevelFile(*scene, words[1])) {
-        std::fprintf(stderr, "rif: cannot save %s\n", words[1].c_str());
-        return 1;
-    }
-    return 0;
+    return Save(*scene, words[1]) ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <packwell/RifCodec.h>
 #include <platform/RegularFile.h>
 #include <string>
+#include <tools/OutputFile.h>
 #include <tools/ToolCli.h>
 #include <vector>
 
@@ -197,6 +198,10 @@ int main(int argc, char** argv) {
     const std::size_t wanted = mode == Recompile ? 2 : 1;
     if (files.size() != wanted)
         return args.fail(files.size() < wanted ? "missing file operand" : "too many operands");
+    // --recompile may write over its input (it is read whole first), but only into a file.
+    if (mode == Sample || mode == Recompile)
+        if (const std::string refused = toolcli::outputRefused(files.back()); !refused.empty())
+            return fail(refused);
     if (mode == Sample)
         return compileTo(sample().get(), files[0].c_str());
     std::string error;

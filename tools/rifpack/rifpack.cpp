@@ -1,14 +1,17 @@
 // rifpack c IN OUT   compresses a file into a "REBCRIF1" container
 // rifpack d IN OUT   expands a container again
-// Failures print Packwell's error code and text and exit with 1.
+// Failures print Packwell's error code and text, or the system's reason, and exit with 1.
+// OUT may be IN: the input is read whole before anything is written.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <packwell/AtomicFile.h>
+#include <packwell/ErrorStore.h>
 #include <packwell/Packwell.h>
 #include <platform/RegularFile.h>
 #include <string>
+#include <tools/OutputFile.h>
 #include <tools/ToolCli.h>
 #include <vector>
 
@@ -20,11 +23,21 @@ const toolcli::Program kProgram{"rifpack",
                                 "expands (d) a container again.\n"
                                 "  --help, --version\n"};
 
-int fail(const char* file, const char* what) {
+constexpr char kCompressedMagic[] = "REBCRIF1";
+
+// `cause` is errno as the failing call left it (0 before the call): Packwell keeps the system's
+// reason there when a file cannot be read or memory runs out.
+int fail(const char* file, const char* what, int cause = 0) {
     PACKWELLERRORINFO info;
     const DWORD code = GetLastErrorInfo(&info);
-    std::fprintf(stderr, "rifpack: %s: %s: error %u: %s\n", file, what, code,
-                 code ? info.szText : "(no error code)");
+    if (cause != 0 && code == 0)
+        std::fprintf(stderr, "rifpack: %s: %s: %s\n", file, what, std::strerror(cause));
+    else if (cause != 0 && code == packwell::kErrorOpenFailed)
+        std::fprintf(stderr, "rifpack: %s: %s: %s (error %u: %s)\n", file, what, std::strerror(cause), code,
+                     info.szText);
+    else
+        std::fprintf(stderr, "rifpack: %s: %s: error %u: %s\n", file, what, code,
+                     code ? info.szText : "(no error code)");
     return 1;
 }
 
@@ -49,15 +62,37 @@ int main(int argc, char** argv) {
         return args.fail("unknown command '" + words[0] + "' (c or d)");
     const char* in = words[1].c_str();
     const char* out = words[2].c_str();
+    // Packing in place is what the tool is for (IN is read whole before OUT is written), but
+    // OUT must be a file: a folder or a FIFO would be blamed on the input otherwise.
+    if (const std::string refused = toolcli::outputRefused(out); !refused.empty()) {
+        std::fprintf(stderr, "rifpack: %s\n", refused.c_str());
+        return 1;
+    }
     if (words[0] == "c") {
         std::string data;
         if (const auto read = platform::readRegularFile(in, data); !read) {
             std::fprintf(stderr, "rifpack: %s\n", read.describe(in).c_str());
             return 1;
         }
-        if (!data.empty())
-            return CompressRIFFile(data.data(), DWORD(data.size()), out, TRUE) < 0 ? fail(in, "compressing")
-                                                                                   : 0;
+        // Packed twice, a level opens nowhere: the editor and the game expand it once.
+        if (data.size() >= 8 && std::memcmp(data.data(), kCompressedMagic, 8) == 0) {
+            std::fprintf(stderr, "rifpack: %s is already compressed (it starts with \"%s\"): nothing written\n",
+                         in, kCompressedMagic);
+            return 1;
+        }
+        if (!data.empty()) {
+            if (CompressRIFFile(data.data(), DWORD(data.size()), out, TRUE) >= 0)
+                return 0;
+            // Everything about the input was settled before the file was made: a failure here is
+            // the output's, and errno holds its reason.
+            const int cause = errno;
+            PACKWELLERRORINFO info;
+            if (GetLastErrorInfo(&info) == packwell::kErrorOpenFailed && cause != 0) {
+                std::fprintf(stderr, "rifpack: cannot write %s: %s\n", out, std::strerror(cause));
+                return 1;
+            }
+            return fail(in, "compressing");
+        }
         // An empty input still makes a container (the file entry point refuses size 0).
         DWORD size = 0;
         void* block = CompressRIF(data.data(), 0, &size);
@@ -67,10 +102,15 @@ int main(int argc, char** argv) {
         ReleaseMemory(block);
         return written ? 0 : 1;
     }
+    if (const std::string refused = toolcli::inputRefused(in); !refused.empty()) {
+        std::fprintf(stderr, "rifpack: %s\n", refused.c_str());
+        return 1;
+    }
     DWORD size = 0;
+    errno = 0;
     void* block = DecompressRIFFile(in, &size);
     if (!block)
-        return fail(in, "expanding");
+        return fail(in, "expanding", errno);
     const bool written = writeOut(out, block, size);
     ReleaseMemory(block);
     return written ? 0 : 1;

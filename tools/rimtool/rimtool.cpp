@@ -4,6 +4,7 @@
 //                                         fully transparent, become its transparent colour
 // Failures print Packwell's error code and text and exit with 1.
 
+#include <QBuffer>
 #include <QImage>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <packwell/Packwell.h>
 #include <platform/RegularFile.h>
 #include <string>
+#include <tools/OutputFile.h>
 #include <tools/ToolCli.h>
 #include <vector>
 
@@ -90,26 +92,49 @@ int png(const char* path, LONG image, const char* out) {
     Parsed p;
     if (!parse(path, p))
         return 1;
+    // The image's size comes from its info record, which the first three images have.
+    if (image < 1 || image > 3) {
+        std::fprintf(stderr, "rimtool: only the first three images can be written as PNG\n");
+        return 1;
+    }
+    const DWORD width = p.info.images[image - 1].dwWidth;
+    const DWORD height = p.info.images[image - 1].dwHeight;
+    // A picture without pixels has nothing a PNG could hold: said so before it is decoded.
+    if (image <= LONG(p.info.dwImages) && (width == 0 || height == 0)) {
+        std::fprintf(stderr, "rimtool: %s: image %ld is %ux%u pixels: no picture to write\n", path, long(image),
+                     width, height);
+        return 1;
+    }
     DWORD size = 0;
     if (!DecompressRIM(p.handle, image, RIM_GET_RGB, nullptr, &size))
         return fail(path, "decoding");
     std::vector<std::uint8_t> rgb(size);
     if (!DecompressRIM(p.handle, image, RIM_GET_RGB, rgb.data(), &size))
         return fail(path, "decoding");
-    // The image's size comes from its info record, which the first three images have.
-    int width = 0, height = 0;
-    if (image >= 1 && image <= 3) {
-        width = int(p.info.images[image - 1].dwWidth);
-        height = int(p.info.images[image - 1].dwHeight);
-    } else {
-        std::fprintf(stderr, "rimtool: only the first three images can be written as PNG\n");
+    if (width == 0 || height == 0 || std::uint64_t(size) != std::uint64_t(width) * height * 3) {
+        std::fprintf(stderr, "rimtool: %s: image %ld gave %u bytes of pixels for %ux%u: no picture to write\n",
+                     path, long(image), size, width, height);
         return 1;
     }
-    QImage picture(width, height, QImage::Format_RGB888);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(picture.scanLine(y), rgb.data() + std::size_t(y) * width * 3, std::size_t(width) * 3);
-    if (!picture.save(QString::fromLocal8Bit(out), "PNG")) {
-        std::fprintf(stderr, "rimtool: cannot write %s\n", out);
+    QImage picture(int(width), int(height), QImage::Format_RGB888);
+    if (picture.isNull()) {
+        std::fprintf(stderr, "rimtool: %s: no memory for a picture of %ux%u\n", path, width, height);
+        return 1;
+    }
+    for (DWORD y = 0; y < height; ++y)
+        std::memcpy(picture.scanLine(int(y)), rgb.data() + std::size_t(y) * width * 3, std::size_t(width) * 3);
+    // Encoded in memory, then written beside the target and renamed into place: a FIFO or a
+    // device in the way is refused instead of waited on, and a failure keeps the old file.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) {
+        std::fprintf(stderr, "rimtool: %s: the picture cannot be encoded as PNG\n", path);
+        return 1;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(encoded.constData());
+    if (packwell::writeFileAtomically(out, {bytes, std::size_t(encoded.size())}, true) !=
+        packwell::WriteResult::Written) {
+        std::fprintf(stderr, "rimtool: cannot write %s: %s\n", out, std::strerror(errno));
         return 1;
     }
     return 0;
@@ -186,6 +211,12 @@ int main(int argc, char** argv) {
         LONG image = 0;
         if (!toolcli::parseInteger<LONG>(words[2].c_str(), 1, 3, image))
             return args.fail("the image number must be 1, 2 or 3, not '" + words[2] + "'");
+        if (const std::string same = toolcli::outputIsAnInput(words[3], {words[1]}); !same.empty())
+            return args.fail(same);
+        if (const std::string refused = toolcli::outputRefused(words[3]); !refused.empty()) {
+            std::fprintf(stderr, "rimtool: %s\n", refused.c_str());
+            return 1;
+        }
         return png(words[1].c_str(), image, words[3].c_str());
     }
     if (command == "create" && (count == 3 || count == 4)) {
@@ -194,6 +225,12 @@ int main(int argc, char** argv) {
                            !toolcli::parseInteger<std::uint32_t>(words[3].c_str(), 0, 0xFFFFFF, colour, 16)))
             return args.fail("the transparent colour must be six hexadecimal digits RRGGBB, not '" +
                              words[3] + "'");
+        if (const std::string same = toolcli::outputIsAnInput(words[2], {words[1]}); !same.empty())
+            return args.fail(same);
+        if (const std::string refused = toolcli::outputRefused(words[2]); !refused.empty()) {
+            std::fprintf(stderr, "rimtool: %s\n", refused.c_str());
+            return 1;
+        }
         return create(words[1].c_str(), words[2].c_str(), count == 4 ? &colour : nullptr);
     }
     if (command.empty())

@@ -32,6 +32,7 @@
 #include <scene/items/ZorSoundObject.h>
 #include <string>
 #include <thread>
+#include <tools/OutputFile.h>
 #include <tools/ToolCli.h>
 #include <unistd.h>
 #include <vector>
@@ -197,6 +198,10 @@ int main(int argc, char** argv) {
     if (!tone.empty()) {
         if (!positional.empty())
             return args.fail("--make-tone takes no other operands");
+        if (const std::string refused = toolcli::outputRefused(tone); !refused.empty()) {
+            std::fprintf(stderr, "sound-probe: %s\n", refused.c_str());
+            return 1;
+        }
         return writeTone(tone.c_str()) ? 0 : 1;
     }
     double position[3];

@@ -71,6 +71,7 @@ usage_cases=(
   "rimtool|create in.png out.rim FF00GG|'FF00GG'"
   "rimtool|frobnicate|unknown command"
   "ffltool|extract a.ffl NAME|wrong number"
+  "ffltool|create out.ffl|needs the files"
   "gfx-smoke|--size 12x --out p.png|'12x'"
   "gfx-smoke|--size 640x480|--out"
   "gfx-smoke|--out|needs a value"
@@ -133,6 +134,94 @@ for case in "${error_cases[@]}"; do
   grep -qF "$missing" err || fail "$tool $args: the error does not name the file: $(head -c 300 err)"
   grep -qiE "no such file|not found|does not exist|cannot open|missing" err || fail "$tool $args: the error gives no cause: $(head -c 300 err)"
 done
+
+# A tool never writes its output over one of its inputs, whatever name reaches it (the same
+# name, a symbolic link, a hard link): a usage error naming both, and the input as it was.
+fixtures=$(mktemp -d)
+(
+  cd "$fixtures" || exit 1
+  printf 'member a\n' > a.txt
+  printf 'member b\n' > b.txt
+  "$bin/ffltool" create A.ffl a.txt b.txt
+  # A 2x2 picture.
+  echo 'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEUlEQVR4nGP4z8DA8B+MgBgAHfAD/dPQfSYAAAAASUVORK5CYII=' |
+    base64 -d > P.png
+  "$bin/rimtool" create P.png X.rim
+  "$bin/rif" new level.rif >/dev/null 2>&1
+  "$bin/rifdump" --sample plain.rif
+  ln -s A.ffl link.ffl
+  ln A.ffl hard.ffl
+  ln -s X.rim link.rim
+) || fail "the fixtures for the output checks cannot be made"
+same_cases=(
+  "ffltool|extract A.ffl a.txt A.ffl|A.ffl"
+  "ffltool|extract A.ffl a.txt link.ffl|A.ffl"
+  "ffltool|extract link.ffl a.txt hard.ffl|A.ffl"
+  "ffltool|create a.txt a.txt|a.txt"
+  "ffltool|create A.ffl b.txt hard.ffl|A.ffl"
+  "rimtool|png X.rim 1 X.rim|X.rim"
+  "rimtool|png X.rim 1 link.rim|X.rim"
+  "rimtool|create P.png P.png|P.png"
+  "render-panes|level.rif --size 64x64 --out level.rif|level.rif"
+)
+for case in "${same_cases[@]}"; do
+  IFS='|' read -r tool args watched <<<"$case"
+  cp "$fixtures/$watched" "$work/before"
+  # shellcheck disable=SC2086
+  rc=0; (cd "$fixtures" && timeout 60 "$bin/$tool" $args) >out 2>err || rc=$?
+  [ "$rc" -eq 2 ] || fail "$tool $args exits $rc, not 2: $(head -c 300 err)"
+  [ -s out ] && fail "$tool $args writes to stdout: $(head -c 200 out)"
+  grep -q "are the same file" err || fail "$tool $args: stderr does not say so: $(head -c 300 err)"
+  cmp -s "$work/before" "$fixtures/$watched" || fail "$tool $args changed $watched"
+done
+[ -L "$fixtures/link.ffl" ] && [ -L "$fixtures/link.rim" ] || fail "a link given as the output was replaced"
+
+# The tools that transform a file in place by design still do: they read it whole first.
+inplace_cases=(
+  "rifpack|c plain.rif plain.rif"
+  "rifpack|d plain.rif plain.rif"
+  "rifdump|--recompile plain.rif plain.rif"
+  "rif|resave level.rif level.rif"
+  "level-passes|ambience level.rif level.rif 65536"
+)
+cp "$fixtures/plain.rif" "$work/plain-before"
+for case in "${inplace_cases[@]}"; do
+  IFS='|' read -r tool args <<<"$case"
+  # shellcheck disable=SC2086
+  rc=0; (cd "$fixtures" && timeout 60 "$bin/$tool" $args) >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] || fail "$tool $args in place exits $rc: $(head -c 300 err)"
+done
+cmp -s "$work/plain-before" "$fixtures/plain.rif" || fail "packing and expanding in place changed the file"
+
+# A FIFO as the output is refused at once by every tool that writes a file, never waited on;
+# it names the file and stays a FIFO. "tool|arguments, @ standing for the FIFO"
+mkfifo "$fixtures/out.fifo"
+fifo_cases=(
+  "ffltool|create @ a.txt"
+  "ffltool|extract A.ffl a.txt @"
+  "rimtool|png X.rim 1 @"
+  "rimtool|create P.png @"
+  "rifpack|c a.txt @"
+  "rifpack|d plain.rif @"
+  "rifdump|--sample @"
+  "rifdump|--recompile plain.rif @"
+  "rif|new @"
+  "rif|resave level.rif @"
+  "level-passes|ambience level.rif @ 65536"
+  "render-panes|level.rif --size 64x64 --out @"
+  "gfx-smoke|--out @"
+  "sound-probe|--make-tone @"
+)
+for case in "${fifo_cases[@]}"; do
+  IFS='|' read -r tool args <<<"$case"
+  args=${args//@/out.fifo}
+  # shellcheck disable=SC2086
+  rc=0; (cd "$fixtures" && timeout 30 "$bin/$tool" $args) >out 2>err || rc=$?
+  [ "$rc" -eq 1 ] || fail "$tool $args with a FIFO as output exits $rc, not 1: $(head -c 300 err)"
+  grep -q "out.fifo" err || fail "$tool $args: the error does not name the FIFO: $(head -c 300 err)"
+  [ -p "$fixtures/out.fifo" ] || { fail "$tool $args replaced the FIFO"; rm -f "$fixtures/out.fifo"; mkfifo "$fixtures/out.fifo"; }
+done
+rm -rf "$fixtures"
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo "all command-line conventions hold"

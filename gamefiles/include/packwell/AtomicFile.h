@@ -44,7 +44,8 @@ WriteResult writeStreamAtomically(const std::string& path,
 void useUnnamedTemporaryFiles(bool use);
 
 // Reads a whole regular file (see platform::readRegularFile, whose bound applies). False when it
-// is missing, not a regular file, too large or unreadable.
+// is missing, not a regular file, too large or unreadable, with errno holding the system's
+// reason, or 0 when there is none.
 bool readWholeFile(const std::string& path, std::string& out);
 
 } // namespace packwell

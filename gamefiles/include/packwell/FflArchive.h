@@ -51,19 +51,23 @@ public:
 
     // Reads the archive file. Returns 0, or the error code (1003 cannot be read, 3000 not an
     // archive or a directory reaching past the file); the archive then stays empty and can no
-    // longer be written, so a file that was not understood is never replaced.
+    // longer be written, so a file that was not understood is never replaced. With 1003, errno
+    // holds the system's reason (ENOMEM when memory ran out), or 0 when there is none.
     DWORD read();
     // Reads the entries of an archive image held in memory (the same checks as read()); the
     // archive keeps one copy of the image, which the entries share.
     DWORD readImage(std::span<const std::uint8_t> image);
 
     void add(const std::string& name, std::span<const std::uint8_t> bytes);
-    // Loads an entry's data from the archive file into the image; false when it cannot be read.
+    // Loads an entry's data from the archive file into the image; false when it cannot be read,
+    // with errno holding the system's reason (ENOMEM when no room could be reserved), or 0 when
+    // there is none (a file that shrank since it was opened).
     bool load(CFFLEntry& entry);
     // The archive file's bytes for the current entries; false when an entry cannot be loaded or
     // the archive outgrows the format's 32-bit fields.
     bool buildImage(std::vector<std::uint8_t>& out);
-    // Writes the archive when it was changed. Returns 0 or the error code.
+    // Writes the archive when it was changed. Returns 0 or the error code; with 1003, errno holds
+    // the system's reason as for load(), or the writing's (ENOSPC, EFBIG, ...).
     DWORD writeIfModified();
 
     const std::string& fileName() const { return m_fileName; }

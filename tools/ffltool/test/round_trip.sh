@@ -57,8 +57,37 @@ if grep -q "$(printf '\033')" ctl.txt; then echo "raw escape printed"; exit 1; f
 mkfifo pipe
 if timeout 20 "$ffltool" create pipe.ffl pipe 2> err.txt; then echo "a FIFO was archived"; exit 1; fi
 grep -q "not a regular file: pipe" err.txt
+if timeout 20 "$ffltool" list pipe 2> err.txt; then echo "a FIFO was listed"; exit 1; fi
+grep -q "ffltool: not a regular file: pipe" err.txt
 # A folder in the way of the output: the message gives the real cause.
 mkdir adir
 if "$ffltool" extract test.ffl one adir 2> err.txt; then echo "extracted over a folder"; exit 1; fi
 grep -q "cannot write adir: Is a directory" err.txt || { cat err.txt; exit 1; }
+
+# An archive of no files is a usage error, and nothing is written.
+status=0
+"$ffltool" create none.ffl 2> err.txt || status=$?
+[ $status -eq 2 ] || { echo "create without files: exit $status"; exit 1; }
+grep -q "needs the files" err.txt
+[ ! -e none.ffl ]
+# A member that cannot be read ends the run before the archive is written: the old file stays.
+printf 'old' > kept.ffl
+if "$ffltool" create kept.ffl one no-such-member 2> err.txt; then echo "created without a member"; exit 1; fi
+grep -q "no-such-member" err.txt
+[ "$(cat kept.ffl)" = old ] || { echo "a failed create wrote the members added so far"; exit 1; }
+
+# An entry that cannot be loaded for lack of memory: the archive and the system's reason are
+# named. (Only where the tool itself starts under the limit: not under a sanitizer.)
+head -c 48000000 /dev/zero > huge.bin
+"$ffltool" create huge.ffl huge.bin
+rm huge.bin
+limit=32000
+if bash -c 'ulimit -v "$1"; "$2" --version' _ $limit "$ffltool" > /dev/null 2>&1; then
+    status=0
+    bash -c 'ulimit -v "$1"; "$2" extract huge.ffl huge.bin out.bin' _ $limit "$ffltool" 2> err.txt || status=$?
+    [ $status -eq 1 ] || { echo "extract under a memory limit: exit $status"; exit 1; }
+    grep -q "ffltool: huge.ffl: reading the entry huge.bin: Cannot allocate memory (error 1003" err.txt ||
+        { cat err.txt; exit 1; }
+fi
+rm -f huge.ffl
 echo ok

@@ -217,3 +217,30 @@ TEST_F(RimtoolTest, HostileInputsEndWithTheirReason) {
         EXPECT_NE(run.output.find(c.reason + ": " + c.input), std::string::npos) << run.output;
     }
 }
+
+// A picture 0 pixels wide or high has no pixels to copy or encode: said so, naming the file,
+// before anything is decoded or written (it once copied from a null pointer, then said "cannot
+// write").
+TEST_F(RimtoolTest, APictureWithoutPixelsIsRefusedByName) {
+    const struct {
+        const char* name;
+        std::uint16_t w, h;
+        const char* size;
+    } cases[] = {{"zero-wide.rim", 0, 5, "0x5"}, {"zero-high.rim", 7, 0, "7x0"}, {"empty.rim", 0, 0, "0x0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string rim = claimingRim(c.w, c.h, 0);
+        ASSERT_EQ(packwell::writeFileAtomically(
+                      path(c.name), {reinterpret_cast<const std::uint8_t*>(rim.data()), rim.size()}, true),
+                  packwell::WriteResult::Written);
+        const ToolRun info = rimtool({"info", path(c.name)});
+        EXPECT_EQ(info.status, 0) << info.output;
+        EXPECT_NE(info.output.find(std::string("image 1: ") + c.size), std::string::npos) << info.output;
+        const ToolRun png = rimtool({"png", path(c.name), "1", path("out.png")});
+        EXPECT_EQ(png.status, 1) << png.output;
+        EXPECT_NE(png.output.find(path(c.name) + ": image 1 is " + c.size + " pixels: no picture to write"),
+                  std::string::npos)
+            << png.output;
+        EXPECT_FALSE(fs::exists(path("out.png")));
+    }
+}

@@ -58,22 +58,28 @@ bool StartsWith(const std::vector<std::uint8_t>& bytes, const char* magic) {
     return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
 }
 
-// Expands a compressed level in memory. The header's stream length is checked against the
-// bytes actually read before Packwell sees them: a file cut short is corrupt, not read past.
-LevelBytes Expand(const std::vector<std::uint8_t>& file, const std::string& path) {
+// Expands a compressed level in memory, taking the same decision Packwell takes for a file
+// (DecompressRIFFile, and with it rifpack and rifdump): the stream is everything after the
+// header, and the header's payload length, which the game writes but never reads back, is not
+// trusted either way. Packwell's memory entry point takes no length and bounds the stream by that
+// field, so the field is set to what the file holds before the block is handed over: a level
+// whose field alone is wrong opens, and one whose stream is damaged or cut short is refused.
+LevelBytes Expand(std::vector<std::uint8_t>& file, const std::string& path) {
     if (!g_pfnDecompressRIF || !g_pfnReleaseMemory)
         return Failed(LevelFileError::Unreadable, path, "Packwell is not loaded");
     if (file.size() < packwell::kRifHeaderSize)
         return Failed(LevelFileError::Corrupt, path, "the compressed level is cut short");
-    const std::uint64_t stream = platform::loadU32le(file.data() + 8);
-    if (packwell::kRifHeaderSize + stream > file.size())
-        return Failed(LevelFileError::Corrupt, path, "the compressed level is cut short");
+    const std::uint64_t stated = platform::loadU32le(file.data() + 8);
+    const std::uint64_t held = file.size() - packwell::kRifHeaderSize; // at most kMaxLevelFileBytes
+    platform::storeU32le(file.data() + 8, static_cast<std::uint32_t>(held));
     DWORD size = 0;
     void* block = g_pfnDecompressRIF(file.data(), &size);
-    if (!block || !size) {
-        if (block)
-            g_pfnReleaseMemory(block);
-        return Failed(LevelFileError::Corrupt, path, "the compressed level is damaged");
+    if (!block)
+        return Failed(LevelFileError::Corrupt, path,
+                      stated > held ? "the compressed level is cut short" : "the compressed level is damaged");
+    if (!size) {
+        g_pfnReleaseMemory(block);
+        return Failed(LevelFileError::NotALevel, path, "the compressed file expands to nothing");
     }
     LevelBytes result;
     result.compressed = true;

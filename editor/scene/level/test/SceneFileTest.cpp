@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <packwell/Packwell.h>
+#include <platform/ByteReader.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>
@@ -623,6 +624,69 @@ TEST_F(SceneFileTest, ReadingNamesTheReasonOfEveryFailure) {
     EXPECT_NE(noTreeloom.reason.find("Treeloom is not loaded"), std::string::npos) << noTreeloom.reason;
     ASSERT_TRUE(BindLibraries());
     EXPECT_TRUE(scene::ReadLevelFile(Path("plain.rif")));
+}
+
+// A compressed level is opened by the editor exactly when Packwell's file reader (and with it
+// rifpack d) expands it: the stream is what the file holds after the header, the stored payload
+// length is never trusted, and both give the same bytes.
+TEST_F(SceneFileTest, TheEditorAndPackwellTakeTheSameDecisionOnACompressedLevel) {
+    auto made = MakeLevel();
+    ASSERT_TRUE(scene::SaveLevelFile(*made, Path("good.rif")));
+    const Bytes packed = FileBytes(Path("good.rif"));
+    const Bytes chunks = ReadLevel(Path("good.rif"));
+    ASSERT_GT(packed.size(), 400u);
+    ASSERT_FALSE(chunks.empty());
+    const std::uint32_t payload = platform::loadU32le(packed.data() + 8);
+    ASSERT_EQ(payload, packed.size() - 316);
+
+    const auto withU32 = [&packed](std::size_t at, std::uint32_t value) {
+        Bytes b = packed;
+        platform::storeU32le(b.data() + at, value);
+        return b;
+    };
+    const auto cut = [](Bytes b, std::size_t size) {
+        b.resize(size);
+        return b;
+    };
+    const struct {
+        const char* name;
+        Bytes file;
+        bool opens;
+    } cases[] = {
+        {"payload-zero.rif", withU32(8, 0), true},
+        {"payload-short.rif", withU32(8, payload - 4), true},
+        {"payload-odd.rif", withU32(8, payload + 1), true},
+        {"payload-past-the-file.rif", withU32(8, payload + 4096), true},
+        {"payload-huge.rif", withU32(8, 0xFFFFFFF0u), true},
+        {"cut.rif", cut(packed, packed.size() / 2), false},
+        {"cut-payload-zero.rif", cut(withU32(8, 0), packed.size() / 2), false},
+        {"header-only.rif", cut(packed, 316), false},
+        {"size-doubled.rif", withU32(12, std::uint32_t(chunks.size() * 2)), false},
+        {"code-incomplete.rif", withU32(16, 2), false}, // two 1-bit codes use up the whole code space
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Path(c.name), c.file);
+        const scene::LevelBytes editor = scene::ReadLevelBytes(Path(c.name));
+        DWORD size = 0;
+        void* expanded = g_pfnDecompressRIFFile(Path(c.name).c_str(), &size);
+        const Bytes library = expanded ? Bytes(static_cast<std::uint8_t*>(expanded),
+                                               static_cast<std::uint8_t*>(expanded) + size)
+                                       : Bytes();
+        g_pfnReleaseMemory(expanded);
+        EXPECT_EQ(editor.error == scene::LevelFileError::None, c.opens) << editor.reason;
+        EXPECT_EQ(expanded != nullptr, c.opens);
+        if (c.opens) {
+            EXPECT_EQ(editor.bytes.ToVector(), chunks);
+            EXPECT_EQ(library, chunks);
+            const scene::LevelRead level = scene::ReadLevelFile(Path(c.name));
+            ASSERT_TRUE(level) << level.reason;
+            EXPECT_EQ(CountOf(*level.scene), CountOf(*made));
+        } else {
+            EXPECT_EQ(editor.error, scene::LevelFileError::Corrupt) << editor.reason;
+            EXPECT_NE(editor.reason.find(Path(c.name)), std::string::npos) << editor.reason;
+        }
+    }
 }
 
 TEST_F(SceneFileTest, ChunksTheModelDoesNotKeepAreReported) {
