@@ -142,6 +142,8 @@ void CZorScene2::GenerateVisualModules(float range, std::int32_t /*reserved*/) {
     if (!RunJob(monitor, job))
         return; // cancelled: every list stays as it was
     if (monitor) {
+        // The turns reached after the monitor last looked.
+        job.progress();
         monitor->SetCurrentTask("Preparing objects...");
         monitor->StepTask("3/3");
         monitor->SetJobCount(static_cast<int>(detector.RecordCount()));
