@@ -20,6 +20,7 @@
 #include <scene/level/ZorScene2.h>
 #include <thread>
 #include <uikit/CustomSliderCtrl.h>
+#include <vector>
 
 namespace {
 
@@ -264,6 +265,33 @@ TEST(ProcessingSceneDlg, DrivesTheDetection) {
         entries += m->m_nVisualCount;
     }
     EXPECT_GT(entries, 0u);
+}
+
+// Through the dialog, whose timer looks at the search now and then: every module's turn shows
+// once on the job's progress line, in order, with more rays counted before each next one.
+TEST(ProcessingSceneDlg, ShowsTheRaysCountedBeforeEachModulesTurn) {
+    class StepsDlg : public CProcessingSceneDlg {
+    public:
+        void StepJob(const std::string& text) override {
+            if (text.rfind("Processed Rays : ", 0) == 0)
+                rays.push_back(std::stoll(text.substr(17)));
+            CProcessingSceneDlg::StepJob(text);
+        }
+        std::vector<long long> rays;
+    };
+    leveltest::LevelSpec spec;
+    spec.columns = 4;
+    spec.rows = 2;
+    spec.wallCells = 3;
+    std::unique_ptr<CZorScene2> scene = leveltest::GenerateLevel(spec);
+    StepsDlg dlg;
+    scene->SetPassMonitor(&dlg);
+    scene->GenerateVisualModules(100000.0f, 0);
+    scene->SetPassMonitor(nullptr);
+    ASSERT_EQ(dlg.rays.size(), std::size_t(scene->m_nModules));
+    EXPECT_EQ(dlg.rays.front(), 0);
+    for (std::size_t i = 1; i < dlg.rays.size(); ++i)
+        EXPECT_GT(dlg.rays[i], dlg.rays[i - 1]) << "module " << i;
 }
 
 } // namespace

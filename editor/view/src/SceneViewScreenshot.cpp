@@ -74,7 +74,11 @@ bool CSceneView::RenderScreenshot(IDirect3DDevice7* device, std::uint32_t width,
         if (GetFilterState(box) == 1)
             flags |= bit;
 
-    if (device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x40404040, 1.0f, 0) != 0)
+    // A target the user let go on without a depth buffer has only its colour cleared.
+    HRESULT cleared = device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x40404040, 1.0f, 0);
+    if (cleared == D3DERR_ZBUFFER_NOTPRESENT)
+        cleared = device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x40404040, 1.0f, 0);
+    if (cleared != 0)
         return false;
     const HRESULT begun = device->BeginScene();
     if (begun != 0) {
@@ -183,12 +187,14 @@ void CSceneView::OnSaveScreenshot() {
                 MB_YESNO) != IDYES)
             return;
     }
+    // The panes' viewport is kept before the target changes: setting a render target resets the
+    // viewport to the whole target, and the panes' clear goes by the viewport they left.
+    D3DVIEWPORT7 savedViewport{};
+    device->GetViewport(&savedViewport);
     if (device->SetRenderTarget(target.get(), 0) != 0) {
         AfxMessageBox("Internal error ! Could not set screenshot render target !", MB_OK);
         return;
     }
-    D3DVIEWPORT7 savedViewport{};
-    device->GetViewport(&savedViewport);
     D3DVIEWPORT7 viewport = savedViewport;
     viewport.dwX = viewport.dwY = 0;
     viewport.dwWidth = width;
@@ -205,21 +211,26 @@ void CSceneView::OnSaveScreenshot() {
                            D3DRENDERSTATE_SRCBLEND, D3DRENDERSTATE_DESTBLEND});
         rendered = RenderScreenshot(device.get(), width, height);
     }
-    // A picture whose clear or scene failed is not a picture of the level: nothing is saved.
-    if (rendered) {
-        if (g_pfnWriteSurfaceToDisk) {
-            g_pfnWriteSurfaceToDisk(target.get(), width, height, kScreenshotDepths[depthIndex]);
-        } else {
-            uikit::CQxFileDialogEx save(FALSE, "bmp", "*.bmp",
-                                        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER,
-                                        "Windows or OS/2 Bitmap (*.bmp)|*.bmp||", this);
-            if (save.DoModal() == IDOK) {
-                std::string error;
-                if (!SaveSurfaceAsBitmap(target.get(), save.GetPathName(), &error) && !error.empty())
-                    AfxMessageBox(error, MB_OK);
-            }
-        }
-    }
+    // The panes get their own target back before anything is saved: the save dialog lets the
+    // window repaint, and the panes would otherwise draw over the picture (and miss the screen).
+    // The screenshot target keeps what was drawn into it, and nothing else draws there now.
     device->SetRenderTarget(previous.get(), 0);
     device->SetViewport(&savedViewport);
+    // A picture whose clear or scene failed is not a picture of the level: nothing is saved, and
+    // the user is told so.
+    if (!rendered) {
+        AfxMessageBox("Internal error ! Could not render the screenshot !", MB_OK);
+        return;
+    }
+    if (g_pfnWriteSurfaceToDisk) {
+        g_pfnWriteSurfaceToDisk(target.get(), width, height, kScreenshotDepths[depthIndex]);
+        return;
+    }
+    uikit::CQxFileDialogEx save(FALSE, "bmp", "*.bmp", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER,
+                                "Windows or OS/2 Bitmap (*.bmp)|*.bmp||", this);
+    if (save.DoModal() == IDOK) {
+        std::string error;
+        if (!SaveSurfaceAsBitmap(target.get(), save.GetPathName(), &error) && !error.empty())
+            AfxMessageBox(error, MB_OK);
+    }
 }

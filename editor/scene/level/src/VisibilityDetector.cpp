@@ -329,8 +329,11 @@ void VisibilityDetector::NearestFirst(const VISMODULE& record, const float point
 
 bool VisibilityDetector::RunReference(const std::atomic<bool>* cancel) {
     std::uint64_t rays = 0;
+    m_nTurns.store(0);
+    m_RaysBeforeTurn.assign(m_Records.size() + 1, 0);
     for (std::size_t a = 0; a < m_Records.size(); ++a) {
-        m_nCurrent.store(a);
+        m_RaysBeforeTurn[a] = rays;
+        m_nTurns.store(a + 1, std::memory_order_release);
         VISMODULE& ra = m_Records[a];
         for (std::size_t b = 0; b < m_Records.size(); ++b) {
             if (cancel && cancel->load())
@@ -355,12 +358,31 @@ bool VisibilityDetector::RunReference(const std::atomic<bool>* cancel) {
         }
     }
     m_nRays.store(rays);
+    m_RaysBeforeTurn[m_Records.size()] = rays;
     return true;
+}
+
+void VisibilityDetector::FinishSearch(std::uint32_t record, std::uint64_t rays) {
+    m_TurnRays[record].fetch_add(rays, std::memory_order_relaxed);
+    if (m_SearchesLeft[record].fetch_sub(1, std::memory_order_acq_rel) == 1)
+        AdvanceTurns();
+}
+
+void VisibilityDetector::AdvanceTurns() {
+    std::lock_guard lock(m_TurnMutex);
+    const std::size_t n = m_Records.size();
+    while (m_nTurnsDone < n && m_SearchesLeft[m_nTurnsDone].load(std::memory_order_acquire) == 0) {
+        m_RaysBeforeTurn[m_nTurnsDone + 1] =
+            m_RaysBeforeTurn[m_nTurnsDone] + m_TurnRays[m_nTurnsDone].load(std::memory_order_relaxed);
+        ++m_nTurnsDone;
+    }
+    m_nTurns.store(std::min(n, m_nTurnsDone + 1), std::memory_order_release);
 }
 
 bool VisibilityDetector::RunParallel(HeavyPass& pass,
                                      const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs,
-                                     std::vector<std::uint8_t>& seen, std::vector<Scratch>& scratch) {
+                                     std::vector<std::uint8_t>& seen, std::vector<Scratch>& scratch,
+                                     bool turns) {
     seen.assign(pairs.size(), 0);
     // Occluder candidates depend only on the ray's origin module: one table per origin, made
     // when its first pair starts.
@@ -368,12 +390,13 @@ bool VisibilityDetector::RunParallel(HeavyPass& pass,
     std::vector<std::once_flag> made(m_Records.size());
     return pass.Run(pairs.size(), [&](std::size_t unit, unsigned worker) {
         const std::uint32_t a = pairs[unit].first, b = pairs[unit].second;
-        m_nCurrent.store(a, std::memory_order_relaxed);
         std::call_once(made[a], [&] { candidates[a] = Candidates(a); });
         std::uint64_t rays = 0;
         seen[unit] = SeesFromSide(a, b, candidates[a], rays, &pass.CancelFlag(), scratch[worker]) ? 1 : 0;
         m_nRays.fetch_add(rays, std::memory_order_relaxed);
         m_nPairsDone.fetch_add(1, std::memory_order_relaxed);
+        if (turns)
+            FinishSearch(a, rays);
     });
 }
 
@@ -405,9 +428,23 @@ bool VisibilityDetector::Run(HeavyPass& pass) {
                 forward.emplace_back(a, b);
     m_nPairCount.store(forward.size());
     m_nPairsDone.store(0);
+    // A module's turn, as the progress shows it, is its searches towards the later modules: the
+    // few from the later side come after all of them.
+    m_nTurns.store(0);
+    m_nTurnsDone = 0;
+    m_RaysBeforeTurn.assign(n + 1, 0);
+    m_SearchesLeft = std::make_unique<std::atomic<std::uint32_t>[]>(n);
+    m_TurnRays = std::make_unique<std::atomic<std::uint64_t>[]>(n);
+    for (std::size_t a = 0; a < n; ++a) {
+        m_SearchesLeft[a].store(0, std::memory_order_relaxed);
+        m_TurnRays[a].store(0, std::memory_order_relaxed);
+    }
+    for (const auto& pair : forward)
+        m_SearchesLeft[pair.first].fetch_add(1, std::memory_order_relaxed);
+    AdvanceTurns();
     std::vector<std::uint8_t> forwardSeen;
     std::vector<Scratch> scratch(pass.WorkerCount());
-    if (!RunParallel(pass, forward, forwardSeen, scratch))
+    if (!RunParallel(pass, forward, forwardSeen, scratch, true))
         return false;
 
     std::size_t nextForward = 0;
@@ -419,7 +456,7 @@ bool VisibilityDetector::Run(HeavyPass& pass) {
         std::vector<std::uint8_t> backwardSeen;
         m_nPairCount.fetch_add(backward.size());
         if (backward.size() >= pass.WorkerCount()) {
-            if (!RunParallel(pass, backward, backwardSeen, scratch))
+            if (!RunParallel(pass, backward, backwardSeen, scratch, false))
                 return false;
         } else if (!backward.empty()) {
             // A few tests cost less here than waking the workers for them.

@@ -127,22 +127,23 @@ void CZorScene2::GenerateVisualModules(float range, std::int32_t /*reserved*/) {
     job.work = [&] { return detector.Run(pass); };
     job.cancel = [&] { pass.Cancel(); };
     job.setNice = [&](int nice) { return pass.SetNice(nice); };
-    std::size_t shownRecord = static_cast<std::size_t>(-1);
+    // One line and one step per module as its turn comes, with the rays counted before it.
+    std::size_t shownTurns = 0;
     job.progress = [&] {
-        const std::size_t current = detector.CurrentRecord();
-        if (current != shownRecord && current < detector.RecordCount()) {
-            monitor->PostJobText(Quoted("Processing Module \"%s\"...", detector.Record(current).name));
-            shownRecord = current;
+        for (const std::size_t reached = detector.TurnsReached(); shownTurns < reached; ++shownTurns) {
+            monitor->PostJobText(Quoted("Processing Module \"%s\"...", detector.Record(shownTurns).name));
+            char rays[64];
+            std::snprintf(rays, sizeof rays, "Processed Rays : %llu",
+                          static_cast<unsigned long long>(detector.RaysBeforeTurn(shownTurns)));
+            monitor->PostJobStep(rays);
         }
-        char rays[64];
-        std::snprintf(rays, sizeof rays, "Processed Rays : %llu",
-                      static_cast<unsigned long long>(detector.Rays()));
-        monitor->PostJobStep(rays);
         monitor->SetJobProgress(detector.PairsDone(), detector.PairCount());
     };
     if (!RunJob(monitor, job))
         return; // cancelled: every list stays as it was
     if (monitor) {
+        // The turns reached after the monitor last looked.
+        job.progress();
         monitor->SetCurrentTask("Preparing objects...");
         monitor->StepTask("3/3");
         monitor->SetJobCount(static_cast<int>(detector.RecordCount()));

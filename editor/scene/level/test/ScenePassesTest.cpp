@@ -26,8 +26,14 @@ public:
     void SetJobCount(int count) override { log.push_back("jobs " + std::to_string(count)); }
     void SetCurrentJob(const std::string& text) override { jobs.push_back(text); }
     void StepJob(const std::string&) override { ++jobSteps; }
-    void PostJobText(const std::string& text) override { jobs.push_back(text); }
-    void PostJobStep(const std::string&) override { ++jobSteps; }
+    void PostJobText(const std::string& text) override {
+        jobs.push_back(text);
+        posted.push_back(text);
+    }
+    void PostJobStep(const std::string& text) override {
+        ++jobSteps;
+        posted.push_back(text);
+    }
     void SetJobProgress(std::size_t, std::size_t) override {}
     bool Cancelled() const override { return m_cancel; }
     bool RunThread(Job& job) override {
@@ -38,6 +44,7 @@ public:
         return done && !m_cancel;
     }
     std::vector<std::string> log, jobs;
+    std::vector<std::string> posted; // from the worker's side, texts and steps in order
     int jobSteps = 0;
 
 private:
@@ -124,6 +131,40 @@ TEST(ScenePasses, DetectionReportsItsThreeTasksAndACancelKeepsTheLists) {
     EXPECT_EQ(monitor.jobs.back(), "Preparing Module \"Room 0-2\"...");
     ASSERT_GE(scene->m_pModules->m_nVisualCount, 1u);
     EXPECT_NE(scene->m_pModules->m_pVisualModules[0].dwId, 77u);
+}
+
+// The search posts each module's name as its turn comes, then the rays counted before that turn:
+// none before the first module, more before each next one.
+TEST(ScenePasses, DetectionPostsTheRaysCountedBeforeEachModulesTurn) {
+    LevelSpec spec;
+    spec.columns = 3;
+    spec.rows = 2;
+    spec.wallCells = 2;
+    spec.lights = 0;
+    auto scene = GenerateLevel(spec);
+    RecordingMonitor monitor(false);
+    scene->SetPassMonitor(&monitor);
+    scene->GenerateVisualModules(100000.0f, 0);
+    scene->SetPassMonitor(nullptr);
+    std::vector<std::string> names;
+    for (const CZorObject2* m = scene->m_pModules; m; m = m->m_pNext)
+        names.push_back(m->GetName());
+    ASSERT_EQ(names.size(), 6u);
+    ASSERT_EQ(monitor.posted.size(), 2 * names.size());
+    long long previous = -1;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(monitor.posted[2 * i], "Processing Module \"" + names[i] + "\"...");
+        const std::string& step = monitor.posted[2 * i + 1];
+        const std::string prefix = "Processed Rays : ";
+        ASSERT_EQ(step.compare(0, prefix.size(), prefix), 0) << step;
+        const long long rays = std::stoll(step.substr(prefix.size()));
+        if (i == 0)
+            EXPECT_EQ(rays, 0);
+        else
+            EXPECT_GT(rays, previous);
+        previous = rays;
+    }
 }
 
 } // namespace

@@ -386,6 +386,46 @@ TEST(VisibilityDetector, RecordsAreTheSameOnAnyNumberOfWorkers) {
     }
 }
 
+// Every module's turn comes, in order, with the rays counted before it: none before the first,
+// more before each next one, as every module before the last searches towards a later one. The
+// fast search's counts are the same on any number of workers.
+TEST(VisibilityDetector, EachTurnShowsTheRaysCountedBeforeIt) {
+    LevelSpec spec;
+    spec.columns = 3;
+    spec.rows = 2;
+    spec.wallCells = 3;
+    std::unique_ptr<CZorScene2> scene = GenerateLevel(spec);
+    const std::size_t n = scene->m_nModules;
+    ASSERT_EQ(n, 6u);
+    auto countsOf = [&](const VisibilityDetector& d) {
+        std::vector<std::uint64_t> counts;
+        EXPECT_EQ(d.TurnsReached(), n);
+        for (std::size_t r = 0; r < d.TurnsReached(); ++r)
+            counts.push_back(d.RaysBeforeTurn(r));
+        EXPECT_EQ(counts.front(), 0u);
+        for (std::size_t r = 1; r < counts.size(); ++r)
+            EXPECT_GT(counts[r], counts[r - 1]) << "turn " << r;
+        EXPECT_LE(counts.back(), d.Rays());
+        return counts;
+    };
+    VisibilityDetector reference(*scene, 100000.0f);
+    EXPECT_EQ(reference.TurnsReached(), 0u);
+    ASSERT_TRUE(reference.RunReference());
+    countsOf(reference);
+    std::vector<std::uint64_t> first;
+    for (unsigned workers : {1u, 4u}) {
+        SCOPED_TRACE(testing::Message() << "workers " << workers);
+        HeavyPass pass(workers);
+        VisibilityDetector fast(*scene, 100000.0f, pass);
+        EXPECT_EQ(fast.TurnsReached(), 0u);
+        ASSERT_TRUE(fast.Run(pass));
+        const std::vector<std::uint64_t> counts = countsOf(fast);
+        if (first.empty())
+            first = counts;
+        EXPECT_EQ(counts, first);
+    }
+}
+
 TEST(VisibilityDetector, CancelStopsTheSearch) {
     LevelSpec spec;
     spec.columns = 6;

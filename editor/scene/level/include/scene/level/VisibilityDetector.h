@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <platform/LargeBlocks.h>
 #include <scene/level/TriangleBvh.h>
 #include <scene/level/WorkerFilledArray.h>
@@ -80,12 +81,19 @@ public:
 
     // Rays cast so far (nine per triangle pair tested; the fast search tests the triangle pairs of
     // a module pair in another order than the straightforward one and so counts fewer), the
-    // pairs to search and those searched,
-    // and the record being searched; readable from any thread while a search runs.
+    // pairs to search and those searched; readable from any thread while a search runs.
     std::uint64_t Rays() const { return m_nRays.load(std::memory_order_relaxed); }
     std::size_t PairCount() const { return m_nPairCount.load(std::memory_order_relaxed); }
     std::size_t PairsDone() const { return m_nPairsDone.load(std::memory_order_relaxed); }
-    std::size_t CurrentRecord() const { return m_nCurrent.load(std::memory_order_relaxed); }
+
+    // The modules' turns, for the progress line: a module's turn has come once the searches of
+    // every module before it are done, and the count before its turn is the rays those searches
+    // cast. The fast search runs the searches of many modules at once, so its turns come as the
+    // modules before them finish, and its counts do not depend on the number of workers (a
+    // module's searches from the later side, run after all others, are left out). Readable from
+    // any thread while a search runs; RaysBeforeTurn only for records below TurnsReached().
+    std::size_t TurnsReached() const { return m_nTurns.load(std::memory_order_acquire); }
+    std::uint64_t RaysBeforeTurn(std::size_t record) const { return m_RaysBeforeTurn[record]; }
 
     // Replaces every module's visual-module list by its record's list and rebuilds its vertex
     // buffer (user-interface thread; the module chain must be the one the records were made from).
@@ -121,7 +129,11 @@ private:
     void NearestFirst(const VISMODULE& record, const float point[3], Scratch& scratch,
                       std::vector<std::uint32_t>& order) const;
     bool RunParallel(HeavyPass& pass, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs,
-                     std::vector<std::uint8_t>& seen, std::vector<Scratch>& scratch);
+                     std::vector<std::uint8_t>& seen, std::vector<Scratch>& scratch, bool turns);
+    // Counts the rays of one finished search of `record`'s turn; the record's last one moves the
+    // turns on past every record whose searches are all done.
+    void FinishSearch(std::uint32_t record, std::uint64_t rays);
+    void AdvanceTurns();
 
     float m_fRange;
     std::vector<VISMODULE> m_Records;
@@ -135,6 +147,13 @@ private:
     // Changed by the workers as they go: each on a cache line of its own, away from the records.
     alignas(64) std::atomic<std::uint64_t> m_nRays{0};
     alignas(64) std::atomic<std::size_t> m_nPairsDone{0};
-    alignas(64) std::atomic<std::size_t> m_nCurrent{0};
     alignas(64) std::atomic<std::size_t> m_nPairCount{0};
+    // Per record: the searches of its turn still to finish and the rays they cast; the turns
+    // reached and the count before each (one more than the records: the count after the last).
+    std::unique_ptr<std::atomic<std::uint32_t>[]> m_SearchesLeft;
+    std::unique_ptr<std::atomic<std::uint64_t>[]> m_TurnRays;
+    std::vector<std::uint64_t> m_RaysBeforeTurn;
+    std::size_t m_nTurnsDone = 0; // records whose searches are all done, in order (m_TurnMutex)
+    std::mutex m_TurnMutex;
+    alignas(64) std::atomic<std::size_t> m_nTurns{0};
 };
