@@ -164,7 +164,7 @@ public:
             throw std::runtime_error(std::string("cannot build the shape ") + name);
         shape->SetName(name);
         for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
-            p->SetTexture(m_faces.at(p->m_nIndex).texture);
+            p->SetTexture(m_faces.at(p->m_nIndex).texture, &textures);
         // Linked in the order of the faces, which are grouped by texture.
         std::vector<CZorPolygon2*> polygons;
         for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
@@ -179,7 +179,6 @@ public:
                 shape->m_pPolygons->m_pPrev = *it;
             shape->m_pPolygons = *it;
         }
-        shape->LinkTextures(&textures);
         return shape.release();
     }
 
