@@ -508,8 +508,25 @@ S
   ;;
 import-texture-save)
   # A generated 3D Studio mesh comes in through Object > Import (the options as they open), is
-  # given a texture of the level by planar mapping, and the level is saved and opened again.
+  # given a texture by planar mapping, and the level is saved and opened again. The texture is
+  # the user's own, as a new user makes one: a 512 x 512 picture turned into a RIM by rimtool in
+  # the game folder's walls and added to the level; the coordinates it is given (0 to 1, four
+  # times the texels of the 128 x 128 the polygons had) are the ones read back.
   write_3ds pillar "$work/pillar.3ds"
+  cp -r "$QM_DEMO_GAME" "$work/game"
+  python3 - "$work/mural.png" <<'P'
+import struct, sys, zlib
+w = h = 512
+rows = b"".join(b"\0" + bytes(v for x in range(w) for v in (x & 255, y & 255, 96)) for y in range(h))
+def chunk(tag, data):
+    return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+with open(sys.argv[1], "wb") as out:
+    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+              chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+P
+  "$QM_BIN_DIR/rimtool" create "$work/mural.png" "$work/game/graphics/walls/mural.rim" >/dev/null ||
+    fail "rimtool made no texture"
+  game_args=(--game-folder "$work/game")
   cat >"$work/s.txt" <<S
 $skinwright
 open $level
@@ -517,7 +534,9 @@ dialog-ok
 file $work/pillar.3ds
 command 32814
 expect-modified 1
-current-texture walls\brick.rim
+file $work/game/graphics/walls/mural.rim
+command 32966
+current-texture walls\mural.rim
 select-polygons pillar 0 1
 command 32954
 texture-report pillar
@@ -532,8 +551,8 @@ S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
   has "dialog: Import Object options"
-  [[ $(grep -c '^texture-report: pillar walls.brick.rim u 0..1 v 0..1$' "$work/log.txt") == 2 ]] ||
-    fail "the imported mesh is not textured before and after the reload"
+  [[ $(grep -c '^texture-report: pillar walls.mural.rim u 0..1 v 0..1$' "$work/log.txt") == 2 ]] ||
+    fail "the imported mesh is not textured alike before and after the reload"
   "$QM_BIN_DIR/rif" info "$work/textured.rif" >"$work/info.txt" 2>/dev/null
   before=$("$QM_BIN_DIR/rif" info "$level" 2>/dev/null | sed -n 's/^modules //p')
   grep -qx "modules $((before + 1))" "$work/info.txt" || fail "the imported module is not saved"
