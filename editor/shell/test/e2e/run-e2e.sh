@@ -131,14 +131,18 @@ S
   [[ $rc == 0 ]] || fail "exit code $rc"
   has "status: Opening module $level..."
   # The whole content, every chunk's bytes, must come back; only the scene's name follows the file.
-  # A load and a save reverse shapes, objects and placed items among their siblings: one cycle
-  # keeps every chunk, two give the first file's order back.
+  # A load and a save reverse shapes, objects and placed items among their siblings, and link
+  # each shape's polygons by texture, so that its face records, their normals, texture coordinate
+  # sets and animations come in another order: one cycle keeps every chunk (those four at their
+  # lengths), two give the first file's order back.
   content() { "$QM_BIN_DIR/rifdump" --data "$1" 2>/dev/null | sed -E 's/^( *RIFNAME leaf) .*/\1/'; }
+  polygonsUnordered() { sed -E 's/^( *(SHPPOLYS|SHPPNORM|SHPUVCRD|TEXTANIM) leaf [0-9]+) .*/\1/' "$1" | sort; }
   content "$level" >"$work/a.txt"
   content "$work/copy.rif" >"$work/b.txt"
   content "$work/copy2.rif" >"$work/c.txt"
   grep -q ' SHPRAWVT leaf [1-9][0-9]* [0-9a-f]' "$work/a.txt" || fail "rifdump read no geometry"
-  diff -u <(sort "$work/a.txt") <(sort "$work/b.txt") || fail "the saved copy lost or changed chunks"
+  diff -u <(polygonsUnordered "$work/a.txt") <(polygonsUnordered "$work/b.txt") ||
+    fail "the saved copy lost or changed chunks"
   if [[ -f "$QM_DEMO_GAME/levels/station.rif" ]]; then
     ! cmp -s "$work/a.txt" "$work/b.txt" || fail "one load and save kept the order of the modules"
   fi
@@ -453,13 +457,17 @@ file $QM_DEMO_GAME/graphics/floors/planks.rim
 command 32894
 S
   }
-  check() { # check U2 V2 TRANSLUCENT WIDTH: what the reopened level shows in the studio
+  # A level opened links each shape's polygons by texture. The crate's twelve triangles share one
+  # texture: saved as the demo builds them, they open as 0, 11, 10, ..., 1; the one given planks
+  # (the first) is the last one opened, behind all the others, and the studio shows it second.
+  check() { # check POLYGONS ROW U2 V2 TRANSLUCENT WIDTH: what the reopened level shows in the studio
     cat <<S
-select-polygons Crate 0 1
-dialog expect-text u2 $1
-dialog expect-text v2 $2
-dialog expect-checked translucent $3
-dialog expect-text width $4
+select-polygons Crate $1
+dialog select polygons $2
+dialog expect-text u2 $3
+dialog expect-text v2 $4
+dialog expect-checked translucent $5
+dialog expect-text width $6
 dialog end IDCANCEL
 command 32894
 expect-modified 0
@@ -481,14 +489,14 @@ dialog expect-rows objects 0
 dialog end IDCANCEL
 command 32821
 open $work/edited.rif
-$(check 1 0.25 1 256)
+$(check "0 11" 1 1 0.25 1 256)
 open $level
 $(studio IDCANCEL)
 expect-modified 0
 file $work/cancelled.rif
 command FileSaveas
 open $work/cancelled.rif
-$(check 0.78125 0 0 128)
+$(check "0 1" 0 0.78125 0 0 128)
 screenshot $work/after.png
 quit
 S
