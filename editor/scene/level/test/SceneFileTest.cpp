@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <meshport/ImportRecords.h>
 #include <packwell/Packwell.h>
 #include <platform/ByteReader.h>
 #include <scene/RifAccess.h>
@@ -422,6 +423,30 @@ TEST_F(SceneFileTest, PolygonsStandAsTheReaderLinksThemAndAreSavedSo) {
         }));
     ASSERT_NE(target->m_pObjects, nullptr);
     EXPECT_EQ(chainOf(target->m_pObjects->m_pShape), linked);
+
+    // Imported, the faces of a mesh (all of texture 0) are linked the same way: the first, then
+    // the others last to first.
+    float vertices[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0};
+    IMPORTFACE meshFaces[3]{};
+    for (DWORD f = 0; f < 3; ++f)
+        for (DWORD c = 0; c < 3; ++c)
+            meshFaces[f].vertex[c] = f + c;
+    char name[] = "Rock";
+    IMPORTMESH mesh{};
+    mesh.faceCount = 3;
+    mesh.vertexCount = 5;
+    mesh.name = name;
+    mesh.vertices = vertices;
+    mesh.faces = meshFaces;
+    mesh.scale = 1;
+    IMPORTSCENE imported{};
+    imported.meshCount = 1;
+    imported.meshes = &mesh;
+    ASSERT_TRUE(target->ImportMeshes(&imported, nullptr, false, false));
+    std::vector<std::uint32_t> importedOrder;
+    for (const CZorPolygon2* p = target->m_pShapes->m_pPolygons; p; p = p->m_pNext)
+        importedOrder.push_back(p->m_Indices[0] / 3); // every face has three vertices of its own
+    EXPECT_EQ(importedOrder, (std::vector<std::uint32_t>{0, 2, 1}));
 }
 
 // A reader may let go of the level's bytes once the tree is parsed: the scene built afterwards
