@@ -282,7 +282,7 @@ TEST_F(TexturingCommandsTest, UntexturedPolygonsAreFoundAndSimilarOnesSelected) 
 namespace {
 
 // The ways a polygon gets another texture.
-enum class Way { Assign, AssignAnimated, Replace, AddTextures, Studio, Merge, Import };
+enum class Way { Assign, AssignLowerType, AssignAnimated, Replace, AddTextures, Studio, Merge, Import };
 
 struct TextureSizeCase {
     const char* name;
@@ -374,6 +374,7 @@ protected:
     void Act(Way way) {
         switch (way) {
         case Way::Assign:
+        case Way::AssignLowerType:
             SelectQuad();
             MakeCurrent("walls\\big.rim");
             commands->texturing.OnAssignTexture();
@@ -481,6 +482,7 @@ protected:
         std::string texture;
         std::int32_t width = 0, height = 0;
         std::uint32_t textureWidth = 0, textureHeight = 0;
+        bool linked = true;             // written in texels of its texture's size
         std::vector<float> coordinates; // the polygon's, then every frame's
     };
     // What every polygon of the object shows, by its vertex indices.
@@ -495,8 +497,10 @@ protected:
         if (!found || !found->m_pShape)
             return shown;
         for (const CZorPolygon2* p = found->m_pShape->m_pPolygons; p; p = p->m_pNext) {
-            EXPECT_FALSE(p->HasTexelCoordinates());
+            // Below type 7 the coordinates are those of the file: no load scales them.
+            EXPECT_EQ(p->HasTexelCoordinates(), p->m_dwType < 7);
             Shown s;
+            s.linked = p->m_dwType >= 7;
             if (const CZorTexture* t = Textures()->FindById(p->m_nTextureId)) {
                 s.texture = t->m_strName;
                 s.textureWidth = t->m_nWidth;
@@ -527,12 +531,16 @@ TEST_P(TextureSizeRoundTripTest, TheReopenedLevelShowsTheSameCoordinates) {
     const TextureSizeCase& c = GetParam();
     if (c.way == Way::AddTextures)
         triangle->m_nTextureId = 3; // a texture the level does not list yet
+    if (c.way == Way::AssignLowerType)
+        quad->m_dwType = 6;
     Reopen();
     Act(c.way);
     const auto before = ShownBy(c.object);
     bool hasTexture = false;
     for (const auto& [indices, shown] : before) {
         hasTexture |= shown.texture == c.texture;
+        if (!shown.linked)
+            continue;
         EXPECT_EQ(std::uint32_t(shown.width), shown.textureWidth) << shown.texture;
         EXPECT_EQ(std::uint32_t(shown.height), shown.textureHeight) << shown.texture;
     }
@@ -555,6 +563,8 @@ TEST_P(TextureSizeRoundTripTest, TheReopenedLevelShowsTheSameCoordinates) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, TextureSizeRoundTripTest,
     testing::Values(TextureSizeCase{"AssignTexture", Way::Assign, "slab", "walls\\big.rim"},
+                    TextureSizeCase{"AssignTextureBelowType7", Way::AssignLowerType, "slab",
+                                    "walls\\big.rim"},
                     TextureSizeCase{"AssignTextureAnimated", Way::AssignAnimated, "slab", "walls\\small.rim"},
                     TextureSizeCase{"ReplaceTexture", Way::Replace, "slab", "walls\\wide.rim"},
                     TextureSizeCase{"AddTexturesForAMissingOne", Way::AddTextures, "slab", "walls\\wide.rim"},

@@ -455,8 +455,9 @@ void CZorPolygon2::FlipNormal() {
 
 void CZorPolygon2::SetTexture(std::uint32_t id, const CZorTextureList* textures) {
     // Texels of the file belong to the size the polygon has now: they are normalised to it
-    // before that size changes.
-    if (m_bTexelCoords)
+    // before that size changes. A polygon below type 7 is never scaled by a load: its
+    // coordinates stay as the file holds them, and so does the size its frames are read with.
+    if (m_bTexelCoords && m_dwType >= 7)
         LinkTextureSize(m_nTexWidth, m_nTexHeight);
     m_nTextureId = id;
     if (IsAnimated() && m_dwSequenceCount) {

@@ -83,7 +83,8 @@ public:
     // Takes the size of `texture`, the one the polygon's identifier names now (NULL when the
     // list has none: 128 x 128). Normalised coordinates stay as they are. Coordinates still in
     // the texels of the file are normalised as a load does it (a known texture, type 7 or
-    // above) and otherwise kept, to be written back as read.
+    // above) and otherwise kept with the size they were read with, to be written back as read:
+    // below type 7 they are the polygon's coordinates for good, since no load scales them.
     void FollowTextureSize(const CZorTexture* texture);
     // Links the polygon to a texture of that size: coordinates (and animation frames) still
     // held in texels become normalised to it. Coordinates already normalised stay as they are.

@@ -102,9 +102,10 @@ D3DXMATRIX PlaneRotation(const float n[3]) {
 
 // Coordinates still in the texels of the file (a texture the level does not list) become
 // normalised to the polygon's texture size first, so every operation works in 0..1 space and
-// the writer scales them back.
+// the writer scales them back. Below type 7 a load never scales them: the operations work on
+// them as they stand, and they are written and read back so.
 void NormaliseCoordinates(CZorPolygon2& polygon) {
-    if (polygon.HasTexelCoordinates())
+    if (polygon.HasTexelCoordinates() && polygon.m_dwType >= 7)
         polygon.LinkTextureSize(polygon.m_nTexWidth, polygon.m_nTexHeight);
 }
 
