@@ -164,7 +164,7 @@ public:
             throw std::runtime_error(std::string("cannot build the shape ") + name);
         shape->SetName(name);
         for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
-            p->SetTexture(m_faces.at(p->m_nIndex).texture);
+            p->SetTexture(m_faces.at(p->m_nIndex).texture, &textures);
         // Linked in the order of the faces, which are grouped by texture.
         std::vector<CZorPolygon2*> polygons;
         for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
@@ -179,7 +179,6 @@ public:
                 shape->m_pPolygons->m_pPrev = *it;
             shape->m_pPolygons = *it;
         }
-        shape->LinkTextures(&textures);
         return shape.release();
     }
 
@@ -296,13 +295,59 @@ void reverseChains(CZorScene2& s) {
     reverseChain(s.m_pParticleGenerators);
 }
 
+std::vector<CZorPolygon2*> polygonsOf(const CZorShape& shape) {
+    std::vector<CZorPolygon2*> polygons;
+    for (CZorPolygon2* p = shape.m_pPolygons; p; p = p->m_pNext)
+        polygons.push_back(p);
+    return polygons;
+}
+
+void linkPolygons(CZorShape& shape, const std::vector<CZorPolygon2*>& polygons) {
+    CZorPolygon2* previous = nullptr;
+    for (CZorPolygon2* p : polygons) {
+        p->m_pPrev = previous;
+        p->m_pNext = nullptr;
+        if (previous)
+            previous->m_pNext = p;
+        previous = p;
+    }
+    shape.m_pPolygons = polygons.empty() ? nullptr : polygons.front();
+}
+
+// The editor links each polygon it reads behind the first one of its texture, or at the head for
+// a texture it has not met yet: a chain whose textures each stand together opens as it is from
+// a file that lists those runs the other way round, each with its first polygon first and the
+// rest reversed.
+std::vector<CZorPolygon2*> polygonsToOpenAs(const std::vector<CZorPolygon2*>& chain) {
+    std::vector<std::vector<CZorPolygon2*>> runs;
+    for (CZorPolygon2* p : chain) {
+        if (runs.empty() || runs.back().front()->m_nTextureId != p->m_nTextureId)
+            runs.emplace_back();
+        runs.back().push_back(p);
+    }
+    std::vector<CZorPolygon2*> order;
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        order.push_back(run->front());
+        order.insert(order.end(), run->rbegin(), run->rend() - 1);
+    }
+    return order;
+}
+
 // Saves a scene so that the editor opens it with its chains as they stand now. The editor links
 // what it reads at the head of each chain, so the file lists shapes, objects, spawn points,
-// sound objects and particle generators the other way round.
+// sound objects and particle generators the other way round, and each shape's polygons in the
+// order that its linking turns into theirs.
 void saveAsOpened(CZorScene2& scene, const fs::path& path) {
+    std::vector<std::pair<CZorShape*, std::vector<CZorPolygon2*>>> built;
+    for (CZorShape* shape = scene.m_pShapes; shape; shape = shape->m_pNext) {
+        built.emplace_back(shape, polygonsOf(*shape));
+        linkPolygons(*shape, polygonsToOpenAs(built.back().second));
+    }
     reverseChains(scene);
     const bool saved = scene::SaveLevelFile(scene, path.string());
     reverseChains(scene);
+    for (const auto& [shape, polygons] : built)
+        linkPolygons(*shape, polygons);
     if (!saved)
         throw std::runtime_error("cannot write the level " + path.string());
 }

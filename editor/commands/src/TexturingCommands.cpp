@@ -179,6 +179,8 @@ void CTexturingCommands::OnAddTextures() {
     } catch (const std::bad_alloc&) {
         AfxMessageBox(kTexturesOutOfMemory, MB_OK);
     }
+    // Polygons that named a texture the level did not list until now take its size.
+    FollowTextureSizes(*scene);
     Edited(CLevelDocument::EditContent | CLevelDocument::EditSelection);
 }
 
@@ -188,6 +190,9 @@ void CTexturingCommands::OnReplaceTexture() {
         return;
     dialogs::CReplaceTexturesDlg dialog(m_window.DialogParent(), scene->m_pTextures, m_document.GameFolder());
     dialogs::RunModal(dialog);
+    // A picture of another size is written with its own size from now on.
+    if (dialog.m_nReplaced > 0)
+        FollowTextureSizes(*scene);
     try {
         CreateTextureSurfaces();
     } catch (const std::bad_alloc&) {

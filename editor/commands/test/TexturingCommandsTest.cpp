@@ -11,12 +11,18 @@
 #include <dialogs/ReplaceTexturesDlg.h>
 #include <dialogs/RotateUVDlg.h>
 #include <dialogs/TexOpDlg.h>
+#include <map>
+#include <meshport/ImportRecords.h>
 #include <platform/Prompts.h>
 #include <platform/ScriptedPrompts.h>
+#include <scene/RifAccess.h>
+#include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
+#include <scene/level/PolySet.h>
+#include <scene/level/PolySetWriteBack.h>
 #include <scene/level/ZorObject2.h>
 
 namespace {
@@ -272,3 +278,297 @@ TEST_F(TexturingCommandsTest, UntexturedPolygonsAreFoundAndSimilarOnesSelected) 
     EXPECT_TRUE(document.IsModified());
     EXPECT_EQ(scene()->m_bBusy, 0);
 }
+
+namespace {
+
+// The ways a polygon gets another texture.
+enum class Way { Assign, AssignLowerType, AssignAnimated, Replace, AddTextures, Studio, Merge, Import };
+
+struct TextureSizeCase {
+    const char* name;
+    Way way;
+    const char* object;  // the object whose polygon gets another texture
+    const char* texture; // the texture one of its polygons has afterwards
+};
+
+void PrintTo(const TextureSizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A level in a game folder with pictures of three sizes, opened as a user opens one: the slab's
+// quad uses "walls\small.rim" (64 x 64), its triangle "walls\big.rim" (512 x 256) with a
+// two-frame animation. A polygon that gets another texture must be saved in texels of that
+// texture, so that the level reopened shows the coordinates it showed before the save.
+class TextureSizeRoundTripTest : public TexturingCommandsTest,
+                                 public testing::WithParamInterface<TextureSizeCase> {
+protected:
+    void SetUp() override {
+        TexturingCommandsTest::SetUp();
+        folder = std::filesystem::temp_directory_path() / ("texture-sizes-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(scenetest::WriteRimFile(folder / "graphics" / "walls" / "small.rim", 64, 64));
+        ASSERT_TRUE(scenetest::WriteRimFile(folder / "graphics" / "walls" / "big.rim", 512, 256));
+        ASSERT_TRUE(scenetest::WriteRimFile(folder / "graphics" / "walls" / "wide.rim", 256, 32));
+        previousFolder = GetSceneGameFolder();
+        SetSceneGameFolder(folder.string());
+        document.SetGameFolderSource([this] { return folder.string(); });
+        ASSERT_EQ(Textures()->Add("walls\\small.rim", TEXTURE_NEXT_ID), 1u);
+        ASSERT_EQ(Textures()->Add("walls\\big.rim", TEXTURE_NEXT_ID), 2u);
+        ASSERT_EQ(Textures()->FindById(2)->m_nWidth, 512u);
+        shape->m_dwShapeId = 5;
+        object->m_dwShapeId = 5;
+        object->m_dwObjectId = 1;
+        quad->m_dwType = triangle->m_dwType = 7;
+        quad->m_TexCoords = {0.125f, 0.25f, 0.75f, 0.25f, 0.75f, 0.875f, 0.125f, 0.875f};
+        Animate(*triangle);
+        shape->LinkTextures(Textures());
+    }
+    void TearDown() override {
+        SetSceneGameFolder(previousFolder);
+        std::filesystem::remove_all(folder);
+        TexturingCommandsTest::TearDown();
+    }
+
+    // Two frames, of the polygon's texture and of the small one, each with its own coordinates.
+    static void Animate(CZorPolygon2& p) {
+        auto sequences = std::make_unique<TEXANIMSEQUENCE[]>(1);
+        TEXANIMSEQUENCE& seq = sequences[0];
+        seq.dwRate = 1u << 16;
+        seq.dwFrameCount = 2;
+        seq.pFrames = std::make_unique<TEXANIMFRAME[]>(2);
+        for (std::uint32_t f = 0; f < 2; ++f) {
+            seq.pFrames[f].pSequence = &seq;
+            seq.pFrames[f].dwStartTime = f * 1000;
+            seq.pFrames[f].dwTextureId = f == 0 ? p.m_nTextureId : 1;
+            for (std::uint32_t v = 0; v < p.m_nVertexCount; ++v) {
+                seq.pFrames[f].uv[v][0] = 0.25f * float(v) + 0.125f * float(f);
+                seq.pFrames[f].uv[v][1] = 0.5f - 0.125f * float(v + f);
+            }
+        }
+        p.m_pSequences = std::move(sequences);
+        p.m_dwSequenceCount = 1;
+        p.m_dwTotalTime = 2000;
+        p.m_pCurrentFrame = &p.m_pSequences[0].pFrames[0];
+    }
+
+    // Saves the level and opens it again in its place; the slab's pieces are found again.
+    void Reopen() {
+        std::unique_ptr<CZorScene2> reopened = SaveAndReload();
+        ASSERT_TRUE(reopened);
+        document.SetScene(std::move(reopened));
+        object = nullptr;
+        for (CZorObject2* o = scene()->m_pObjects; o; o = o->m_pNext)
+            if (o->GetName() && std::string(o->GetName()) == "slab")
+                object = o;
+        ASSERT_TRUE(object && object->m_pShape);
+        shape = object->m_pShape;
+        for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+            (p->m_nVertexCount == 4 ? quad : triangle) = p;
+    }
+
+    void MakeCurrent(const char* name) {
+        Textures()->m_pCurrent = Textures()->FindByName(name);
+        ASSERT_NE(Textures()->m_pCurrent, nullptr) << name;
+    }
+
+    void Act(Way way) {
+        switch (way) {
+        case Way::Assign:
+        case Way::AssignLowerType:
+            SelectQuad();
+            MakeCurrent("walls\\big.rim");
+            commands->texturing.OnAssignTexture();
+            break;
+        case Way::AssignAnimated: {
+            auto* node = new CSelectionItem();
+            node->SetPolygon(triangle, object);
+            Select(node);
+            MakeCurrent("walls\\small.rim");
+            commands->texturing.OnAssignTexture();
+            EXPECT_EQ(triangle->m_pSequences[0].pFrames[1].dwTextureId, 1u);
+            break;
+        }
+        case Way::Replace: {
+            itemtest::DialogScript script([&](QDialog& d) {
+                auto* dialog = dynamic_cast<dialogs::CReplaceTexturesDlg*>(&d);
+                EXPECT_NE(dialog, nullptr);
+                if (dialog) {
+                    EXPECT_EQ(dialog->ReplaceTexture("walls\\small.rim", "walls\\wide.rim"), 1);
+                }
+                return true;
+            });
+            commands->texturing.OnReplaceTexture();
+            EXPECT_EQ(script.shown, 1);
+            break;
+        }
+        case Way::AddTextures:
+            EXPECT_TRUE(triangle->HasTexelCoordinates()); // opened without its texture
+            prompts->answerFile(
+                std::vector<std::string>{(folder / "graphics" / "walls" / "wide.rim").string()});
+            commands->texturing.OnAddTextures();
+            ASSERT_NE(Textures()->FindByName("walls\\wide.rim"), nullptr);
+            EXPECT_EQ(Textures()->FindByName("walls\\wide.rim")->m_dwId, 3u);
+            break;
+        case Way::Studio: {
+            quad->m_bSelected = 1; // what the studio is given
+            POLYSET* set = scene()->CollectSelectedPolygons();
+            ASSERT_NE(set, nullptr);
+            const std::uint32_t size[2] = {512, 256};
+            POLYIMAGE* big = AddPolySetImage(set, nullptr, size, "graphics\\walls\\big.rim", "big.rim");
+            ASSERT_NE(big, nullptr);
+            set->pGroups[0].pPolygons[0].pImage = big;
+            EXPECT_EQ(ApplyPolySet(*scene(), *set).polygonsChanged, 1u);
+            FreePolySet(set);
+            break;
+        }
+        case Way::Merge: {
+            // Another level whose only texture (its number 1) is one this level does not list.
+            CZorSceneLoader loader(nullptr, nullptr);
+            std::unique_ptr<CZorScene2> other(loader.CreateEmptyScene());
+            other->m_pTextures->Add("walls\\wide.rim", TEXTURE_NEXT_ID);
+            CZorShape* crateShape = leveltest::QuadAndTriangle().release();
+            crateShape->m_dwShapeId = 9;
+            for (CZorPolygon2* p = crateShape->m_pPolygons; p; p = p->m_pNext) {
+                p->m_dwType = 7;
+                p->SetTexture(1, other->m_pTextures);
+            }
+            other->m_pShapes = crateShape;
+            auto* crate = new CZorObject2(nullptr);
+            crate->SetName("crate");
+            crate->m_dwShapeId = 9;
+            crate->m_pShape = crateShape;
+            other->m_pObjects = crate;
+            const std::string otherPath = path + ".other.rif";
+            ASSERT_TRUE(other->SaveRIF(otherPath));
+            scene()->MergeRIF(otherPath, [](RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
+                items = scene::FindChildren(root, "RBOBJECT");
+                mode = 1;
+                return true;
+            });
+            std::filesystem::remove(otherPath);
+            break;
+        }
+        case Way::Import: {
+            // Imported polygons take texture 0: here one the level lists.
+            ASSERT_EQ(Textures()->Add("walls\\wide.rim", 0), 0u);
+            float vertices[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+            float texVertices[] = {0.25f, 0.75f, 0.875f, 0.125f, 0.5f, 0.375f};
+            IMPORTFACE face{};
+            face.flags = IMPORTFACE_DEFAULT_FLAGS;
+            for (DWORD c = 0; c < 3; ++c)
+                face.vertex[c] = face.texIndex[c] = c;
+            face.normal[2] = 1;
+            char name[] = "rock";
+            IMPORTMESH mesh{};
+            mesh.flags = IMPORTMESH_DEFAULT_FLAGS;
+            mesh.faceCount = 1;
+            mesh.vertexCount = mesh.texVertexCount = 3;
+            mesh.name = name;
+            mesh.vertices = vertices;
+            mesh.texVertices = texVertices;
+            mesh.faces = &face;
+            mesh.scale = 1;
+            IMPORTSCENE imported{};
+            imported.version = 1;
+            imported.meshCount = 1;
+            imported.meshes = &mesh;
+            ASSERT_TRUE(scene()->ImportMeshes(&imported, nullptr, false, false));
+            break;
+        }
+        }
+    }
+
+    struct Shown {
+        std::string texture;
+        std::int32_t width = 0, height = 0;
+        std::uint32_t textureWidth = 0, textureHeight = 0;
+        bool linked = true;             // written in texels of its texture's size
+        std::vector<float> coordinates; // the polygon's, then every frame's
+    };
+    // What every polygon of the object shows, by its vertex indices.
+    std::map<std::vector<std::uint32_t>, Shown> ShownBy(const char* objectName) {
+        std::map<std::vector<std::uint32_t>, Shown> shown;
+        const CZorObject2* found = nullptr;
+        for (const CZorObject2* chain : {scene()->m_pObjects, scene()->m_pModules})
+            for (const CZorObject2* o = chain; o; o = o->m_pNext)
+                if (o->GetName() && std::string(o->GetName()) == objectName)
+                    found = o;
+        EXPECT_TRUE(found && found->m_pShape) << objectName;
+        if (!found || !found->m_pShape)
+            return shown;
+        for (const CZorPolygon2* p = found->m_pShape->m_pPolygons; p; p = p->m_pNext) {
+            // Below type 7 the coordinates are those of the file: no load scales them.
+            EXPECT_EQ(p->HasTexelCoordinates(), p->m_dwType < 7);
+            Shown s;
+            s.linked = p->m_dwType >= 7;
+            if (const CZorTexture* t = Textures()->FindById(p->m_nTextureId)) {
+                s.texture = t->m_strName;
+                s.textureWidth = t->m_nWidth;
+                s.textureHeight = t->m_nHeight;
+            }
+            s.width = p->m_nTexWidth;
+            s.height = p->m_nTexHeight;
+            s.coordinates.assign(p->m_TexCoords.begin(), p->m_TexCoords.end());
+            for (std::uint32_t q = 0; q < p->m_dwSequenceCount; ++q)
+                for (std::uint32_t f = 0; f < p->m_pSequences[q].dwFrameCount; ++f)
+                    for (std::uint32_t v = 0; v < p->m_nVertexCount; ++v)
+                        s.coordinates.insert(s.coordinates.end(), {p->m_pSequences[q].pFrames[f].uv[v][0],
+                                                                   p->m_pSequences[q].pFrames[f].uv[v][1]});
+            shown[std::vector<std::uint32_t>(p->m_Indices.begin(), p->m_Indices.end())] = s;
+        }
+        return shown;
+    }
+
+    std::filesystem::path folder;
+    std::string previousFolder;
+};
+
+} // namespace
+
+// Each way, through a save and a reopen: the polygons show the same coordinates (their own and
+// their animation frames') on the same textures, and every polygon's size is its texture's.
+TEST_P(TextureSizeRoundTripTest, TheReopenedLevelShowsTheSameCoordinates) {
+    const TextureSizeCase& c = GetParam();
+    if (c.way == Way::AddTextures)
+        triangle->m_nTextureId = 3; // a texture the level does not list yet
+    if (c.way == Way::AssignLowerType)
+        quad->m_dwType = 6;
+    Reopen();
+    Act(c.way);
+    const auto before = ShownBy(c.object);
+    bool hasTexture = false;
+    for (const auto& [indices, shown] : before) {
+        hasTexture |= shown.texture == c.texture;
+        if (!shown.linked)
+            continue;
+        EXPECT_EQ(std::uint32_t(shown.width), shown.textureWidth) << shown.texture;
+        EXPECT_EQ(std::uint32_t(shown.height), shown.textureHeight) << shown.texture;
+    }
+    EXPECT_TRUE(hasTexture) << c.texture;
+    Reopen();
+    const auto after = ShownBy(c.object);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [indices, shown] : before) {
+        ASSERT_TRUE(after.count(indices));
+        const Shown& again = after.at(indices);
+        EXPECT_EQ(again.texture, shown.texture);
+        EXPECT_EQ(again.width, shown.width);
+        EXPECT_EQ(again.height, shown.height);
+        ASSERT_EQ(again.coordinates.size(), shown.coordinates.size());
+        for (std::size_t i = 0; i < shown.coordinates.size(); ++i)
+            EXPECT_NEAR(again.coordinates[i], shown.coordinates[i], 1e-5) << shown.texture << " #" << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TextureSizeRoundTripTest,
+    testing::Values(TextureSizeCase{"AssignTexture", Way::Assign, "slab", "walls\\big.rim"},
+                    TextureSizeCase{"AssignTextureBelowType7", Way::AssignLowerType, "slab",
+                                    "walls\\big.rim"},
+                    TextureSizeCase{"AssignTextureAnimated", Way::AssignAnimated, "slab", "walls\\small.rim"},
+                    TextureSizeCase{"ReplaceTexture", Way::Replace, "slab", "walls\\wide.rim"},
+                    TextureSizeCase{"AddTexturesForAMissingOne", Way::AddTextures, "slab", "walls\\wide.rim"},
+                    TextureSizeCase{"TextureStudioWriteBack", Way::Studio, "slab", "walls\\big.rim"},
+                    TextureSizeCase{"Merge", Way::Merge, "crate", "walls\\wide.rim"},
+                    TextureSizeCase{"Import", Way::Import, "rock", "walls\\wide.rim"}),
+    [](const testing::TestParamInfo<TextureSizeCase>& info) { return std::string(info.param.name); });

@@ -11,11 +11,15 @@
 #include <scene/UvSetChain.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
+#include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
 
 namespace {
 
 constexpr std::uint32_t kNoVertex = 0xFFFFFFFFu;
 constexpr float kCosineTolerance = 5e-5f;
+// The size of a polygon not linked to any texture (that of the built-in picture).
+constexpr std::int32_t kUnlinkedTextureSize = 128;
 
 // Whole texels back from a normalised value: a product that lies within float rounding of a
 // whole number is that number (so a value read from a file comes back as it was); anything
@@ -449,13 +453,35 @@ void CZorPolygon2::FlipNormal() {
         std::swap(m_Indices[0], m_Indices[2]);
 }
 
-void CZorPolygon2::SetTexture(std::uint32_t id) {
+void CZorPolygon2::SetTexture(std::uint32_t id, const CZorTextureList* textures) {
+    // Texels of the file belong to the size the polygon has now: they are normalised to it
+    // before that size changes. A polygon below type 7 is never scaled by a load: its
+    // coordinates stay as the file holds them, and so does the size its frames are read with.
+    if (m_bTexelCoords && m_dwType >= 7)
+        LinkTextureSize(m_nTexWidth, m_nTexHeight);
     m_nTextureId = id;
     if (IsAnimated() && m_dwSequenceCount) {
         TEXANIMSEQUENCE& seq = m_pSequences[0];
         for (std::uint32_t f = 0; f < seq.dwFrameCount; ++f)
             seq.pFrames[f].dwTextureId = id;
     }
+    FollowTextureSize(textures ? textures->FindById(id) : nullptr);
+}
+
+void CZorPolygon2::FollowTextureSize(const CZorTexture* texture) {
+    constexpr std::uint32_t kLargest = std::numeric_limits<std::int32_t>::max();
+    if (texture && (texture->m_nWidth == 0 || texture->m_nHeight == 0 || texture->m_nWidth > kLargest ||
+                    texture->m_nHeight > kLargest))
+        texture = nullptr; // no size to write texels with: as a texture the level does not list
+    if (m_bTexelCoords) {
+        if (texture && m_dwType >= 7)
+            LinkTextureSize(std::int32_t(texture->m_nWidth), std::int32_t(texture->m_nHeight));
+        return;
+    }
+    if (texture)
+        LinkTextureSize(std::int32_t(texture->m_nWidth), std::int32_t(texture->m_nHeight));
+    else
+        LinkTextureSize(kUnlinkedTextureSize, kUnlinkedTextureSize);
 }
 
 void CZorPolygon2::LinkTextureSize(std::int32_t width, std::int32_t height) {

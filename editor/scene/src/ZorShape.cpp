@@ -208,18 +208,14 @@ void CZorShape::LinkTextures(const CZorTextureList* textures) {
     std::uint32_t lastId = 0;
     const CZorTexture* texture = nullptr;
     for (CZorPolygon2* p = m_pPolygons; p; p = p->m_pNext) {
-        if (p->m_dwType < 7)
-            continue;
         if (!known || p->m_nTextureId != lastId) {
             texture = textures ? textures->FindById(p->m_nTextureId) : nullptr;
             lastId = p->m_nTextureId;
             known = true;
         }
-        if (texture)
-            p->LinkTextureSize(static_cast<std::int32_t>(texture->m_nWidth),
-                               static_cast<std::int32_t>(texture->m_nHeight));
-        // A texture the list does not know leaves the polygon at 128 x 128 with its
-        // coordinates as read, so a save gives them back unchanged.
+        // Coordinates as read are normalised for a known texture of a polygon of type 7 or
+        // above; any other keeps them as read at 128 x 128, so a save gives them back unchanged.
+        p->FollowTextureSize(texture);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <bindings/ModuleBinder.h>
 #include <bindings/ModuleSlots.h>
 #include <cstring>
+#include <fstream>
 #include <packwell/Packwell.h>
 #include <platform/ByteWriter.h>
 #include <platform/Direct3D.h>
@@ -291,6 +292,36 @@ Bytes TextureListPayload(const std::vector<ListEntry>& entries) {
         w.align(4);
     }
     return w.take();
+}
+
+bool WriteRimFile(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height) {
+    const PACKWELLEXPORT& pw = PackwellTable();
+    if (!pw.pfnCreateRIM || !pw.pfnCompressRIM)
+        return false;
+    std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<std::uint8_t>(i * 7);
+    RIMFILEINFO info{};
+    info.dwSize = sizeof info;
+    info.dwImages = 1;
+    info.images[0].dwWidth = width;
+    info.images[0].dwHeight = height;
+    info.images[0].dwPlanes = 8;
+    HRIM rim = pw.pfnCreateRIM(&info, rgb.data(), static_cast<DWORD>(rgb.size()));
+    if (!rim)
+        return false;
+    DWORD size = 0;
+    void* bytes = pw.pfnCompressRIM(rim, &size);
+    bool written = false;
+    if (bytes) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(bytes), size);
+        written = bool(out);
+        pw.pfnReleaseMemory(bytes);
+    }
+    pw.pfnCloseRIMHandle(rim);
+    return written;
 }
 
 } // namespace scenetest

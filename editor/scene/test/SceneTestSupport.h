@@ -5,6 +5,7 @@
 
 #include <Treeloom.h>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,5 +122,8 @@ struct ListEntry {
     std::string name;
 };
 Bytes TextureListPayload(const std::vector<ListEntry>& entries);
+
+// Writes a one-image RIM of width x height (made with Packwell) at `path`, making its folders.
+bool WriteRimFile(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height);
 
 } // namespace scenetest

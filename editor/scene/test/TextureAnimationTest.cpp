@@ -165,7 +165,7 @@ TEST(TextureAnimationTest, ZeroDurationAndFailedLocksAreHarmless) {
 TEST(TextureAnimationTest, SetTextureChangesOnlyTheFirstSequence) {
     auto p = animated({Sequence{0x10000, 0, {1, 2}, std::vector<std::int32_t>(12, 0)},
                        Sequence{0x10000, 0, {3}, std::vector<std::int32_t>(6, 0)}});
-    p->SetTexture(8);
+    p->SetTexture(8, nullptr);
     EXPECT_EQ(p->m_nTextureId, 8u);
     EXPECT_EQ(p->m_pSequences[0].pFrames[0].dwTextureId, 8u);
     EXPECT_EQ(p->m_pSequences[0].pFrames[1].dwTextureId, 8u);

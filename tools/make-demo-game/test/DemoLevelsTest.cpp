@@ -165,6 +165,27 @@ TEST_F(DemoLevels, EverySecondResaveGivesTheSameFile) {
     }
 }
 
+// Each shape is built face after face, grouped by texture, every face with three vertices of its
+// own (face k has vertices 3k to 3k + 2): the editor links the polygons it reads by texture, and
+// the file is written so that the chain it makes is the order they were built in.
+TEST_F(DemoLevels, EveryShapeOpensWithItsPolygonsInTheOrderTheyWereBuilt) {
+    for (const std::string& name : demo::demoLevels()) {
+        SCOPED_TRACE(name);
+        auto scene = Load(Decompressed(Level(name)));
+        ASSERT_TRUE(scene);
+        std::size_t shapes = 0;
+        for (const CZorShape* shape = scene->m_pShapes; shape; shape = shape->m_pNext, ++shapes) {
+            std::uint32_t k = 0;
+            for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext, ++k) {
+                ASSERT_EQ(p->m_Indices[0], 3 * k) << shape->m_dwShapeId;
+                EXPECT_EQ(p->m_nIndex, k);
+            }
+            EXPECT_EQ(k, shape->m_nPolygonCount);
+        }
+        EXPECT_GT(shapes, 1u);
+    }
+}
+
 TEST_F(DemoLevels, StationLoadsAsBuilt) {
     auto scene = Load(Decompressed(Level("station.rif")));
     ASSERT_TRUE(scene);

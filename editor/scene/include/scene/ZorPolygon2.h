@@ -11,6 +11,8 @@ struct IDirect3DDevice7;
 struct IDirect3DVertexBuffer7;
 struct IMPORTMESH;
 class CZorShape;
+class CZorTexture;
+class CZorTextureList;
 class CDataBuffer;
 class CUvSetChain;
 
@@ -74,7 +76,16 @@ public:
     // Merges the triangle `other` (which shares an edge with this triangle) into this one.
     bool MergeCoplanar(CZorPolygon2* other);
     void FlipNormal();
-    void SetTexture(std::uint32_t id);
+    // Gives the polygon (and the frames of its first animation sequence) the texture `id` of
+    // the list. The coordinates stay what they are on the picture; the size they are written
+    // with becomes the new texture's, so a save and a reload give the same coordinates back.
+    void SetTexture(std::uint32_t id, const CZorTextureList* textures);
+    // Takes the size of `texture`, the one the polygon's identifier names now (NULL when the
+    // list has none: 128 x 128). Normalised coordinates stay as they are. Coordinates still in
+    // the texels of the file are normalised as a load does it (a known texture, type 7 or
+    // above) and otherwise kept with the size they were read with, to be written back as read:
+    // below type 7 they are the polygon's coordinates for good, since no load scales them.
+    void FollowTextureSize(const CZorTexture* texture);
     // Links the polygon to a texture of that size: coordinates (and animation frames) still
     // held in texels become normalised to it. Coordinates already normalised stay as they are.
     void LinkTextureSize(std::int32_t width, std::int32_t height);

@@ -54,8 +54,10 @@ public:
     void RemapTextureIds();
     void SetDevice(IDirect3DDevice7* device);
     bool CreateFromMesh(IMPORTMESH* mesh, std::uint32_t id);
-    // The texture size of every polygon of type 7 or above whose texture the list knows
-    // (a texture unknown to it leaves the polygon as read, at 128 x 128).
+    // Every polygon takes the size of the texture the list holds under its identifier
+    // (CZorPolygon2::FollowTextureSize): after a load or a merge, the texels read become
+    // normalised for polygons of type 7 or above whose texture the list knows, the others stay
+    // as read at 128 x 128; after the list changed, the sizes follow its pictures.
     void LinkTextures(const CZorTextureList* textures);
 
     bool HasBmpList() const { return !m_BmpList.empty(); }

@@ -101,13 +101,8 @@ PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set) {
             const CZorTexture* current = scene.m_pTextures->FindById(polygon.m_nTextureId);
             if (!name.empty() && (!current || strcasecmp(current->m_strName.c_str(), name.c_str()) != 0)) {
                 const std::uint32_t before = scene.m_pTextures->Count();
-                polygon.SetTexture(scene.m_pTextures->Add(name, TEXTURE_NEXT_ID));
+                polygon.SetTexture(scene.m_pTextures->Add(name, TEXTURE_NEXT_ID), scene.m_pTextures);
                 result.texturesAdded += scene.m_pTextures->Count() - before;
-                // The level stores coordinates in texels of the polygon's texture: the new
-                // texture's size must be the one they are written with.
-                if (const CZorTexture* texture = scene.m_pTextures->FindById(polygon.m_nTextureId))
-                    polygon.LinkTextureSize(std::int32_t(texture->m_nWidth),
-                                            std::int32_t(texture->m_nHeight));
                 changed = true;
             }
         }

@@ -102,9 +102,10 @@ D3DXMATRIX PlaneRotation(const float n[3]) {
 
 // Coordinates still in the texels of the file (a texture the level does not list) become
 // normalised to the polygon's texture size first, so every operation works in 0..1 space and
-// the writer scales them back.
+// the writer scales them back. Below type 7 a load never scales them: the operations work on
+// them as they stand, and they are written and read back so.
 void NormaliseCoordinates(CZorPolygon2& polygon) {
-    if (polygon.HasTexelCoordinates())
+    if (polygon.HasTexelCoordinates() && polygon.m_dwType >= 7)
         polygon.LinkTextureSize(polygon.m_nTexWidth, polygon.m_nTexHeight);
 }
 
@@ -130,7 +131,7 @@ std::uint32_t AssignPlanarTexture(CZorScene2& scene, std::uint32_t textureId) {
         return 0;
     std::vector<std::vector<D3DXVECTOR3>> world(polygons.size());
     for (std::size_t k = 0; k < polygons.size(); ++k) {
-        polygons[k].polygon->SetTexture(textureId);
+        polygons[k].polygon->SetTexture(textureId, scene.m_pTextures);
         const D3DXMATRIX m = WorldMatrixOf(*polygons[k].owner);
         for (std::uint32_t i = 0; i < polygons[k].polygon->m_nVertexCount; ++i)
             world[k].push_back(WorldVertex(polygons[k], i, m));
@@ -237,4 +238,27 @@ std::uint32_t FlipSelectedPolygonFlag(CZorScene2& scene, std::uint32_t bit) {
         p.polygon->m_dwFlags ^= bit;
     RebuildOwners(polygons);
     return static_cast<std::uint32_t>(polygons.size());
+}
+
+std::uint32_t FollowTextureSizes(CZorScene2& scene) {
+    BusyScope busy(scene);
+    std::uint32_t normalised = 0;
+    std::unordered_set<const CZorShape*> changed;
+    for (CZorShape* shape = scene.m_pShapes; shape; shape = shape->m_pNext) {
+        std::uint32_t texels = 0;
+        for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+            texels += p->HasTexelCoordinates();
+        shape->LinkTextures(scene.m_pTextures);
+        for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+            texels -= p->HasTexelCoordinates();
+        if (texels) {
+            normalised += texels;
+            changed.insert(shape);
+        }
+    }
+    for (CZorObject2* chain : {scene.m_pModules, scene.m_pObjects})
+        for (CZorObject2* object = chain; object; object = object->m_pNext)
+            if (changed.count(object->m_pShape))
+                object->BuildVertexBuffer();
+    return normalised;
 }

@@ -497,6 +497,8 @@ bool CZorScene2::ImportMeshes(IMPORTSCENE* scene, IMPORTMESH* reference, bool as
         }
         taken.insert(id);
         ++count;
+        // The polygons' texture (0) may be one the level lists: they take its size.
+        shape->LinkTextures(m_pTextures);
         shape->m_pNext = m_pShapes;
         if (m_pShapes)
             m_pShapes->m_pPrev = shape;

@@ -62,36 +62,6 @@ std::string SplitLine(std::string& text) {
     return line;
 }
 
-void OrderPolygonsAsRead(CZorShape* shape) {
-    if (!shape)
-        return;
-    // The runs of one texture, in chain order.
-    std::vector<std::vector<CZorPolygon2*>> runs;
-    for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext) {
-        if (runs.empty() || runs.back().front()->m_nTextureId != p->m_nTextureId)
-            runs.emplace_back();
-        runs.back().push_back(p);
-    }
-    std::vector<CZorPolygon2*> order;
-    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-        order.push_back(run->front());
-        order.insert(order.end(), run->rbegin(), run->rend() - 1);
-    }
-    CZorPolygon2* previous = nullptr;
-    std::uint32_t number = 0;
-    for (CZorPolygon2* p : order) {
-        p->m_pPrev = previous;
-        p->m_pNext = nullptr;
-        p->m_nIndex = number++;
-        if (previous)
-            previous->m_pNext = p;
-        previous = p;
-    }
-    shape->m_pPolygons = order.empty() ? nullptr : order.front();
-    for (CZorShape* sub : shape->m_SubShapes)
-        OrderPolygonsAsRead(sub);
-}
-
 CZorSceneLoader::CZorSceneLoader(IDirect3DDevice7* device, IDirectSound* sound)
     : m_pTextures(new CZorTextureList()), m_pDevice(device), m_pSound(sound) {
     D3DXMatrixIdentity(&m_matPlayerStart);
@@ -140,7 +110,6 @@ bool CZorSceneLoader::ReadShape(RIFITEM* item) {
         delete shape;
         return false;
     }
-    OrderPolygonsAsRead(shape);
     LinkAtHead(m_pShapes, shape);
     ++m_nShapes;
     if (shape->HasBmpList()) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <meshport/ImportRecords.h>
 #include <packwell/Packwell.h>
 #include <platform/ByteReader.h>
 #include <scene/RifAccess.h>
@@ -316,6 +317,136 @@ TEST_F(SceneFileTest, LoadSaveLoadSaveKeepsTheLevel) {
     EXPECT_NE(files[1], files[0]);
     for (std::size_t i = 2; i < files.size(); ++i)
         EXPECT_EQ(files[i], files[i - 2]) << "save " << i;
+}
+
+// A shape's polygons stand as its reader links them: each behind the first polygon of its
+// texture, or at the head for a texture not met yet, and numbered in that order, whether the
+// level is opened or its objects merged into another. A save writes the face records and the
+// animations in that order and under those numbers.
+TEST_F(SceneFileTest, PolygonsStandAsTheReaderLinksThemAndAreSavedSo) {
+    // Six triangles over three textures, 1 2 1 3 2 1; the third is animated.
+    ShapeSpec spec = SimpleShape();
+    spec.vertices.clear();
+    spec.normals.clear();
+    for (int v = 0; v < 8; ++v) {
+        spec.vertices.insert(spec.vertices.end(), {v * 100, (v % 2) * 100, 0});
+        spec.normals.insert(spec.normals.end(), {0.0f, 0.0f, 1.0f});
+    }
+    spec.faces.clear();
+    spec.polygonNormals.clear();
+    const std::uint16_t textures[6] = {1, 2, 1, 3, 2, 1};
+    for (std::uint32_t f = 0; f < 6; ++f) {
+        spec.faces.push_back(FaceSpec{7, f, 0, textures[f], 0, {f, f + 1, f + 2}});
+        spec.polygonNormals.insert(spec.polygonNormals.end(), {0.0f, 0.0f, float(f + 1)});
+    }
+    spec.uvSets = {{0, 0, 64, 0, 64, 32}};
+    AnimationSpec animation;
+    animation.polygon = 2;
+    animation.id = 77;
+    animation.sequences = {SequenceSpec{0x10000, 0, {1, 1}, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5}}};
+    spec.animations = {animation};
+
+    CZorSceneLoader loader(nullptr, nullptr);
+    std::unique_ptr<CZorScene2> made(loader.CreateEmptyScene());
+    auto* pillar = new CZorObject2(nullptr);
+    pillar->SetName("Pillar");
+    pillar->m_dwObjectId = 3;
+    pillar->m_dwShapeId = spec.id;
+    made->m_pObjects = pillar;
+    made->m_nObjects = 1;
+    Tree tree(made->BuildRifTree());
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(scene::InsertItem(BuildShape(spec), tree.get(), RIFITEM_LAST));
+    WriteFile(Path("faces.rif"), Compile(tree.get()));
+
+    // Faces by their first vertex, in chain order, with their numbers.
+    const std::vector<std::uint32_t> linked{3, 1, 4, 0, 5, 2};
+    auto chainOf = [](const CZorShape* shape) {
+        std::vector<std::uint32_t> faces, numbers;
+        for (const CZorPolygon2* p = shape ? shape->m_pPolygons : nullptr; p; p = p->m_pNext) {
+            faces.push_back(p->m_Indices[0]);
+            numbers.push_back(p->m_nIndex);
+            EXPECT_EQ(p->IsAnimated(), p->m_Indices[0] == 2) << p->m_Indices[0];
+            EXPECT_EQ(p->m_vNormal[2], float(p->m_Indices[0] + 1)) << "the normal stays with its face";
+        }
+        EXPECT_EQ(numbers, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
+        return faces;
+    };
+    scene::LevelRead opened = scene::ReadLevelFile(Path("faces.rif"));
+    ASSERT_TRUE(opened) << opened.reason;
+    ASSERT_NE(opened.scene->m_pObjects, nullptr);
+    EXPECT_EQ(chainOf(opened.scene->m_pObjects->m_pShape), linked);
+
+    // Saved: face record k is the k-th polygon of the chain, with normal k, and the animation
+    // names the number its polygon has there.
+    ASSERT_TRUE(scene::SaveLevelFile(*opened.scene, Path("saved.rif")));
+    Tree saved = Parse(ReadLevel(Path("saved.rif")));
+    ASSERT_TRUE(saved);
+    RIFITEM* shape = scene::FindChild(saved.get(), "REBSHAPE");
+    ASSERT_NE(shape, nullptr);
+    const Bytes faces = ChildPayload(shape, "SHPPOLYS");
+    const Bytes normals = ChildPayload(shape, "SHPPNORM");
+    ASSERT_EQ(faces.size(), 6u * 36);
+    ASSERT_EQ(normals.size(), 6u * 12);
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(platform::loadU32le(&faces[k * 36 + 4]), k);
+        EXPECT_EQ(platform::loadU32le(&faces[k * 36 + 16]), linked[k]);
+        float normal;
+        std::memcpy(&normal, &normals[k * 12 + 8], 4);
+        EXPECT_EQ(normal, float(linked[k] + 1));
+    }
+    const Bytes animations = ChildPayload(shape, "TEXTANIM");
+    ASSERT_GE(animations.size(), 12u);
+    EXPECT_EQ(platform::loadU32le(&animations[0]), 1u);
+    EXPECT_EQ(platform::loadU32le(&animations[4]), 5u);
+    EXPECT_EQ(platform::loadU32le(&animations[8]), 77u);
+
+    // The saved file opened again is linked the same way from its own order; a second save
+    // gives the first saved file back.
+    scene::LevelRead again = scene::ReadLevelFile(Path("saved.rif"));
+    ASSERT_TRUE(again) << again.reason;
+    EXPECT_EQ(chainOf(again.scene->m_pObjects->m_pShape), (std::vector<std::uint32_t>{0, 2, 5, 1, 4, 3}));
+    ASSERT_TRUE(scene::SaveLevelFile(*again.scene, Path("twice.rif")));
+    scene::LevelRead thrice = scene::ReadLevelFile(Path("twice.rif"));
+    ASSERT_TRUE(thrice) << thrice.reason;
+    ASSERT_TRUE(scene::SaveLevelFile(*thrice.scene, Path("thrice.rif")));
+    EXPECT_EQ(ReadLevel(Path("thrice.rif")), ReadLevel(Path("saved.rif")));
+
+    // Merged into another level, the shape's polygons stand as they do when it is opened.
+    std::unique_ptr<CZorScene2> target(loader.CreateEmptyScene());
+    ASSERT_TRUE(
+        target->MergeRIF(Path("faces.rif"), [](RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
+            items = scene::FindChildren(root, "RBOBJECT");
+            mode = 1;
+            return true;
+        }));
+    ASSERT_NE(target->m_pObjects, nullptr);
+    EXPECT_EQ(chainOf(target->m_pObjects->m_pShape), linked);
+
+    // Imported, the faces of a mesh (all of texture 0) are linked the same way: the first, then
+    // the others last to first.
+    float vertices[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0};
+    IMPORTFACE meshFaces[3]{};
+    for (DWORD f = 0; f < 3; ++f)
+        for (DWORD c = 0; c < 3; ++c)
+            meshFaces[f].vertex[c] = f + c;
+    char name[] = "Rock";
+    IMPORTMESH mesh{};
+    mesh.faceCount = 3;
+    mesh.vertexCount = 5;
+    mesh.name = name;
+    mesh.vertices = vertices;
+    mesh.faces = meshFaces;
+    mesh.scale = 1;
+    IMPORTSCENE imported{};
+    imported.meshCount = 1;
+    imported.meshes = &mesh;
+    ASSERT_TRUE(target->ImportMeshes(&imported, nullptr, false, false));
+    std::vector<std::uint32_t> importedOrder;
+    for (const CZorPolygon2* p = target->m_pShapes->m_pPolygons; p; p = p->m_pNext)
+        importedOrder.push_back(p->m_Indices[0] / 3); // every face has three vertices of its own
+    EXPECT_EQ(importedOrder, (std::vector<std::uint32_t>{0, 2, 1}));
 }
 
 // A reader may let go of the level's bytes once the tree is parsed: the scene built afterwards

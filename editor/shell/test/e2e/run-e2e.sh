@@ -131,14 +131,18 @@ S
   [[ $rc == 0 ]] || fail "exit code $rc"
   has "status: Opening module $level..."
   # The whole content, every chunk's bytes, must come back; only the scene's name follows the file.
-  # A load and a save reverse shapes, objects and placed items among their siblings: one cycle
-  # keeps every chunk, two give the first file's order back.
+  # A load and a save reverse shapes, objects and placed items among their siblings, and link
+  # each shape's polygons by texture, so that its face records, their normals, texture coordinate
+  # sets and animations come in another order: one cycle keeps every chunk (those four at their
+  # lengths), two give the first file's order back.
   content() { "$QM_BIN_DIR/rifdump" --data "$1" 2>/dev/null | sed -E 's/^( *RIFNAME leaf) .*/\1/'; }
+  polygonsUnordered() { sed -E 's/^( *(SHPPOLYS|SHPPNORM|SHPUVCRD|TEXTANIM) leaf [0-9]+) .*/\1/' "$1" | sort; }
   content "$level" >"$work/a.txt"
   content "$work/copy.rif" >"$work/b.txt"
   content "$work/copy2.rif" >"$work/c.txt"
   grep -q ' SHPRAWVT leaf [1-9][0-9]* [0-9a-f]' "$work/a.txt" || fail "rifdump read no geometry"
-  diff -u <(sort "$work/a.txt") <(sort "$work/b.txt") || fail "the saved copy lost or changed chunks"
+  diff -u <(polygonsUnordered "$work/a.txt") <(polygonsUnordered "$work/b.txt") ||
+    fail "the saved copy lost or changed chunks"
   if [[ -f "$QM_DEMO_GAME/levels/station.rif" ]]; then
     ! cmp -s "$work/a.txt" "$work/b.txt" || fail "one load and save kept the order of the modules"
   fi
@@ -458,13 +462,17 @@ file $QM_DEMO_GAME/graphics/floors/planks.rim
 command 32894
 S
   }
-  check() { # check U2 V2 TRANSLUCENT WIDTH: what the reopened level shows in the studio
+  # A level opened links each shape's polygons by texture. The crate's twelve triangles share one
+  # texture: saved as the demo builds them, they open as 0, 11, 10, ..., 1; the one given planks
+  # (the first) is the last one opened, behind all the others, and the studio shows it second.
+  check() { # check POLYGONS ROW U2 V2 TRANSLUCENT WIDTH: what the reopened level shows in the studio
     cat <<S
-select-polygons Crate 0 1
-dialog expect-text u2 $1
-dialog expect-text v2 $2
-dialog expect-checked translucent $3
-dialog expect-text width $4
+select-polygons Crate $1
+dialog select polygons $2
+dialog expect-text u2 $3
+dialog expect-text v2 $4
+dialog expect-checked translucent $5
+dialog expect-text width $6
 dialog end IDCANCEL
 command 32894
 expect-modified 0
@@ -486,14 +494,14 @@ dialog expect-rows objects 0
 dialog end IDCANCEL
 command 32821
 open $work/edited.rif
-$(check 1 0.25 1 256)
+$(check "0 11" 1 1 0.25 1 256)
 open $level
 $(studio IDCANCEL)
 expect-modified 0
 file $work/cancelled.rif
 command FileSaveas
 open $work/cancelled.rif
-$(check 0.78125 0 0 128)
+$(check "0 1" 0 0.78125 0 0 128)
 screenshot $work/after.png
 quit
 S
@@ -513,8 +521,25 @@ S
   ;;
 import-texture-save)
   # A generated 3D Studio mesh comes in through Object > Import (the options as they open), is
-  # given a texture of the level by planar mapping, and the level is saved and opened again.
+  # given a texture by planar mapping, and the level is saved and opened again. The texture is
+  # the user's own, as a new user makes one: a 512 x 512 picture turned into a RIM by rimtool in
+  # the game folder's walls and added to the level; the coordinates it is given (0 to 1, four
+  # times the texels of the 128 x 128 the polygons had) are the ones read back.
   write_3ds pillar "$work/pillar.3ds"
+  cp -r "$QM_DEMO_GAME" "$work/game"
+  python3 - "$work/mural.png" <<'P'
+import struct, sys, zlib
+w = h = 512
+rows = b"".join(b"\0" + bytes(v for x in range(w) for v in (x & 255, y & 255, 96)) for y in range(h))
+def chunk(tag, data):
+    return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+with open(sys.argv[1], "wb") as out:
+    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+              chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+P
+  "$QM_BIN_DIR/rimtool" create "$work/mural.png" "$work/game/graphics/walls/mural.rim" >/dev/null ||
+    fail "rimtool made no texture"
+  game_args=(--game-folder "$work/game")
   cat >"$work/s.txt" <<S
 $skinwright
 open $level
@@ -522,7 +547,9 @@ dialog-ok
 file $work/pillar.3ds
 command 32814
 expect-modified 1
-current-texture walls\brick.rim
+file $work/game/graphics/walls/mural.rim
+command 32966
+current-texture walls\mural.rim
 select-polygons pillar 0 1
 command 32954
 texture-report pillar
@@ -537,8 +564,8 @@ S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
   has "dialog: Import Object options"
-  [[ $(grep -c '^texture-report: pillar walls.brick.rim u 0..1 v 0..1$' "$work/log.txt") == 2 ]] ||
-    fail "the imported mesh is not textured before and after the reload"
+  [[ $(grep -c '^texture-report: pillar walls.mural.rim u 0..1 v 0..1$' "$work/log.txt") == 2 ]] ||
+    fail "the imported mesh is not textured alike before and after the reload"
   "$QM_BIN_DIR/rif" info "$work/textured.rif" >"$work/info.txt" 2>/dev/null
   before=$("$QM_BIN_DIR/rif" info "$level" 2>/dev/null | sed -n 's/^modules //p')
   grep -qx "modules $((before + 1))" "$work/info.txt" || fail "the imported module is not saved"

@@ -23,3 +23,8 @@ std::uint32_t RotateSelectedUV(CZorScene2& scene, float cu, float cv, float degr
 std::uint32_t FlipSelectedNormals(CZorScene2& scene);
 // Inverts `bit` in the flag word of each selected polygon, once per polygon.
 std::uint32_t FlipSelectedPolygonFlag(CZorScene2& scene, std::uint32_t bit);
+// After textures were added to the list or given other pictures: every polygon of the level
+// takes the size its texture has now (CZorShape::LinkTextures), so the coordinates it shows
+// are the ones a save writes and a reload reads. Objects whose coordinates changed (texels of
+// a texture the level did not list before) are rebuilt. Returns the number of such polygons.
+std::uint32_t FollowTextureSizes(CZorScene2& scene);

@@ -24,13 +24,6 @@ class CZorSoundManager;
 class CZorSpawnPoint2;
 class CZorTextureList;
 
-// Puts the polygons of a shape just read (and of its sub-shapes) back in the order of the file
-// and renumbers them. The reader links each polygon behind the first one of its texture, or at
-// the head for a new texture, which reverses the textures and all but the first polygon of
-// each; undoing that gives a file written by the editor (grouped by texture) its own order
-// back, so a save writes the polygons as they were read.
-void OrderPolygonsAsRead(CZorShape* shape);
-
 // The text before the first newline; it and the newline are removed from `text` (all of it
 // when there is no newline).
 std::string SplitLine(std::string& text);
