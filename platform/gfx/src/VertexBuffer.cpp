@@ -26,7 +26,10 @@ void* VertexBuffer::allocate(std::size_t size) {
 }
 
 void VertexBuffer::Release::operator()(std::uint8_t* data) const {
-    if (!LargeBlocks::release(data) && !MediumBlocks::release(data))
+    // Medium blocks are asked first: the first block cut from a chunk starts where the chunk
+    // does, and the chunk is a large block too; giving that address to LargeBlocks would hand
+    // back the whole chunk under the blocks still cut from it.
+    if (!MediumBlocks::release(data) && !LargeBlocks::release(data))
         std::free(data);
 }
 

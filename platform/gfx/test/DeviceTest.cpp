@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <gmock/gmock.h>
+#include <platform/LargeBlocks.h>
+#include <platform/MediumBlocks.h>
+#include <platform/MemoryChecker.h>
 #include <vector>
 
 using platform::gfx::BackendKind;
@@ -243,6 +246,44 @@ TEST_F(DeviceTest, VertexBuffersReadAsZerosUntilALockDiscardsThem) {
     pattern[5] = 0xEE;
     EXPECT_TRUE(contents(written) == pattern);
     written->Release();
+}
+
+// Medium buffers are cut from chunks that are large blocks themselves, so the first buffer of a
+// chunk starts where its chunk does. Handing that buffer back must give back the buffer, not the
+// whole chunk under the buffers still cut from it.
+TEST_F(DeviceTest, TheFirstBufferOfAChunkGoesBackAloneAndTheChunkStays) {
+    if (platform::kUnderMemoryChecker)
+        GTEST_SKIP() << "under the memory checker every buffer is a heap block of its own";
+    const DWORD vertices = platform::MediumBlocks::kMinimum / 32; // 64 KB of D3DFVF_VERTEX
+    D3DVERTEXBUFFERDESC desc{sizeof desc, D3DVBCAPS_SYSTEMMEMORY, D3DFVF_VERTEX, vertices};
+    std::vector<IDirect3DVertexBuffer7*> buffers;
+    IDirect3DVertexBuffer7* first = nullptr;
+    void* chunk = nullptr;
+    // A chunk holds kChunk / 64 KB such buffers: one more reaches the start of a new chunk.
+    const std::size_t most = platform::MediumBlocks::kChunk / platform::MediumBlocks::kMinimum + 2;
+    for (std::size_t i = 0; i < most && !first; ++i) {
+        IDirect3DVertexBuffer7* vb = nullptr;
+        ASSERT_EQ(rig.d3d->CreateVertexBuffer(&desc, &vb, 0), D3D_OK);
+        void* data = nullptr;
+        ASSERT_EQ(vb->Lock(0, &data, nullptr), D3D_OK);
+        vb->Unlock();
+        buffers.push_back(vb);
+        if (platform::LargeBlocks::owns(data)) {
+            first = vb;
+            chunk = data;
+        }
+    }
+    ASSERT_NE(first, nullptr) << "no buffer started a chunk";
+    IDirect3DVertexBuffer7* second = nullptr; // a neighbour in the same chunk
+    ASSERT_EQ(rig.d3d->CreateVertexBuffer(&desc, &second, 0), D3D_OK);
+    const std::size_t liveBefore = platform::MediumBlocks::counts().live;
+    EXPECT_EQ(first->Release(), 0u);
+    buffers.erase(std::find(buffers.begin(), buffers.end(), first));
+    EXPECT_EQ(platform::MediumBlocks::counts().live, liveBefore - 1) << "the buffer went back as a medium block";
+    EXPECT_TRUE(platform::LargeBlocks::owns(chunk)) << "the chunk stays while its neighbour lives";
+    second->Release();
+    for (IDirect3DVertexBuffer7* vb : buffers)
+        vb->Release();
 }
 
 TEST_F(DeviceTest, ClearNeedsADepthBufferForDepth) {
