@@ -11,7 +11,7 @@
 // points with settings is matched in linear time.
 
 #include <cstddef>
-#include <string>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -23,7 +23,8 @@ public:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     // The next spawn point read, at `place` among its siblings (places rise from call to call).
-    // A spawn point without a name is never matched. Returns its number, counted from 0.
+    // The name is not copied: it must stay as it is while matching goes on. A spawn point without
+    // a name is never matched. Returns its number, counted from 0.
     std::size_t AddSpawnPoint(const char* name, std::size_t place);
     // The spawn point that the folder at `place` naming `name` belongs to (a number given by
     // AddSpawnPoint), which from now on counts as having settings; kNone when none has the name.
@@ -31,21 +32,38 @@ public:
     std::size_t Match(std::string_view name, std::size_t place);
 
 private:
+    static constexpr std::uint32_t kNil = UINT32_MAX;
     struct Point {
+        const char* name;
         std::size_t place;
+        std::uint32_t nextOfName = kNil; // the next one read of the same name
+        std::uint32_t belowOpen = kNil;  // the one below it on its name's stack of open ones
         bool extended = false;
     };
-    // The spawn points of one name (folded to lower case), in the order they were read.
+    // The spawn points of one name, linked through their points in the order they were read.
     struct Named {
-        std::vector<std::size_t> points;
-        std::size_t passed = 0;         // points[0, passed) stand before the last folder matched
-        std::size_t firstFree = 0;      // none before this one is free of settings
-        std::vector<std::size_t> open;  // those passed that have no settings, nearest last
+        std::uint32_t first, last;
+        std::uint32_t notPassed;       // the first not yet standing before a folder matched
+        std::uint32_t firstFree;       // none before this one is free of settings
+        std::uint32_t openTop = kNil;  // passed and without settings, the nearest on top
     };
-    static std::string Fold(std::string_view name);
+    // Names compared as strcasecmp compares them: ASCII letters fold, every other byte stands
+    // for itself.
+    struct FoldedHash {
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct FoldedEqual {
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+
+    // The spawn points by name, made at the first match: a level without extended settings
+    // makes none.
+    void IndexNames();
 
     std::vector<Point> m_points;
-    std::unordered_map<std::string, Named> m_byName;
+    std::vector<Named> m_named;
+    bool m_indexed = false;
+    std::unordered_map<std::string_view, std::uint32_t, FoldedHash, FoldedEqual> m_byName;
 };
 
 } // namespace scene
