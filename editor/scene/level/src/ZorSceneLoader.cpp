@@ -180,24 +180,13 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
             for (int col = 0; col < 3; ++col)
                 m_matPlayerStart.m[row][col] = static_cast<float>(r.i32le());
     }
-    // Where each child stands among its siblings: a spawn point's extension is written right
-    // behind it.
-    std::unordered_map<const RIFITEM*, std::size_t> position;
-    if (g_pfnGetChildRifItem && g_pfnGetNextRifItem) {
-        std::size_t index = 0;
-        for (RIFITEM* child = g_pfnGetChildRifItem(speclobj); child; child = g_pfnGetNextRifItem(child))
-            position.emplace(child, index++);
-    }
-    auto positionOf = [&](const RIFITEM* item) {
-        const auto it = position.find(item);
-        return it == position.end() ? std::size_t(0) : it->second;
-    };
     // An empty record is passed over; the records after it are still read. `read` keeps the
     // spawn points in the file's order (the chain holds them the other way round), numbered as
     // `match` numbers them.
     std::vector<CZorSpawnPoint2*> read;
     scene::SpawnExtensionMatch match;
-    for (RIFITEM* item : scene::FindChildren(speclobj, "ZORGENER")) {
+    // Each with its place among its siblings: a spawn point's extension is written right behind it.
+    for (const auto [item, place] : scene::FindChildrenWithPlaces(speclobj, "ZORGENER")) {
         platform::ByteReader payload;
         if (!scene::GetPayload(item, payload))
             continue;
@@ -208,9 +197,9 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
         }
         LinkAtHead(m_pSpawnPoints, spawn);
         read.push_back(spawn);
-        match.AddSpawnPoint(spawn->GetName(), positionOf(item));
+        match.AddSpawnPoint(spawn->GetName(), place);
     }
-    for (RIFITEM* ext : scene::FindChildren(speclobj, "ZORGENEX")) {
+    for (const auto [ext, place] : scene::FindChildrenWithPlaces(speclobj, "ZORGENEX")) {
         platform::ByteReader name, settings;
         if (!scene::GetChildPayload(ext, "ZORGENNM", name))
             continue;
@@ -218,7 +207,7 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
         RIFITEM* strat = scene::FindChild(ext, "ZORSTRAT");
         if (!hasSettings && !strat)
             continue;
-        const std::size_t target = match.Match(PayloadText(name), positionOf(ext));
+        const std::size_t target = match.Match(PayloadText(name), place);
         if (target != scene::SpawnExtensionMatch::kNone)
             read[target]->ReadExtension(hasSettings ? settings.data() : nullptr, hasSettings ? settings.size() : 0,
                                         strat);
