@@ -72,7 +72,9 @@ void deleteTree(RIFITEM* item) {
         RIFITEM* current = pending;
         RIFITEM* after = current->next;
         if (RIFITEM* child = current->firstChild) {
-            RIFITEM* last = child;
+            // The kept last child saves a pass along the children; the walk on from it only
+            // matters for a tree linked against InsertRifItem's limits.
+            RIFITEM* last = current->lastChild ? current->lastChild : child;
             while (last->next)
                 last = last->next;
             last->next = after;
