@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <random>
 #include <scene/level/SpawnExtensionMatch.h>
 #include <string>
