@@ -16,7 +16,8 @@
 // settings), sound objects or plain objects (all placing one shape). ItemOpen reads the file as
 // the editor opens it, ItemSave writes it, ItemInfo does what `rif info` does (the read, the
 // chains counted and the report of unsaved chunks). At the end each one's 100,000 against its
-// 10,000 items (10x the work).
+// 10,000 items (10x the work). ItemMerge merges every object of a level of plain objects, as
+// placed objects, into the same level opened (twice the items at the end).
 //
 //   level_benchmark --write-level MODULES FILE   writes the level of MODULES modules to FILE
 //                                                 (for timing the editor on it) and ends
@@ -438,6 +439,31 @@ void ItemInfo(benchmark::State& state, ItemKind kind) {
     state.counters["items"] = double(state.range(0));
 }
 
+// Every object of the level merged into the level itself, as placed objects: the merged ones
+// go behind as many objects already there.
+void ItemMerge(benchmark::State& state) {
+    const std::string* path = PrepareItems(state, ItemKind::Objects);
+    if (!path)
+        return;
+    const auto takeAll = [](RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
+        items = scene::FindChildren(root, "RBOBJECT");
+        mode = 1;
+        return true;
+    };
+    const auto count = static_cast<std::uint32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CZorScene2> scene = scene::ReadLevelFile(*path).scene;
+        state.ResumeTiming();
+        if (!scene || !scene->MergeRIF(*path, takeAll) || scene->m_nObjects != 2 * count)
+            state.SkipWithError("the objects were not merged");
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = double(state.range(0));
+}
+
 // The most this process has held so far (VmHWM), in KiB.
 long PeakResidentKilobytes() {
     std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -522,6 +548,7 @@ BENCHMARK_CAPTURE(ItemInfo, sound_objects, ItemKind::SoundObjects)
     ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(ItemInfo, objects, ItemKind::Objects)
     ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ItemMerge)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--write-level") == 0) {
