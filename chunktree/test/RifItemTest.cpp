@@ -1,4 +1,5 @@
 #include "RifItem.h"
+
 #include "RifTreeText.h"
 
 #include <gtest/gtest.h>

@@ -41,7 +41,8 @@ std::vector<PlacedChild> FindChildrenWithPlaces(RIFITEM* folder, const char* nam
     std::memcpy(wanted, g_pfnGetRifItemName(first), sizeof wanted);
     std::size_t place = 0;
     for (RIFITEM* child = g_pfnGetChildRifItem(folder); child; child = g_pfnGetNextRifItem(child), ++place)
-        if (child == first || (!items.empty() && std::memcmp(g_pfnGetRifItemName(child), wanted, sizeof wanted) == 0))
+        if (child == first ||
+            (!items.empty() && std::memcmp(g_pfnGetRifItemName(child), wanted, sizeof wanted) == 0))
             items.push_back(PlacedChild{child, place});
     return items;
 }

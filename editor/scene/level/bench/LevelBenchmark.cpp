@@ -230,10 +230,10 @@ const std::string& ItemLevelFile(ItemKind kind, int count) {
     if (found != itemFiles.end())
         return found->second;
     std::unique_ptr<CZorScene2> scene = ItemLevel(kind, count);
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("level-bench-" + std::to_string(getpid()) + "-" + ItemKindName(kind) + "-" +
-                               std::to_string(count) + ".rif"))
-                                 .string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("level-bench-" + std::to_string(getpid()) + "-" +
+                                                   ItemKindName(kind) + "-" + std::to_string(count) + ".rif"))
+            .string();
     std::string& file = itemFiles[key];
     if (scene::SaveLevelFile(*scene, path))
         file = path;
@@ -530,25 +530,28 @@ BENCHMARK(LoadColdHeap)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(BuildAndCompile)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Compress)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Save)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ItemOpen, spawn_points, ItemKind::SpawnPoints)
-    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ItemOpen, sound_objects, ItemKind::SoundObjects)
-    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ItemOpen, objects, ItemKind::Objects)
-    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ItemSave, spawn_points, ItemKind::SpawnPoints)
-    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ItemSave, sound_objects, ItemKind::SoundObjects)
-    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ItemSave, objects, ItemKind::Objects)
-    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ItemInfo, spawn_points, ItemKind::SpawnPoints)
-    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ItemInfo, sound_objects, ItemKind::SoundObjects)
-    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ItemInfo, objects, ItemKind::Objects)
-    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ItemMerge)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ItemOpen, ItemSave and ItemInfo for each kind of item, then ItemMerge.
+void RegisterItemBenchmarks() {
+    using Case = void (*)(benchmark::State&, ItemKind);
+    const std::pair<const char*, Case> cases[] = {
+        {"ItemOpen", ItemOpen}, {"ItemSave", ItemSave}, {"ItemInfo", ItemInfo}};
+    const std::pair<const char*, ItemKind> kinds[] = {{"spawn_points", ItemKind::SpawnPoints},
+                                                      {"sound_objects", ItemKind::SoundObjects},
+                                                      {"objects", ItemKind::Objects}};
+    for (const auto& [name, run] : cases)
+        for (const auto& [kindName, kind] : kinds)
+            benchmark::RegisterBenchmark((std::string(name) + "/" + kindName).c_str(), run, kind)
+                ->Arg(10000)
+                ->Arg(100000)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    benchmark::RegisterBenchmark("ItemMerge", ItemMerge)
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--write-level") == 0) {
@@ -572,8 +575,9 @@ int main(int argc, char** argv) {
         platform::setDebugSink([](std::string_view) {});
         const int count = std::atoi(argv[3]);
         const ItemKind kinds[] = {ItemKind::SpawnPoints, ItemKind::SoundObjects, ItemKind::Objects};
-        const ItemKind* kind = std::find_if(std::begin(kinds), std::end(kinds),
-                                            [&](ItemKind k) { return std::strcmp(argv[2], ItemKindName(k)) == 0; });
+        const ItemKind* kind = std::find_if(std::begin(kinds), std::end(kinds), [&](ItemKind k) {
+            return std::strcmp(argv[2], ItemKindName(k)) == 0;
+        });
         if (kind == std::end(kinds) || count <= 0 || !scenetest::BindLibraries()) {
             std::fprintf(stderr, "level_benchmark: cannot write a level of %s %s\n", argv[3], argv[2]);
             return 2;
@@ -601,6 +605,7 @@ int main(int argc, char** argv) {
                     PeakResidentKilobytes(), before);
         return 0;
     }
+    RegisterItemBenchmarks();
     benchmark::Initialize(&argc, argv);
     SideBySide reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -92,7 +92,7 @@ void CountByPath(RIFITEM* root, PathTable& paths, std::vector<PathCount>& counts
     if (!root || !g_pfnGetChildRifItem || !g_pfnGetNextRifItem)
         return;
     struct Walk {
-        RIFITEM* next;           // the next child to count, NULL when the folder is done
+        RIFITEM* next;            // the next child to count, NULL when the folder is done
         std::uint32_t folderPath; // the path of the folder whose children these are
     };
     std::vector<Walk> open{Walk{g_pfnGetChildRifItem(root), PathTable::kRoot}};

@@ -209,8 +209,8 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
             continue;
         const std::size_t target = match.Match(PayloadText(name), place);
         if (target != scene::SpawnExtensionMatch::kNone)
-            read[target]->ReadExtension(hasSettings ? settings.data() : nullptr, hasSettings ? settings.size() : 0,
-                                        strat);
+            read[target]->ReadExtension(hasSettings ? settings.data() : nullptr,
+                                        hasSettings ? settings.size() : 0, strat);
     }
     // The sound manager links each object at the head of its chain.
     for (RIFITEM* item : scene::FindChildren(speclobj, "SOUNDOB2")) {

@@ -22,11 +22,14 @@ struct GenexFolder {
 
 // The rule searched out spawn point by spawn point, as it reads: the nearest one of the name
 // before the folder without settings, else the first one without, else the last one read.
-std::vector<std::size_t> SearchedOut(const std::vector<GenexSpawn>& spawns, const std::vector<GenexFolder>& folders) {
+std::vector<std::size_t> SearchedOut(const std::vector<GenexSpawn>& spawns,
+                                     const std::vector<GenexFolder>& folders) {
     std::vector<bool> extended(spawns.size());
     std::vector<std::size_t> result;
     for (const GenexFolder& f : folders) {
-        auto named = [&](std::size_t i) { return spawns[i].name && strcasecmp(spawns[i].name, f.name.c_str()) == 0; };
+        auto named = [&](std::size_t i) {
+            return spawns[i].name && strcasecmp(spawns[i].name, f.name.c_str()) == 0;
+        };
         std::size_t target = SpawnExtensionMatch::kNone;
         for (std::size_t i = 0; i < spawns.size(); ++i)
             if (named(i) && !extended[i] && spawns[i].place < f.place)
@@ -44,7 +47,8 @@ std::vector<std::size_t> SearchedOut(const std::vector<GenexSpawn>& spawns, cons
     return result;
 }
 
-std::vector<std::size_t> MatchedInTurn(const std::vector<GenexSpawn>& spawns, const std::vector<GenexFolder>& folders) {
+std::vector<std::size_t> MatchedInTurn(const std::vector<GenexSpawn>& spawns,
+                                       const std::vector<GenexFolder>& folders) {
     SpawnExtensionMatch match;
     for (std::size_t i = 0; i < spawns.size(); ++i)
         EXPECT_EQ(match.AddSpawnPoint(spawns[i].name, spawns[i].place), i);
@@ -66,16 +70,26 @@ TEST(SpawnExtensionMatchTest, EachFolderGoesToItsOwnSpawnPoint) {
         std::vector<std::size_t> expected;
     };
     const Case cases[] = {
-        {"each folder right behind its spawn point", {{"A", 0}, {"A", 2}, {"A", 4}}, {{"a", 3}, {"A", 5}},
+        {"each folder right behind its spawn point",
+         {{"A", 0}, {"A", 2}, {"A", 4}},
+         {{"a", 3}, {"A", 5}},
          {1, 2}},
         {"folders after all spawn points go to the nearest free ones in turn",
-         {{"Twin", 0}, {"TWIN", 1}, {"twin", 2}}, {{"twin", 3}, {"twin", 4}}, {2, 1}},
-        {"none free before it: the first free one, which stands after it", {{"A", 2}, {"A", 3}}, {{"A", 1}},
+         {{"Twin", 0}, {"TWIN", 1}, {"twin", 2}},
+         {{"twin", 3}, {"twin", 4}},
+         {2, 1}},
+        {"none free before it: the first free one, which stands after it",
+         {{"A", 2}, {"A", 3}},
+         {{"A", 1}},
          {0}},
         {"a spawn point given settings ahead of its place is passed over later",
-         {{"A", 2}, {"A", 4}}, {{"A", 1}, {"A", 5}}, {0, 1}},
-        {"every one of the name has settings: the last one read", {{"A", 0}, {"B", 1}, {"A", 2}},
-         {{"A", 3}, {"A", 4}, {"A", 5}}, {2, 0, 2}},
+         {{"A", 2}, {"A", 4}},
+         {{"A", 1}, {"A", 5}},
+         {0, 1}},
+        {"every one of the name has settings: the last one read",
+         {{"A", 0}, {"B", 1}, {"A", 2}},
+         {{"A", 3}, {"A", 4}, {"A", 5}},
+         {2, 0, 2}},
         {"a name that no spawn point has", {{"A", 0}}, {{"B", 1}}, {kNoSpawnPoint}},
         {"a spawn point without a name", {{nullptr, 0}, {"A", 1}}, {{"", 2}, {"A", 3}}, {kNoSpawnPoint, 1}},
         {"names differ beyond letter case", {{"a-1", 0}, {"A_1", 1}}, {{"A-1", 2}}, {0}},

@@ -43,9 +43,9 @@ private:
     // The spawn points of one name, linked through their points in the order they were read.
     struct Named {
         std::uint32_t first, last;
-        std::uint32_t notPassed;       // the first not yet standing before a folder matched
-        std::uint32_t firstFree;       // none before this one is free of settings
-        std::uint32_t openTop = kNil;  // passed and without settings, the nearest on top
+        std::uint32_t notPassed;      // the first not yet standing before a folder matched
+        std::uint32_t firstFree;      // none before this one is free of settings
+        std::uint32_t openTop = kNil; // passed and without settings, the nearest on top
     };
     // Names compared as strcasecmp compares them: ASCII letters fold, every other byte stands
     // for itself.
