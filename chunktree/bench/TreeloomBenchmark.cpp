@@ -1,6 +1,9 @@
 // Parse, compile and delete of a level-like tree, beside memcpy of the same bytes.
 // Run with --benchmark_counters_tabular=true; bytes_per_second is the figure to read.
 // The 16 MB and 64 MB inputs show how cost grows with the number of chunks.
+// Append builds one folder of 10,000 and 100,000 leaves by inserts as last child, as a level's
+// saver builds its folder of spawn points; the two sizes show whether an append's cost depends on
+// how many children the folder already holds.
 
 #include "RifTestTree.h"
 
@@ -94,11 +97,27 @@ void Delete(benchmark::State& state) {
     report(state, file, chunks);
 }
 
+void Append(benchmark::State& state) {
+    const auto count = static_cast<std::uint32_t>(state.range(0));
+    for (auto _ : state) {
+        RIFITEM* folder = CreateRifItem("SPECLOBJ", 1, nullptr, 0);
+        for (std::uint32_t i = 0; i < count; ++i)
+            InsertRifItem(CreateRifItem("ZORGENER", 0, &i, sizeof i), folder, RIFITEM_LAST);
+        state.PauseTiming();
+        if (countChunks(folder) != count + 1)
+            state.SkipWithError("an append was lost");
+        DeleteRifItem(folder);
+        state.ResumeTiming();
+    }
+    state.counters["children"] = static_cast<double>(count);
+}
+
 } // namespace
 
 BENCHMARK(Memcpy)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Parse)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Compile)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Delete)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Append)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -72,7 +72,9 @@ void deleteTree(RIFITEM* item) {
         RIFITEM* current = pending;
         RIFITEM* after = current->next;
         if (RIFITEM* child = current->firstChild) {
-            RIFITEM* last = child;
+            // The kept last child saves a pass along the children; the walk on from it only
+            // matters for a tree linked against InsertRifItem's limits.
+            RIFITEM* last = current->lastChild ? current->lastChild : child;
             while (last->next)
                 last = last->next;
             last->next = after;
@@ -110,22 +112,15 @@ bool insertItem(RIFITEM* item, RIFITEM* folder, RIFITEM* after) {
     if (!item || !folder || !folder->isFolder)
         return false;
     item->parent = folder;
-    if (after == RIFITEM_LAST) {
-        RIFITEM* last = folder->firstChild;
-        while (last && last->next)
-            last = last->next;
-        after = last;
-        if (!after) {
-            item->prev = item->next = nullptr;
-            folder->firstChild = item;
-            return true;
-        }
-    }
+    if (after == RIFITEM_LAST)
+        after = folder->lastChild; // NULL for an empty folder: the item becomes its only child
     if (!after) {
         item->prev = nullptr;
         item->next = folder->firstChild;
         if (item->next)
             item->next->prev = item;
+        else
+            folder->lastChild = item;
         folder->firstChild = item;
         return true;
     }
@@ -133,6 +128,8 @@ bool insertItem(RIFITEM* item, RIFITEM* folder, RIFITEM* after) {
     item->next = after->next;
     if (item->next)
         item->next->prev = item;
+    else if (after->parent == folder)
+        folder->lastChild = item;
     after->next = item;
     return true;
 }
@@ -140,6 +137,8 @@ bool insertItem(RIFITEM* item, RIFITEM* folder, RIFITEM* after) {
 void unlinkItem(RIFITEM* item) {
     if (item->parent && item->parent->firstChild == item)
         item->parent->firstChild = item->next;
+    if (item->parent && item->parent->lastChild == item)
+        item->parent->lastChild = item->prev;
     if (item->prev)
         item->prev->next = item->next;
     if (item->next)

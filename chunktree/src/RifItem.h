@@ -28,6 +28,11 @@ struct RIFITEM {
     // A parsed tree is one block holding all its items and a copy of the file; each item
     // points at it, and the last item deleted frees it. NULL for items made one by one.
     struct TreeBlock* block;
+    // The folder's last child, so that appending (parsing, and every insert as last child)
+    // costs the same however many children a folder holds: a level's folder of 100,000 spawn
+    // points is built by appends. Every link and unlink of a child keeps it (for callers that
+    // keep InsertRifItem's limits: an unlinked item, an `after` among the folder's children).
+    RIFITEM* lastChild;
 };
 
 // The allocation behind a parsed tree.

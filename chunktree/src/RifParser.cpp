@@ -74,6 +74,7 @@ struct TreeBuilder {
             lastChild->next = child;
         else
             folder->firstChild = child;
+        folder->lastChild = child;
         child->prev = lastChild;
         child->parent = folder;
     }

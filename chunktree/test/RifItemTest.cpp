@@ -1,3 +1,5 @@
+#include "RifItem.h"
+
 #include "RifTreeText.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,116 @@ TEST(RifItemTest, InsertLinksFirstLastOrBehindASibling) {
     Tree empty(CreateRifItem("RBOBJECT", 1, nullptr, 0));
     ASSERT_TRUE(InsertRifItem(CreateRifItem("ONLY", 0, nullptr, 0), empty.get(), RIFITEM_LAST));
     EXPECT_EQ(childNames(empty.get()), "ONLY");
+}
+
+// Every way of linking and unlinking children, each followed by appends as last child: an
+// append must land behind the folder's real last child whatever came before it (a folder keeps
+// its last child to append without walking its children, so a stale one would show here as an
+// append in the wrong place, or as a use of a freed item in the sanitizer build).
+TEST(RifItemTest, AppendsLandBehindTheRealLastChildAfterEveryEdit) {
+    struct Case {
+        const char* start;  // children of a parsed folder, or "" for a new empty folder
+        const char* script; // "X>" append X, "X<" insert X first, "X@Y" insert X behind Y,
+                            // "-X" remove X and delete it, "~X" remove X keeping it (then delete),
+                            // "X^" / "X$" / "X@@Y" move X (remove, keep) to first / last / behind Y
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "A> B> C>", "A B C"},
+        {"", "A<", "A"},
+        {"", "C< B< A<", "A B C"},
+        {"", "A> B> C@B", "A B C"},
+        {"", "A> C> B@A", "A B C"},
+        {"", "A> B> C> -C", "A B"},
+        {"", "A> B> C> ~C", "A B"},
+        {"", "A> B> -A", "B"},
+        {"", "A> -A", ""},
+        {"", "A< ~A", ""},
+        {"", "A> B> -A -B", ""},
+        {"", "A> B> C> -B", "A C"},
+        {"", "A> B> C> C^", "C A B"},
+        {"", "A> B> C> A$", "B C A"},
+        {"", "A> B> C> B@@C", "A C B"},
+        {"", "A> B> C> C@@A", "A C B"},
+        {"", "A> B> -B C< D@C", "C D A"},
+        {"A B C", "", "A B C"},
+        {"A B C", "D>", "A B C D"},
+        {"A B C", "-C", "A B"},
+        {"A B C", "~C D>", "A B D"},
+        {"A B C", "-A -B -C", ""},
+        {"A B C", "D@C", "A B C D"},
+        {"A B C", "A$ -A", "B C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("[") + c.start + "] " + c.script);
+        Tree folder;
+        if (*c.start) {
+            std::vector<Bytes> children;
+            for (const char* n = c.start; *n; ++n)
+                if (*n != ' ')
+                    children.push_back(leaf(std::string(1, *n)));
+            const Bytes file = riftest::folder("RBOBJECT", children);
+            folder.reset(ParseRifBuffer(file.data(), file.size()));
+        } else {
+            folder.reset(CreateRifItem("RBOBJECT", 1, nullptr, 0));
+        }
+        ASSERT_TRUE(folder);
+        auto child = [&](char name) { return FindFirstRifItem(folder.get(), std::string(1, name).c_str()); };
+        auto made = [](char name) { return CreateRifItem(std::string(1, name).c_str(), 0, nullptr, 0); };
+        auto detach = [&](char name) {
+            RIFITEM* item = child(name);
+            EXPECT_NE(item, nullptr);
+            RemoveRifItem(item, 0);
+            return item;
+        };
+        std::string script = c.script;
+        for (std::size_t at = 0; at < script.size();) {
+            std::size_t end = script.find(' ', at);
+            if (end == std::string::npos)
+                end = script.size();
+            const std::string step = script.substr(at, end - at);
+            at = end + 1;
+            SCOPED_TRACE(step);
+            if (step[0] == '-') {
+                ASSERT_NE(child(step[1]), nullptr);
+                RemoveRifItem(child(step[1]), 1);
+            } else if (step[0] == '~') {
+                DeleteRifItem(detach(step[1]));
+            } else if (step.size() == 4 && step.substr(1, 2) == "@@") {
+                RIFITEM* item = detach(step[0]);
+                ASSERT_TRUE(InsertRifItem(item, folder.get(), child(step[3])));
+            } else if (step.size() == 3 && step[1] == '@') {
+                ASSERT_NE(child(step[2]), nullptr);
+                ASSERT_TRUE(InsertRifItem(made(step[0]), folder.get(), child(step[2])));
+            } else if (step[1] == '>') {
+                ASSERT_TRUE(InsertRifItem(made(step[0]), folder.get(), RIFITEM_LAST));
+            } else if (step[1] == '<') {
+                ASSERT_TRUE(InsertRifItem(made(step[0]), folder.get(), nullptr));
+            } else if (step[1] == '^' || step[1] == '$') {
+                RIFITEM* item = detach(step[0]);
+                ASSERT_TRUE(InsertRifItem(item, folder.get(), step[1] == '^' ? nullptr : RIFITEM_LAST));
+            } else {
+                FAIL() << "unknown step " << step;
+            }
+        }
+        EXPECT_EQ(childNames(folder.get()), c.expected);
+        // The kept last child, and through it the place of the next appends.
+        RIFITEM* last = nullptr;
+        for (RIFITEM* item = GetChildRifItem(folder.get()); item; item = GetNextRifItem(item))
+            last = item;
+        EXPECT_EQ(folder->lastChild, last);
+        ASSERT_TRUE(InsertRifItem(made('Y'), folder.get(), RIFITEM_LAST));
+        ASSERT_TRUE(InsertRifItem(made('Z'), folder.get(), RIFITEM_LAST));
+        const std::string expected = std::string(c.expected) + (*c.expected ? " " : "") + "Y Z";
+        EXPECT_EQ(childNames(folder.get()), expected);
+        // What the compiler writes follows the links, so it shows the same order.
+        uint32_t size = 0;
+        void* compiled = CompileRif(folder.get(), &size);
+        ASSERT_NE(compiled, nullptr);
+        Tree reparsed(ParseRifBuffer(compiled, size));
+        ReleaseBuffer(compiled);
+        EXPECT_EQ(childNames(reparsed.get()), expected);
+    }
 }
 
 TEST(RifItemTest, InsertRefusesLeavesAndNulls) {

@@ -1,4 +1,5 @@
 #include <bindings/ModuleSlots.h>
+#include <cstring>
 #include <scene/RifAccess.h>
 
 namespace scene {
@@ -21,6 +22,28 @@ std::vector<RIFITEM*> FindChildren(RIFITEM* folder, const char* name) {
         return items;
     for (RIFITEM* item = g_pfnFindFirstRifItem(folder, name); item; item = g_pfnFindNextRifItem(item))
         items.push_back(item);
+    return items;
+}
+
+std::vector<PlacedChild> FindChildrenWithPlaces(RIFITEM* folder, const char* name) {
+    std::vector<PlacedChild> items;
+    RIFITEM* first = FindChild(folder, name);
+    if (!first)
+        return items;
+    if (!g_pfnGetChildRifItem || !g_pfnGetNextRifItem || !g_pfnGetRifItemName) {
+        // Found, but with no way to count places: all stand at the start.
+        for (RIFITEM* item : FindChildren(folder, name))
+            items.push_back(PlacedChild{item, 0});
+        return items;
+    }
+    // Named as find-next names them: the eight name bytes of the first one found.
+    char wanted[8];
+    std::memcpy(wanted, g_pfnGetRifItemName(first), sizeof wanted);
+    std::size_t place = 0;
+    for (RIFITEM* child = g_pfnGetChildRifItem(folder); child; child = g_pfnGetNextRifItem(child), ++place)
+        if (child == first ||
+            (!items.empty() && std::memcmp(g_pfnGetRifItemName(child), wanted, sizeof wanted) == 0))
+            items.push_back(PlacedChild{child, place});
     return items;
 }
 

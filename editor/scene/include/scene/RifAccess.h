@@ -29,6 +29,13 @@ bool InsertItem(RIFITEM* item, RIFITEM* folder, RIFITEM* after);
 void DeleteItem(RIFITEM* item);
 // Every child of `folder` named `name`, in chain order; empty with an empty slot.
 std::vector<RIFITEM*> FindChildren(RIFITEM* folder, const char* name);
+// The same, each with its place among all the folder's children (counted from 0), found in one
+// walk along them.
+struct PlacedChild {
+    RIFITEM* item;
+    std::size_t place;
+};
+std::vector<PlacedChild> FindChildrenWithPlaces(RIFITEM* folder, const char* name);
 
 // Deletes the tree it holds when it goes out of scope.
 struct RifTreeOwner {

@@ -12,13 +12,23 @@
 // the side-by-side figures: each step's 500,000 against its 125,000 polygons (4x the work), and
 // the load on a cold heap against the same load on a warm one.
 //
+// Levels of many small items: 10,000 and 100,000 spawn points (every other one with extended
+// settings), sound objects or plain objects (all placing one shape). ItemOpen reads the file as
+// the editor opens it, ItemSave writes it, ItemInfo does what `rif info` does (the read, the
+// chains counted and the report of unsaved chunks). At the end each one's 100,000 against its
+// 10,000 items (10x the work). ItemMerge merges every object of a level of plain objects, as
+// placed objects, into the same level opened (twice the items at the end).
+//
 //   level_benchmark --write-level MODULES FILE   writes the level of MODULES modules to FILE
 //                                                 (for timing the editor on it) and ends
+//   level_benchmark --write-items KIND COUNT FILE  writes a level of COUNT items of KIND
+//                                                 (spawn-points, sound-objects, objects) and ends
 //   level_benchmark --load-level FILE            loads FILE once in this fresh process and
 //                                                 prints the time and the peak resident memory
 
 #include "SceneTestSupport.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <bindings/ModuleSlots.h>
 #include <chrono>
@@ -35,6 +45,9 @@
 #include <scene/RifAccess.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>
+#include <scene/items/ZorSoundManager.h>
+#include <scene/items/ZorSoundObject.h>
+#include <scene/items/ZorSpawnPoint2.h>
 #include <scene/level/LevelFile.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
@@ -121,6 +134,107 @@ const std::string& LevelFile(int modules) {
          ("level-bench-" + std::to_string(getpid()) + "-" + std::to_string(modules) + ".rif"))
             .string();
     std::string& file = files[modules];
+    if (scene::SaveLevelFile(*scene, path))
+        file = path;
+    return file;
+}
+
+enum class ItemKind { SpawnPoints, SoundObjects, Objects };
+
+const char* ItemKindName(ItemKind kind) {
+    switch (kind) {
+    case ItemKind::SpawnPoints:
+        return "spawn-points";
+    case ItemKind::SoundObjects:
+        return "sound-objects";
+    case ItemKind::Objects:
+        break;
+    }
+    return "objects";
+}
+
+// A level of `count` items of one kind and nothing else to speak of, spread over a square.
+std::unique_ptr<CZorScene2> ItemLevel(ItemKind kind, int count) {
+    CZorSceneLoader loader(nullptr, nullptr);
+    std::unique_ptr<CZorScene2> scene(loader.CreateEmptyScene());
+    scene->SetRIFName("items.rif");
+    auto place = [](int i, float position[3]) {
+        position[0] = float((i % 400) * 1000);
+        position[1] = 0;
+        position[2] = float((i / 400) * 1000);
+    };
+    char name[32];
+    switch (kind) {
+    case ItemKind::SpawnPoints: {
+        CZorSpawnPoint2* last = nullptr;
+        for (int i = 0; i < count; ++i) {
+            auto* point = new CZorSpawnPoint2();
+            point->m_dwNpcType = static_cast<std::uint32_t>(1 + i % 9);
+            std::snprintf(name, sizeof name, "Spawn %d", i);
+            point->SetName(name);
+            place(i, point->m_vPosition);
+            point->m_bHasExtension = i % 2 == 0;
+            point->m_Extension[0] = static_cast<std::uint8_t>(i);
+            point->CreateBillboard(nullptr);
+            (last ? last->m_pNext : scene->m_pSpawnPoints) = point;
+            point->m_pPrev = last;
+            last = point;
+        }
+        break;
+    }
+    case ItemKind::SoundObjects:
+        for (int i = 0; i < count; ++i) {
+            auto* object = new CZorSoundObject();
+            float position[3];
+            place(i, position);
+            object->CBillboard::Create(nullptr, position, 1, "SoundSource", 2000.0f, -2000.0f, true, 0.0f, 5);
+            std::snprintf(name, sizeof name, "Sound %d", i);
+            object->SetName(name);
+            object->CZorSoundSource::Create(nullptr, "items", "wind.wav", true);
+            object->SetParams(position, 4000, 100, 0);
+            scene->m_pSoundManager->AddObject(object);
+        }
+        break;
+    case ItemKind::Objects: {
+        scenetest::Tree item(scenetest::BuildShape(scenetest::SimpleShape()));
+        auto* shape = new CZorShape(nullptr);
+        shape->Read(item.get(), false);
+        shape->m_dwShapeId = 1;
+        scene->m_pShapes = shape;
+        CZorObject2* last = nullptr;
+        for (int i = 0; i < count; ++i) {
+            auto* object = new CZorObject2(nullptr);
+            std::snprintf(name, sizeof name, "Object %d", i);
+            object->SetName(name);
+            object->m_dwObjectId = static_cast<std::uint32_t>(i + 1);
+            object->m_dwShapeId = 1;
+            object->m_dwFlags = OBJFLAG_PLACED_OBJECT;
+            place(i, object->m_vPosition);
+            (last ? last->m_pNext : scene->m_pObjects) = object;
+            object->m_pPrev = last;
+            last = object;
+            ++scene->m_nObjects;
+        }
+        break;
+    }
+    }
+    return scene;
+}
+
+// The item level files written so far, by kind and count.
+std::map<std::pair<ItemKind, int>, std::string> itemFiles;
+
+const std::string& ItemLevelFile(ItemKind kind, int count) {
+    const auto key = std::make_pair(kind, count);
+    auto found = itemFiles.find(key);
+    if (found != itemFiles.end())
+        return found->second;
+    std::unique_ptr<CZorScene2> scene = ItemLevel(kind, count);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("level-bench-" + std::to_string(getpid()) + "-" +
+                                                   ItemKindName(kind) + "-" + std::to_string(count) + ".rif"))
+            .string();
+    std::string& file = itemFiles[key];
     if (scene::SaveLevelFile(*scene, path))
         file = path;
     return file;
@@ -234,6 +348,122 @@ void Compress(benchmark::State& state) {
     Report(state);
 }
 
+const std::string* PrepareItems(benchmark::State& state, ItemKind kind) {
+    platform::setDebugSink([](std::string_view) {});
+    if (!scenetest::BindLibraries()) {
+        state.SkipWithError("Treeloom and Packwell could not be bound");
+        return nullptr;
+    }
+    const std::string& path = ItemLevelFile(kind, static_cast<int>(state.range(0)));
+    if (path.empty()) {
+        state.SkipWithError("the level could not be written");
+        return nullptr;
+    }
+    return &path;
+}
+
+// The items of the kind a level was made of, counted along their chain.
+std::uint64_t CountItems(const CZorScene2& scene, ItemKind kind) {
+    std::uint64_t n = 0;
+    switch (kind) {
+    case ItemKind::SpawnPoints:
+        for (const CZorSpawnPoint2* p = scene.m_pSpawnPoints; p; p = p->m_pNext)
+            ++n;
+        break;
+    case ItemKind::SoundObjects:
+        if (scene.m_pSoundManager)
+            for (const CZorSoundObject* o = scene.m_pSoundManager->m_pObjects; o; o = o->m_pNext)
+                ++n;
+        break;
+    case ItemKind::Objects:
+        for (const CZorObject2* o = scene.m_pObjects; o; o = o->m_pNext)
+            ++n;
+        break;
+    }
+    return n;
+}
+
+void ItemOpen(benchmark::State& state, ItemKind kind) {
+    const std::string* path = PrepareItems(state, kind);
+    if (!path)
+        return;
+    // Once untimed, so that both sizes are timed on a heap that has held the level before (the
+    // small one runs many times, the large one may run once).
+    scene::ReadLevelFile(*path);
+    for (auto _ : state) {
+        std::unique_ptr<CZorScene2> scene = scene::ReadLevelFile(*path).scene;
+        if (!scene || CountItems(*scene, kind) != std::uint64_t(state.range(0)))
+            state.SkipWithError("the level did not load whole");
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = double(state.range(0));
+}
+
+void ItemSave(benchmark::State& state, ItemKind kind) {
+    const std::string* path = PrepareItems(state, kind);
+    if (!path)
+        return;
+    std::unique_ptr<CZorScene2> scene = scene::ReadLevelFile(*path).scene;
+    const std::string out = *path + ".saved";
+    if (scene)
+        scene::SaveLevelFile(*scene, out); // once untimed, as for ItemOpen
+    for (auto _ : state)
+        if (!scene || !scene::SaveLevelFile(*scene, out))
+            state.SkipWithError("the level could not be saved");
+    std::filesystem::remove(out);
+    state.counters["items"] = double(state.range(0));
+}
+
+// What `rif info` does: the read (with its report of the chunks a save would drop) and every
+// chain counted.
+void ItemInfo(benchmark::State& state, ItemKind kind) {
+    const std::string* path = PrepareItems(state, kind);
+    if (!path)
+        return;
+    scene::ReadLevelFile(*path); // once untimed, as for ItemOpen
+    for (auto _ : state) {
+        scene::LevelRead level = scene::ReadLevelFile(*path);
+        if (!level || CountItems(*level.scene, kind) != std::uint64_t(state.range(0)))
+            state.SkipWithError("the level did not load whole");
+        std::uint64_t counted = 0;
+        for (ItemKind k : {ItemKind::SpawnPoints, ItemKind::SoundObjects, ItemKind::Objects})
+            counted += level ? CountItems(*level.scene, k) : 0;
+        benchmark::DoNotOptimize(counted);
+        benchmark::DoNotOptimize(scene::DescribeUnsavedChunks(level.unsaved));
+        state.PauseTiming();
+        level.scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = double(state.range(0));
+}
+
+// Every object of the level merged into the level itself, as placed objects: the merged ones
+// go behind as many objects already there.
+void ItemMerge(benchmark::State& state) {
+    const std::string* path = PrepareItems(state, ItemKind::Objects);
+    if (!path)
+        return;
+    const auto takeAll = [](RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
+        items = scene::FindChildren(root, "RBOBJECT");
+        mode = 1;
+        return true;
+    };
+    const auto count = static_cast<std::uint32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CZorScene2> scene = scene::ReadLevelFile(*path).scene;
+        state.ResumeTiming();
+        if (!scene || !scene->MergeRIF(*path, takeAll) || scene->m_nObjects != 2 * count)
+            state.SkipWithError("the objects were not merged");
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = double(state.range(0));
+}
+
 // The most this process has held so far (VmHWM), in KiB.
 long PeakResidentKilobytes() {
     std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -254,8 +484,10 @@ class SideBySide : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            const std::size_t slash = name.find('/');
+            std::string name = run.benchmark_name();
+            if (const std::size_t suffix = name.rfind("/real_time"); suffix != std::string::npos)
+                name.erase(suffix);
+            const std::size_t slash = name.rfind('/');
             if (slash == std::string::npos || run.error_occurred || run.iterations == 0 ||
                 (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
                 continue;
@@ -278,6 +510,12 @@ public:
                     std::printf("Load of %ld polygons: cold heap %.1f ms, warm heap %.1f ms (x%.2f)\n",
                                 modules * kPolygonsPerModule, cold->second.at(modules), ms,
                                 cold->second.at(modules) / ms);
+        for (const auto& [step, byCount] : m_ms) {
+            const auto small = byCount.find(10000), large = byCount.find(100000);
+            if (small != byCount.end() && large != byCount.end())
+                std::printf("%-28s 10k -> 100k items: %8.1f -> %8.1f ms = x%.2f for x10\n", step.c_str(),
+                            small->second, large->second, large->second / small->second);
+        }
     }
 
 private:
@@ -292,6 +530,28 @@ BENCHMARK(LoadColdHeap)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(BuildAndCompile)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Compress)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Save)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ItemOpen, ItemSave and ItemInfo for each kind of item, then ItemMerge.
+void RegisterItemBenchmarks() {
+    using Case = void (*)(benchmark::State&, ItemKind);
+    const std::pair<const char*, Case> cases[] = {
+        {"ItemOpen", ItemOpen}, {"ItemSave", ItemSave}, {"ItemInfo", ItemInfo}};
+    const std::pair<const char*, ItemKind> kinds[] = {{"spawn_points", ItemKind::SpawnPoints},
+                                                      {"sound_objects", ItemKind::SoundObjects},
+                                                      {"objects", ItemKind::Objects}};
+    for (const auto& [name, run] : cases)
+        for (const auto& [kindName, kind] : kinds)
+            benchmark::RegisterBenchmark((std::string(name) + "/" + kindName).c_str(), run, kind)
+                ->Arg(10000)
+                ->Arg(100000)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    benchmark::RegisterBenchmark("ItemMerge", ItemMerge)
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--write-level") == 0) {
@@ -311,6 +571,24 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "level_benchmark: cannot write %s\n", argv[3]);
         return ok ? 0 : 1;
     }
+    if (argc == 5 && std::strcmp(argv[1], "--write-items") == 0) {
+        platform::setDebugSink([](std::string_view) {});
+        const int count = std::atoi(argv[3]);
+        const ItemKind kinds[] = {ItemKind::SpawnPoints, ItemKind::SoundObjects, ItemKind::Objects};
+        const ItemKind* kind = std::find_if(std::begin(kinds), std::end(kinds), [&](ItemKind k) {
+            return std::strcmp(argv[2], ItemKindName(k)) == 0;
+        });
+        if (kind == std::end(kinds) || count <= 0 || !scenetest::BindLibraries()) {
+            std::fprintf(stderr, "level_benchmark: cannot write a level of %s %s\n", argv[3], argv[2]);
+            return 2;
+        }
+        std::unique_ptr<CZorScene2> scene = ItemLevel(*kind, count);
+        if (!scene::SaveLevelFile(*scene, argv[4])) {
+            std::fprintf(stderr, "level_benchmark: cannot write %s\n", argv[4]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--load-level") == 0) {
         platform::setDebugSink([](std::string_view) {});
         if (!scenetest::BindLibraries())
@@ -327,12 +605,16 @@ int main(int argc, char** argv) {
                     PeakResidentKilobytes(), before);
         return 0;
     }
+    RegisterItemBenchmarks();
     benchmark::Initialize(&argc, argv);
     SideBySide reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintFigures();
     benchmark::Shutdown();
     for (const auto& [modules, path] : files)
+        if (!path.empty())
+            std::filesystem::remove(path);
+    for (const auto& [key, path] : itemFiles)
         if (!path.empty())
             std::filesystem::remove(path);
     return 0;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <bindings/ModuleSlots.h>
 #include <cstring>
 #include <map>
@@ -38,9 +39,16 @@ public:
     static constexpr std::uint32_t kRoot = 0;
 
     std::uint32_t Intern(std::uint32_t parent, std::uint64_t name) {
-        const auto [it, added] = m_ids.try_emplace(Key{parent, name}, std::uint32_t(m_paths.size()));
+        // A level repeats a few paths many times over (100,000 spawn points in one folder): the
+        // last ones found answer most look-ups without a search of the table.
+        const Key key{parent, name};
+        Recent& recent = m_recent[KeyHash()(key) % m_recent.size()];
+        if (recent.valid && recent.key == key)
+            return recent.id;
+        const auto [it, added] = m_ids.try_emplace(key, std::uint32_t(m_paths.size()));
         if (added)
             m_paths.push_back(Path{parent, name});
+        recent = Recent{key, it->second, true};
         return it->second;
     }
     std::size_t size() const { return m_paths.size(); }
@@ -62,7 +70,13 @@ private:
         std::uint32_t parent;
         std::uint64_t name;
     };
+    struct Recent {
+        Key key{};
+        std::uint32_t id = 0;
+        bool valid = false;
+    };
     std::unordered_map<Key, std::uint32_t, KeyHash> m_ids;
+    std::array<Recent, 64> m_recent{};
     std::vector<Path> m_paths{Path{kRoot, 0}}; // the root has number 0
 };
 
@@ -72,32 +86,33 @@ struct PathCount {
 };
 
 // Counts every chunk below `root` by the path of folder names that leads to it, in the order
-// of the file. An explicit stack: the depth of a tree comes from the file.
+// of the file. An explicit stack (the depth of a tree comes from the file) of where each open
+// folder's walk along its children stands, so every chunk is visited once.
 void CountByPath(RIFITEM* root, PathTable& paths, std::vector<PathCount>& counts) {
     if (!root || !g_pfnGetChildRifItem || !g_pfnGetNextRifItem)
         return;
-    std::vector<std::pair<RIFITEM*, std::uint32_t>> pending; // next to count at the back
-    std::vector<RIFITEM*> children;
-    auto pushChildren = [&](RIFITEM* folder, std::uint32_t path) {
-        children.clear();
-        for (RIFITEM* child = g_pfnGetChildRifItem(folder); child; child = g_pfnGetNextRifItem(child))
-            children.push_back(child);
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            pending.emplace_back(*it, path);
+    struct Walk {
+        RIFITEM* next;            // the next child to count, NULL when the folder is done
+        std::uint32_t folderPath; // the path of the folder whose children these are
     };
-    pushChildren(root, PathTable::kRoot);
+    std::vector<Walk> open{Walk{g_pfnGetChildRifItem(root), PathTable::kRoot}};
     std::size_t order = 0;
-    while (!pending.empty()) {
-        const auto [item, parent] = pending.back();
-        pending.pop_back();
+    while (!open.empty()) {
+        RIFITEM* item = open.back().next;
+        if (!item) {
+            open.pop_back();
+            continue;
+        }
+        const std::uint32_t parent = open.back().folderPath;
+        open.back().next = g_pfnGetNextRifItem(item);
         const std::uint32_t path = paths.Intern(parent, PackedName(item));
         if (counts.size() < paths.size())
             counts.resize(paths.size());
         PathCount& entry = counts[path];
         if (entry.count++ == 0)
             entry.firstSeen = order++;
-        if (g_pfnGetChildRifItem(item))
-            pushChildren(item, path);
+        if (RIFITEM* child = g_pfnGetChildRifItem(item))
+            open.push_back(Walk{child, path});
     }
 }
 

@@ -423,25 +423,27 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
     // Linked in last, once nothing more needs to be made for them. The merged shapes and objects
     // form chains of their own, each new one at the head (the last read first), and those chains
     // go behind the scene's.
+    // Each goes behind the one before it: the chain's end is found once, not once per item.
+    CZorShape* lastShape = m_pShapes;
+    while (lastShape && lastShape->m_pNext)
+        lastShape = lastShape->m_pNext;
     for (auto it = mergedShapes.rbegin(); it != mergedShapes.rend(); ++it) {
         CZorShape* shape = *it;
         shape->m_pNext = nullptr;
-        if (!m_pShapes) {
-            m_pShapes = shape;
-        } else {
-            CZorShape* last = m_pShapes;
-            while (last->m_pNext)
-                last = last->m_pNext;
-            last->m_pNext = shape;
-            shape->m_pPrev = last;
-        }
+        shape->m_pPrev = lastShape;
+        (lastShape ? lastShape->m_pNext : m_pShapes) = shape;
+        lastShape = shape;
     }
 
+    CZorObject2* lastObject = chain;
+    while (lastObject && lastObject->m_pNext)
+        lastObject = lastObject->m_pNext;
     for (auto it = merged.rbegin(); it != merged.rend(); ++it) {
-        if (!chain)
-            chain = *it;
+        if (lastObject)
+            AppendObject(lastObject, *it);
         else
-            AppendObject(chain, *it);
+            chain = *it;
+        lastObject = *it;
     }
     pending.linked = true;
     (mode == 0 ? m_nModules : m_nObjects) += static_cast<std::uint32_t>(merged.size());

@@ -20,12 +20,11 @@
 #include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSoundObject.h>
 #include <scene/items/ZorSpawnPoint2.h>
+#include <scene/level/SpawnExtensionMatch.h>
 #include <scene/level/WorldVertexLimit.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
-#include <set>
-#include <strings.h>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -150,23 +149,13 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
             for (int col = 0; col < 3; ++col)
                 m_matPlayerStart.m[row][col] = static_cast<float>(r.i32le());
     }
-    // Where each child stands among its siblings: a spawn point's extension is written right
-    // behind it.
-    std::unordered_map<const RIFITEM*, std::size_t> position;
-    if (g_pfnGetChildRifItem && g_pfnGetNextRifItem) {
-        std::size_t index = 0;
-        for (RIFITEM* child = g_pfnGetChildRifItem(speclobj); child; child = g_pfnGetNextRifItem(child))
-            position.emplace(child, index++);
-    }
-    auto positionOf = [&](const RIFITEM* item) {
-        const auto it = position.find(item);
-        return it == position.end() ? std::size_t(0) : it->second;
-    };
     // An empty record is passed over; the records after it are still read. `read` keeps the
-    // spawn points in the file's order (the chain holds them the other way round), each with
-    // its place in the file.
-    std::vector<std::pair<CZorSpawnPoint2*, std::size_t>> read;
-    for (RIFITEM* item : scene::FindChildren(speclobj, "ZORGENER")) {
+    // spawn points in the file's order (the chain holds them the other way round), numbered as
+    // `match` numbers them.
+    std::vector<CZorSpawnPoint2*> read;
+    scene::SpawnExtensionMatch match;
+    // Each with its place among its siblings: a spawn point's extension is written right behind it.
+    for (const auto [item, place] : scene::FindChildrenWithPlaces(speclobj, "ZORGENER")) {
         platform::ByteReader payload;
         if (!scene::GetPayload(item, payload))
             continue;
@@ -176,10 +165,10 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
             continue;
         }
         LinkAtHead(m_pSpawnPoints, spawn);
-        read.emplace_back(spawn, positionOf(item));
+        read.push_back(spawn);
+        match.AddSpawnPoint(spawn->GetName(), place);
     }
-    std::set<const CZorSpawnPoint2*> extended;
-    for (RIFITEM* ext : scene::FindChildren(speclobj, "ZORGENEX")) {
+    for (const auto [ext, place] : scene::FindChildrenWithPlaces(speclobj, "ZORGENEX")) {
         platform::ByteReader name, settings;
         if (!scene::GetChildPayload(ext, "ZORGENNM", name))
             continue;
@@ -187,30 +176,10 @@ void CZorSceneLoader::ReadSpecialObjects(RIFITEM* speclobj) {
         RIFITEM* strat = scene::FindChild(ext, "ZORSTRAT");
         if (!hasSettings && !strat)
             continue;
-        // Each spawn point's own extension follows it, so among spawn points of one name an
-        // extension goes to the nearest one before it that has none yet, else to the first one
-        // without; a further one goes to the head-most of that name, as a search of the chain
-        // finds it.
-        const std::string text = PayloadText(name);
-        auto named = [&](const CZorSpawnPoint2* s) {
-            return s->GetName() && strcasecmp(s->GetName(), text.c_str()) == 0;
-        };
-        const std::size_t at = positionOf(ext);
-        CZorSpawnPoint2* target = nullptr;
-        for (const auto& [s, where] : read)
-            if (named(s) && !extended.count(s) && where < at)
-                target = s;
-        for (auto it = read.begin(); it != read.end() && !target; ++it)
-            if (named(it->first) && !extended.count(it->first))
-                target = it->first;
-        for (CZorSpawnPoint2* s = m_pSpawnPoints; s && !target; s = s->m_pNext)
-            if (named(s))
-                target = s;
-        if (target) {
-            target->ReadExtension(hasSettings ? settings.data() : nullptr, hasSettings ? settings.size() : 0,
-                                  strat);
-            extended.insert(target);
-        }
+        const std::size_t target = match.Match(PayloadText(name), place);
+        if (target != scene::SpawnExtensionMatch::kNone)
+            read[target]->ReadExtension(hasSettings ? settings.data() : nullptr,
+                                        hasSettings ? settings.size() : 0, strat);
     }
     // The sound manager links each object at the head of its chain.
     for (RIFITEM* item : scene::FindChildren(speclobj, "SOUNDOB2")) {

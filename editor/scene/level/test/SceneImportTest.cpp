@@ -303,6 +303,24 @@ TEST_F(SceneMergeTest, MergedModulesFollowTheTargetsIdentifiersAndSurviveASave) 
         mergedShapeId = std::max(mergedShapeId, s->m_dwShapeId);
     EXPECT_EQ(shapes, 12u);
     EXPECT_EQ(mergedShapeId, 12u + 1);
+    // It goes behind the level's shapes, linked both ways; the modules likewise.
+    const CZorShape* lastShape = nullptr;
+    for (const CZorShape* s = target->m_pShapes; s; s = s->m_pNext) {
+        EXPECT_EQ(s->m_pPrev, lastShape);
+        lastShape = s;
+    }
+    ASSERT_TRUE(lastShape);
+    EXPECT_EQ(lastShape->m_dwShapeId, mergedShapeId);
+    std::vector<std::string> moduleNames;
+    const CZorObject2* lastModule = nullptr;
+    for (const CZorObject2* o = target->m_pModules; o; o = o->m_pNext) {
+        EXPECT_EQ(o->m_pPrev, lastModule);
+        moduleNames.push_back(o->GetName());
+        lastModule = o;
+    }
+    ASSERT_EQ(moduleNames.size(), 12u);
+    EXPECT_EQ(std::vector<std::string>(moduleNames.end() - 2, moduleNames.end()),
+              (std::vector<std::string>{"tower", "hall"}));
     // The lists keep only merged modules, renumbered; the cellar (3) and module 9 are gone.
     const CZorObject2* hall = target->m_pModules->FindById(12);
     ASSERT_TRUE(hall);
