@@ -850,6 +850,27 @@ IDirectDrawSurface7* SolidTexture(IDirect3DDevice7* device, std::uint32_t argb) 
     return texture;
 }
 
+// One textured perspective frame on 0x102030, the camera 10 units in front of the origin looking
+// at it with a 45 degree field of view; false when the scene would not begin drawing.
+bool DrawFromTenUnitsInFront(CZorScene2& scene, IDirect3DDevice7* device) {
+    D3DXMATRIX view, projection;
+    const D3DXVECTOR3 eye(0, 0, -10), at(0, 0, 0), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, kPi / 4, 1, 1, 100);
+    device->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030u, 1.0f, 0);
+    if (!scene.BeginRender(RF_FULLTEXTURING)) {
+        device->EndScene();
+        return false;
+    }
+    device->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+    device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection);
+    scene.Render(RF_FULLTEXTURING | RF_PERSPECTIVE);
+    const bool ended = scene.EndRender(RF_FULLTEXTURING);
+    device->EndScene();
+    return ended;
+}
+
 bool Near(QRgb pixel, std::uint32_t rgb, int tolerance = 3) {
     return std::abs(qRed(pixel) - int((rgb >> 16) & 255)) <= tolerance &&
            std::abs(qGreen(pixel) - int((rgb >> 8) & 255)) <= tolerance &&
@@ -882,22 +903,10 @@ TEST(ScenePixels, TexturedWallShowsWhereTheCameraLooksAndTheBackgroundElsewhere)
         marker->Create(device, markerAt, 0, "SinglePlayer", 1, 1, true, 0, 0);
         marker->LoadTexture();
         scene.m_pPlayerStartMarker = marker;
-        D3DXMATRIX view, projection;
-        const D3DXVECTOR3 eye(0, 0, -10), at(0, 0, 0), up(0, 1, 0);
-        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, kPi / 4, 1, 1, 100);
-
         // Culling on as in game mode, so the wall must face the camera to be seen.
         g_RenderContext.dwCullMode = D3DCULL_CW;
         device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
-        device->BeginScene();
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030u, 1.0f, 0);
-        ASSERT_TRUE(scene.BeginRender(RF_FULLTEXTURING));
-        device->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
-        device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection);
-        scene.Render(RF_FULLTEXTURING | RF_PERSPECTIVE);
-        EXPECT_TRUE(scene.EndRender(RF_FULLTEXTURING));
-        device->EndScene();
+        ASSERT_TRUE(DrawFromTenUnitsInFront(scene, device));
 
         const QImage image = platform::gfx::surfaceImage(rig.target);
         ASSERT_EQ(image.width(), kSide);
@@ -935,18 +944,7 @@ TEST(ScenePixels, ClearTexelsShowTheBackgroundInTheFirstFrameOfANewDevice) {
         glass->m_bTransparent = true;
         scene.m_pModules = MakeObject(device, shape.get(), 0, 0, 0, true, scene.m_pTextures);
         scene.m_vCameraPos[2] = -10;
-        D3DXMATRIX view, projection;
-        const D3DXVECTOR3 eye(0, 0, -10), at(0, 0, 0), up(0, 1, 0);
-        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, kPi / 4, 1, 1, 100);
-        device->BeginScene();
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030u, 1.0f, 0);
-        ASSERT_TRUE(scene.BeginRender(RF_FULLTEXTURING));
-        device->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
-        device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection);
-        scene.Render(RF_FULLTEXTURING | RF_PERSPECTIVE);
-        EXPECT_TRUE(scene.EndRender(RF_FULLTEXTURING));
-        device->EndScene();
+        ASSERT_TRUE(DrawFromTenUnitsInFront(scene, device));
 
         const QImage image = platform::gfx::surfaceImage(rig.target);
         ASSERT_EQ(image.width(), kSide);
