@@ -5,7 +5,6 @@
 
 #include <bindings/ModuleSlots.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <platform/DebugOutput.h>
@@ -31,26 +30,6 @@ fs::path DeepFolder(const fs::path& base, std::size_t bytes) {
     return folder;
 }
 
-// A grey RIM of w x h written with Packwell's own writer.
-void WriteRim(const fs::path& path, std::uint32_t w, std::uint32_t h) {
-    std::vector<std::uint8_t> rgb(std::size_t(w) * h * 3, 0x80);
-    RIMFILEINFO info{};
-    info.dwSize = sizeof info;
-    info.dwImages = 1;
-    info.images[0].dwWidth = w;
-    info.images[0].dwHeight = h;
-    info.images[0].dwPlanes = 8;
-    const PACKWELLEXPORT& pw = PackwellTable();
-    HRIM rim = pw.pfnCreateRIM(&info, rgb.data(), static_cast<DWORD>(rgb.size()));
-    ASSERT_NE(rim, nullptr);
-    DWORD size = 0;
-    void* bytes = pw.pfnCompressRIM(rim, &size);
-    ASSERT_NE(bytes, nullptr);
-    std::ofstream(path, std::ios::binary).write(static_cast<const char*>(bytes), size);
-    pw.pfnReleaseMemory(bytes);
-    pw.pfnCloseRIMHandle(rim);
-}
-
 int CountMessage(void* context, const char*, const char*, UINT) {
     ++*static_cast<int*>(context);
     return 1;
@@ -70,7 +49,7 @@ TEST(DeepGameFolder, TexturesBelowAGameFolderOfAnyLengthAreRead) {
         SCOPED_TRACE(bytes);
         const fs::path game = DeepFolder(base / std::to_string(bytes), bytes);
         fs::create_directories(game / "Graphics" / "walls");
-        WriteRim(game / "Graphics" / "walls" / "Brick.RIM", 5, 3);
+        ASSERT_TRUE(WriteRimFile(game / "Graphics" / "walls" / "Brick.RIM", 5, 3));
         SetSceneGameFolder(game.string());
 
         TEXTUREIMAGESIZE size{};
