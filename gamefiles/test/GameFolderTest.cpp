@@ -1,3 +1,4 @@
+#include "DeepPath.h"
 #include "TestFiles.h"
 
 #include <cstring>
@@ -226,9 +227,7 @@ TEST_F(GameFolderTest, ChosenFolderLongerThanTheBufferIsNotCopied) {
 
 // A folder below `base` whose path is at least `bytes` long, in parts of a hundred characters.
 static fs::path DeepFolder(const fs::path& base, std::size_t bytes) {
-    fs::path folder = base;
-    for (int part = 0; folder.string().size() < bytes; ++part)
-        folder /= std::string(96, 'd') + std::to_string(1000 + part);
+    const fs::path folder = testsupport::DeepPath(base.string(), bytes);
     fs::create_directories(folder);
     return folder;
 }

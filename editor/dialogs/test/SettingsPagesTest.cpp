@@ -1,5 +1,6 @@
 // The pages' controls while the dialog is open, and Cancel.
 
+#include "DeepPath.h"
 #include "SettingsTestSupport.h"
 
 #include <QApplication>
@@ -264,9 +265,7 @@ TEST_F(SettingsPages, PathsBrowseAndInstallations) {
 TEST_F(SettingsPages, InstallationsOfAnyLengthAreListedAndChosen) {
     for (const std::size_t bytes : {std::size_t(600), std::size_t(3000)}) {
         SCOPED_TRACE(bytes);
-        std::string deep = "/games";
-        for (int part = 0; deep.size() < bytes; ++part)
-            deep += "/" + std::string(96, 'd') + std::to_string(1000 + part);
+        const std::string deep = testsupport::DeepPath("/games", bytes);
         const std::string other = deep + "/other";
         writeRegistryText(CHalvSetPathsPage::kInstallationsKey, "Installation Folder 0", deep.c_str());
         writeRegistryText(CHalvSetPathsPage::kInstallationsKey, "Installation Folder 1", other.c_str());

@@ -1,6 +1,7 @@
 // A game folder deep in the file system (600 and 3000 bytes, past the fixed buffers of 260, 512
 // and 1024 bytes once common for paths): the textures below it are found and read.
 
+#include "DeepPath.h"
 #include "SceneTestSupport.h"
 
 #include <bindings/ModuleSlots.h>
@@ -23,9 +24,7 @@ namespace {
 
 // A folder below `base` whose path is at least `bytes` long, in parts of a hundred characters.
 fs::path DeepFolder(const fs::path& base, std::size_t bytes) {
-    fs::path folder = base;
-    for (int part = 0; folder.string().size() < bytes; ++part)
-        folder /= std::string(96, 'd') + std::to_string(1000 + part);
+    const fs::path folder = testsupport::DeepPath(base.string(), bytes);
     fs::create_directories(folder);
     return folder;
 }

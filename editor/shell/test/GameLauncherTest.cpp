@@ -1,3 +1,4 @@
+#include "DeepPath.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -40,9 +41,8 @@ TEST(GameLauncherTest, AGameFolderOfAnyLengthStartsTheGame) {
     const auto base = std::filesystem::temp_directory_path() / ("qm-deep-game-" + std::to_string(::getpid()));
     for (const std::size_t bytes : {std::size_t(600), std::size_t(3000)}) {
         SCOPED_TRACE(bytes);
-        std::filesystem::path deep = base / std::to_string(bytes);
-        for (int part = 0; deep.string().size() < bytes; ++part)
-            deep /= std::string(96, 'd') + std::to_string(1000 + part);
+        const std::filesystem::path deep =
+            testsupport::DeepPath((base / std::to_string(bytes)).string(), bytes);
         std::filesystem::create_directories(deep);
         std::ofstream(deep / "Zor.exe") << "MZ";
         std::string error;

@@ -1,3 +1,4 @@
+#include "DeepPath.h"
 #include "ShellTestSupport.h"
 
 #include <QTimer>
@@ -398,9 +399,8 @@ TEST_F(AppTest, AGameFolderOfAnyLengthIsAskedOnceAndKept) {
     const std::string question = "Please select your current Zor Folder:";
     for (const std::size_t bytes : {std::size_t(600), std::size_t(3000)}) {
         SCOPED_TRACE(bytes);
-        std::filesystem::path deep = state.dir / std::to_string(bytes);
-        for (int part = 0; deep.string().size() < bytes; ++part)
-            deep /= std::string(96, 'd') + std::to_string(1000 + part);
+        const std::filesystem::path deep =
+            testsupport::DeepPath((state.dir / std::to_string(bytes)).string(), bytes);
         std::filesystem::create_directories(deep);
         packwell.WriteProfileString("ZorFolder", "Current", nullptr);
         state.prompts->answerFolder(deep.string(), question);

@@ -1,3 +1,4 @@
+#include "DeepPath.h"
 #include "LimitedChild.h"
 #include "SkinwrightTestSupport.h"
 
@@ -144,9 +145,8 @@ TEST(ResourceIndex, AGameFolderOfAnyLengthGivesTheSameIndex) {
         std::filesystem::temp_directory_path() / ("skinwright-deep-" + std::to_string(::getpid()));
     for (const std::size_t bytes : {std::size_t(600), std::size_t(3000)}) {
         SCOPED_TRACE(bytes);
-        std::filesystem::path deep = base / std::to_string(bytes);
-        for (int part = 0; deep.string().size() < bytes; ++part)
-            deep /= std::string(96, 'd') + std::to_string(1000 + part);
+        const std::filesystem::path deep =
+            testsupport::DeepPath((base / std::to_string(bytes)).string(), bytes);
         std::filesystem::create_directories(deep);
         std::filesystem::copy(TestGameFolder(), deep, std::filesystem::copy_options::recursive);
         Tree tree;

@@ -1,3 +1,4 @@
+#include "DeepPath.h"
 #include "PolySetFixture.h"
 #include "SkinwrightTestSupport.h"
 #include "TestPictures.h"
@@ -439,9 +440,7 @@ TEST(TextureStudioApp, TakesAGameFolderOfAnyLength) {
     const platform::Profile packwell(PACKWELL_REGISTRY_KEY, PACKWELL_PROFILE_NAME);
     for (const std::size_t bytes : {std::size_t(600), std::size_t(3000)}) {
         SCOPED_TRACE(bytes);
-        std::string deep = "/games";
-        for (int part = 0; deep.size() < bytes; ++part)
-            deep += "/" + std::string(96, 'd') + std::to_string(1000 + part);
+        const std::string deep = testsupport::DeepPath("/games", bytes);
         packwell.WriteProfileString("ZorFolder", "Current", deep.c_str());
         CTextureStudioApp app;
         app.InitInstance();

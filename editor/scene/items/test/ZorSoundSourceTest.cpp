@@ -1,6 +1,7 @@
 // Sound sources: the volume and pitch scales, and finding and reading WAV files of the game
 // folder (confined to it, matched without regard to case).
 
+#include "DeepPath.h"
 #include "SoundTestSupport.h"
 
 #include <filesystem>
@@ -72,9 +73,8 @@ TEST_F(SoundTest, WaveFilesAreFoundCaseInsensitivelyAndConfined) {
 TEST_F(SoundTest, WaveFilesAreFoundBelowAGameFolderOfAnyLength) {
     for (const std::size_t bytes : {std::size_t(600), std::size_t(3000)}) {
         SCOPED_TRACE(bytes);
-        std::filesystem::path deep = game.path() / std::to_string(bytes);
-        for (int part = 0; deep.string().size() < bytes; ++part)
-            deep /= std::string(96, 'd') + std::to_string(1000 + part);
+        const std::filesystem::path deep =
+            testsupport::DeepPath((game.path() / std::to_string(bytes)).string(), bytes);
         game.write((deep.lexically_relative(game.path()) / "Sounds" / "Level1" / "B.WAV").string(),
                    ToneWave(22050, 700));
         SetSceneGameFolder(deep.string());
