@@ -48,26 +48,33 @@ int causeOf(int error) {
     }
 }
 
+constexpr std::size_t kNamesListed = 10;
+
+// Failures of one kind in a batch: how many, and the lines of the first few.
+struct CountedLines {
+    std::uint32_t count = 0;
+    std::vector<std::string> lines;
+    void add(const std::string& line) {
+        ++count;
+        if (lines.size() < kNamesListed)
+            lines.push_back(line);
+    }
+};
+
 // The open failures of the batch that is running (see TextureFailureBatch).
 struct FailureBatch {
     int depth = 0;
     bool shownOne = false;
-    std::uint32_t more = 0;
-    std::vector<std::string> names; // the first few of the rest
-    std::uint32_t tooLarge = 0;     // textures that did not fit in the memory for pictures
-    std::vector<std::string> tooLargeNames;
-    std::uint32_t unreadable = 0; // files there but damaged: name and what is wrong
-    std::vector<std::string> unreadableLines;
+    CountedLines more;       // opens that failed after the first, which was told at once
+    CountedLines tooLarge;   // textures that did not fit in the memory for pictures
+    CountedLines unreadable; // files there but damaged: name and what is wrong
 };
 FailureBatch g_batch;
-constexpr std::size_t kNamesListed = 10;
 
 void showOpenFailure(const std::string& resource, int cause, int osError, const std::string& file) {
     // In a batch only the first failure raises the usual message; the rest wait for its end.
     if (g_batch.depth > 0 && g_batch.shownOne) {
-        ++g_batch.more;
-        if (g_batch.names.size() < kNamesListed)
-            g_batch.names.push_back(resource);
+        g_batch.more.add(resource);
         return;
     }
     if (g_batch.depth > 0)
@@ -105,9 +112,7 @@ std::string tooLargeText(const std::vector<std::string>& names, std::uint32_t co
 void reportTooLarge(const std::string& resource) {
     platform::outputDebugString("Texture " + resource + " did not fit in the memory for pictures\n");
     if (g_batch.depth > 0) {
-        ++g_batch.tooLarge;
-        if (g_batch.tooLargeNames.size() < kNamesListed)
-            g_batch.tooLargeNames.push_back(resource);
+        g_batch.tooLarge.add(resource);
         return;
     }
     SceneMessageBox(tooLargeText({resource}, 1).c_str(), kBmpHelper);
@@ -130,9 +135,7 @@ void reportUnreadable(const std::string& resource, const std::string& reason, bo
         (partShown ? "; what could be read of it is shown" : "; the built-in picture is shown");
     platform::outputDebugString("Texture file " + resource + ": " + reason + "\n");
     if (g_batch.depth > 0) {
-        ++g_batch.unreadable;
-        if (g_batch.unreadableLines.size() < kNamesListed)
-            g_batch.unreadableLines.push_back(line);
+        g_batch.unreadable.add(line);
         return;
     }
     SceneMessageBox(unreadableText({line}, 1).c_str(), kBmpHelper);
@@ -380,28 +383,28 @@ TextureFailureBatch::~TextureFailureBatch() {
     if (--g_batch.depth > 0)
         return;
     const FailureBatch done = std::exchange(g_batch, FailureBatch{});
-    if (done.more) {
-        const std::string text = std::to_string(done.more) +
-                                 (done.more == 1 ? " more texture" : " more textures") +
-                                 " could not be opened either:" + listOfNames(done.names, done.more);
+    if (const CountedLines& more = done.more; more.count) {
+        const std::string text = std::to_string(more.count) +
+                                 (more.count == 1 ? " more texture" : " more textures") +
+                                 " could not be opened either:" + listOfNames(more.lines, more.count);
         SceneMessageBox(text.c_str(), kBmpHelper);
     }
-    if (done.tooLarge)
-        SceneMessageBox(tooLargeText(done.tooLargeNames, done.tooLarge).c_str(), kBmpHelper);
-    if (done.unreadable)
-        SceneMessageBox(unreadableText(done.unreadableLines, done.unreadable).c_str(), kBmpHelper);
+    if (done.tooLarge.count)
+        SceneMessageBox(tooLargeText(done.tooLarge.lines, done.tooLarge.count).c_str(), kBmpHelper);
+    if (done.unreadable.count)
+        SceneMessageBox(unreadableText(done.unreadable.lines, done.unreadable.count).c_str(), kBmpHelper);
 }
 
 std::uint32_t TextureFailureBatch::Pending() {
-    return g_batch.more;
+    return g_batch.more.count;
 }
 
 std::uint32_t TextureFailureBatch::PendingTooLarge() {
-    return g_batch.tooLarge;
+    return g_batch.tooLarge.count;
 }
 
 std::uint32_t TextureFailureBatch::PendingUnreadable() {
-    return g_batch.unreadable;
+    return g_batch.unreadable.count;
 }
 
 void SetSceneGameFolder(const std::string& folder) {

@@ -33,6 +33,14 @@ constexpr std::uint32_t kPlacedObjectFlags = 0xBC00;
 constexpr float kImportHeight = 2000.0f;
 constexpr UINT kMessageWarning = 0x30; // the exclamation icon of a message box
 
+// One warning naming what an import or a merge left out, after the sentence that says why.
+void TellRefused(const char* why, const std::vector<std::string>& names) {
+    if (names.empty())
+        return;
+    const std::string text = std::string(why) + "\r\n\r\n" + scene::NameList(names);
+    SceneMessageBox(text.c_str(), "Quillmere", kMessageWarning);
+}
+
 std::uint32_t ShapeIdOf(RIFITEM* rebshape) {
     platform::ByteReader r;
     // The header word and four more come before the identifier.
@@ -346,12 +354,9 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         });
     }
     g_pCurrentLightSet = lightSetWhileRead.previous;
-    if (!refused.empty())
-        SceneMessageBox(("These objects were not merged: they hold numbers that are not finite, or "
-                         "coordinates outside -2147483648 to 2147483647:\r\n\r\n" +
-                         scene::NameList(refused))
-                            .c_str(),
-                        "Quillmere", kMessageWarning);
+    TellRefused("These objects were not merged: they hold numbers that are not finite, or "
+                "coordinates outside -2147483648 to 2147483647:",
+                refused);
 
     // The level with the merged objects must stay within what a level may hold.
     {
@@ -514,12 +519,9 @@ bool CZorScene2::ImportMeshes(IMPORTSCENE* scene, IMPORTMESH* reference, bool as
         chain = object;
         object->BuildVertexBuffer();
     }
-    if (!refused.empty())
-        SceneMessageBox(("These objects were not imported: they hold numbers that are not finite, or "
-                         "coordinates outside -2147483648 to 2147483647 once scaled:\r\n\r\n" +
-                         scene::NameList(refused))
-                            .c_str(),
-                        "Quillmere", kMessageWarning);
+    TellRefused("These objects were not imported: they hold numbers that are not finite, or "
+                "coordinates outside -2147483648 to 2147483647 once scaled:",
+                refused);
     RebuildVisibilitySpheres();
     return true;
 }
@@ -542,11 +544,8 @@ bool CZorScene2::ImportLights(IMPORTSCENE* scene, IMPORTMESH* reference) {
         ScaleFloats(light.position, 3, factor);
         m_pLightSet->AddImportedLight(&light);
     }
-    if (!refused.empty())
-        SceneMessageBox(("These lights were not imported: their positions or ranges are not finite, or lie "
-                         "outside -2147483648 to 2147483647 once scaled:\r\n\r\n" +
-                         scene::NameList(refused))
-                            .c_str(),
-                        "Quillmere", kMessageWarning);
+    TellRefused("These lights were not imported: their positions or ranges are not finite, or lie "
+                "outside -2147483648 to 2147483647 once scaled:",
+                refused);
     return true;
 }
