@@ -150,6 +150,16 @@ bool ShapeAllFinite(const CZorShape& shape) {
     return finite;
 }
 
+// The merge's choice of every object of the other level, as modules (0) or placed objects (1).
+auto TakeAllAs(int chosenMode) {
+    return [chosenMode](RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
+        for (RIFITEM* item = g_pfnFindFirstRifItem(root, "RBOBJECT"); item; item = g_pfnFindNextRifItem(item))
+            items.push_back(item);
+        mode = chosenMode;
+        return true;
+    };
+}
+
 } // namespace
 
 TEST(SceneImport, MeshesScaleToTheReferenceAndTakeFreeIdentifiers) {
@@ -353,13 +363,7 @@ TEST_F(SceneMergeTest, PlacedObjectsLandBeforeTheCameraAndCancelChangesNothing) 
     target->m_vViewDir[0] = 0;
     target->m_vViewDir[1] = 1;
     target->m_vViewDir[2] = 0;
-    const auto all = [](RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
-        for (RIFITEM* item = g_pfnFindFirstRifItem(root, "RBOBJECT"); item; item = g_pfnFindNextRifItem(item))
-            items.push_back(item);
-        mode = 1;
-        return true;
-    };
-    ASSERT_TRUE(target->MergeRIF(Path("other.rif"), all));
+    ASSERT_TRUE(target->MergeRIF(Path("other.rif"), TakeAllAs(1)));
     EXPECT_EQ(target->m_nObjects, 4u);
     // The merged objects form a chain of their own, each new one at its head, which goes behind
     // the level's objects: they follow the crate in the reverse of the order they were chosen.
@@ -381,7 +385,7 @@ TEST_F(SceneMergeTest, PlacedObjectsLandBeforeTheCameraAndCancelChangesNothing) 
     const std::uint32_t modules = before->m_nModules, objects = before->m_nObjects;
     const auto cancel = [](RIFITEM*, std::vector<RIFITEM*>&, int&) { return false; };
     EXPECT_TRUE(target->MergeRIF(Path("other.rif"), cancel));
-    EXPECT_TRUE(target->MergeRIF(Path("missing.rif"), all));
+    EXPECT_TRUE(target->MergeRIF(Path("missing.rif"), TakeAllAs(1)));
     EXPECT_EQ(before->m_nModules, modules);
     EXPECT_EQ(before->m_nObjects, objects);
 }
@@ -453,15 +457,8 @@ TEST_F(SceneMergeTest, IdentifiersThatWouldWrapAreRenumberedAndNeverRepeated) {
         ASSERT_TRUE(target.SaveRIF(Path("full.rif")));
         auto level = Load(Path("full.rif"));
         ASSERT_TRUE(level);
-        const auto all = [mode](RIFITEM* root, std::vector<RIFITEM*>& items, int& chosen) {
-            for (RIFITEM* item = g_pfnFindFirstRifItem(root, "RBOBJECT"); item;
-                 item = g_pfnFindNextRifItem(item))
-                items.push_back(item);
-            chosen = mode;
-            return true;
-        };
         platform::DebugCapture capture;
-        ASSERT_TRUE(level->MergeRIF(Path("other.rif"), all));
+        ASSERT_TRUE(level->MergeRIF(Path("other.rif"), TakeAllAs(mode)));
         ASSERT_TRUE(level->SaveRIF(Path("merged-full.rif")));
         auto reloaded = Load(Path("merged-full.rif"));
         ASSERT_TRUE(reloaded);
@@ -697,14 +694,7 @@ TEST_F(SceneMergeTest, MergedObjectsWithNumbersALevelCannotHoldAreRefusedByName)
         CZorScene2 target(nullptr);
         target.m_pTextures = new CZorTextureList();
         SceneMessages messages;
-        const auto all = [mode](RIFITEM* root, std::vector<RIFITEM*>& items, int& chosen) {
-            for (RIFITEM* item = g_pfnFindFirstRifItem(root, "RBOBJECT"); item;
-                 item = g_pfnFindNextRifItem(item))
-                items.push_back(item);
-            chosen = mode;
-            return true;
-        };
-        EXPECT_TRUE(target.MergeRIF(Path("spoilt.rif"), all));
+        EXPECT_TRUE(target.MergeRIF(Path("spoilt.rif"), TakeAllAs(mode)));
         const CZorObject2* chain = mode == 0 ? target.m_pModules : target.m_pObjects;
         ASSERT_TRUE(chain);
         EXPECT_STREQ(chain->GetName(), "hall");
