@@ -1217,6 +1217,14 @@ sub|--game-folder ../g|g
 T
   [[ ! -e "$QM_BIN_DIR/reg" && ! -e "$QM_BIN_DIR/log.txt" && ! -e "$QM_BIN_DIR/shot.png" ]] ||
     fail "a relative path was taken from the program folder"
+  # Qt's style sheet, read when the window shows, long after start-up entered the program folder.
+  echo 'QMenuBar { background: #ff0000; }' >"$start/red.qss"
+  printf '%s\ncount-pixels ff0000\nquit\n' "$skinwright" >"$start/s.txt"
+  rc=0
+  (cd "$start" && QUILLMERE_REGISTRY_DIR=reg timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 ${screen}x24" \
+    "$QM_PROGRAM" -stylesheet red.qss --script s.txt --script-log "$work/log.txt") >"$work/out.txt" 2>&1 || rc=$?
+  [[ $rc == 0 ]] || fail "exit code $rc (-stylesheet)"
+  grep -q "^pixels: ff0000 [1-9]" "$work/log.txt" || fail "the style sheet of the start folder was not read"
   # A name beginning with a dash on its own is an option the editor does not know.
   (cd "$start" && "$QM_PROGRAM" -g) >"$work/out.txt" 2>&1 && fail "-g was taken"
   grep -qF "Unknown option 'g'" "$work/out.txt" || fail "-g was not named"
