@@ -118,6 +118,16 @@ std::string DisplayText(const std::string& bytes) {
     return QString::fromStdString(bytes).toStdString();
 }
 
+bool AnchorUserPath(const std::string& startFolder, const std::string& path, std::string& anchored,
+                    std::string& error) {
+    anchored = platform::anchorPath(startFolder, path);
+    if (anchored.empty() || anchored.front() == '/')
+        return true;
+    error = "the folder Quillmere was started in no longer exists, so the relative path " +
+            DisplayText(path) + " names nothing: give its full path";
+    return false;
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& words, const std::string& startFolder) {
     CommandLine line;
     line.qtArgs = QtArguments(words, startFolder);
@@ -156,8 +166,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words, const std::s
         line.outcome = CommandLine::Outcome::Version;
         return line;
     }
+    bool anchored = true;
     auto path = [&](const QCommandLineOption& option) {
-        return platform::anchorPath(startFolder, TextToWord(parser.value(option)));
+        std::string result;
+        anchored =
+            AnchorUserPath(startFolder, TextToWord(parser.value(option)), result, line.error) && anchored;
+        return result;
     };
     if (parser.isSet(scriptOption))
         line.script = path(scriptOption);
@@ -167,6 +181,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words, const std::s
     if (parser.isSet(gameFolderOption)) {
         line.appArgs.push_back(CQuillmereApp::kGameFolderSwitch);
         line.appArgs.push_back(path(gameFolderOption));
+    }
+    if (!anchored) {
+        line.outcome = CommandLine::Outcome::UsageError;
+        return line;
     }
     if (parser.isSet(demoGameOption))
         line.appArgs.push_back(CQuillmereApp::kDemoGameSwitch);

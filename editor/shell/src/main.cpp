@@ -25,6 +25,7 @@
 #include <shell/QuillmereApp.h>
 #include <shell/ScriptedDriver.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,10 +55,6 @@ int runProgram(int argc, char** argv) {
     const auto started = shell::launchTime();
     ::unsetenv(shell::kLaunchedAtVariable);
     shell::restoreLaunchEnvironment();
-    // The settings folder is read whenever the settings are, and by the programs started from
-    // here, in folders of their own: it is made absolute once, for all of them.
-    if (const char* dir = std::getenv("QUILLMERE_REGISTRY_DIR"); dir && *dir && *dir != '/')
-        ::setenv("QUILLMERE_REGISTRY_DIR", platform::anchorPath(startFolder, dir).c_str(), 1);
     const shell::CommandLine line =
         shell::ParseCommandLine(std::vector<std::string>(argv, argv + argc), startFolder);
     switch (line.outcome) {
@@ -73,11 +70,27 @@ int runProgram(int argc, char** argv) {
     case shell::CommandLine::Outcome::Run:
         break;
     }
+    // The settings folder is read whenever the settings are, and by the programs started from
+    // here, in folders of their own: it is made absolute once, for all of them.
+    std::string anchored, error;
+    if (const char* dir = std::getenv("QUILLMERE_REGISTRY_DIR"); dir && *dir && *dir != '/') {
+        if (!shell::AnchorUserPath(startFolder, dir, anchored, error)) {
+            std::fprintf(stderr, "quillmere: QUILLMERE_REGISTRY_DIR: %s\n", error.c_str());
+            return 2;
+        }
+        ::setenv("QUILLMERE_REGISTRY_DIR", anchored.c_str(), 1);
+    }
     std::string script = line.script, scriptLog = line.scriptLog;
-    if (const char* s = std::getenv("QUILLMERE_SCRIPT"); s && script.empty())
-        script = platform::anchorPath(startFolder, s);
-    if (const char* s = std::getenv("QUILLMERE_SCRIPT_LOG"); s && scriptLog.empty())
-        scriptLog = platform::anchorPath(startFolder, s);
+    for (auto [variable, value] :
+         {std::pair{"QUILLMERE_SCRIPT", &script}, std::pair{"QUILLMERE_SCRIPT_LOG", &scriptLog}}) {
+        const char* given = std::getenv(variable);
+        if (!given || !value->empty())
+            continue;
+        if (!shell::AnchorUserPath(startFolder, given, *value, error)) {
+            std::fprintf(stderr, "quillmere: %s: %s\n", variable, error.c_str());
+            return 2;
+        }
+    }
     const std::vector<std::string>& args = line.appArgs;
 
     // Qt reads its own options from the words it is given (and takes them out).

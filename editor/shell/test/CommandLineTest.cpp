@@ -112,6 +112,16 @@ TEST(CommandLineTest, UsageErrorsShowTheWordWithReplacementCharacters) {
         EXPECT_NE(line.error.find(c.shown), std::string::npos) << line.error;
         EXPECT_EQ(line.error.find('\xe9'), std::string::npos) << line.error;
     }
+    // Started in a folder removed since: a relative path names nothing there and is refused (the
+    // program folder's file of that name is never taken instead); an absolute one is used.
+    for (const char* option : {"--game-folder", "--script", "--script-log"}) {
+        SCOPED_TRACE(option);
+        const CommandLine gone = shell::ParseCommandLine({"Quillmere.bin", option, "PlugIn"}, "");
+        ASSERT_EQ(gone.outcome, CommandLine::Outcome::UsageError);
+        EXPECT_NE(gone.error.find("relative path PlugIn names nothing"), std::string::npos) << gone.error;
+        EXPECT_EQ(shell::ParseCommandLine({"Quillmere.bin", option, "/games/zor"}, "").outcome,
+                  CommandLine::Outcome::Run);
+    }
     EXPECT_EQ(parse({"--help"}).outcome, CommandLine::Outcome::Help);
     EXPECT_EQ(parse({"--version"}).outcome, CommandLine::Outcome::Version);
     EXPECT_EQ(shell::DisplayText("g\xe9me \xc3\xa4"), "g\xef\xbf\xbdme \xc3\xa4");

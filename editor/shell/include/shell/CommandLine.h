@@ -29,6 +29,12 @@ struct CommandLine {
 // `words` are the program's arguments, the program name first.
 CommandLine ParseCommandLine(const std::vector<std::string>& words, const std::string& startFolder);
 
+// `path` taken from `startFolder` into `anchored`. When the start folder is not known (it was
+// removed while the shell stood in it) a relative path names nothing the user can have meant:
+// false, with `error` saying so.
+bool AnchorUserPath(const std::string& startFolder, const std::string& path, std::string& anchored,
+                    std::string& error);
+
 // `bytes` as text can show it: what is not UTF-8 becomes U+FFFD. For messages only; a path
 // that is used or stored keeps its bytes.
 std::string DisplayText(const std::string& bytes);
