@@ -19,6 +19,7 @@
 #include <platform/RegistryStore.h>
 #include <platform/RegularFile.h>
 #include <platform/ShellExecute.h>
+#include <platform/StartFolder.h>
 #include <platform/WaitCursor.h>
 #include <platform/WindowMessages.h>
 #include <scene/SceneMessage.h>
@@ -573,7 +574,9 @@ bool CQuillmereApp::ApplyGameFolderSwitches() {
     }
     if (!chosen.empty()) {
         std::error_code ec;
-        const auto folder = std::filesystem::weakly_canonical(std::filesystem::absolute(chosen, ec), ec);
+        // Taken from the folder the program was started in (main has made it absolute already;
+        // a caller that hands a relative one means the same).
+        const auto folder = std::filesystem::weakly_canonical(platform::fromStartFolder(chosen), ec);
         if (ec || !std::filesystem::is_directory(folder, ec)) {
             AfxMessageBox(("The game folder " + chosen + " is not a folder.").c_str(), MB_OK);
             return false;

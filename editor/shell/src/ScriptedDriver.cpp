@@ -19,6 +19,7 @@
 #include <iostream>
 #include <platform/DialogTemplate.h>
 #include <platform/ScriptedPrompts.h>
+#include <platform/StartFolder.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
@@ -26,6 +27,7 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <shell/CommandLine.h>
 #include <shell/DialogFiller.h>
 #include <shell/MainFrame.h>
 #include <shell/MenuLayout.h>
@@ -97,6 +99,26 @@ bool SelectPolygons(CZorScene2* scene, const std::string& rest, std::string* err
     return true;
 }
 
+// The file a step names is taken from the folder the program was started in, as a path on its
+// command line is: start-up has entered the program folder by the time the step runs.
+std::string AnchorStepPaths(const std::string& line) {
+    std::string verb, rest;
+    splitStep(line, verb, rest);
+    static const char* const takingPaths[] = {"open", "screenshot", "screenshot-screen", "dialog-screenshot",
+                                              "file", "folder"};
+    for (const char* v : takingPaths)
+        if (verb == v)
+            return rest.empty() ? line : verb + " " + platform::fromStartFolder(rest);
+    if (verb == "dialog") {
+        // "dialog screenshot FILE", "dialog screenshot-pages PREFIX"
+        std::string step, file;
+        splitStep(rest, step, file);
+        if ((step == "screenshot" || step == "screenshot-pages") && !file.empty())
+            return verb + " " + step + " " + platform::fromStartFolder(file);
+    }
+    return line;
+}
+
 std::string flattened(std::string text) {
     for (char& c : text)
         if (c == '\r' || c == '\n')
@@ -109,7 +131,8 @@ class LoggingPrompts : public platform::ui::ScriptedPromptBackend {
 public:
     explicit LoggingPrompts(ScriptedDriver& driver) : m_driver(driver) {}
     int messageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) override {
-        m_driver.Log("message", text);
+        // As the box shows it: bytes that are no UTF-8 (a file name in Latin-1) appear as U+FFFD.
+        m_driver.Log("message", DisplayText(text));
         m_driver.Log("message-window", Placement(owner, type));
         const int answer = ScriptedPromptBackend::messageBox(owner, text, caption, type);
         m_driver.Log("answer", platform::ui::answerName(answer));
@@ -254,7 +277,7 @@ bool ScriptedDriver::Prepare() {
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
-        m_steps.push_back(line);
+        m_steps.push_back(AnchorStepPaths(line));
     }
 
     m_prompts = std::make_shared<LoggingPrompts>(*this);

@@ -7,9 +7,6 @@
 // command line.
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QStringList>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +15,9 @@
 #include <memory>
 #include <platform/DebugOutput.h>
 #include <platform/PooledThreads.h>
+#include <platform/StartFolder.h>
 #include <platform/WindowsFonts.h>
+#include <shell/CommandLine.h>
 #include <shell/EarlyDevices.h>
 #include <shell/GuardedApplication.h>
 #include <shell/LaunchClock.h>
@@ -26,6 +25,7 @@
 #include <shell/QuillmereApp.h>
 #include <shell/ScriptedDriver.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,87 +46,62 @@ const char kUsage[] =
     "  -qwindowgeometry, -reverse, -session) are passed to Qt.\n"
     "  --help, --version\n";
 
-enum class Parsed { Run, Exit };
-
-// Reads the command line before any window system is opened, so --help, --version and a
-// usage error need no display. Words that are not options (the start-up switches, a file
-// name) are handed to the application object as they are.
-Parsed parseCommandLine(int argc, char** argv, std::string& script, std::string& scriptLog,
-                        std::vector<std::string>& rest, int& exitCode) {
-    QStringList words{QStringLiteral("quillmere")};
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        // The application's own switches, in any letter case and with '-' or '/'.
-        std::string lower = a;
-        for (char& c : lower)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (lower == "-embedding" || lower == "-automation")
-            rest.push_back(a);
-        else
-            words << QString::fromLocal8Bit(argv[i]);
-    }
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
-    const QCommandLineOption scriptOption(QStringLiteral("script"), {}, QStringLiteral("FILE"));
-    const QCommandLineOption scriptLogOption(QStringLiteral("script-log"), {}, QStringLiteral("FILE"));
-    const QCommandLineOption gameFolderOption(QStringLiteral("game-folder"), {}, QStringLiteral("DIR"));
-    const QCommandLineOption demoGameOption(QStringLiteral("demo-game"));
-    parser.addOptions({help, version, scriptOption, scriptLogOption, gameFolderOption, demoGameOption});
-    // Qt reads these itself when the application object is made.
-    for (const char* name :
-         {"platform", "display", "style", "stylesheet", "geometry", "qwindowgeometry", "session"})
-        parser.addOption(QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("VALUE")));
-    parser.addOption(QCommandLineOption(QStringLiteral("reverse")));
-    if (!parser.parse(words)) {
-        std::fprintf(stderr, "quillmere: %s\n%s", parser.errorText().toLocal8Bit().constData(), kUsage);
-        exitCode = 2;
-        return Parsed::Exit;
-    }
-    if (parser.isSet(help)) {
-        std::fputs(kUsage, stdout);
-        exitCode = 0;
-        return Parsed::Exit;
-    }
-    if (parser.isSet(version)) {
-        std::printf("quillmere (Quillmere) %s\n", QM_VERSION_STRING);
-        exitCode = 0;
-        return Parsed::Exit;
-    }
-    if (parser.isSet(scriptOption))
-        script = parser.value(scriptOption).toLocal8Bit().toStdString();
-    if (parser.isSet(scriptLogOption))
-        scriptLog = parser.value(scriptLogOption).toLocal8Bit().toStdString();
-    // The game-folder switches are the application's: handed on as they were given.
-    if (parser.isSet(gameFolderOption)) {
-        rest.push_back(CQuillmereApp::kGameFolderSwitch);
-        rest.push_back(parser.value(gameFolderOption).toLocal8Bit().toStdString());
-    }
-    if (parser.isSet(demoGameOption))
-        rest.push_back(CQuillmereApp::kDemoGameSwitch);
-    for (const QString& word : parser.positionalArguments())
-        rest.push_back(word.toLocal8Bit().toStdString());
-    return Parsed::Run;
-}
-
 int runProgram(int argc, char** argv) {
+    // Taken before anything can change the current folder (start-up enters the program's own):
+    // every path the user gives is read from here.
+    const std::string& startFolder = platform::startFolder();
     // Timed runs count from the launch (a harness's stamp, else now); the programs this one
     // starts are timed from their own.
     const auto started = shell::launchTime();
     ::unsetenv(shell::kLaunchedAtVariable);
     shell::restoreLaunchEnvironment();
-    std::string script, scriptLog;
-    if (const char* s = std::getenv("QUILLMERE_SCRIPT"))
-        script = s;
-    if (const char* s = std::getenv("QUILLMERE_SCRIPT_LOG"))
-        scriptLog = s;
-    std::vector<std::string> args;
-    int exitCode = 0;
-    if (parseCommandLine(argc, argv, script, scriptLog, args, exitCode) == Parsed::Exit)
-        return exitCode;
+    const shell::CommandLine line =
+        shell::ParseCommandLine(std::vector<std::string>(argv, argv + argc), startFolder);
+    switch (line.outcome) {
+    case shell::CommandLine::Outcome::UsageError:
+        std::fprintf(stderr, "quillmere: %s\n%s", line.error.c_str(), kUsage);
+        return 2;
+    case shell::CommandLine::Outcome::Help:
+        std::fputs(kUsage, stdout);
+        return 0;
+    case shell::CommandLine::Outcome::Version:
+        std::printf("quillmere (Quillmere) %s\n", QM_VERSION_STRING);
+        return 0;
+    case shell::CommandLine::Outcome::Run:
+        break;
+    }
+    // The settings folder is read whenever the settings are, and by the programs started from
+    // here, in folders of their own: it is made absolute once, for all of them.
+    std::string anchored, error;
+    if (const char* dir = std::getenv("QUILLMERE_REGISTRY_DIR"); dir && *dir && *dir != '/') {
+        if (!shell::AnchorUserPath(startFolder, dir, anchored, error)) {
+            std::fprintf(stderr, "quillmere: QUILLMERE_REGISTRY_DIR: %s\n", error.c_str());
+            return 2;
+        }
+        ::setenv("QUILLMERE_REGISTRY_DIR", anchored.c_str(), 1);
+    }
+    std::string script = line.script, scriptLog = line.scriptLog;
+    for (auto [variable, value] :
+         {std::pair{"QUILLMERE_SCRIPT", &script}, std::pair{"QUILLMERE_SCRIPT_LOG", &scriptLog}}) {
+        const char* given = std::getenv(variable);
+        if (!given || !value->empty())
+            continue;
+        if (!shell::AnchorUserPath(startFolder, given, *value, error)) {
+            std::fprintf(stderr, "quillmere: %s: %s\n", variable, error.c_str());
+            return 2;
+        }
+    }
+    const std::vector<std::string>& args = line.appArgs;
 
-    GuardedApplication qapp(argc, argv);
+    // Qt reads its own options from the words it is given (and takes them out).
+    std::vector<std::string> qtWords = line.qtArgs;
+    std::vector<char*> qtArgv;
+    for (std::string& word : qtWords)
+        qtArgv.push_back(word.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtWords.size());
+
+    GuardedApplication qapp(qtArgc, qtArgv.data());
     // The OpenGL driver and the sound device come up while the window system, the splash and
     // the libraries start; whatever start-up does not take is given back at the end.
     const shell::EarlyDevices earlyDevices;

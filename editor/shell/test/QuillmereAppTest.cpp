@@ -350,6 +350,9 @@ TEST_F(AppTest, TheGameFolderIsAskedWhenNoneIsKnownOrSetByTheCommandLine) {
     std::filesystem::create_directories(mine);
     const std::string other = (state.dir / "other").string();
     std::filesystem::create_directories(other);
+    // A name that is no UTF-8 (Latin-1): kept byte for byte.
+    const std::string latin = (state.dir / "g\xe9me").string();
+    std::filesystem::create_directories(latin);
     const std::string demo = CQuillmereApp::BundledDemoFolder();
     struct Case {
         const char* name;
@@ -365,6 +368,8 @@ TEST_F(AppTest, TheGameFolderIsAskedWhenNoneIsKnownOrSetByTheCommandLine) {
         {"asked and cancelled", "", {}, "", true, "", ""},
         {"known from before", other, {}, "", false, other, other},
         {"--game-folder", other, {"--game-folder", mine.string()}, "", false, mine.string(), mine.string()},
+        {"--game-folder in Latin-1", other, {"--game-folder", latin}, "", false, latin, latin},
+        {"the Latin-1 folder known from before", latin, {}, "", false, latin, latin},
         // The demo is the folder of the run only: nothing, or the user's choice, stays recorded.
         {"--demo-game without a folder", "", {"--demo-game"}, "", demo.empty(), demo, ""},
         {"--demo-game with a folder", other, {"--demo-game"}, "", false, demo.empty() ? other : demo, other},
@@ -423,7 +428,8 @@ TEST_F(AppTest, AGameFolderOfAnyLengthIsAskedOnceAndKept) {
 // choose another; a run on the demo does not use it and says nothing, and leaves it recorded.
 TEST_F(AppTest, ARecordedGameFolderThatIsGoneIsReportedOnce) {
     const platform::Profile packwell(PACKWELL_REGISTRY_KEY, PACKWELL_PROFILE_NAME);
-    const std::filesystem::path gone = state.dir / "removed game";
+    // Named in Latin-1: the message holds the name as it is stored, byte for byte.
+    const std::filesystem::path gone = state.dir / "removed g\xe9me";
     std::filesystem::create_directories(gone);
     packwell.WriteProfileString("ZorFolder", "Current", gone.c_str());
     std::filesystem::remove(gone);

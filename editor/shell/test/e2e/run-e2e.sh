@@ -1182,6 +1182,83 @@ S
   has "dialog: Tool Arguments"
   has "dialog: Customize User Interface"
   ;;
+start-folder)
+  # Paths the user gives are taken from the folder the editor was started in, though start-up
+  # enters the program folder: the game folder however it is written (a name the program folder
+  # also holds, PlugIn, included), the settings folder of the environment, the script, its log
+  # and the files its steps name. Each row: the folder started in (below the start folder), the
+  # options, the folder recorded (below the start folder).
+  start="$work/start"
+  mkdir -p "$start/sub" "$start/PlugIn" "$start/-g"
+  start=$(cd "$start" && pwd -P)
+  "$QM_BIN_DIR/make-demo-game" "$start/g" >/dev/null || fail "no demo game"
+  for from in . sub; do
+    printf '%s\nexpect-title Quillmere\nscreenshot shot.png\nquit\n' "$skinwright" >"$start/$from/s.txt"
+  done
+  while IFS='|' read -r from options expected; do
+    rm -rf "$start/$from/reg" "$start/$from/log.txt" "$start/$from/shot.png"
+    rc=0
+    # shellcheck disable=SC2086 # the options are words of their own
+    (cd "$start/$from" && QUILLMERE_REGISTRY_DIR=reg timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 ${screen}x24" \
+      "$QM_PROGRAM" $options --script s.txt --script-log log.txt) >"$work/out.txt" 2>&1 || rc=$?
+    cp "$start/$from/log.txt" "$work/log.txt" 2>/dev/null || fail "no log in the start folder ($options)"
+    [[ $rc == 0 ]] || fail "exit code $rc ($from: $options)"
+    grep -qxF "\"Current\"=\"$start/$expected\"" "$start/$from/reg/HKEY_CURRENT_USER.reg" ||
+      fail "$from: $options did not record $start/$expected"
+    [[ -s "$start/$from/shot.png" ]] || fail "no screenshot in the start folder ($options)"
+  done <<'T'
+.|--game-folder g|g
+.|--game-folder ./g|g
+sub|--game-folder ../g|g
+.|--game-folder=-g|-g
+.|--game-folder -g|-g
+.|--game-folder ./-g|-g
+.|--game-folder PlugIn|PlugIn
+T
+  [[ ! -e "$QM_BIN_DIR/reg" && ! -e "$QM_BIN_DIR/log.txt" && ! -e "$QM_BIN_DIR/shot.png" ]] ||
+    fail "a relative path was taken from the program folder"
+  # Qt's style sheet, read when the window shows, long after start-up entered the program folder.
+  echo 'QMenuBar { background: #ff0000; }' >"$start/red.qss"
+  printf '%s\ncount-pixels ff0000\nquit\n' "$skinwright" >"$start/s.txt"
+  rc=0
+  (cd "$start" && QUILLMERE_REGISTRY_DIR=reg timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 ${screen}x24" \
+    "$QM_PROGRAM" -stylesheet red.qss --script s.txt --script-log "$work/log.txt") >"$work/out.txt" 2>&1 || rc=$?
+  [[ $rc == 0 ]] || fail "exit code $rc (-stylesheet)"
+  grep -q "^pixels: ff0000 [1-9]" "$work/log.txt" || fail "the style sheet of the start folder was not read"
+  # A name beginning with a dash on its own is an option the editor does not know.
+  (cd "$start" && "$QM_PROGRAM" -g) >"$work/out.txt" 2>&1 && fail "-g was taken"
+  grep -qF "Unknown option 'g'" "$work/out.txt" || fail "-g was not named"
+  ;;
+latin1-game-folder)
+  # A game folder whose name is no UTF-8 ("g", Latin-1 e-acute, "me"): chosen with --game-folder,
+  # kept in the settings byte for byte, found again at the next start without it, and the demo
+  # level's textures read below it (a texture not found would be a message). Once the folder is
+  # gone, the message naming it shows U+FFFD for the byte, and the settings still hold the byte.
+  game="$work/g"$'\xe9'"me"
+  "$QM_BIN_DIR/make-demo-game" "$game" >/dev/null || fail "no demo game in a Latin-1 folder"
+  game_args=(--game-folder "$game")
+  printf '%s\nopen %s\nexpect-status Ready.\nscreenshot %s\nquit\n' "$skinwright" "$game/levels/outpost.rif" \
+    "$work/latin1.png" >"$work/s.txt"
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc (--game-folder)"
+  lacks "^message: "
+  kept="\"Current\"=\"$work/g\\xe9me\""
+  grep -qxF "$kept" "$work/registry/HKEY_CURRENT_USER.reg" || fail "the folder was not kept byte for byte"
+  game_args=()
+  printf '%s\nopen %s\nexpect-status Ready.\nscreenshot %s\nquit\n' "$skinwright" "$game/levels/outpost.rif" \
+    "$work/latin1-again.png" >"$work/s2.txt"
+  run "$QM_PROGRAM" "$work/s2.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc (the next start)"
+  lacks "^message: "
+  lacks "folder-dialog:"
+  mv "$game" "$work/moved"
+  printf 'message IDOK no longer exists\n%s\nquit\n' "$skinwright" >"$work/s3.txt"
+  run "$QM_PROGRAM" "$work/s3.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc (the folder gone)"
+  grep -qF "message: The game folder recorded in the settings, $work/g"$'\xef\xbf\xbd'"me, no longer exists" \
+    "$work/log.txt" || fail "the message does not show the folder with U+FFFD"
+  grep -qxF "$kept" "$work/registry/HKEY_CURRENT_USER.reg" || fail "the kept folder lost its byte"
+  ;;
 *)
   echo "unknown case $case_name"
   exit 2
