@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <platform/DebugOutput.h>
+#include <platform/FileDialogFolder.h>
 #include <platform/Prompts.h>
 #include <platform/ShellExecute.h>
 #include <platform/WaitCursor.h>
@@ -101,6 +102,7 @@ void CMainFrame::SaveWindowPlace() {
 }
 
 CMainFrame::~CMainFrame() {
+    platform::ui::setFileDialogPlaces({});
     uikit::SetHelpHandler(nullptr);
     if (m_helpOpener)
         m_helpOpener->detach();
@@ -120,6 +122,10 @@ bool CMainFrame::OnCreate() {
     m_wndView->setObjectName("SceneView");
     m_wndView->SetDocument(&m_document);
     m_document.SetGameFolderSource([this] { return GetGameFolder(); });
+    // A file dialog without a folder of its own starts from the level and the game this frame
+    // knows, and keeps the last folder used in the settings.
+    platform::ui::setFileDialogPlaces(
+        {SceneProfile(), [this] { return m_document.GetPathName(); }, [this] { return GetGameFolder(); }});
     m_document.AddListener(this);
     m_wndView->RegisterDocumentCommands();
     m_wndView->RegisterSettingsCommands();

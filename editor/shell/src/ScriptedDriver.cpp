@@ -141,6 +141,7 @@ public:
     bool fileDialog(QWidget* owner, const platform::ui::FileDialogRequest& request,
                     platform::ui::FileDialogResult& result) override {
         m_driver.Log("file-dialog", request.open ? "open" : "save");
+        m_driver.Log("file-dialog-folder", request.initialFolder);
         const bool ok = ScriptedPromptBackend::fileDialog(owner, request, result);
         m_driver.Log("answer", ok && !result.paths.empty() ? result.paths.front() : "cancel");
         return ok;

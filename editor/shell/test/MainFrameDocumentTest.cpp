@@ -1,11 +1,18 @@
 // The frame and the level document: the title, the status bar and the recent-file list follow
-// the document, and closing the frame with a modified level asks first.
+// the document, closing the frame with a modified level asks first, and the file dialogs open
+// where the designer last was.
 
 #include "ShellTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <bindings/ModuleBinder.h>
 #include <bindings/ModuleSlots.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <platform/FileDialogFolder.h>
+#include <scene/SceneProfile.h>
+#include <scene/level/LevelFile.h>
 #include <scene/level/ZorScene2.h>
 #include <shell/MainFrame.h>
 #include <shell/QuillmereApp.h>
@@ -70,6 +77,122 @@ TEST_F(FrameDocumentTest, TheRecentFileListKeepsFiveNewestFirst) {
     const std::vector<std::string> expected = {path("L3.rif"), path("L6.rif"), path("L5.rif"), path("L4.rif"),
                                                path("L2.rif")};
     EXPECT_EQ(app.RecentFiles(), expected);
+}
+
+// Save As has no folder of its own: it opens where the designer last chose a file, else in the
+// level's folder, else in the game's levels folder, else at home (never in the program's folder,
+// the current one), and proposes the level's name as it always did.
+TEST(FrameFileDialogTest, SaveAsOpensWhereTheDesignerLastWas) {
+    enum Level { Opened, New };
+    enum Expected { LastFolder, LevelFolder, GameLevels, Home };
+    struct Case {
+        const char* name;
+        bool lastSet;
+        Level level;
+        bool gameHasLevels;
+        Expected expected;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {"last folder, opened level, game with levels", true, Opened, true, LastFolder, "Hangar.rif"},
+        {"last folder, opened level, game without levels", true, Opened, false, LastFolder, "Hangar.rif"},
+        {"last folder, new level, game with levels", true, New, true, LastFolder, "untiteled.rif.rif"},
+        {"last folder, new level, game without levels", true, New, false, LastFolder, "untiteled.rif.rif"},
+        {"opened level, game with levels", false, Opened, true, LevelFolder, "Hangar.rif"},
+        {"opened level, game without levels", false, Opened, false, LevelFolder, "Hangar.rif"},
+        {"new level, game with levels", false, New, true, GameLevels, "untiteled.rif.rif"},
+        {"new level, game without levels", false, New, false, Home, "untiteled.rif.rif"},
+    };
+    platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellFixtureState state;
+        // A game of its own, whose levels folder is named in capitals.
+        const auto game = state.dir / "game";
+        std::filesystem::create_directories(game);
+        std::ofstream(game / "zor.exe") << "stand-in";
+        if (c.gameHasLevels)
+            std::filesystem::create_directories(game / "LEVELS");
+        platform::Profile(PACKWELL_REGISTRY_KEY, PACKWELL_PROFILE_NAME)
+            .WriteProfileString("ZorFolder", "Current", game.c_str());
+        const auto levelFolder = state.dir / "work";
+        const auto lastFolder = state.dir / "elsewhere";
+        std::filesystem::create_directories(levelFolder);
+        std::filesystem::create_directories(lastFolder);
+
+        CQuillmereApp app;
+        ASSERT_TRUE(bindings::BindGameLibraries());
+        CMainFrame frame(app);
+        ASSERT_TRUE(frame.OnCreate());
+        ASSERT_TRUE(frame.ExecuteCommand(32773)); // New
+        if (c.level == Opened) {
+            CZorScene2* scene = frame.Document().GetScene();
+            ASSERT_NE(scene, nullptr);
+            scene->SetRIFName("Hangar");
+            const std::string level = (levelFolder / "Hangar.rif").string();
+            std::string cause;
+            ASSERT_TRUE(scene::SaveLevelFile(*scene, level, &cause)) << cause;
+            frame.OpenModule(level.c_str()); // as from the recent-file list: no dialog
+            ASSERT_EQ(frame.Document().GetPathName(), level);
+        }
+        if (c.lastSet)
+            platform::ui::rememberFileDialogChoice((lastFolder / "Older.rif").string());
+
+        const std::string expected = c.expected == LastFolder    ? lastFolder.string()
+                                     : c.expected == LevelFolder ? levelFolder.string()
+                                     : c.expected == GameLevels
+                                         ? (game / "LEVELS").string()
+                                         : QFile::encodeName(QDir::homePath()).toStdString();
+        const std::string lastBefore = platform::ui::lastFileDialogFolder();
+        state.prompts->cancelFile();
+        const std::string pathBefore = frame.Document().GetPathName();
+        EXPECT_TRUE(frame.ExecuteCommand(32805)); // Save As, cancelled
+        EXPECT_EQ(frame.Document().GetPathName(), pathBefore);
+        ASSERT_FALSE(state.prompts->transcript().empty());
+        const platform::ui::PromptRecord& shown = state.prompts->transcript().back();
+        EXPECT_EQ(shown.folder, expected);
+        EXPECT_EQ(shown.name, c.proposed);
+        EXPECT_EQ(platform::ui::lastFileDialogFolder(), lastBefore) << "a cancelled dialog changes nothing";
+
+        // Saving somewhere makes that folder the one the next dialog opens in, and the settings
+        // keep it for the next start.
+        const auto savedFolder = state.dir / "saved";
+        std::filesystem::create_directories(savedFolder);
+        state.prompts->answerFile((savedFolder / "Base.rif").string());
+        EXPECT_TRUE(frame.ExecuteCommand(32805));
+        EXPECT_EQ(SceneProfile().GetProfileString(platform::ui::kFileDialogSection,
+                                                  platform::ui::kLastFolderEntry, ""),
+                  savedFolder.string());
+        state.prompts->cancelFile();
+        EXPECT_TRUE(frame.ExecuteCommand(32805));
+        EXPECT_EQ(state.prompts->transcript().back().folder, savedFolder.string());
+    }
+}
+
+// File > Open has a folder of its own (the levels path of the settings, else the game folder) and
+// keeps it; the file chosen there is where the next dialog without a folder opens.
+TEST(FrameFileDialogTest, OpenKeepsItsOwnFolderAndItsChoiceIsTheLastFolder) {
+    platform::gfx::setDefaultBackend(platform::gfx::BackendKind::Recording);
+    ShellFixtureState state;
+    CQuillmereApp app;
+    ASSERT_TRUE(bindings::BindGameLibraries());
+    CMainFrame frame(app);
+    ASSERT_TRUE(frame.OnCreate());
+    ASSERT_TRUE(frame.ExecuteCommand(32773));
+    const auto folder = state.dir / "work";
+    std::filesystem::create_directories(folder);
+    const std::string level = (folder / "Hangar.rif").string();
+    ASSERT_TRUE(scene::SaveLevelFile(*frame.Document().GetScene(), level));
+    platform::ui::rememberFileDialogChoice((state.dir / "Older.rif").string());
+
+    state.prompts->answerFile(level);
+    EXPECT_TRUE(frame.ExecuteCommand(57601)); // Open
+    EXPECT_EQ(state.prompts->transcript().back().folder, QM_DEMO_GAME_DIR);
+    EXPECT_EQ(frame.Document().GetPathName(), level);
+
+    state.prompts->cancelFile();
+    EXPECT_TRUE(frame.ExecuteCommand(32805));
+    EXPECT_EQ(state.prompts->transcript().back().folder, folder.string());
 }
 
 } // namespace

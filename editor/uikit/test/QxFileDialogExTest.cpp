@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -52,14 +53,16 @@ TEST(QxFileDialogEx, RequestCarriesFilterDefaultExtensionNameAndFolder) {
     };
     CQxFileDialogEx dialog(FALSE, "rif", "castle", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLEHOOK,
                            "Level files (*.rif)|*.rif|Text (*.txt;*.dxf)|*.txt;*.dxf||");
-    dialog.m_ofn.initialFolder = "/data/levels";
+    // A folder of the dialog's own (one that exists) is the one it opens in.
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    dialog.m_ofn.initialFolder = folder;
     ASSERT_EQ(dialog.DoModal(), IDOK);
     ASSERT_EQ(prompts.backend->requests.size(), 1u);
     const FileDialogRequest& asked = prompts.backend->requests[0];
     EXPECT_FALSE(asked.open);
     EXPECT_EQ(asked.defaultExtension, "rif");
     EXPECT_EQ(asked.initialName, "castle");
-    EXPECT_EQ(asked.initialFolder, "/data/levels");
+    EXPECT_EQ(asked.initialFolder, folder);
     EXPECT_EQ(asked.flags & OFN_ENABLEHOOK, 0u) << "the hook flag is removed";
     EXPECT_EQ(asked.flags & (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
 

@@ -1,4 +1,5 @@
 #include <platform/FileDialog.h>
+#include <platform/FileDialogFolder.h>
 
 namespace platform::ui {
 
@@ -15,10 +16,16 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExtension, cons
 int CFileDialog::DoModal() {
     m_result = {};
     m_ofn.open = m_bOpenFileDialog != FALSE;
+    // A dialog without a folder of its own opens where the user last was, never in the current
+    // folder (the program's own); the request itself is left as the caller made it.
+    FileDialogRequest request = m_ofn;
+    if (!hasOwnFolder(request))
+        request.initialFolder = fileDialogStartFolder();
     FileDialogResult result;
-    if (!promptBackend().fileDialog(m_parent, m_ofn, result) || result.paths.empty())
+    if (!promptBackend().fileDialog(m_parent, request, result) || result.paths.empty())
         return IDCANCEL;
     m_result = std::move(result);
+    rememberFileDialogChoice(m_result.paths.front());
     m_ofn.filterIndex = m_result.filterIndex;
     return IDOK;
 }

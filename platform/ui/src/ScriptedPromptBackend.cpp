@@ -270,7 +270,7 @@ ScriptedPromptBackend::Step ScriptedPromptBackend::take(PromptKind kind, const s
 
 int ScriptedPromptBackend::messageBox(QWidget*, const std::string& text, const std::string& caption,
                                       UINT type) {
-    m_transcript.push_back({PromptKind::MessageBox, caption, text, type, 0, {}});
+    m_transcript.push_back({PromptKind::MessageBox, caption, text, type, 0, {}, {}, {}});
     const Step step = take(PromptKind::MessageBox,
                            std::string("message box ") + typeName(type) + " \"" + text + "\"", text);
     if (!answerFitsType(step.answer, type))
@@ -281,7 +281,14 @@ int ScriptedPromptBackend::messageBox(QWidget*, const std::string& text, const s
 }
 
 bool ScriptedPromptBackend::fileDialog(QWidget*, const FileDialogRequest& request, FileDialogResult& result) {
-    m_transcript.push_back({PromptKind::FileDialog, request.title, request.filter, request.flags, 0, {}});
+    m_transcript.push_back({PromptKind::FileDialog,
+                            request.title,
+                            request.filter,
+                            request.flags,
+                            0,
+                            {},
+                            request.initialFolder,
+                            request.initialName});
     const std::string describe = std::string(request.open ? "open" : "save") + " file dialog \"" +
                                  request.title + "\" with filter \"" + request.filter + "\"";
     const Step step = take(PromptKind::FileDialog, describe, request.title + "\n" + request.filter);
@@ -297,7 +304,14 @@ bool ScriptedPromptBackend::fileDialog(QWidget*, const FileDialogRequest& reques
 }
 
 bool ScriptedPromptBackend::browseFolder(QWidget*, const FolderRequest& request, std::string& folder) {
-    m_transcript.push_back({PromptKind::Folder, request.title, request.initialFolder, request.flags, 0, {}});
+    m_transcript.push_back({PromptKind::Folder,
+                            request.title,
+                            request.initialFolder,
+                            request.flags,
+                            0,
+                            {},
+                            request.initialFolder,
+                            {}});
     const Step step = take(PromptKind::Folder, "folder browser \"" + request.title + "\"", request.title);
     if (!step.accept || step.paths.empty()) {
         m_transcript.back().answer = IDCANCEL;
@@ -310,7 +324,7 @@ bool ScriptedPromptBackend::browseFolder(QWidget*, const FolderRequest& request,
 }
 
 bool ScriptedPromptBackend::chooseColour(QWidget*, COLORREF& colour) {
-    m_transcript.push_back({PromptKind::Colour, {}, {}, 0, 0, {}});
+    m_transcript.push_back({PromptKind::Colour, {}, {}, 0, 0, {}, {}, {}});
     const Step step = take(PromptKind::Colour, "colour dialog", {});
     m_transcript.back().answer = step.accept ? IDOK : IDCANCEL;
     if (step.accept)
@@ -319,7 +333,7 @@ bool ScriptedPromptBackend::chooseColour(QWidget*, COLORREF& colour) {
 }
 
 bool ScriptedPromptBackend::chooseFont(QWidget*, FontChoice& font) {
-    m_transcript.push_back({PromptKind::Font, {}, font.face, 0, 0, {}});
+    m_transcript.push_back({PromptKind::Font, {}, font.face, 0, 0, {}, {}, {}});
     const Step step = take(PromptKind::Font, "font dialog", font.face);
     m_transcript.back().answer = step.accept ? IDOK : IDCANCEL;
     if (step.accept)

@@ -149,6 +149,30 @@ S
   diff -u "$work/a.txt" "$work/c.txt" || fail "the copy saved twice differs"
   "$QM_BIN_DIR/rif" info "$work/copy.rif" 2>/dev/null | grep -qx 'rif name copy' || fail "the copy is not named after its file"
   grep -E '^(elapsed-ms|vmrss-kb|opened-ms|started-ms):' "$work/log.txt"
+  # Save As has no folder of its own: it opened in the level's folder, not in the program's (the
+  # current folder), and the next start opens it where the last file was chosen.
+  [[ $(grep -c "^file-dialog-folder: $work\$" "$work/log.txt") == 2 ]] ||
+    fail "Save As did not open in the level's folder: $(grep '^file-dialog-folder: ' "$work/log.txt" | tr '\n' ' ')"
+  mkdir -p "$work/saved"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+file $work/saved/third.rif
+command FileSaveas
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc (second start)"
+  cat >"$work/s.txt" <<S
+$skinwright
+command FileNewScene
+cancel-file
+command FileSaveas
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc (third start)"
+  has "file-dialog-folder: $work/saved"
   ;;
 item-commands)
   # Items added and edited through their dialogs, saved, and read back from the saved file.

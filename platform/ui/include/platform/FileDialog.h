@@ -30,7 +30,8 @@ public:
     const std::vector<std::string>& GetPathNames() const { return m_result.paths; }
 
     // The request the dialog runs with; callers may adjust it before DoModal (as the
-    // OPENFILENAME record: title, start folder, flags, filter index).
+    // OPENFILENAME record: title, start folder, flags, filter index). Without a start folder the
+    // dialog opens where the user last was (FileDialogFolder.h).
     FileDialogRequest m_ofn;
     BOOL m_bOpenFileDialog;
 

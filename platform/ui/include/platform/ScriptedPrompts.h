@@ -21,6 +21,8 @@ struct PromptRecord {
     UINT type = 0;       // MB_* of a message box, OFN_* / BIF_* flags of a dialog
     int answer = 0;      // IDOK, IDCANCEL, IDYES, ...
     std::string chosen;  // the path or folder answered
+    std::string folder;  // the folder a file dialog or folder browser opened in
+    std::string name;    // the file name a file dialog proposed
 };
 
 class QM_UI_API ScriptedPromptBackend : public PromptBackend {
