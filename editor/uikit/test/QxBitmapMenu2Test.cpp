@@ -78,9 +78,16 @@ TEST(BitmapMenu, PlacementPrefersTheFirstFitAndStaysOnTheScreen) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(PlaceTopLevelMenu(desk, c.at, size), c.expected);
     }
-    // A menu taller than the screen's free space either way is moved back onto it.
+    // A menu taller than the screen's free space either way is moved back onto it: shown
+    // right-below and left to overflow, its last items would lie past the screen's edge, out
+    // of the mouse's reach. A menu of some fifteen rows on a laptop screen scaled to 960 x 540
+    // is one, opened half-way down.
     EXPECT_EQ(PlaceTopLevelMenu(desk, {100, 600}, QSize(200, 700)), QPoint(100, 324));
     EXPECT_EQ(PlaceTopLevelMenu(desk, {1270, 10}, QSize(1275, 100)), QPoint(5, 10));
+    const QRect laptop(0, 0, 960, 540);
+    const QPoint placed = PlaceTopLevelMenu(laptop, {300, 270}, QSize(220, 330));
+    EXPECT_EQ(placed, QPoint(300, 210));
+    EXPECT_TRUE(laptop.contains(QRect(placed, QSize(220, 330))));
 
     const QRect item(500, 400, 150, 20);
     EXPECT_EQ(PlaceSubMenu(desk, item, size), QPoint(650, 400));
