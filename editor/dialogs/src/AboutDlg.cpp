@@ -1,3 +1,4 @@
+#include <QKeyEvent>
 #include <QPainter>
 #include <dialogs/AboutDlg.h>
 #include <dialogs/VersionResource.h>
@@ -75,6 +76,16 @@ void CAboutDlg::hideEvent(QHideEvent* event) {
 
 void CAboutDlg::mousePressEvent(QMouseEvent*) {
     accept();
+}
+
+// The box has no buttons: Return (and the keypad's Enter) is its OK, as the credits' last line
+// tells; Escape cancels as in any dialog.
+void CAboutDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CAboutDlg::paintEvent(QPaintEvent*) {

@@ -76,9 +76,11 @@ void CHalvSetPage::TransferChoice(const char* section, const char* entry,
                                   std::span<const SettingsChoice> table, int* row, int nDefault, bool mag,
                                   BOOL bLoad) {
     if (bLoad)
-        *row = ChoiceRowOf(table, int(SceneProfile().GetProfileInt(section, entry, nDefault)), nDefault, mag);
-    else
-        SceneProfile().WriteProfileInt(section, entry, ChoiceValueOf(table, *row, nDefault, mag));
+        *row = ChoiceRowOf(table, int(SceneProfile().GetProfileInt(section, entry, nDefault)), mag);
+    else if (const std::optional<int> value = ChoiceValueOf(table, *row, mag))
+        SceneProfile().WriteProfileInt(section, entry, *value);
+    // A list without a selection (its stored value matched no row and nothing was chosen)
+    // leaves the stored value as it was.
 }
 
 void CHalvSetPage::FillList(int id, std::span<const char* const> texts) const {

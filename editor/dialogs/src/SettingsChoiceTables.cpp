@@ -46,26 +46,15 @@ const char* const g_ZFuncListTexts[8] = {
 const char* const g_MipMapFilterListTexts[4] = {"none", "point", "linear(*)", "anisotropic"};
 const char* const g_TexFilterListTexts[3] = {"Point", "Linear", "Anisotropic(*)"};
 
-namespace {
-
-int find(std::span<const SettingsChoice> table, int stored, bool mag) {
+int ChoiceRowOf(std::span<const SettingsChoice> table, int stored, bool mag) {
     for (std::size_t i = 0; i < table.size(); ++i)
         if ((mag ? table[i].nMagValue : table[i].nValue) == stored)
             return int(i);
-    return -1;
+    return int(table.size());
 }
 
-} // namespace
-
-int ChoiceRowOf(std::span<const SettingsChoice> table, int stored, int fallback, bool mag) {
-    int row = find(table, stored, mag);
-    if (row < 0)
-        row = find(table, fallback, mag);
-    return row < 0 ? 0 : row;
-}
-
-int ChoiceValueOf(std::span<const SettingsChoice> table, int row, int fallback, bool mag) {
+std::optional<int> ChoiceValueOf(std::span<const SettingsChoice> table, int row, bool mag) {
     if (row < 0 || std::size_t(row) >= table.size())
-        row = ChoiceRowOf(table, fallback, fallback, mag);
+        return std::nullopt;
     return mag ? table[std::size_t(row)].nMagValue : table[std::size_t(row)].nValue;
 }

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QTest>
 #include <algorithm>
 #include <dialogs/AboutDlg.h>
@@ -19,6 +20,35 @@ TEST(AboutDlgTest, CreditsScrollWhileTheBoxIsOpenAndStopWithIt) {
     const int stopped = dlg->Credits().TickCount();
     QTest::qWait(3 * uikit::CScrollTextWnd::kTickMs);
     EXPECT_EQ(dlg->Credits().TickCount(), stopped);
+}
+
+// The credits end "Press OK to get back to work.": Return is the box's OK, Escape its cancel;
+// either closes the box and stops the credits.
+TEST(AboutDlgTest, ReturnIsTheBoxsOkAndEscapeItsCancel) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int result;
+    } cases[] = {{Qt::Key_Return, Qt::NoModifier, QDialog::Accepted},
+                 {Qt::Key_Enter, Qt::KeypadModifier, QDialog::Accepted},
+                 {Qt::Key_Escape, Qt::NoModifier, QDialog::Rejected}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        CAboutDlg dlg;
+        dlg.setResult(-1);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.activateWindow();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &dlg;
+        QTest::keyClick(target, c.key, c.modifiers);
+        EXPECT_EQ(dlg.result(), c.result);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_FALSE(dlg.Credits().IsScrolling());
+    }
+    const auto lines = uikit::CScrollTextWnd::ParseLines(uikit::CreditsArt::CreditsText());
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) {
+        return l.text.find("Press OK") != std::string::npos;
+    })) << "the line that says how to leave";
 }
 
 TEST(AboutDlgTest, DestroyedWhileScrollingLeavesNoTickBehind) {

@@ -190,11 +190,17 @@ TEST_F(SettingsPages, TheMaterialPickerSetsItsGroupWhileDragging) {
     sheet.hide();
 }
 
+// A stored value that matches no row shows no row (the one it would show is not the one in
+// force); a row chosen there is stored as usual.
 TEST_F(SettingsPages, ListsShowTheirStoredRows) {
-    profile().WriteProfileInt("RenderSettings", "AlphaOp", 3); // no such row
+    profile().WriteProfileInt("RenderSettings", "AlphaOp", 3);          // no such row
+    profile().WriteProfileInt("RenderSettings", "TextureBlending", 99); // no such row
     CHalvSettingsSheet sheet(nullptr);
     open(sheet);
-    EXPECT_EQ(item<QComboBox>(&sheet.m_alphaPage, CHalvSetAlphaPage::IDC_BLENDING)->currentIndex(), 0);
+    EXPECT_EQ(item<QComboBox>(&sheet.m_alphaPage, CHalvSetAlphaPage::IDC_BLENDING)->currentIndex(), -1);
+    auto* blending = item<QComboBox>(&sheet.m_texturingPage, CHalvSetTexturingPage::IDC_BLENDING);
+    EXPECT_EQ(blending->currentIndex(), -1);
+    blending->setCurrentIndex(3); // "modulate 2x"
     EXPECT_EQ(item<QComboBox>(&sheet.m_texturingPage, CHalvSetTexturingPage::IDC_MINFILTER)->currentText(),
               "Anisotropic(*)");
     EXPECT_EQ(item<QComboBox>(&sheet.m_texturingPage, CHalvSetTexturingPage::IDC_MAGFILTER)->currentText(),
@@ -207,6 +213,8 @@ TEST_F(SettingsPages, ListsShowTheirStoredRows) {
         platform::ui::controlById(&sheet.m_generalPage, CHalvSetGeneralEnginePage::IDC_ZBUFFER))
         ->click();
     confirm(sheet);
+    EXPECT_EQ(stored("RenderSettings", "AlphaOp"), 3);
+    EXPECT_EQ(stored("RenderSettings", "TextureBlending"), 5);
     EXPECT_EQ(stored("RenderSettings", "MipMapFilter"), 5);
     EXPECT_EQ(stored("RenderSettings", "ZBuffer"), 1);
 }

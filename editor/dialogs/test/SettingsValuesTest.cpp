@@ -171,14 +171,14 @@ TEST_F(SettingsValues, HandEditedValuesLoadSensiblyAndStoreCleanly) {
         int storedAfterOk;
     };
     const Case cases[] = {
-        {"UseAlpha", 2, 0},         // only 1 is on
-        {"BackFaceCulling", 3, 2},  // anything but 1 is on
-        {"ZBuffer", 7, 1},          // anything but 2 is the Z-buffer
-        {"AlphaOp", 3, 2},          // no row: the default row
-        {"ZFunc", 0, 4},            // no row: the default row
-        {"TextureBlending", 99, 4}, // no row: the default row
-        {"TexMagFilter", 3, 2},     // 3 is a minification constant only
-        {"MipMapFilter", 5, 5},     // the list's fourth entry
+        {"UseAlpha", 2, 0},          // only 1 is on
+        {"BackFaceCulling", 3, 2},   // anything but 1 is on
+        {"ZBuffer", 7, 1},           // anything but 2 is the Z-buffer
+        {"AlphaOp", 3, 3},           // no row, nothing chosen: kept as stored
+        {"ZFunc", 0, 0},             // no row, nothing chosen: kept as stored
+        {"TextureBlending", 99, 99}, // no row, nothing chosen: kept as stored
+        {"TexMagFilter", 3, 3},      // 3 is a minification constant only: no row
+        {"MipMapFilter", 5, 5},      // the list's fourth entry
     };
     for (const Case& c : cases)
         profile().WriteProfileInt("RenderSettings", c.entry, c.written);

@@ -128,8 +128,15 @@ void CSceneBar::BuildContent() {
     m_wndLights = qobject_cast<QTreeWidget*>(control(IDC_LIGHTTREE));
     m_wndSounds = qobject_cast<QTreeWidget*>(control(IDC_SOUNDTREE));
     m_wndGenerators = qobject_cast<QTreeWidget*>(control(IDC_GENERATORTREE));
-    if (auto* frame = qobject_cast<QFrame*>(control(kTabArea)))
+    if (auto* frame = qobject_cast<QFrame*>(control(kTabArea))) {
         frame->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+        m_areaRect = frame->geometry();
+    }
+    m_nColumnSplit = units.toPixelsX(64); // the middle of the group boxes
+    for (QWidget* child : m_content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (qobject_cast<QGroupBox*>(child) || qobject_cast<QPushButton*>(child) ||
+            qobject_cast<QLabel*>(child))
+            m_groupRects.emplace_back(child, child->geometry());
     const int textIds[6] = {IDC_FACES, IDC_LIGHTCOUNT, IDC_OBJECTCOUNT, IDC_VERTICES, IDC_SOUNDS, IDC_SPAWNS};
     for (int i = 0; i < 6; ++i)
         m_texts[i] = qobject_cast<QLabel*>(control(textIds[i]));
@@ -264,31 +271,37 @@ void CSceneBar::OnFilterClicked() {
 
 void CSceneBar::LayoutPages() {
     QWidget* area = platform::ui::controlById(m_content, kTabArea);
-    if (!area || m_content->width() <= 0 || m_content->height() <= 0)
+    const int width = m_content->width(), height = m_content->height();
+    if (!area || width <= 0 || height <= 0)
         return;
-    QRect rc = area->geometry();
-    if (m_nPageOffset < 0)
-        m_nPageOffset = m_wndObjects->geometry().top() - rc.top();
-    // The tab control keeps its left and top and reaches to 5 pixels above the bottom; where
-    // the bar is made wider than its template, the tab control and the two group boxes reach
-    // as close to the right edge as the template put them.
-    rc.setBottom(m_content->height() - 5 - 1);
-    const int rightMargin = m_nTemplateWidth - (rc.left() + rc.width());
-    if (m_content->width() > m_nTemplateWidth) {
-        rc.setRight(m_content->width() - rightMargin - 1);
-        for (QGroupBox* box : m_content->findChildren<QGroupBox*>()) {
-            QRect g = box->geometry();
-            g.setRight(rc.right());
-            box->setGeometry(g);
-        }
+    // Every place is worked out from the template's rectangles, never from where the last
+    // layout left a control, so any number of sizes in any order gives the same picture. The
+    // width beyond the template's stretches the group boxes and the tab area by all of it, and
+    // each of the two columns of boxes and texts inside the groups by half of it.
+    const int extra = std::max(0, width - m_nTemplateWidth);
+    const int leftColumn = extra / 2;
+    for (const auto& [control, rect] : m_groupRects) {
+        QRect r = rect;
+        if (qobject_cast<QGroupBox*>(control))
+            r.setWidth(r.width() + extra);
+        else if (r.left() < m_nColumnSplit)
+            r.setWidth(r.width() + leftColumn);
+        else
+            r.adjust(leftColumn, 0, extra, 0);
+        control->setGeometry(r);
     }
+    // The tab control keeps its left and top, reaches as close to the right edge as the
+    // template put it and to 5 pixels above the bottom.
+    QRect rc = m_areaRect;
+    rc.setWidth(rc.width() + extra);
+    rc.setBottom(std::max(rc.top(), height - 5 - 1));
     // The tabs down the left of the area, the pages beside them.
     const int tabWidth = m_wndTab->sizeHint().width();
     m_wndTab->setGeometry(rc.left(), rc.top(), tabWidth,
                           std::min(rc.height(), m_wndTab->sizeHint().height()));
     rc.setLeft(rc.left() + tabWidth - 1);
     area->setGeometry(rc);
-    QRect pages = rc.adjusted(4, 4, -4, -4);
+    const QRect pages = rc.adjusted(4, 4, -4, -4);
     for (int t = TAB_OBJECTS; t <= TAB_GENERATORS; ++t) {
         Page(t)->setGeometry(pages);
         Page(t)->update();

@@ -4,7 +4,9 @@
 
 #include "ShellTestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -278,6 +280,74 @@ TEST_F(SceneBarTest, ContextMenusFollowTheTab) {
     bar->SelectTab(CSceneBar::TAB_OBJECTS);
     bar->ShowContextMenu(QPoint(300, 400), true);
     EXPECT_EQ(shownAt, bar->Content()->mapToGlobal(QPoint(5, 5))) << "from the keyboard: inside the corner";
+}
+
+// Made narrow and wide again, in the frame and by its dock alone, the bar lays out the same way
+// at every width: the tabs at the left margin, the pages from the tabs to the right margin, the
+// group boxes from margin to margin with the filter boxes in two columns across them.
+TEST_F(SceneBarTest, EveryPartFollowsTheBarsWidth) {
+    openStation();
+    frame->resize(1400, 900);
+    frame->show();
+    QWidget* content = bar->Content();
+    QGroupBox* filter = nullptr;
+    for (QGroupBox* box : content->findChildren<QGroupBox*>())
+        if (box->title() == "Filter :")
+            filter = box;
+    ASSERT_NE(filter, nullptr);
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    settle();
+    // The template's margins: the same at both sides, a few pixels.
+    const int margin = bar->TabBar()->geometry().left();
+    ASSERT_GT(margin, 0);
+    ASSERT_LT(margin, 12);
+    const int inset = bar->FilterBox(CSceneBar::IDC_MODULES)->geometry().left() - filter->geometry().left();
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        settle();
+        const int width = content->width(), height = content->height();
+        const QRect tabs = bar->TabBar()->geometry();
+        EXPECT_EQ(tabs.left(), margin) << "no blank strip left of the tabs";
+        for (QGroupBox* box : content->findChildren<QGroupBox*>()) {
+            EXPECT_EQ(box->geometry().left(), margin) << box->title().toStdString();
+            EXPECT_EQ(width - 1 - box->geometry().right(), margin) << box->title().toStdString();
+        }
+        for (int tab = CSceneBar::TAB_OBJECTS; tab <= CSceneBar::TAB_GENERATORS; ++tab) {
+            const QRect page = bar->Page(tab)->geometry();
+            EXPECT_EQ(page.left(), tabs.right() + 4) << "page " << tab;
+            EXPECT_EQ(width - 1 - page.right(), margin + 4) << "page " << tab;
+            EXPECT_EQ(height - 1 - page.bottom(), 5 + 4) << "page " << tab;
+        }
+        // The left column starts and the right column ends as far inside the group as in the
+        // template; the two columns share the width and do not overlap.
+        const QRect left = bar->FilterBox(CSceneBar::IDC_MODULES)->geometry();
+        const QRect right = bar->FilterBox(CSceneBar::IDC_OBJECTS)->geometry();
+        EXPECT_EQ(left.left() - filter->geometry().left(), inset);
+        EXPECT_NEAR(filter->geometry().right() - right.right(), inset, 1);
+        EXPECT_LT(left.right(), right.left());
+        EXPECT_NEAR(left.width(), right.width(), 1);
+        EXPECT_EQ(bar->FilterBox(CSceneBar::IDC_SOUNDSOURCES)->geometry().right(), right.right());
+    };
+    check("as the frame opens");
+    const int opened = content->width();
+    frame->resizeDocks({bar}, {520}, Qt::Horizontal);
+    check("the dock made wide");
+    const int wide = content->width();
+    EXPECT_GT(wide, opened);
+    frame->resize(320, 480);
+    check("the frame made small");
+    frame->resize(1600, 1000);
+    frame->resizeDocks({bar}, {520}, Qt::Horizontal);
+    check("the frame and the dock made large again");
+    EXPECT_EQ(content->width(), wide);
+    frame->resizeDocks({bar}, {0}, Qt::Horizontal);
+    check("the dock at its narrowest");
+    frame->resizeDocks({bar}, {360}, Qt::Horizontal);
+    check("the dock in between");
+    frame->hide();
 }
 
 } // namespace

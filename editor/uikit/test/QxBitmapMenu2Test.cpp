@@ -78,9 +78,16 @@ TEST(BitmapMenu, PlacementPrefersTheFirstFitAndStaysOnTheScreen) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(PlaceTopLevelMenu(desk, c.at, size), c.expected);
     }
-    // A menu taller than the screen's free space either way is moved back onto it.
+    // A menu taller than the screen's free space either way is moved back onto it: shown
+    // right-below and left to overflow, its last items would lie past the screen's edge, out
+    // of the mouse's reach. The view's menu of ten rows (200 pixels high) opened half-way down
+    // a screen 340 pixels high is one.
     EXPECT_EQ(PlaceTopLevelMenu(desk, {100, 600}, QSize(200, 700)), QPoint(100, 324));
     EXPECT_EQ(PlaceTopLevelMenu(desk, {1270, 10}, QSize(1275, 100)), QPoint(5, 10));
+    const QRect low(0, 0, 960, 340);
+    const QPoint placed = PlaceTopLevelMenu(low, {150, 175}, QSize(250, 200));
+    EXPECT_EQ(placed, QPoint(150, 140));
+    EXPECT_TRUE(low.contains(QRect(placed, QSize(250, 200))));
 
     const QRect item(500, 400, 150, 20);
     EXPECT_EQ(PlaceSubMenu(desk, item, size), QPoint(650, 400));

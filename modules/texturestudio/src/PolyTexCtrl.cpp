@@ -56,8 +56,8 @@ void CPolyTexCtrl::SetBitmap(const CDibBitmap* bitmap, std::uint32_t width, std:
 }
 
 QPoint CPolyTexCtrl::CornerOf(float u, float v) const {
-    const double x = double(ExtentX()) * double(u) * double(m_fZoomX);
-    const double y = double(ExtentY()) * double(v) * double(m_fZoomY);
+    const double x = double(m_nWidth) * double(u) * double(m_fZoomX);
+    const double y = double(m_nHeight) * double(v) * double(m_fZoomY);
     auto clampToInt = [](double value) {
         if (!std::isfinite(value))
             return 0;
@@ -67,11 +67,11 @@ QPoint CPolyTexCtrl::CornerOf(float u, float v) const {
 }
 
 double CPolyTexCtrl::UOf(int contentX) const {
-    return double(contentX) / (double(ExtentX()) * double(m_fZoomX));
+    return HasPicture() ? double(contentX) / (double(m_nWidth) * double(m_fZoomX)) : 0.0;
 }
 
 double CPolyTexCtrl::VOf(int contentY) const {
-    return double(contentY) / (double(ExtentY()) * double(m_fZoomY));
+    return HasPicture() ? double(contentY) / (double(m_nHeight) * double(m_fZoomY)) : 0.0;
 }
 
 void CPolyTexCtrl::SetPolygonUV(float* coordinates, std::uint32_t count) {
@@ -95,19 +95,18 @@ void CPolyTexCtrl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     painter.translate(-m_nScrollX, -m_nScrollY);
-    if (m_pBitmap) {
-        const QImage image = modulekit::ImageOfBitmap(m_pBitmap);
-        const int w = int(std::trunc(double(m_nWidth) * m_fZoomX));
-        const int h = int(std::trunc(double(m_nHeight) * m_fZoomY));
-        painter.drawImage(QRect(0, 0, w, h), image);
-        if (m_bTile) {
-            painter.drawImage(QRect(w, 0, w, h), image);
-            painter.drawImage(QRect(0, h, w, h), image);
-            painter.drawImage(QRect(w, h, w, h), image);
-        }
+    // Without a picture the control stays black, outline and all.
+    if (!HasPicture())
+        return;
+    const QImage image = modulekit::ImageOfBitmap(m_pBitmap);
+    const int w = int(std::trunc(double(m_nWidth) * m_fZoomX));
+    const int h = int(std::trunc(double(m_nHeight) * m_fZoomY));
+    painter.drawImage(QRect(0, 0, w, h), image);
+    if (m_bTile) {
+        painter.drawImage(QRect(w, 0, w, h), image);
+        painter.drawImage(QRect(0, h, w, h), image);
+        painter.drawImage(QRect(w, h, w, h), image);
     }
-    // Without an image the outline still shows over the black ground, so that the polygon's
-    // coordinates can be seen and set before a texture is chosen.
     m_Outline.Draw(painter);
 }
 
@@ -115,7 +114,9 @@ void CPolyTexCtrl::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint at = event->position().toPoint() + QPoint(m_nScrollX, m_nScrollY);
-    m_nDragged = m_Outline.HitTest(at.x(), at.y());
+    // Without a picture the outline is not shown and a texel has no size: no corner is taken,
+    // so a drag cannot turn its position into coordinates by dividing by zero.
+    m_nDragged = HasPicture() ? m_Outline.HitTest(at.x(), at.y()) : -1;
     if (m_nDragged >= 0) {
         // The drag keeps the mouse even when it leaves the control.
         grabMouse();
@@ -134,8 +135,9 @@ void CPolyTexCtrl::mouseReleaseEvent(QMouseEvent* event) {
 
 void CPolyTexCtrl::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint() + QPoint(m_nScrollX, m_nScrollY);
-    setCursor(m_Outline.HitTest(at.x(), at.y()) >= 0 ? Qt::SizeAllCursor : Qt::ArrowCursor);
-    if ((event->buttons() & Qt::LeftButton) && m_nDragged >= 0 && m_nDragged < int(m_nCount) && m_pCoords) {
+    setCursor(HasPicture() && m_Outline.HitTest(at.x(), at.y()) >= 0 ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    if ((event->buttons() & Qt::LeftButton) && HasPicture() && m_nDragged >= 0 &&
+        m_nDragged < int(m_nCount) && m_pCoords) {
         m_Outline.m_Corners[std::size_t(m_nDragged)] = at;
         m_pCoords[m_nDragged * 2] = float(UOf(at.x()));
         m_pCoords[m_nDragged * 2 + 1] = float(VOf(at.y()));

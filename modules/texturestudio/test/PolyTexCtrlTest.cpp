@@ -64,17 +64,34 @@ TEST(PolyTexCtrl, DraggingACornerWritesExactCoordinates) {
     EXPECT_FLOAT_EQ(rig.uvs[0], 1.0f);
 }
 
-TEST(PolyTexCtrl, APolygonWithoutAnImageStaysFinite) {
-    DragRig rig({0.5f, 0.5f, 1, 0, 0, 1}, false);
-    const auto& corners = rig.ctrl.m_Outline.m_Corners;
-    ASSERT_EQ(corners.size(), 3u);
-    EXPECT_EQ(corners[0], QPoint(128, 128));
-    rig.drag(QPoint(128, 128), QPoint(64, 32));
-    EXPECT_TRUE(std::isfinite(rig.uvs[0]) && std::isfinite(rig.uvs[1]));
-    EXPECT_FLOAT_EQ(rig.uvs[0], 0.25f);
-    EXPECT_FLOAT_EQ(rig.uvs[1], 0.125f);
-    EXPECT_FALSE(rig.status.text().contains("nan")) << rig.status.text().toStdString();
-    EXPECT_FALSE(rig.status.text().contains("inf")) << rig.status.text().toStdString();
+// Without a picture the control is black without an outline, and a press where the corners
+// would be takes none: a texel without a size cannot turn a drag into coordinates, which would
+// otherwise be divided by zero into infinite ones. With a picture the same drag moves a corner.
+TEST(PolyTexCtrl, APolygonWithoutAnImageShowsNothingAndTakesNoDrag) {
+    for (const bool withImage : {false, true}) {
+        SCOPED_TRACE(withImage ? "with an image" : "without an image");
+        const std::vector<float> start{0, 0, 1, 0, 0, 1};
+        DragRig rig(start, withImage);
+        const QImage picture = rig.ctrl.grab().toImage();
+        int outline = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                outline += picture.pixelColor(x, y).red() > 128 ? 1 : 0;
+        rig.drag(QPoint(1, 1), QPoint(64, 32));
+        for (const float uv : rig.uvs)
+            EXPECT_TRUE(std::isfinite(uv));
+        if (withImage) {
+            EXPECT_GT(outline, 0) << "the outline in yellow over the texture";
+            EXPECT_EQ(rig.moves, 1);
+            EXPECT_FLOAT_EQ(rig.uvs[0], 0.5f); // 64 / (64 x 2)
+            EXPECT_FLOAT_EQ(rig.uvs[1], 0.5f); // 32 / (32 x 2)
+        } else {
+            EXPECT_EQ(outline, 0) << "black, not even the outline";
+            EXPECT_EQ(rig.moves, 0);
+            EXPECT_EQ(rig.uvs, start);
+            EXPECT_EQ(rig.status.text(), "U=0.00000  V=0.00000  Uoffs=0.00000  Voffs=0.00000");
+        }
+    }
 }
 
 TEST(PolyTexCtrl, TheOutlineHoldsEveryCornerOfThePolygon) {

@@ -42,8 +42,9 @@ protected:
     static void TransferFloat(const char* section, const char* entry, float* value, float fDefault,
                               float scale, BOOL bLoad);
 
-    // A list-mapped value: the row of the stored constant (the default's row for a constant
-    // that matches none); saving stores the row's constant.
+    // A list-mapped value: the row of the stored constant (one past the last row, no selection,
+    // for a constant that matches none); saving stores the row's constant, and nothing when
+    // the list has no row chosen.
     static void TransferChoice(const char* section, const char* entry, std::span<const SettingsChoice> table,
                                int* row, int nDefault, bool mag, BOOL bLoad);
 

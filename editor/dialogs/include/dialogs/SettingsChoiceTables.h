@@ -1,11 +1,12 @@
 #pragma once
 
 // The lists of the engine pages and the Direct3D constants their rows store. A stored value
-// is searched in its table's rows only; a value that matches no row selects the row of the
-// value's default instead, so a list never points past its table and OK never stores a
-// constant that was not offered.
+// is searched in its table's rows only; a value that matches no row leaves its list without a
+// selection, and OK then keeps the stored value as it is (the designer chose nothing), so a
+// value put there by hand is neither hidden behind another row nor replaced unasked.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 
 struct SettingsChoice {
@@ -27,8 +28,8 @@ extern const char* const g_ZFuncListTexts[8];
 extern const char* const g_MipMapFilterListTexts[4];
 extern const char* const g_TexFilterListTexts[3];
 
-// The row whose constant is `stored` (the magnification column when `mag`); the row of
-// `fallback` when none matches; 0 when that matches none either.
-int ChoiceRowOf(std::span<const SettingsChoice> table, int stored, int fallback, bool mag = false);
-// The constant of `row`; the constant of the default row for a row outside the table.
-int ChoiceValueOf(std::span<const SettingsChoice> table, int row, int fallback, bool mag = false);
+// The row whose constant is `stored` (the magnification column when `mag`); the row count
+// (one past the last row) when none matches.
+int ChoiceRowOf(std::span<const SettingsChoice> table, int stored, bool mag = false);
+// The constant of `row`; none for a row outside the table (a list without a selection).
+std::optional<int> ChoiceValueOf(std::span<const SettingsChoice> table, int row, bool mag = false);

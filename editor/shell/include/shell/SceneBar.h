@@ -11,10 +11,12 @@
 
 #include <QDockWidget>
 #include <QPoint>
+#include <QRect>
 #include <functional>
 #include <platform/WinUser.h>
 #include <shell/MenuLayout.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CZorScene2;
@@ -145,7 +147,12 @@ private:
     QPushButton* m_wndModules = nullptr;
     QLabel* m_texts[6] = {};
     int m_nTemplateWidth = 0;
-    int m_nPageOffset = -1; // the template's distance from the tab's top to the pages' top
+    // The template's places of the group boxes with their filter boxes and texts, and of the
+    // tab area; every layout starts from them. Boxes and texts left of the split are the left
+    // column.
+    std::vector<std::pair<QWidget*, QRect>> m_groupRects;
+    QRect m_areaRect;
+    int m_nColumnSplit = 0;
     bool m_bRebuilding = false;
     std::function<void()> m_redraw;
     std::function<bool(UINT)> m_runCommand;

@@ -30,10 +30,6 @@ public:
 
 class CPolyTexCtrl : public QWidget {
 public:
-    // The texel extent the outline stands on when the polygon has no image, so that its
-    // coordinates stay editable and always finite.
-    static constexpr std::uint32_t kNoImageExtent = 128;
-
     explicit CPolyTexCtrl(QWidget* parent = nullptr);
     bool CreateFromItem(QWidget* placeholder);
     // Borrows the bitmap (NULL allowed).
@@ -42,7 +38,8 @@ public:
     void Scroll(int dx, int dy);
     void SetStatusText(QLabel* status) { m_pStatus = status; }
 
-    // Content pixel of a coordinate pair, and the coordinate pair of a content pixel.
+    // Content pixel of a coordinate pair, and the coordinate pair of a content pixel (0 without
+    // a picture: there is nothing to measure against).
     QPoint CornerOf(float u, float v) const;
     double UOf(int contentX) const;
     double VOf(int contentY) const;
@@ -67,8 +64,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    std::uint32_t ExtentX() const { return m_nWidth ? m_nWidth : kNoImageExtent; }
-    std::uint32_t ExtentY() const { return m_nHeight ? m_nHeight : kNoImageExtent; }
+    // A picture to draw, and to turn content pixels into coordinates with.
+    bool HasPicture() const { return m_pBitmap && m_nWidth > 0 && m_nHeight > 0; }
     void ShowStatus(int cx, int cy);
 
     const CDibBitmap* m_pBitmap = nullptr;
