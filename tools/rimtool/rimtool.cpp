@@ -69,13 +69,28 @@ bool parse(const char* path, Parsed& p) {
     return true;
 }
 
+// Whether image `n`'s header could be read whole. Packwell counts a picture whose header is cut
+// short (its record then reads 0x0) but refuses to decode it with error 1010; a bitmap's size,
+// asked for without a buffer, fails for that reason alone. On false the error is Packwell's.
+bool headerReadable(HRIM handle, LONG n) {
+    DWORD size = 0;
+    return DecompressRIM(handle, n, RIM_GET_BITMAP, nullptr, &size) != 0;
+}
+
 int info(const char* path) {
     Parsed p;
     if (!parse(path, p))
         return 1;
     std::printf("%s: %u bytes, %u image(s)\n", path, p.info.dwDataSize, p.info.dwImages);
+    int result = 0;
     for (DWORD i = 0; i < p.info.dwImages && i < 3; ++i) {
         const RIMIMAGEINFO& im = p.info.images[i];
+        if (!headerReadable(p.handle, LONG(i + 1))) {
+            std::fflush(stdout);
+            const std::string what = "image " + std::to_string(i + 1) + ": its header is cut short";
+            result = fail(path, what.c_str());
+            continue;
+        }
         std::printf("image %u: %ux%u, %u planes, %u colours", i + 1, im.dwWidth, im.dwHeight, im.dwPlanes,
                     im.dwColors);
         if (im.bMasked)
@@ -85,7 +100,7 @@ int info(const char* path) {
             std::printf(", mask plane");
         std::printf("\n");
     }
-    return 0;
+    return result;
 }
 
 int png(const char* path, LONG image, const char* out) {
@@ -99,6 +114,10 @@ int png(const char* path, LONG image, const char* out) {
     }
     const DWORD width = p.info.images[image - 1].dwWidth;
     const DWORD height = p.info.images[image - 1].dwHeight;
+    if (image <= LONG(p.info.dwImages) && !headerReadable(p.handle, image)) {
+        const std::string what = "image " + std::to_string(image) + ": its header is cut short";
+        return fail(path, what.c_str());
+    }
     // A picture without pixels has nothing a PNG could hold: said so before it is decoded.
     if (image <= LONG(p.info.dwImages) && (width == 0 || height == 0)) {
         std::fprintf(stderr, "rimtool: %s: image %ld is %ux%u pixels: no picture to write\n", path, long(image),

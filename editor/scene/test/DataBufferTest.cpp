@@ -59,3 +59,31 @@ TEST(DataBufferTest, TextPaddedToTwentyAsTheShapeHeaderDoes) {
     EXPECT_EQ(b.m_nUsed, 20u);
     EXPECT_EQ(std::memcmp(b.m_pData + 4, "Player\0\0\0\0\0\0\0\0\0\0", 16), 0);
 }
+
+// A payload of many fields (the texture animations of a large shape) is gathered with few
+// growths, each by whole steps and to no more than about twice what is used: every byte lands
+// where it would, with zeros in the padding. (It once grew by one step at a time, copying the
+// whole payload each time.)
+TEST(DataBufferTest, ManyFieldsGrowInFewWholeSteps) {
+    CDataBuffer b(100, 100, 4);
+    std::vector<std::uint8_t> expected;
+    std::uint8_t field[181];
+    int growths = 0;
+    for (std::uint32_t i = 0; i < 40000; ++i) {
+        const std::uint32_t length = 1 + (i * 37) % 181; // 1 to 181 bytes, padded to 4
+        for (std::uint32_t k = 0; k < length; ++k)
+            field[k] = static_cast<std::uint8_t>(i + k + 1);
+        const std::uint32_t capacity = b.m_nCapacity;
+        b.Append(field, length);
+        expected.insert(expected.end(), field, field + length);
+        expected.resize((expected.size() + 3) / 4 * 4, 0);
+        if (b.m_nCapacity != capacity) {
+            ++growths;
+            ASSERT_EQ((b.m_nCapacity - 100) % 100, 0u) << "after field " << i;
+            ASSERT_LE(b.m_nCapacity, 2 * b.m_nUsed + 200) << "after field " << i;
+        }
+    }
+    EXPECT_EQ(b.m_nUsed, expected.size());
+    EXPECT_TRUE(bytes(b) == expected);
+    EXPECT_LE(growths, 20);
+}

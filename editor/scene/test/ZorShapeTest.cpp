@@ -370,6 +370,61 @@ TEST_F(ZorShapeTest, MalformedAnimationsAreDroppedAndTheShapeKept) {
     }
 }
 
+// Thousands of animated polygons of records of many lengths (1 to 3 sequences of 1 to 4
+// frames, triangles and quads) write exactly the TEXTANIM a plain writer makes of them: the
+// payload is gathered through many growths of its buffer, and no byte may move. The polygons,
+// all of one texture, stand in the chain as the first and then the others last to first, and
+// the records follow the chain, numbered by it.
+TEST_F(ZorShapeTest, ManyAnimationsAreWrittenByteForByte) {
+    constexpr std::uint32_t kPolygons = 3000;
+    ShapeSpec s;
+    s.names = {"water.rim"};
+    for (std::uint32_t i = 0; i < kPolygons + 3; ++i) {
+        s.vertices.insert(s.vertices.end(), {std::int32_t(i) * 10, std::int32_t(i % 2) * 10, 0});
+        s.normals.insert(s.normals.end(), {0.0f, 0.0f, 1.0f});
+    }
+    s.uvSets = {{0, 0, 1, 0, 0, 1}, {0, 0, 1, 0, 1, 1, 0, 1}};
+    std::mt19937 random(49);
+    for (std::uint32_t i = 0; i < kPolygons; ++i) {
+        const bool quad = random() % 2 == 1;
+        s.faces.push_back(FaceSpec{7, i, 0, 1, std::uint16_t(quad ? 1 : 0),
+                                   quad ? std::vector<std::uint32_t>{i, i + 1, i + 3, i + 2}
+                                        : std::vector<std::uint32_t>{i, i + 1, i + 2}});
+        s.polygonNormals.insert(s.polygonNormals.end(), {0.0f, 0.0f, 1.0f});
+        AnimationSpec a;
+        a.polygon = i;
+        a.id = random();
+        a.vertexCount = quad ? 4 : 3;
+        a.flags = random() % 2 ? 0x80000000u : 0;
+        a.id2 = random();
+        for (std::uint32_t q = 0, sequences = 1 + random() % 3; q < sequences; ++q) {
+            SequenceSpec sequence{
+                0x8000u + std::uint32_t(random() % 0x40000), random() % 2 ? 0x80000000u : 0, {}, {}};
+            for (std::uint32_t f = 0, frames = 1 + random() % 4; f < frames; ++f) {
+                sequence.textures.push_back(1 + random() % 9);
+                for (std::uint32_t c = 0; c < a.vertexCount * 2; ++c)
+                    sequence.coordinates.push_back(std::int32_t(random() % 512) - 128);
+            }
+            a.sequences.push_back(sequence);
+        }
+        s.animations.push_back(a);
+    }
+    CZorShape shape(nullptr);
+    ASSERT_TRUE(read(build(s), shape));
+
+    ShapeSpec expected = s;
+    expected.animations.clear();
+    for (std::uint32_t k = 0; k < kPolygons; ++k) {
+        expected.animations.push_back(s.animations[k == 0 ? 0 : kPolygons - k]);
+        expected.animations.back().polygon = k;
+    }
+    Tree written(shape.Write(false));
+    ASSERT_NE(written, nullptr);
+    const Bytes animations = ChildPayload(written.get(), "TEXTANIM");
+    EXPECT_GT(animations.size(), 100u * kPolygons);
+    EXPECT_TRUE(animations == TextAnimPayload(expected)) << animations.size();
+}
+
 TEST_F(ZorShapeTest, LinkedTexturesRoundTripThroughTheirRealSize) {
     // Texture 1 is missing from the game folder; BMPNAMES recorded it as 256 x 200.
     CZorTextureList textures;

@@ -165,8 +165,8 @@ std::string iffChunk(const std::string& id, const std::string& payload) {
     return out;
 }
 
-// A picture whose header claims `w` x `h` at eight planes over a body of `body` bytes.
-std::string claimingRim(std::uint16_t w, std::uint16_t h, std::size_t body) {
+// The 20 bytes of a picture header (BMHD) of `w` x `h` at eight planes.
+std::string bitmapHeader(std::uint16_t w, std::uint16_t h) {
     std::string header;
     auto u16 = [&header](std::uint16_t v) {
         header += static_cast<char>(v >> 8);
@@ -181,8 +181,19 @@ std::string claimingRim(std::uint16_t w, std::uint16_t h, std::size_t body) {
     header += std::string("\x01\x01", 2);
     u16(w);
     u16(h);
+    return header;
+}
+
+// A picture whose header (`header`, normally 20 bytes) is followed by a palette and a body of
+// `body` bytes.
+std::string pictureForm(const std::string& header, std::size_t body) {
     return iffChunk("FORM", "ILBM" + iffChunk("BMHD", header) + iffChunk("CMAP", std::string(768, '\x10')) +
                                 iffChunk("BODY", std::string(body, '\x55')));
+}
+
+// A picture whose header claims `w` x `h` at eight planes over a body of `body` bytes.
+std::string claimingRim(std::uint16_t w, std::uint16_t h, std::size_t body) {
+    return pictureForm(bitmapHeader(w, h), body);
 }
 
 } // namespace
@@ -242,5 +253,52 @@ TEST_F(RimtoolTest, APictureWithoutPixelsIsRefusedByName) {
                   std::string::npos)
             << png.output;
         EXPECT_FALSE(fs::exists(path("out.png")));
+    }
+}
+
+// A picture whose header is cut short has no size to tell: Packwell counts it, leaves its record
+// empty and refuses to decode it (error 1010). Both commands say so, naming the file and the
+// image, and end with 1; pictures before it are still shown and written. (They once called it
+// "0x0 pixels".)
+TEST_F(RimtoolTest, AHeaderCutShortIsSaidSo) {
+    const std::string whole = claimingRim(4, 2, 16); // 8 planes x 1 byte x 2 rows
+    const std::string cutHeader = pictureForm(bitmapHeader(4, 2).substr(0, 3), 16);
+    // The file ends 3 bytes into a header that claims its 20.
+    const std::string endsInHeader =
+        iffChunk("FORM", "ILBM" + iffChunk("BMHD", bitmapHeader(4, 2))).substr(0, 12 + 8 + 3);
+    const struct {
+        const char* name;
+        std::string bytes;
+        int cutImage;
+    } cases[] = {
+        {"header-of-three.rim", cutHeader, 1},
+        {"ends-in-header.rim", endsInHeader, 1},
+        {"second-header-cut.rim", iffChunk("LIST", "ILBM" + whole + cutHeader), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(
+            packwell::writeFileAtomically(
+                path(c.name), {reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()}, true),
+            packwell::WriteResult::Written);
+        const std::string said = path(c.name) + ": image " + std::to_string(c.cutImage) +
+                                 ": its header is cut short: error 1010: ";
+
+        const ToolRun info = rimtool({"info", path(c.name)});
+        EXPECT_EQ(info.status, 1) << info.output;
+        EXPECT_NE(info.output.find(said), std::string::npos) << info.output;
+        EXPECT_EQ(info.output.find("0x0"), std::string::npos) << info.output;
+        EXPECT_EQ(info.output.find("image 1: 4x2") != std::string::npos, c.cutImage == 2) << info.output;
+
+        const ToolRun png = rimtool({"png", path(c.name), std::to_string(c.cutImage), path("out.png")});
+        EXPECT_EQ(png.status, 1) << png.output;
+        EXPECT_NE(png.output.find(said), std::string::npos) << png.output;
+        EXPECT_EQ(png.output.find("0x0"), std::string::npos) << png.output;
+        EXPECT_FALSE(fs::exists(path("out.png")));
+        if (c.cutImage == 2) {
+            const ToolRun first = rimtool({"png", path(c.name), "1", path("first.png")});
+            EXPECT_EQ(first.status, 0) << first.output;
+            EXPECT_EQ(QImage(QString::fromStdString(path("first.png"))).size(), QSize(4, 2));
+        }
     }
 }

@@ -13,7 +13,8 @@
 // the load on a cold heap against the same load on a warm one.
 //
 // Levels of many small items: 10,000 and 100,000 spawn points (every other one with extended
-// settings), sound objects or plain objects (all placing one shape). ItemOpen reads the file as
+// settings), sound objects, plain objects (all placing one shape) or texture-animated polygons
+// (one shape of that many, each with a two-frame animation; also at 40,000). ItemOpen reads the file as
 // the editor opens it, ItemSave writes it, ItemInfo does what `rif info` does (the read, the
 // chains counted and the report of unsaved chunks). At the end each one's 100,000 against its
 // 10,000 items (10x the work). ItemMerge merges every object of a level of plain objects, as
@@ -22,7 +23,8 @@
 //   level_benchmark --write-level MODULES FILE   writes the level of MODULES modules to FILE
 //                                                 (for timing the editor on it) and ends
 //   level_benchmark --write-items KIND COUNT FILE  writes a level of COUNT items of KIND
-//                                                 (spawn-points, sound-objects, objects) and ends
+//                                                 (spawn-points, sound-objects, objects,
+//                                                 animated-polygons) and ends
 //   level_benchmark --load-level FILE            loads FILE once in this fresh process and
 //                                                 prints the time and the peak resident memory
 
@@ -43,6 +45,7 @@
 #include <platform/DebugOutput.h>
 #include <platform/LargeBlocks.h>
 #include <scene/RifAccess.h>
+#include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>
 #include <scene/items/ZorSoundManager.h>
@@ -139,7 +142,7 @@ const std::string& LevelFile(int modules) {
     return file;
 }
 
-enum class ItemKind { SpawnPoints, SoundObjects, Objects };
+enum class ItemKind { SpawnPoints, SoundObjects, Objects, AnimatedPolygons };
 
 const char* ItemKindName(ItemKind kind) {
     switch (kind) {
@@ -149,8 +152,50 @@ const char* ItemKindName(ItemKind kind) {
         return "sound-objects";
     case ItemKind::Objects:
         break;
+    case ItemKind::AnimatedPolygons:
+        return "animated-polygons";
     }
     return "objects";
+}
+
+// One shape of `count` polygons in a strip, triangles and quads by turns, each animated as
+// water is: one sequence of two frames over two textures, the second frame shifted.
+scenetest::ShapeSpec AnimatedShape(int count) {
+    scenetest::ShapeSpec s;
+    s.id = 1;
+    s.names = {"water1.rim", "water2.rim"};
+    for (int i = 0; i < count + 3; ++i) {
+        s.vertices.insert(s.vertices.end(), {(i / 2) * 64, (i % 2) * 64, 0});
+        s.normals.insert(s.normals.end(), {0.0f, 0.0f, -1.0f});
+    }
+    s.uvSets = {{0, 0, 64, 0, 0, 64}, {0, 0, 64, 0, 64, 64, 0, 64}};
+    for (int i = 0; i < count; ++i) {
+        const bool quad = i % 2 == 1;
+        const auto v = static_cast<std::uint32_t>(i);
+        scenetest::FaceSpec face;
+        face.normal = v;
+        face.texture = 1;
+        face.uvSet = quad ? 1 : 0;
+        face.vertices = quad ? std::vector<std::uint32_t>{v, v + 1, v + 3, v + 2}
+                             : std::vector<std::uint32_t>{v, v + 1, v + 2};
+        s.faces.push_back(face);
+        s.polygonNormals.insert(s.polygonNormals.end(), {0.0f, 0.0f, -1.0f});
+        scenetest::AnimationSpec animation;
+        animation.polygon = v;
+        animation.id = v + 1;
+        animation.vertexCount = quad ? 4 : 3;
+        scenetest::SequenceSpec sequence;
+        sequence.rate = 0x20000;
+        sequence.textures = {1, 2};
+        for (int frame = 0; frame < 2; ++frame)
+            for (std::uint32_t corner = 0; corner < animation.vertexCount; ++corner) {
+                sequence.coordinates.push_back(std::int32_t(corner % 2) * 64 + frame * 16);
+                sequence.coordinates.push_back(std::int32_t(corner / 2) * 64);
+            }
+        animation.sequences.push_back(sequence);
+        s.animations.push_back(animation);
+    }
+    return s;
 }
 
 // A level of `count` items of one kind and nothing else to speak of, spread over a square.
@@ -215,6 +260,21 @@ std::unique_ptr<CZorScene2> ItemLevel(ItemKind kind, int count) {
             last = object;
             ++scene->m_nObjects;
         }
+        break;
+    }
+    case ItemKind::AnimatedPolygons: {
+        scene->m_pTextures->Add("water1.rim", TEXTURE_NEXT_ID);
+        scene->m_pTextures->Add("water2.rim", TEXTURE_NEXT_ID);
+        scenetest::Tree item(scenetest::BuildShape(AnimatedShape(count)));
+        auto* shape = new CZorShape(nullptr);
+        shape->Read(item.get(), false);
+        scene->m_pShapes = shape;
+        auto* object = new CZorObject2(nullptr);
+        object->SetName("Water");
+        object->m_dwObjectId = object->m_dwShapeId = 1;
+        object->m_dwFlags = OBJFLAG_PLACED_OBJECT;
+        scene->m_pObjects = object;
+        scene->m_nObjects = 1;
         break;
     }
     }
@@ -379,6 +439,11 @@ std::uint64_t CountItems(const CZorScene2& scene, ItemKind kind) {
         for (const CZorObject2* o = scene.m_pObjects; o; o = o->m_pNext)
             ++n;
         break;
+    case ItemKind::AnimatedPolygons:
+        for (const CZorShape* s = scene.m_pShapes; s; s = s->m_pNext)
+            for (const CZorPolygon2* p = s->m_pPolygons; p; p = p->m_pNext)
+                n += p->IsAnimated() ? 1 : 0;
+        break;
     }
     return n;
 }
@@ -428,7 +493,8 @@ void ItemInfo(benchmark::State& state, ItemKind kind) {
         if (!level || CountItems(*level.scene, kind) != std::uint64_t(state.range(0)))
             state.SkipWithError("the level did not load whole");
         std::uint64_t counted = 0;
-        for (ItemKind k : {ItemKind::SpawnPoints, ItemKind::SoundObjects, ItemKind::Objects})
+        for (ItemKind k :
+             {ItemKind::SpawnPoints, ItemKind::SoundObjects, ItemKind::Objects, ItemKind::AnimatedPolygons})
             counted += level ? CountItems(*level.scene, k) : 0;
         benchmark::DoNotOptimize(counted);
         benchmark::DoNotOptimize(scene::DescribeUnsavedChunks(level.unsaved));
@@ -515,6 +581,9 @@ public:
             if (small != byCount.end() && large != byCount.end())
                 std::printf("%-28s 10k -> 100k items: %8.1f -> %8.1f ms = x%.2f for x10\n", step.c_str(),
                             small->second, large->second, large->second / small->second);
+            if (const auto middle = byCount.find(40000); small != byCount.end() && middle != byCount.end())
+                std::printf("%-28s 10k ->  40k items: %8.1f -> %8.1f ms = x%.2f for x4\n", step.c_str(),
+                            small->second, middle->second, middle->second / small->second);
         }
     }
 
@@ -538,14 +607,18 @@ void RegisterItemBenchmarks() {
         {"ItemOpen", ItemOpen}, {"ItemSave", ItemSave}, {"ItemInfo", ItemInfo}};
     const std::pair<const char*, ItemKind> kinds[] = {{"spawn_points", ItemKind::SpawnPoints},
                                                       {"sound_objects", ItemKind::SoundObjects},
-                                                      {"objects", ItemKind::Objects}};
+                                                      {"objects", ItemKind::Objects},
+                                                      {"animated_polygons", ItemKind::AnimatedPolygons}};
     for (const auto& [name, run] : cases)
-        for (const auto& [kindName, kind] : kinds)
-            benchmark::RegisterBenchmark((std::string(name) + "/" + kindName).c_str(), run, kind)
-                ->Arg(10000)
-                ->Arg(100000)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+        for (const auto& [kindName, kind] : kinds) {
+            auto* registered =
+                benchmark::RegisterBenchmark((std::string(name) + "/" + kindName).c_str(), run, kind)
+                    ->Arg(10000);
+            // The animated save once grew with the square of the count: a middle size shows the curve.
+            if (kind == ItemKind::AnimatedPolygons)
+                registered->Arg(40000);
+            registered->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
     benchmark::RegisterBenchmark("ItemMerge", ItemMerge)
         ->Arg(10000)
         ->Arg(100000)
@@ -574,7 +647,8 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--write-items") == 0) {
         platform::setDebugSink([](std::string_view) {});
         const int count = std::atoi(argv[3]);
-        const ItemKind kinds[] = {ItemKind::SpawnPoints, ItemKind::SoundObjects, ItemKind::Objects};
+        const ItemKind kinds[] = {ItemKind::SpawnPoints, ItemKind::SoundObjects, ItemKind::Objects,
+                                  ItemKind::AnimatedPolygons};
         const ItemKind* kind = std::find_if(std::begin(kinds), std::end(kinds), [&](ItemKind k) {
             return std::strcmp(argv[2], ItemKindName(k)) == 0;
         });

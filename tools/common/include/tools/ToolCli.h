@@ -141,6 +141,9 @@ public:
     int next() {
         if (finished())
             return -1;
+        // getopt only permutes the words before this one, so the word it reads next is still
+        // found at or after it.
+        const int from = optind < 1 ? 1 : optind;
         const int opt = getopt_long(argc_, argv_, ":hV", options_.data(), nullptr);
         switch (opt) {
         case 'h':
@@ -152,10 +155,10 @@ public:
             exitCode_ = 0;
             return -1;
         case '?':
-            fail("unknown option '" + offending() + "'");
+            fail("unknown option '" + offending(from) + "'");
             return -1;
         case ':':
-            fail("option '" + offending() + "' needs a value");
+            fail("option '" + offending(from) + "' needs a value");
             return -1;
         default:
             return opt;
@@ -187,13 +190,24 @@ public:
     int exitCode() const { return exitCode_; }
 
 private:
-    std::string offending() const {
+    // The option word getopt refused, as it was given. The only short options, -h and -V, end
+    // the run, so a refused word is the first option word from `from` on: a short one ("-mdg",
+    // whose 'm' getopt names while it still stands on the word) is named whole; a long one by
+    // the name it matched ("--out" for "--ou" without its value), else as given.
+    std::string offending(int from) const {
+        int at = from;
+        while (at < argc_ && !(argv_[at][0] == '-' && argv_[at][1] != '\0'))
+            ++at;
+        if (at >= argc_)
+            return "?";
+        const std::string word = argv_[at];
+        if (word.rfind("--", 0) != 0)
+            return word;
         if (optopt && optopt != 'h' && optopt != 'V' && optopt < 256)
             for (const option& o : options_)
                 if (o.name && o.val == optopt)
                     return std::string("--") + o.name;
-        const int at = optind - 1;
-        return at > 0 && at < argc_ ? std::string(argv_[at]) : std::string("?");
+        return word;
     }
 
     static constexpr char kMarker = '\x01';
