@@ -33,11 +33,10 @@ for tool in "${tools[@]}"; do
   [ -s out ] && fail "$tool --no-such-option writes to stdout"
   grep -q "no-such-option" err || fail "$tool does not name the unknown option: $(head -c 200 err)"
   grep -q "^usage: $name" err || fail "$tool prints no usage on stderr after a usage error"
-  # A cluster of unknown letters is named as given, not by a letter or a "?" (the editor's own
-  # options are read by Qt, which names the word without its dash).
+  # A cluster of unknown letters is named as given, not by a letter or a "?".
   rc=0; timeout 30 "$bin/$tool" -mdg >out 2>err || rc=$?
   [ "$rc" -eq 2 ] || fail "$tool -mdg exits $rc"
-  grep -qF -- "$([ "$tool" = Quillmere ] && echo "'mdg'" || echo "'-mdg'")" err ||
+  grep -qF -- "'-mdg'" err ||
     fail "$tool does not name the unknown option -mdg: $(head -c 200 err)"
   # Nothing was made in the current folder (a tool once took "--help" for its output folder).
   [ -z "$(ls -A | grep -v '^out$\|^err$')" ] || fail "$tool left files: $(ls -A)"

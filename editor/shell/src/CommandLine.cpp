@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <platform/StartFolder.h>
 #include <shell/CommandLine.h>
 #include <shell/QuillmereApp.h>
@@ -112,6 +113,25 @@ std::vector<std::string> QtArguments(const std::vector<std::string>& words, cons
     return qt;
 }
 
+// Qt names an unknown option without its dashes or value ("mdg" for "-mdg"); the designer is
+// told the word as it was typed, as the command-line tools tell it.
+std::optional<std::string> UnknownOptionAsGiven(const QCommandLineParser& parser,
+                                                const std::vector<std::string>& words) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return std::nullopt;
+    const std::string name = TextToWord(unknown.front());
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        const std::size_t start = word.find_first_not_of('-');
+        if (start == 0 || start == std::string::npos)
+            continue;
+        if (word.substr(start, word.find('=', start) - start) == name)
+            return "Unknown option '" + word + "'.";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string DisplayText(const std::string& bytes) {
@@ -155,7 +175,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words, const std::s
     parser.addOption(QCommandLineOption(QStringLiteral("reverse")));
     if (!parser.parse(texts)) {
         line.outcome = CommandLine::Outcome::UsageError;
-        line.error = DisplayText(TextToWord(parser.errorText()));
+        line.error =
+            DisplayText(UnknownOptionAsGiven(parser, words).value_or(TextToWord(parser.errorText())));
         return line;
     }
     if (parser.isSet(help)) {

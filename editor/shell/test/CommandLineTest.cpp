@@ -101,7 +101,9 @@ TEST(CommandLineTest, UsageErrorsShowTheWordWithReplacementCharacters) {
         std::string shown;
     };
     const Case cases[] = {
-        {{"-g"}, "'g'"},
+        {{"-g"}, "'-g'"},
+        {{"-mdg"}, "Unknown option '-mdg'."},
+        {{"--bogus=1"}, "Unknown option '--bogus=1'."},
         {{"--game-folder"}, "game-folder"},
         {{"--b\xe9gus"}, "b\xef\xbf\xbdgus"},
     };
