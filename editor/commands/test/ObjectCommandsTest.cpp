@@ -4,6 +4,7 @@
 #include "DialogPictures.h"
 #include "ItemCommandsFixture.h"
 #include "RenderTestSupport.h"
+#include "SpoiledLevel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <bit>
 #include <cmath>
 #include <dialogs/BrowseAllItemsDlg.h>
 #include <dialogs/BrowseObjectsDlg.h>
@@ -26,13 +28,17 @@
 #include <dialogs/ObjectPropertiesDlg.h>
 #include <dialogs/ObjectStrategyDlg.h>
 #include <dialogs/SpinEdit.h>
+#include <filesystem>
 #include <platform/ByteReader.h>
+#include <platform/Prompts.h>
+#include <platform/ScriptedPrompts.h>
 #include <scene/ZorShape.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
 #include <scene/items/ZorStrategy.h>
 #include <scene/level/SelectionItem.h>
+#include <scene/level/UndrawableNumbers.h>
 #include <scene/level/ZorObject2.h>
 
 namespace {
@@ -519,6 +525,105 @@ TEST_F(ObjectCommandsTest, CommandsNeedAScene) {
     document.DeleteContents();
     for (UINT id : {32815u, 32810u, 32841u, 32982u, 32902u})
         EXPECT_FALSE(Enabled(id)) << id;
+}
+
+} // namespace
+
+namespace {
+
+// A level whose numbers cannot be drawn, opened as a designer would: one message names the
+// items; the crate, turned by an orientation that is no number, is chosen by name in the object
+// browser, its properties show empty orientation edits (never "nan") that take a rotation typed
+// into them; saved and opened again it is finite, drawn and nothing is told. The chair, whose
+// orientation was left alone, keeps its number through the save.
+TEST_F(ObjectCommandsTest, AnObjectThatCannotBeDrawnIsToldOnOpenAndMendedInItsDialog) {
+    using leveltest::Spot;
+    const std::uint32_t nan = 0x7FC00000u;
+    const leveltest::LevelBytes spoiled =
+        leveltest::SpoilLevel(leveltest::CleanLevelBytes(),
+                              {{Spot::Orientation, "crate", 1, nan}, {Spot::Orientation, "chair", 0, nan}});
+    const std::string file = path + ".spoiled.rif";
+    leveltest::WriteLevelFile(file, spoiled);
+    auto prompts = std::make_shared<platform::ui::ScriptedPromptBackend>();
+    prompts->setFailureHandler([](const std::string& why) { throw std::runtime_error(why); });
+    platform::ui::setPromptBackend(prompts);
+    struct PromptsOff {
+        ~PromptsOff() { platform::ui::setPromptBackend(nullptr); }
+    } promptsOff;
+
+    prompts->answerMessage(IDOK, "2 items of this level hold numbers that cannot be drawn");
+    ASSERT_TRUE(document.OpenModule(file));
+    ASSERT_EQ(prompts->messageTexts().size(), 1u);
+    const std::string told = prompts->messageTexts()[0];
+    EXPECT_NE(told.find("Object \"crate\": orientation NaN"), std::string::npos) << told;
+    EXPECT_NE(told.find("Object \"chair\": orientation NaN"), std::string::npos) << told;
+
+    auto findObject = [](CZorScene2& level, const char* name) -> CZorObject2* {
+        for (CZorObject2* o = level.m_pObjects; o; o = o->m_pNext)
+            if (std::string(o->GetName()) == name)
+                return o;
+        return nullptr;
+    };
+    CZorObject2* spoiledCrate = findObject(*scene(), "crate");
+    ASSERT_NE(spoiledCrate, nullptr);
+    EXPECT_GT(spoiledCrate->m_vMin[0], spoiledCrate->m_vMax[0]); // no box: drawn and picked nowhere
+
+    int step = 0;
+    DialogScript script([&](QDialog& d) {
+        if (step++ == 0) {
+            auto& b = dynamic_cast<CBrowseObjectsDlg&>(d);
+            for (int i = 0; i < b.m_pPlacedRoot->childCount(); ++i)
+                if (b.m_pPlacedRoot->child(i)->text(0) == "crate")
+                    b.Tree()->setCurrentItem(b.m_pPlacedRoot->child(i));
+            b.OnAction(CBrowseItemsDlg::ActionProperties);
+            return true;
+        }
+        auto& p = dynamic_cast<CObjectPropertiesDlg&>(d);
+        EXPECT_EQ(p.m_pObject, spoiledCrate);
+        const QString shown[4] = {"0", "", "0", "1"};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(p.m_orientationEdits[i]->text(), shown[i]);
+            EXPECT_FALSE(p.m_orientationEdits[i]->isReadOnly());
+            EXPECT_FALSE(p.m_orientationEdits[i]->text().contains("nan", Qt::CaseInsensitive));
+        }
+        // With y left empty the typed rotation is refused and the dialog stays; with y, or a
+        // quaternion that would stretch the crate past the level, likewise; a rotation is taken.
+        p.m_orientationEdits[3]->setText("1");
+        p.m_orientationEdits[3]->setModified(true);
+        prompts->answerMessage(IDOK, "Please enter a number.");
+        p.accept();
+        EXPECT_TRUE(p.isVisible());
+        p.m_orientationEdits[1]->setText("1e9");
+        prompts->answerMessage(IDOK, "past the level's range");
+        p.accept();
+        EXPECT_TRUE(p.isVisible());
+        EXPECT_NE(std::bit_cast<std::uint32_t>(spoiledCrate->m_qOrientation[1]), 0u);
+        p.m_orientationEdits[1]->setText("0");
+        return true;
+    });
+    commands->objects.OnObjectsBrowse();
+    EXPECT_EQ(script.shown, 2);
+    EXPECT_EQ(spoiledCrate->m_qOrientation[1], 0.0f);
+    EXPECT_LE(spoiledCrate->m_vMin[0], spoiledCrate->m_vMax[0]);
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_TRUE(document.DoFileSave());
+
+    prompts->answerMessage(IDOK, "1 item of this level holds");
+    ASSERT_TRUE(document.OpenModule(file));
+    EXPECT_EQ(prompts->messageTexts().size(), 4u); // the open, two refusals, the open again
+    EXPECT_NE(prompts->messageTexts().back().find("Object \"chair\""), std::string::npos);
+    EXPECT_EQ(prompts->messageTexts().back().find("crate"), std::string::npos);
+    CZorObject2* mended = findObject(*scene(), "crate");
+    ASSERT_NE(mended, nullptr);
+    EXPECT_TRUE(scene::ObjectNumberFaults(*mended).empty());
+    EXPECT_GT(mended->m_nVertexCount, 0u);
+    EXPECT_LE(mended->m_vMin[0], mended->m_vMax[0]); // a box again: drawn and picked
+    EXPECT_TRUE(std::isfinite(mended->m_vMin[0]) && std::isfinite(mended->m_vMax[2]));
+    const CZorObject2* chair = findObject(*scene(), "chair");
+    ASSERT_NE(chair, nullptr);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(chair->m_qOrientation[0]), nan);
+    std::filesystem::remove(file);
 }
 
 } // namespace
