@@ -29,9 +29,11 @@
 #include <dialogs/ObjectStrategyDlg.h>
 #include <dialogs/SpinEdit.h>
 #include <filesystem>
+#include <limits>
 #include <platform/ByteReader.h>
 #include <platform/Prompts.h>
 #include <platform/ScriptedPrompts.h>
+#include <scene/LevelRange.h>
 #include <scene/ZorShape.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
@@ -474,6 +476,33 @@ TEST_F(ObjectCommandsTest, RecalculatePivotsKeepsEveryObjectWhereItWas) {
         ++k;
     }
     EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(scene()->m_bBusy, 0);
+}
+
+// Recentring a shape moves its objects; where that would take one past the level's range, the
+// shape keeps its pivot and its objects their places (the module shares it). A shape of its own
+// is still recentred. An orientation that is no number is taken as no turn: nothing becomes NaN.
+TEST_F(ObjectCommandsTest, RecalculatePivotsLeavesAShapeWhoseObjectWouldLeaveTheRange) {
+    auto* own = rendertest::FlatShape({{4, 7, 0, 1}}, 500.0f);
+    for (std::size_t i = 0; i < own->m_Vertices.size(); i += 3)
+        own->m_Vertices[i] += 300.0f;
+    shape->m_pNext = own;
+    own->m_pPrev = shape;
+    barrel->m_pShape = own;
+    barrel->m_qOrientation[1] = std::numeric_limits<float>::quiet_NaN();
+    crate->m_vPosition[0] = 2147483520.0f; // 300 further is past the range
+    const std::vector<float> sharedBefore = shape->m_Vertices;
+    const float barrelBefore[3] = {barrel->m_vPosition[0], barrel->m_vPosition[1], barrel->m_vPosition[2]};
+    commands->objects.OnRecalculatePivots();
+    EXPECT_EQ(shape->m_Vertices, sharedBefore);
+    EXPECT_EQ(crate->m_vPosition[0], 2147483520.0f);
+    EXPECT_EQ(module->m_vPosition[0], 0.0f);
+    double sum = 0;
+    for (std::size_t i = 0; i < own->m_Vertices.size(); i += 3)
+        sum += own->m_Vertices[i];
+    EXPECT_NEAR(sum, 0.0, 1e-3); // the barrel's own shape is centred
+    EXPECT_EQ(barrel->m_vPosition[0], barrelBefore[0] + 300);
+    EXPECT_TRUE(scene::FitsLevelPositions(barrel->m_vPosition, 3));
     EXPECT_EQ(scene()->m_bBusy, 0);
 }
 

@@ -13,6 +13,8 @@
 #include <memory>
 #include <scene/LevelRange.h>
 #include <scene/RifAccess.h>
+#include <scene/items/ZorLight2.h>
+#include <scene/level/SelectionItem.h>
 #include <scene/level/UndrawableNumbers.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
@@ -216,6 +218,62 @@ TEST_F(UndrawableNumbersTest, PlacementsPastTheLevelsRangeDoNotFit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position[0]);
         EXPECT_EQ(scene::ObjectPlacementFits(*hall, c.position, c.orientation), c.fits);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A move that would take an item past the level's range, or make its position no number, leaves
+// it where it is; an object that cannot be drawn may still be moved within the range.
+TEST_F(UndrawableNumbersTest, MovesPastTheLevelsRangeLeaveTheItemWhereItIs) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const LevelBytes spoiled =
+        leveltest::SpoilLevel(leveltest::CleanLevelBytes(), {{Spot::Orientation, "tower", 2, kQuietNaN}});
+    const struct {
+        const char* name;
+        const char* object;
+        float dx;
+        bool moves;
+    } cases[] = {
+        {"a step", "hall", 500, true},
+        {"past the range", "hall", 1e10f, false},
+        {"to the range's end", "hall", 2147483520.0f - 1000.0f, true},
+        {"one float past it", "hall", 2147483520.0f - 1000.0f + 256.0f, false},
+        {"by no number", "hall", nan, false},
+        {"an object that cannot be drawn, a step", "tower", 500, true},
+        {"an object that cannot be drawn, past the range", "tower", -3e9f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto level = Load(spoiled);
+        ASSERT_TRUE(level);
+        CZorObject2* object = level->m_pModules;
+        while (object && std::string(object->GetName()) != c.object)
+            object = object->m_pNext;
+        ASSERT_TRUE(object);
+        auto* light = new CZorLight2;
+        light->m_vLightPosition[0] = 2e9f;
+        level->AddLight(light, nullptr);
+        auto* node = new CSelectionItem;
+        node->SetObject(object);
+        auto* lightNode = new CSelectionItem;
+        lightNode->SetLight(light);
+        node->Append(lightNode);
+        level->ReplaceSelection(node);
+        const float before = object->m_vPosition[0];
+        level->MoveSelection(c.dx, 0, 0);
+        if (c.moves)
+            EXPECT_EQ(object->m_vPosition[0], before + c.dx);
+        else
+            EXPECT_EQ(object->m_vPosition[0], before);
+        // The light at 2e9 goes along only where it stays inside the range.
+        const float lightMoved = 2e9f + c.dx;
+        EXPECT_EQ(light->m_vLightPosition[0], lightMoved > -2e9f && lightMoved < 2.1e9f ? lightMoved : 2e9f);
+        EXPECT_TRUE(scene::FitsLevelPositions(object->m_vPosition, 3));
+        delete level->m_pSelection; // the scene's own, deleted by its owner
+        level->m_pSelection = nullptr;
     }
 }
 
