@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <dialogs/BrowseAllItemsDlg.h>
@@ -29,11 +30,13 @@
 #include <dialogs/ObjectStrategyDlg.h>
 #include <dialogs/SpinEdit.h>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <platform/ByteReader.h>
 #include <platform/Prompts.h>
 #include <platform/ScriptedPrompts.h>
 #include <scene/LevelRange.h>
+#include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
@@ -404,6 +407,32 @@ TEST_F(ObjectCommandsTest, PolygonBrowserDescribesEachPolygon) {
     EXPECT_FALSE(dialog.SelectButton()->isEnabled());
 }
 
+// Normals and texture coordinates that are no finite numbers show as empty fields, never as
+// "nan" or "inf"; the finite ones beside them show as always.
+TEST_F(ObjectCommandsTest, PolygonBrowserShowsNoNumberThatIsNotFinite) {
+    shape->m_Normals[0] = std::numeric_limits<float>::quiet_NaN();
+    CZorPolygon2* first = shape->m_pPolygons;
+    first->m_TexCoords[1] = std::numeric_limits<float>::infinity();
+    crate->BuildVertexBuffer();
+    CBrowsePolygonsDlg dialog(nullptr, crate);
+    dialog.EnsureInitialised();
+    QStringList lines;
+    std::function<void(const QTreeWidgetItem*)> walk = [&](const QTreeWidgetItem* item) {
+        lines << item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    walk(dialog.Tree()->topLevelItem(0));
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains("nan", Qt::CaseInsensitive)) << line.toStdString();
+        EXPECT_FALSE(line.contains("inf", Qt::CaseInsensitive)) << line.toStdString();
+    }
+    EXPECT_TRUE(lines.contains("Texel  : <0.00, >")) << lines.join("\n").toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+        return l.startsWith("Normal : <, ") || l == "Normal : <, , >";
+    })) << lines.join("\n").toStdString();
+}
+
 TEST_F(ObjectCommandsTest, MoveCameraToAPositionOrANamedItem) {
     window.m_bLockCamera = false;
     window.m_nActivePane = 1;
@@ -609,6 +638,8 @@ TEST_F(ObjectCommandsTest, AnObjectThatCannotBeDrawnIsToldOnOpenAndMendedInItsDi
         }
         auto& p = dynamic_cast<CObjectPropertiesDlg&>(d);
         EXPECT_EQ(p.m_pObject, spoiledCrate);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(p.findChild<QLineEdit*>(QString("box%1").arg(i))->text(), "") << i;
         const QString shown[4] = {"0", "", "0", "1"};
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);

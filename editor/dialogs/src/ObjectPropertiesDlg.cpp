@@ -181,8 +181,12 @@ void CObjectPropertiesDlg::OnInitDialog() {
         edit->setReadOnly(!m_bOrientationEditable);
         edit->setModified(false);
     }
+    // An object drawn nowhere (its vertices are no finite numbers) has no box: the edits stay
+    // empty rather than show the far corners a box starts from.
+    const bool boxed = o.m_vMax[0] >= o.m_vMin[0] && o.m_vMax[1] >= o.m_vMin[1] && o.m_vMax[2] >= o.m_vMin[2];
     for (int i = 0; i < 6; ++i)
-        findChild<QLineEdit*>(QString("box%1").arg(i))->setText(QString::number(m_nBox[i]));
+        findChild<QLineEdit*>(QString("box%1").arg(i))
+            ->setText(boxed ? QString::number(m_nBox[i]) : QString());
     ShowFlags();
     EnableButtons();
 }
