@@ -354,7 +354,9 @@ bool ApplySceneSheet(const dialogs::CZorScenePropertySheet& sheet, CZorScene2& s
         if (sheet.m_pAcoustics->m_nPreset >= 0)
             scene.m_pSoundManager->m_dwEnvironment =
                 static_cast<std::uint32_t>(sheet.m_pAcoustics->m_nPreset);
-        scene.m_pSoundManager->m_fReverbMix = static_cast<float>(sheet.m_pAcoustics->m_dReverbMix);
+        // A mix that is no number came from the level and was left alone: it stays as read.
+        if (std::isfinite(sheet.m_pAcoustics->m_dReverbMix))
+            scene.m_pSoundManager->m_fReverbMix = static_cast<float>(sheet.m_pAcoustics->m_dReverbMix);
         askAboutSounds = folder != scene.m_strSoundDir && scene.m_pSoundManager->m_pObjects != nullptr;
     }
     scene.m_strSoundDir = folder;

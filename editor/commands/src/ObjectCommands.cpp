@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <commands/CommandIds.h>
 #include <commands/CommandWindow.h>
@@ -11,6 +13,7 @@
 #include <new>
 #include <platform/CmdUI.h>
 #include <platform/Prompts.h>
+#include <scene/LevelRange.h>
 #include <scene/ZorShape.h>
 #include <scene/items/ZorLight2.h>
 #include <scene/items/ZorParticleGenerator.h>
@@ -19,6 +22,7 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <vector>
 
 namespace {
 
@@ -181,26 +185,41 @@ void CObjectCommands::OnRecalculatePivots() {
                 mean[c] += shape->m_Vertices[3 * i + c];
         for (double& m : mean)
             m /= static_cast<double>(count);
-        for (std::size_t i = 0; i < count; ++i)
-            for (int c = 0; c < 3; ++c)
-                shape->m_Vertices[3 * i + c] = static_cast<float>(shape->m_Vertices[3 * i + c] - mean[c]);
         const double centre[3] = {shape->m_vCentre[0], shape->m_vCentre[1], shape->m_vCentre[2]};
-        std::fill(shape->m_vCentre, shape->m_vCentre + 3, 0.0f);
-        shape->ComputeBounds();
         // Every object drawn with the shape, in both chains, moves so that its geometry stays
         // where it was: world = R(v - centre) + centre + position.
         const double offset[3] = {mean[0] - centre[0], mean[1] - centre[1], mean[2] - centre[2]};
+        std::vector<std::pair<CZorObject2*, std::array<float, 3>>> moved;
         for (CZorObject2* chain : {scene->m_pModules, scene->m_pObjects})
             for (CZorObject2* o = chain; o; o = o->m_pNext) {
                 if (o->m_pShape != shape)
                     continue;
                 double turned[3];
                 rotate(o->m_qOrientation, offset, turned);
+                std::array<float, 3> position;
                 for (int c = 0; c < 3; ++c)
-                    o->m_vPosition[c] = static_cast<float>(o->m_vPosition[c] + centre[c] + turned[c]);
-                o->RecalcBounds();
-                o->BuildVertexBuffer();
+                    position[c] = static_cast<float>(o->m_vPosition[c] + centre[c] + turned[c]);
+                moved.emplace_back(o, position);
             }
+        // A shape whose vertices or objects would end past what a level holds (or as no number,
+        // an object turned by an orientation that is none) keeps its pivot, and they their places.
+        bool fits = std::all_of(moved.begin(), moved.end(),
+                                [](const auto& m) { return scene::FitsLevelPositions(m.second.data(), 3); });
+        for (std::size_t i = 0; fits && i < count; ++i)
+            for (int c = 0; c < 3; ++c)
+                fits = fits && scene::FitsLevelPosition(shape->m_Vertices[3 * i + c] - mean[c]);
+        if (!fits)
+            continue;
+        for (std::size_t i = 0; i < count; ++i)
+            for (int c = 0; c < 3; ++c)
+                shape->m_Vertices[3 * i + c] = static_cast<float>(shape->m_Vertices[3 * i + c] - mean[c]);
+        std::fill(shape->m_vCentre, shape->m_vCentre + 3, 0.0f);
+        shape->ComputeBounds();
+        for (auto& [o, position] : moved) {
+            std::copy(position.begin(), position.end(), o->m_vPosition);
+            o->RecalcBounds();
+            o->BuildVertexBuffer();
+        }
     }
     scene->m_bBusy = 0;
     Edited(CLevelDocument::EditContent);

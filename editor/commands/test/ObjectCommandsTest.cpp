@@ -4,6 +4,7 @@
 #include "DialogPictures.h"
 #include "ItemCommandsFixture.h"
 #include "RenderTestSupport.h"
+#include "SpoiledLevel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <dialogs/BrowseAllItemsDlg.h>
 #include <dialogs/BrowseObjectsDlg.h>
@@ -26,13 +29,21 @@
 #include <dialogs/ObjectPropertiesDlg.h>
 #include <dialogs/ObjectStrategyDlg.h>
 #include <dialogs/SpinEdit.h>
+#include <filesystem>
+#include <functional>
+#include <limits>
 #include <platform/ByteReader.h>
+#include <platform/Prompts.h>
+#include <platform/ScriptedPrompts.h>
+#include <scene/LevelRange.h>
+#include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
 #include <scene/items/ZorStrategy.h>
 #include <scene/level/SelectionItem.h>
+#include <scene/level/UndrawableNumbers.h>
 #include <scene/level/ZorObject2.h>
 
 namespace {
@@ -396,6 +407,32 @@ TEST_F(ObjectCommandsTest, PolygonBrowserDescribesEachPolygon) {
     EXPECT_FALSE(dialog.SelectButton()->isEnabled());
 }
 
+// Normals and texture coordinates that are no finite numbers show as empty fields, never as
+// "nan" or "inf"; the finite ones beside them show as always.
+TEST_F(ObjectCommandsTest, PolygonBrowserShowsNoNumberThatIsNotFinite) {
+    shape->m_Normals[0] = std::numeric_limits<float>::quiet_NaN();
+    CZorPolygon2* first = shape->m_pPolygons;
+    first->m_TexCoords[1] = std::numeric_limits<float>::infinity();
+    crate->BuildVertexBuffer();
+    CBrowsePolygonsDlg dialog(nullptr, crate);
+    dialog.EnsureInitialised();
+    QStringList lines;
+    std::function<void(const QTreeWidgetItem*)> walk = [&](const QTreeWidgetItem* item) {
+        lines << item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    walk(dialog.Tree()->topLevelItem(0));
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains("nan", Qt::CaseInsensitive)) << line.toStdString();
+        EXPECT_FALSE(line.contains("inf", Qt::CaseInsensitive)) << line.toStdString();
+    }
+    EXPECT_TRUE(lines.contains("Texel  : <0.00, >")) << lines.join("\n").toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+        return l.startsWith("Normal : <, ") || l == "Normal : <, , >";
+    })) << lines.join("\n").toStdString();
+}
+
 TEST_F(ObjectCommandsTest, MoveCameraToAPositionOrANamedItem) {
     window.m_bLockCamera = false;
     window.m_nActivePane = 1;
@@ -471,6 +508,33 @@ TEST_F(ObjectCommandsTest, RecalculatePivotsKeepsEveryObjectWhereItWas) {
     EXPECT_EQ(scene()->m_bBusy, 0);
 }
 
+// Recentring a shape moves its objects; where that would take one past the level's range, the
+// shape keeps its pivot and its objects their places (the module shares it). A shape of its own
+// is still recentred. An orientation that is no number is taken as no turn: nothing becomes NaN.
+TEST_F(ObjectCommandsTest, RecalculatePivotsLeavesAShapeWhoseObjectWouldLeaveTheRange) {
+    auto* own = rendertest::FlatShape({{4, 7, 0, 1}}, 500.0f);
+    for (std::size_t i = 0; i < own->m_Vertices.size(); i += 3)
+        own->m_Vertices[i] += 300.0f;
+    shape->m_pNext = own;
+    own->m_pPrev = shape;
+    barrel->m_pShape = own;
+    barrel->m_qOrientation[1] = std::numeric_limits<float>::quiet_NaN();
+    crate->m_vPosition[0] = 2147483520.0f; // 300 further is past the range
+    const std::vector<float> sharedBefore = shape->m_Vertices;
+    const float barrelBefore[3] = {barrel->m_vPosition[0], barrel->m_vPosition[1], barrel->m_vPosition[2]};
+    commands->objects.OnRecalculatePivots();
+    EXPECT_EQ(shape->m_Vertices, sharedBefore);
+    EXPECT_EQ(crate->m_vPosition[0], 2147483520.0f);
+    EXPECT_EQ(module->m_vPosition[0], 0.0f);
+    double sum = 0;
+    for (std::size_t i = 0; i < own->m_Vertices.size(); i += 3)
+        sum += own->m_Vertices[i];
+    EXPECT_NEAR(sum, 0.0, 1e-3); // the barrel's own shape is centred
+    EXPECT_EQ(barrel->m_vPosition[0], barrelBefore[0] + 300);
+    EXPECT_TRUE(scene::FitsLevelPositions(barrel->m_vPosition, 3));
+    EXPECT_EQ(scene()->m_bBusy, 0);
+}
+
 // Each dialog drawn as it opens; with QM_TEST_PICTURES set, the pictures are kept there.
 TEST_F(ObjectCommandsTest, DialogPictures) {
     auto keep = [](QDialog& w, const char* name) {
@@ -519,6 +583,107 @@ TEST_F(ObjectCommandsTest, CommandsNeedAScene) {
     document.DeleteContents();
     for (UINT id : {32815u, 32810u, 32841u, 32982u, 32902u})
         EXPECT_FALSE(Enabled(id)) << id;
+}
+
+} // namespace
+
+namespace {
+
+// A level whose numbers cannot be drawn, opened as a designer would: one message names the
+// items; the crate, turned by an orientation that is no number, is chosen by name in the object
+// browser, its properties show empty orientation edits (never "nan") that take a rotation typed
+// into them; saved and opened again it is finite, drawn and nothing is told. The chair, whose
+// orientation was left alone, keeps its number through the save.
+TEST_F(ObjectCommandsTest, AnObjectThatCannotBeDrawnIsToldOnOpenAndMendedInItsDialog) {
+    using leveltest::Spot;
+    const std::uint32_t nan = 0x7FC00000u;
+    const leveltest::LevelBytes spoiled =
+        leveltest::SpoilLevel(leveltest::CleanLevelBytes(),
+                              {{Spot::Orientation, "crate", 1, nan}, {Spot::Orientation, "chair", 0, nan}});
+    const std::string file = path + ".spoiled.rif";
+    leveltest::WriteLevelFile(file, spoiled);
+    auto prompts = std::make_shared<platform::ui::ScriptedPromptBackend>();
+    prompts->setFailureHandler([](const std::string& why) { throw std::runtime_error(why); });
+    platform::ui::setPromptBackend(prompts);
+    struct PromptsOff {
+        ~PromptsOff() { platform::ui::setPromptBackend(nullptr); }
+    } promptsOff;
+
+    prompts->answerMessage(IDOK, "2 items of this level hold numbers that cannot be drawn");
+    ASSERT_TRUE(document.OpenModule(file));
+    ASSERT_EQ(prompts->messageTexts().size(), 1u);
+    const std::string told = prompts->messageTexts()[0];
+    EXPECT_NE(told.find("Object \"crate\": orientation NaN"), std::string::npos) << told;
+    EXPECT_NE(told.find("Object \"chair\": orientation NaN"), std::string::npos) << told;
+
+    auto findObject = [](CZorScene2& level, const char* name) -> CZorObject2* {
+        for (CZorObject2* o = level.m_pObjects; o; o = o->m_pNext)
+            if (std::string(o->GetName()) == name)
+                return o;
+        return nullptr;
+    };
+    CZorObject2* spoiledCrate = findObject(*scene(), "crate");
+    ASSERT_NE(spoiledCrate, nullptr);
+    EXPECT_GT(spoiledCrate->m_vMin[0], spoiledCrate->m_vMax[0]); // no box: drawn and picked nowhere
+
+    int step = 0;
+    DialogScript script([&](QDialog& d) {
+        if (step++ == 0) {
+            auto& b = dynamic_cast<CBrowseObjectsDlg&>(d);
+            for (int i = 0; i < b.m_pPlacedRoot->childCount(); ++i)
+                if (b.m_pPlacedRoot->child(i)->text(0) == "crate")
+                    b.Tree()->setCurrentItem(b.m_pPlacedRoot->child(i));
+            b.OnAction(CBrowseItemsDlg::ActionProperties);
+            return true;
+        }
+        auto& p = dynamic_cast<CObjectPropertiesDlg&>(d);
+        EXPECT_EQ(p.m_pObject, spoiledCrate);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(p.findChild<QLineEdit*>(QString("box%1").arg(i))->text(), "") << i;
+        const QString shown[4] = {"0", "", "0", "1"};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(p.m_orientationEdits[i]->text(), shown[i]);
+            EXPECT_FALSE(p.m_orientationEdits[i]->isReadOnly());
+            EXPECT_FALSE(p.m_orientationEdits[i]->text().contains("nan", Qt::CaseInsensitive));
+        }
+        // With y left empty the typed rotation is refused and the dialog stays; with y, or a
+        // quaternion that would stretch the crate past the level, likewise; a rotation is taken.
+        p.m_orientationEdits[3]->setText("1");
+        p.m_orientationEdits[3]->setModified(true);
+        prompts->answerMessage(IDOK, "Please enter a number.");
+        p.accept();
+        EXPECT_TRUE(p.isVisible());
+        p.m_orientationEdits[1]->setText("1e9");
+        prompts->answerMessage(IDOK, "past the level's range");
+        p.accept();
+        EXPECT_TRUE(p.isVisible());
+        EXPECT_NE(std::bit_cast<std::uint32_t>(spoiledCrate->m_qOrientation[1]), 0u);
+        p.m_orientationEdits[1]->setText("0");
+        return true;
+    });
+    commands->objects.OnObjectsBrowse();
+    EXPECT_EQ(script.shown, 2);
+    EXPECT_EQ(spoiledCrate->m_qOrientation[1], 0.0f);
+    EXPECT_LE(spoiledCrate->m_vMin[0], spoiledCrate->m_vMax[0]);
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_TRUE(document.DoFileSave());
+
+    prompts->answerMessage(IDOK, "1 item of this level holds");
+    ASSERT_TRUE(document.OpenModule(file));
+    EXPECT_EQ(prompts->messageTexts().size(), 4u); // the open, two refusals, the open again
+    EXPECT_NE(prompts->messageTexts().back().find("Object \"chair\""), std::string::npos);
+    EXPECT_EQ(prompts->messageTexts().back().find("crate"), std::string::npos);
+    CZorObject2* mended = findObject(*scene(), "crate");
+    ASSERT_NE(mended, nullptr);
+    EXPECT_TRUE(scene::ObjectNumberFaults(*mended).empty());
+    EXPECT_GT(mended->m_nVertexCount, 0u);
+    EXPECT_LE(mended->m_vMin[0], mended->m_vMax[0]); // a box again: drawn and picked
+    EXPECT_TRUE(std::isfinite(mended->m_vMin[0]) && std::isfinite(mended->m_vMax[2]));
+    const CZorObject2* chair = findObject(*scene(), "chair");
+    ASSERT_NE(chair, nullptr);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(chair->m_qOrientation[0]), nan);
+    std::filesystem::remove(file);
 }
 
 } // namespace

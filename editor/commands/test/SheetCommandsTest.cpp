@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
+#include <bit>
 #include <cmath>
 #include <commands/ItemRecords.h>
 #include <dialogs/ColourSwatchRow.h>
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <platform/GfxSupport.h>
 #include <platform/ScriptedPrompts.h>
 #include <scene/items/ItemGlobals.h>
@@ -257,6 +259,36 @@ TEST_F(ItemCommandsTest, ANewSoundFolderWithSoundsInTheSceneAsksFirst) {
         EXPECT_EQ(scene.m_strSoundDir, folder);
         EXPECT_EQ(scene.m_pSoundManager->m_dwEnvironment, 8u);
         EXPECT_FLOAT_EQ(scene.m_pSoundManager->m_fReverbMix, 0.25f);
+    }
+}
+
+// A level whose reverb mix or environment scale is no number: the sheet shows empty fields
+// (never "nan"), OK without typing keeps the mix as read, bit for bit, and a typed mix is taken.
+TEST_F(ItemCommandsTest, SceneSheetShowsNoNumberThatIsNotFiniteAndKeepsItUntilOneIsTyped) {
+    CZorScene2& scene = *this->scene();
+    const std::uint32_t nanBits = 0x7FC01234u;
+    scene.m_pSoundManager->m_fReverbMix = std::bit_cast<float>(nanBits);
+    scene.m_dEnvScale = std::numeric_limits<double>::infinity();
+    for (const char* typed : {"", "0.75"}) {
+        SCOPED_TRACE(typed);
+        DialogScript script([&](QDialog& d) {
+            auto& sheet = dynamic_cast<CZorScenePropertySheet&>(d);
+            EXPECT_EQ(sheet.m_pGeneral->m_scalingEdit->text(), "");
+            EXPECT_TRUE(sheet.SetActivePage(3));
+            EXPECT_EQ(sheet.m_pAcoustics->m_reverbEdit->text(), "");
+            EXPECT_EQ(sheet.m_pAcoustics->m_slider->value(), 0);
+            if (*typed) {
+                sheet.m_pAcoustics->m_reverbEdit->setText(typed);
+                sheet.m_pAcoustics->m_reverbEdit->setModified(true);
+            }
+            return true;
+        });
+        commands->items.OnSceneSettings();
+        if (*typed)
+            EXPECT_EQ(scene.m_pSoundManager->m_fReverbMix, 0.75f);
+        else
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(scene.m_pSoundManager->m_fReverbMix), nanBits);
+        EXPECT_EQ(scene.m_dEnvScale, std::numeric_limits<double>::infinity());
     }
 }
 

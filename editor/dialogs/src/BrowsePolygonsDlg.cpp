@@ -1,4 +1,5 @@
 #include <QTreeWidget>
+#include <cmath>
 #include <dialogs/BrowsePolygonsDlg.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -13,6 +14,12 @@ namespace {
 QString textureName(const CZorObject2* object, std::uint32_t id) {
     const CZorTexture* texture = object->m_pTextureList ? object->m_pTextureList->FindById(id) : nullptr;
     return texture ? QString::fromStdString(texture->m_strName) : QString("NO TEXTURE USED");
+}
+
+// A number as the pattern shows it; one that is no finite number (a level may hold such) shows
+// as an empty field, never as "nan" or "inf".
+QString shown(const char* pattern, float value) {
+    return std::isfinite(value) ? QString::asprintf(pattern, double(value)) : QString();
 }
 
 void transform(const D3DXMATRIX& m, const float v[3], float w, float out[3]) {
@@ -41,8 +48,9 @@ void addAnimation(QTreeWidgetItem* item, const CZorObject2* object, const CZorPo
             auto* fr = CBrowseItemsDlg::AddItem(seq, QString::asprintf("Frame #%d", int(f)));
             CBrowseItemsDlg::AddItem(fr, "Frame Texture : " + textureName(object, frame.dwTextureId));
             for (std::uint32_t v = 0; v < polygon->m_nVertexCount && v < 6; ++v)
-                CBrowseItemsDlg::AddItem(
-                    fr, QString::asprintf("Texel %d : <%f,%f>", int(v), frame.uv[v][0], frame.uv[v][1]));
+                CBrowseItemsDlg::AddItem(fr, QString::asprintf("Texel %d : <", int(v)) +
+                                                 shown("%f", frame.uv[v][0]) + "," +
+                                                 shown("%f", frame.uv[v][1]) + ">");
         }
     }
 }
@@ -85,13 +93,15 @@ void CBrowsePolygonsDlg::OnInitDialog() {
                 transform(m_pObject->m_mWorld, &shape->m_Vertices[3 * at], 1.0f, world);
             if (3 * at + 2 < shape->m_Normals.size())
                 transform(m_pObject->m_mWorld, &shape->m_Normals[3 * at], 0.0f, normal);
-            AddItem(vertex,
-                    QString::asprintf("Vector : <%6.2f, %6.2f, %6.2f>", world[0], world[1], world[2]));
-            AddItem(vertex,
-                    QString::asprintf("Normal : <%6.2f, %6.2f, %6.2f>", normal[0], normal[1], normal[2]));
+            auto triple = [](const char* label, const float p[3]) {
+                return QString(label) + " : <" + shown("%6.2f", p[0]) + ", " + shown("%6.2f", p[1]) + ", " +
+                       shown("%6.2f", p[2]) + ">";
+            };
+            AddItem(vertex, triple("Vector", world));
+            AddItem(vertex, triple("Normal", normal));
             const float u = 2 * v + 1 < polygon->m_TexCoords.size() ? polygon->m_TexCoords[2 * v] : 0.0f;
             const float t = 2 * v + 1 < polygon->m_TexCoords.size() ? polygon->m_TexCoords[2 * v + 1] : 0.0f;
-            AddItem(vertex, QString::asprintf("Texel  : <%3.2f, %3.2f>", u, t));
+            AddItem(vertex, "Texel  : <" + shown("%3.2f", u) + ", " + shown("%3.2f", t) + ">");
         }
         if (polygon->IsAnimated())
             addAnimation(item, m_pObject, polygon);

@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 #include <dialogs/BrowsePolygonsDlg.h>
 #include <dialogs/ChangeFlagsDlg.h>
 #include <dialogs/ModalRunner.h>
@@ -18,6 +20,7 @@
 #include <scene/ZorShape.h>
 #include <scene/items/ItemCodec.h>
 #include <scene/items/ZorStrategy.h>
+#include <scene/level/UndrawableNumbers.h>
 #include <scene/level/ZorObject2.h>
 #include <uikit/CustomSliderCtrl.h>
 
@@ -75,9 +78,9 @@ CObjectPropertiesDlg::CObjectPropertiesDlg(QWidget* parent, CZorObject2* object)
     }
     grid->addWidget(new QLabel("Orientation :", this), 4, 0);
     for (int i = 0; i < 4; ++i) {
-        auto* edit = readOnlyEdit(this);
-        edit->setObjectName(QString("orientation%1").arg(i));
-        grid->addWidget(edit, 5, i);
+        m_orientationEdits[i] = readOnlyEdit(this);
+        m_orientationEdits[i]->setObjectName(QString("orientation%1").arg(i));
+        grid->addWidget(m_orientationEdits[i], 5, i);
     }
     auto* box = new QGroupBox("Bounding box :", this);
     auto* boxGrid = new QGridLayout(box);
@@ -164,13 +167,26 @@ void CObjectPropertiesDlg::OnInitDialog() {
     findChild<QLineEdit*>("stat0")->setText(QString::number(m_dwVersion));
     findChild<QLineEdit*>("stat1")->setText(m_strPolygons);
     findChild<QLineEdit*>("stat2")->setText(m_strVertices);
+    // An orientation that is no number shows as empty edits, never as "nan"; one that cannot be
+    // drawn (not finite, or turning the object past the level's range) may be typed anew.
     for (int i = 0; i < 3; ++i) {
         m_positionEdits[i]->setText(QString::number(m_nPosition[kPositionEditAxis[i]]));
-        findChild<QLineEdit*>(QString("orientation%1").arg(i))->setText(QString::number(m_fOrientation[i]));
+        m_orientationEdits[i]->setText(std::isfinite(m_fOrientation[i]) ? QString::number(m_fOrientation[i])
+                                                                        : QString());
     }
-    findChild<QLineEdit*>("orientation3")->setText(QString::number(m_nOrientationW));
+    m_orientationEdits[3]->setText(std::isfinite(o.m_qOrientation[3]) ? QString::number(m_nOrientationW)
+                                                                      : QString());
+    m_bOrientationEditable = !scene::ObjectPlacementFits(o, o.m_vPosition, o.m_qOrientation);
+    for (QLineEdit* edit : m_orientationEdits) {
+        edit->setReadOnly(!m_bOrientationEditable);
+        edit->setModified(false);
+    }
+    // An object drawn nowhere (its vertices are no finite numbers) has no box: the edits stay
+    // empty rather than show the far corners a box starts from.
+    const bool boxed = o.m_vMax[0] >= o.m_vMin[0] && o.m_vMax[1] >= o.m_vMin[1] && o.m_vMax[2] >= o.m_vMin[2];
     for (int i = 0; i < 6; ++i)
-        findChild<QLineEdit*>(QString("box%1").arg(i))->setText(QString::number(m_nBox[i]));
+        findChild<QLineEdit*>(QString("box%1").arg(i))
+            ->setText(boxed ? QString::number(m_nBox[i]) : QString());
     ShowFlags();
     EnableButtons();
 }
@@ -322,11 +338,39 @@ bool CObjectPropertiesDlg::OnOK() {
     for (int i = 0; i < 3; ++i)
         if (!ReadSigned(this, m_positionEdits[i], INT32_MIN, INT32_MAX, position[kPositionEditAxis[i]]))
             return false;
+    // Only an orientation the designer typed is written back: all four numbers of it.
+    float orientation[4] = {};
+    const bool turned =
+        m_bOrientationEditable && std::any_of(std::begin(m_orientationEdits), std::end(m_orientationEdits),
+                                              [](QLineEdit* e) { return e->isModified(); });
+    for (int i = 0; turned && i < 4; ++i) {
+        double value = 0;
+        if (!ReadFloat(this, m_orientationEdits[i], value))
+            return false;
+        orientation[i] = static_cast<float>(value);
+    }
+    if (turned && m_pObject) {
+        float placed[3];
+        for (int i = 0; i < 3; ++i)
+            placed[i] = static_cast<float>(position[i]);
+        if (!scene::ObjectPlacementFits(*m_pObject, placed, orientation)) {
+            RefuseValue(m_orientationEdits[0],
+                        "This orientation turns the object past the level's range: please "
+                        "enter a rotation (a quaternion of length 1).");
+            return false;
+        }
+    }
     m_strName = m_nameEdit->text();
     std::copy(position, position + 3, m_nPosition);
+    if (turned) {
+        std::copy(orientation, orientation + 3, m_fOrientation);
+        m_nOrientationW = items::TruncateToInt32(orientation[3]);
+    }
     if (!m_pObject)
         return true;
     CZorObject2& o = *m_pObject;
+    if (turned)
+        std::copy(orientation, orientation + 4, o.m_qOrientation);
     o.m_dwFlags = m_dwFlags;
     o.m_dwModuleFlags = (m_dwFlags & OBJFLAG_MODULE) ? m_dwModuleFlags : 0;
     bool moved = false;
@@ -335,7 +379,7 @@ bool CObjectPropertiesDlg::OnOK() {
             o.m_vPosition[i] = static_cast<float>(m_nPosition[i]);
             moved = true;
         }
-    if (moved)
+    if (moved || turned)
         o.BuildVertexBuffer();
     o.SetName(m_strName.toStdString().c_str());
     if (m_bStrategyChanged) {

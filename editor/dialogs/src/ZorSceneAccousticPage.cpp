@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <dialogs/ItemDialog.h>
 #include <dialogs/ZorSceneAccousticPage.h>
@@ -41,8 +42,12 @@ CZorSceneAccousticPage::CZorSceneAccousticPage() : CItemPage("Acoustics") {
 
 void CZorSceneAccousticPage::OnInitPage() {
     m_presetList->setCurrentIndex(m_nPreset >= 0 && m_nPreset < 26 ? m_nPreset : -1);
-    m_slider->setValue(static_cast<int>(m_dReverbMix * 10000.0));
-    m_reverbEdit->setText(QString::number(m_dReverbMix, 'g', 9));
+    // A mix that is no number (read so from a level) shows as an empty edit with the slider at
+    // its start, and is kept unless the designer gives one.
+    const bool finite = std::isfinite(m_dReverbMix);
+    m_slider->setValue(finite ? static_cast<int>(std::clamp(m_dReverbMix * 10000.0, -2e9, 2e9)) : 0);
+    m_reverbEdit->setText(finite ? QString::number(m_dReverbMix, 'g', 9) : QString());
+    m_reverbEdit->setModified(false);
     m_folderEdit->setText(m_strSoundFolder);
 }
 
@@ -55,12 +60,14 @@ void CZorSceneAccousticPage::OnReverbEdited() {
     bool ok = false;
     const double mix = m_reverbEdit->text().trimmed().toDouble(&ok);
     if (ok && std::isfinite(mix))
-        m_slider->setValue(static_cast<int>(mix * 10000.0));
+        m_slider->setValue(static_cast<int>(std::clamp(mix * 10000.0, -2e9, 2e9)));
 }
 
 bool CZorSceneAccousticPage::OnKillActive() {
-    double mix = 0;
-    if (!ReadFloat(m_pSheet, m_reverbEdit, mix))
+    const bool untouched = !std::isfinite(m_dReverbMix) && !m_reverbEdit->isModified() &&
+                           m_reverbEdit->text().trimmed().isEmpty();
+    double mix = m_dReverbMix;
+    if (!untouched && !ReadFloat(m_pSheet, m_reverbEdit, mix))
         return false;
     m_dReverbMix = mix;
     m_nPreset = m_presetList->currentIndex();

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
+#include <cmath>
 #include <dialogs/ItemDialog.h>
 #include <dialogs/ZorSceneGeneralPage.h>
 #include <platform/WinUser.h>
@@ -68,7 +69,7 @@ void CZorSceneGeneralPage::OnInitPage() {
         m_positionEdits[i]->setText(QString::number(m_nPosition[i]));
         m_lookAtEdits[i]->setText(QString::number(m_dLookAt[i], 'g', 9));
     }
-    m_scalingEdit->setText(QString::number(m_dScaling, 'g', 9));
+    m_scalingEdit->setText(std::isfinite(m_dScaling) ? QString::number(m_dScaling, 'g', 9) : QString());
     m_ambienceEdit->setText(QString::number(m_dwAmbience));
     m_slider->setValue(static_cast<int>(std::min<std::uint32_t>(m_dwAmbience, kSliderTop)));
     m_swatch->SetColor(AmbienceGrey(m_dwAmbience));

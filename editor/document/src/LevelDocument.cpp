@@ -10,6 +10,7 @@
 #include <scene/SceneProfile.h>
 #include <scene/level/LevelFile.h>
 #include <scene/level/SelectionItem.h>
+#include <scene/level/UndrawableNumbers.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
 #include <sys/stat.h>
@@ -188,6 +189,13 @@ bool CLevelDocument::OpenModule(const std::string& path) {
     }
     NotifyTitle(kTitlePrefix + path);
     NotifyFileUsed(path);
+    // Numbers that cannot be drawn are told once, with the scene in place: the designer finds
+    // the items named in the scene bar and gives them finite values; until then they are kept.
+    const std::string undrawable = scene::DescribeUndrawableNumbers(scene::FindUndrawableNumbers(*m_pScene));
+    if (!undrawable.empty()) {
+        OutputDebugStringA(("Quillmere: " + path + ": " + undrawable + "\n").c_str());
+        AfxMessageBox(undrawable, MB_OK);
+    }
     return true;
 }
 

@@ -35,6 +35,17 @@ std::int32_t toTexel(double value) {
     return static_cast<std::int32_t>(whole);
 }
 
+// A coordinate between texels and the 0 to 1 of its texture. One that is no finite number is
+// kept bit for bit (an arithmetic NaN could come back as another NaN), so a level that holds
+// one writes it back as it was read.
+float fromTexels(float texels, std::int32_t size) {
+    return std::isfinite(texels) ? static_cast<float>(double(texels) / size) : texels;
+}
+
+float toTexels(float normalised, std::int32_t size) {
+    return std::isfinite(normalised) ? static_cast<float>(double(normalised) * size) : normalised;
+}
+
 // Cosine of the angle between two vectors; two zero vectors count as parallel, one zero
 // vector against a non-zero one as not (no NaN ever reaches a comparison).
 float cosine(const float* a, const float* b) {
@@ -173,8 +184,8 @@ void CZorPolygon2::WriteFace(std::uint8_t out[36], CUvSetChain& sets, CDataBuffe
             pairs[i * 2] = m_TexCoords[i * 2];
             pairs[i * 2 + 1] = m_TexCoords[i * 2 + 1];
         } else {
-            pairs[i * 2] = static_cast<float>(double(m_TexCoords[i * 2]) * m_nTexWidth);
-            pairs[i * 2 + 1] = static_cast<float>(double(m_TexCoords[i * 2 + 1]) * m_nTexHeight);
+            pairs[i * 2] = toTexels(m_TexCoords[i * 2], m_nTexWidth);
+            pairs[i * 2 + 1] = toTexels(m_TexCoords[i * 2 + 1], m_nTexHeight);
         }
     }
     const std::uint32_t set = sets.Add(pairs.data(), pairs.size());
@@ -489,8 +500,8 @@ void CZorPolygon2::LinkTextureSize(std::int32_t width, std::int32_t height) {
         return;
     if (m_bTexelCoords) {
         for (std::size_t i = 0; i + 1 < m_TexCoords.size(); i += 2) {
-            m_TexCoords[i] = static_cast<float>(double(m_TexCoords[i]) / width);
-            m_TexCoords[i + 1] = static_cast<float>(double(m_TexCoords[i + 1]) / height);
+            m_TexCoords[i] = fromTexels(m_TexCoords[i], width);
+            m_TexCoords[i + 1] = fromTexels(m_TexCoords[i + 1], height);
         }
         m_bTexelCoords = false;
     }

@@ -129,7 +129,10 @@ void CPolygonUVPanel::ShowFields(const POLYREC& polygon) {
 }
 
 void CPolygonUVPanel::ShowField(int field) {
-    m_shownText[std::size_t(field)] = QString::number(double(m_coords[std::size_t(field)]), 'g', 6);
+    // A coordinate that is no finite number (a level may hold one) shows as an empty field.
+    const float value = m_coords[std::size_t(field)];
+    m_shownText[std::size_t(field)] =
+        std::isfinite(value) ? QString::number(double(value), 'g', 6) : QString();
     m_fields[std::size_t(field)]->setText(m_shownText[std::size_t(field)]);
 }
 

@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <modulekit/PictureListCtrl.h>
@@ -116,6 +117,22 @@ TEST(TextureStudioDlg, UvPanelWritesCoordinatesAndFlagsIntoTheCopy) {
     // The source set the editor keeps is untouched.
     EXPECT_FLOAT_EQ(rig.source.set->pGroups[0].pPolygons[1].pTexCoords[4], 0.5f);
     EXPECT_EQ(rig.source.set->pGroups[0].pPolygons[1].bFlag1, 0);
+}
+
+// A coordinate that is no finite number (a level may hold one) shows as an empty field and is
+// kept bit for bit while the others are typed.
+TEST(TextureStudioDlg, UvPanelShowsACoordinateThatIsNoNumberEmptyAndKeepsIt) {
+    StudioRig rig;
+    const std::uint32_t nan = 0x7FC04321u;
+    rig.polygon(0, 2).pTexCoords[1] = std::bit_cast<float>(nan);
+    rig.choosePolygon(2);
+    EXPECT_EQ(rig.uv().Field(0)->text(), "0.25");
+    EXPECT_EQ(rig.uv().Field(1)->text(), "");
+    rig.type(0, "0.125");
+    EXPECT_FLOAT_EQ(rig.polygon(0, 2).pTexCoords[0], 0.125f);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(rig.polygon(0, 2).pTexCoords[1]), nan);
+    for (int field = 0; field < 8; ++field)
+        EXPECT_FALSE(rig.uv().Field(field)->text().contains("nan", Qt::CaseInsensitive)) << field;
 }
 
 TEST(TextureStudioDlg, UpDownsStepFromTheTypedValue) {

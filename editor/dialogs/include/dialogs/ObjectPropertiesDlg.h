@@ -67,6 +67,10 @@ public:
     static constexpr int kPositionEditAxis[3] = {0, 2, 1};
     QLineEdit* m_positionEdits[3] = {};
     QLabel* m_positionLabels[3] = {};
+    // x, y, z, w. Read-only, as the orientation is not edited here, except for an object whose
+    // orientation cannot be drawn: then a rotation typed into all four is written back.
+    QLineEdit* m_orientationEdits[4] = {};
+    bool m_bOrientationEditable = false;
     QCheckBox* m_isModuleBox = nullptr;
     QListWidget* m_flagsList = nullptr;
     QPushButton* m_strategyButton = nullptr;

@@ -31,6 +31,26 @@ float ClampToLevelPosition(float value);
 // normals and texture coordinates, and vertices and box corners within the position range.
 bool ShapeNumbersFit(const CZorShape& shape);
 
+// What is wrong with a number a level cannot draw or hold. For a run of numbers, the first
+// wrong one found.
+enum class NumberFault { None, NaN, Infinite, TooLarge };
+// "NaN", "infinite", "too large" ("" for None).
+const char* NumberFaultText(NumberFault fault);
+NumberFault FiniteFault(double value);
+NumberFault FiniteFault(const float* values, std::size_t count);
+// As FiniteFault, and TooLarge for a finite value past the position range.
+NumberFault PositionFault(double value);
+NumberFault PositionFault(const float* values, std::size_t count);
+
+// One field of an item whose numbers cannot be drawn: "radius", "vertex normals".
+struct FieldFault {
+    std::string field;
+    NumberFault fault = NumberFault::None;
+};
+// Every field of the shape and its sub-shapes that ShapeNumbersFit would refuse, in the order
+// the shape holds them; a sub-shape's fields are named "sub-shape N radius" and so on.
+std::vector<FieldFault> ShapeNumberFaults(const CZorShape& shape);
+
 // "a, b, c" for a message, at most `shown` of them followed by "and n more"; an empty name
 // shows as "(no name)".
 std::string NameList(const std::vector<std::string>& names, std::size_t shown = 12);

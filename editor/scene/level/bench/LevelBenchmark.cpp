@@ -52,6 +52,7 @@
 #include <scene/items/ZorSoundObject.h>
 #include <scene/items/ZorSpawnPoint2.h>
 #include <scene/level/LevelFile.h>
+#include <scene/level/UndrawableNumbers.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
@@ -505,6 +506,21 @@ void ItemInfo(benchmark::State& state, ItemKind kind) {
     state.counters["items"] = double(state.range(0));
 }
 
+// The check an open runs for numbers that cannot be drawn, over a level of that many objects
+// (every shape and object looked at; nothing found).
+void ItemUndrawable(benchmark::State& state) {
+    const std::string* path = PrepareItems(state, ItemKind::Objects);
+    if (!path)
+        return;
+    std::unique_ptr<CZorScene2> scene = scene::ReadLevelFile(*path).scene;
+    for (auto _ : state) {
+        if (!scene || !scene::FindUndrawableNumbers(*scene).empty())
+            state.SkipWithError("the level did not load, or holds numbers that cannot be drawn");
+        benchmark::ClobberMemory();
+    }
+    state.counters["items"] = double(state.range(0));
+}
+
 // Every object of the level merged into the level itself, as placed objects: the merged ones
 // go behind as many objects already there.
 void ItemMerge(benchmark::State& state) {
@@ -600,7 +616,8 @@ BENCHMARK(BuildAndCompile)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(Compress)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Save)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// ItemOpen, ItemSave and ItemInfo for each kind of item, then ItemMerge.
+// ItemOpen, ItemSave and ItemInfo for each kind of item, then the open's check for numbers that
+// cannot be drawn and ItemMerge.
 void RegisterItemBenchmarks() {
     using Case = void (*)(benchmark::State&, ItemKind);
     const std::pair<const char*, Case> cases[] = {
@@ -619,6 +636,11 @@ void RegisterItemBenchmarks() {
                 registered->Arg(40000);
             registered->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
         }
+    benchmark::RegisterBenchmark("ItemUndrawable/objects", ItemUndrawable)
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("ItemMerge", ItemMerge)
         ->Arg(10000)
         ->Arg(100000)

@@ -3,7 +3,9 @@
 // saving that gives a tree of the same size (its chained items reversed among their siblings),
 // whose next cycle gives the first saved bytes back. The same bytes as a file's contents go
 // through the level-file decoder too (compressed or plain), which must name a reason whenever it
-// gives nothing, and through the walk over a DXF header, which reads a text once.
+// gives nothing, and through the walk over a DXF header, which reads a text once. What the level
+// holds that cannot be drawn is told (a message exactly when something is found) and is the
+// same after the two cycles.
 
 #include "SceneTestSupport.h"
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <scene/level/LevelFile.h>
+#include <scene/level/UndrawableNumbers.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
@@ -64,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<CZorScene2> scene(loader.LoadRIF(data, size));
     if (!scene)
         return 0;
+    const std::vector<scene::UndrawableItem> undrawable = scene::FindUndrawableNumbers(*scene);
+    const std::string told = scene::DescribeUndrawableNumbers(undrawable);
+    if (told.empty() != undrawable.empty())
+        std::abort();
     std::vector<std::uint8_t> first = Save(*scene);
     std::unique_ptr<CZorScene2> again(loader.LoadRIF(first.data(), first.size()));
     if (!again || CountChain(again->m_pModules) != CountChain(scene->m_pModules) ||
@@ -73,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (second.size() != first.size())
         std::abort();
     std::unique_ptr<CZorScene2> third(loader.LoadRIF(second.data(), second.size()));
-    if (!third || Save(*third) != first)
+    if (!third || Save(*third) != first ||
+        scene::DescribeUndrawableNumbers(scene::FindUndrawableNumbers(*third)) != told)
         std::abort();
     return 0;
 }

@@ -114,10 +114,19 @@ template <class Op> std::uint32_t ForEachCoordinate(CZorScene2& scene, Op op) {
     const auto polygons = SelectedPolygons(scene);
     for (const auto& p : polygons)
         NormaliseCoordinates(*p.polygon);
+    // A pair the operation would make no finite number of (a scale past the largest float, a
+    // coordinate that already is none) keeps the value it had.
     for (const auto& p : polygons)
         for (std::uint32_t i = 0; i < p.polygon->m_nVertexCount && 2 * i + 1 < p.polygon->m_TexCoords.size();
-             ++i)
-            op(p.polygon->m_TexCoords[2 * i], p.polygon->m_TexCoords[2 * i + 1]);
+             ++i) {
+            float u = p.polygon->m_TexCoords[2 * i];
+            float v = p.polygon->m_TexCoords[2 * i + 1];
+            op(u, v);
+            if (std::isfinite(u) && std::isfinite(v)) {
+                p.polygon->m_TexCoords[2 * i] = u;
+                p.polygon->m_TexCoords[2 * i + 1] = v;
+            }
+        }
     RebuildOwners(polygons);
     return static_cast<std::uint32_t>(polygons.size());
 }
@@ -169,7 +178,10 @@ std::uint32_t AssignPlanarTexture(CZorScene2& scene, std::uint32_t textureId) {
             coords.push_back(normalise(point.y, minY, height));
         }
         NormaliseCoordinates(polygon);
-        polygon.m_TexCoords.assign(coords.begin(), coords.end());
+        // A polygon whose corners have no finite place (an object that cannot be drawn) keeps
+        // the coordinates it had.
+        if (std::all_of(coords.begin(), coords.end(), [](float c) { return std::isfinite(c); }))
+            polygon.m_TexCoords.assign(coords.begin(), coords.end());
     }
     RebuildOwners(polygons);
     return static_cast<std::uint32_t>(polygons.size());

@@ -23,6 +23,7 @@
 #include <scene/items/ZorSpawnPoint2.h>
 #include <scene/level/ScenePicking.h>
 #include <scene/level/SelectionItem.h>
+#include <scene/level/UndrawableNumbers.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 
@@ -439,6 +440,27 @@ int CZorScene2::DoRectSelection(const D3DVECTOR corners[4], D3DVECTOR viewDirect
     return CountSelectedPolygonNodes();
 }
 
+namespace {
+
+// A move that would take an item's position past what a level holds (or make it no number)
+// leaves the item where it is.
+bool MoveFits(const float position[3], float dx, float dy, float dz) {
+    const float moved[3] = {position[0] + dx, position[1] + dy, position[2] + dz};
+    return scene::FitsLevelPositions(moved, 3);
+}
+
+// An object that can be drawn stays so: its world coordinates too must stay within the range.
+bool ObjectMoveFits(const CZorObject2& object, float dx, float dy, float dz) {
+    if (!MoveFits(object.m_vPosition, dx, dy, dz))
+        return false;
+    const float moved[3] = {object.m_vPosition[0] + dx, object.m_vPosition[1] + dy,
+                            object.m_vPosition[2] + dz};
+    return !scene::ObjectPlacementFits(object, object.m_vPosition, object.m_qOrientation) ||
+           scene::ObjectPlacementFits(object, moved, object.m_qOrientation);
+}
+
+} // namespace
+
 void CZorScene2::MoveSelection(float dx, float dy, float dz) {
     for (CSelectionItem* node = m_pSelection; node; node = node->m_pNext) {
         void* item = node->GetItem();
@@ -447,23 +469,38 @@ void CZorScene2::MoveSelection(float dx, float dy, float dz) {
         switch (node->GetType()) {
         case SELITEM_OBJECT: {
             auto* object = static_cast<CZorObject2*>(item);
+            if (!ObjectMoveFits(*object, dx, dy, dz))
+                break;
             object->MoveBy(dx, dy, dz);
             UpdateVisibilitySphere(object);
             break;
         }
         case SELITEM_LIGHT:
-        case SELITEM_LIGHT_ALT:
-            static_cast<CZorLight2*>(item)->MoveBy(dx, dy, dz);
+        case SELITEM_LIGHT_ALT: {
+            auto* light = static_cast<CZorLight2*>(item);
+            if (MoveFits(light->m_vLightPosition, dx, dy, dz))
+                light->MoveBy(dx, dy, dz);
             break;
-        case SELITEM_PARTICLEGENERATOR:
-            static_cast<CZorParticleGenerator*>(item)->MoveBy(dx, dy, dz);
+        }
+        case SELITEM_PARTICLEGENERATOR: {
+            auto* generator = static_cast<CZorParticleGenerator*>(item);
+            if (MoveFits(generator->m_vGeneratorPosition, dx, dy, dz) &&
+                MoveFits(generator->m_vPosition, dx, dy, dz))
+                generator->MoveBy(dx, dy, dz);
             break;
-        case SELITEM_SOUNDOBJECT:
-            static_cast<CZorSoundObject*>(item)->MoveBy(dx, dy, dz);
+        }
+        case SELITEM_SOUNDOBJECT: {
+            auto* sound = static_cast<CZorSoundObject*>(item);
+            if (MoveFits(sound->m_vSoundPosition, dx, dy, dz) && MoveFits(sound->m_vPosition, dx, dy, dz))
+                sound->MoveBy(dx, dy, dz);
             break;
-        case SELITEM_SPAWNPOINT:
-            static_cast<CZorSpawnPoint2*>(item)->MoveBy(dx, dy, dz);
+        }
+        case SELITEM_SPAWNPOINT: {
+            auto* spawn = static_cast<CZorSpawnPoint2*>(item);
+            if (MoveFits(spawn->m_vPosition, dx, dy, dz))
+                spawn->MoveBy(dx, dy, dz);
             break;
+        }
         default:
             break;
         }

@@ -4,8 +4,12 @@
 #include "GeneratedLevel.h"
 
 #include <gtest/gtest.h>
+#include <limits>
+#include <scene/LevelRange.h>
+#include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/level/ScenePassMonitor.h>
+#include <scene/level/UndrawableNumbers.h>
 #include <scene/level/VertexLighting.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
@@ -165,6 +169,58 @@ TEST(ScenePasses, DetectionPostsTheRaysCountedBeforeEachModulesTurn) {
             EXPECT_GT(rays, previous);
         previous = rays;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A level with rooms that cannot be drawn (an orientation that is no number, one that scales a
+// room past the level's range, normals and texture coordinates that are no numbers): lighting
+// and detection run through it and make no number that cannot be drawn: the same rooms are
+// named before and after, each with the same faults, and every visual entry names a module.
+TEST(ScenePasses, PassesOverRoomsThatCannotBeDrawnMakeNoNewNumberThatCannotBe) {
+    auto scene = SmallLevel();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CZorObject2* rooms[3] = {};
+    int n = 0;
+    for (CZorObject2* m = scene->m_pModules; m && n < 3; m = m->m_pNext)
+        rooms[n++] = m;
+    ASSERT_EQ(n, 3);
+    rooms[0]->m_qOrientation[1] = nan;
+    rooms[1]->m_qOrientation[0] = 1e19f;
+    if (rooms[2]->m_pShape && !rooms[2]->m_pShape->m_Normals.empty()) {
+        rooms[2]->m_pShape->m_Normals[0] = nan;
+        rooms[2]->m_pShape->m_pPolygons->m_vNormal[1] = -std::numeric_limits<float>::infinity();
+        if (!rooms[2]->m_pShape->m_pPolygons->m_TexCoords.empty())
+            rooms[2]->m_pShape->m_pPolygons->m_TexCoords[0] = nan;
+    }
+    for (CZorObject2* room : rooms)
+        room->BuildVertexBuffer();
+    auto describe = [&] {
+        std::string text;
+        for (const auto& item : scene::FindUndrawableNumbers(*scene)) {
+            text += item.item;
+            for (const auto& f : item.faults)
+                text += " " + f.field + "=" + scene::NumberFaultText(f.fault);
+            text += "\n";
+        }
+        return text;
+    };
+    const std::string before = describe();
+    EXPECT_NE(before.find("orientation=NaN"), std::string::npos) << before;
+    EXPECT_NE(before.find("orientation (world coordinates)=too large"), std::string::npos) << before;
+    EXPECT_NE(before.find("vertex normals=NaN"), std::string::npos) << before;
+    EXPECT_TRUE(scene->QuickLighting(1, true, true));
+    EXPECT_TRUE(scene->RaytraceLighting(2, true, true));
+    scene->GenerateVisualModules(20000.0f, 0);
+    EXPECT_EQ(describe(), before);
+    for (const CZorObject2* m = scene->m_pModules; m; m = m->m_pNext) {
+        EXPECT_TRUE(scene::FitsLevelPositions(m->m_vPosition, 3));
+        for (std::uint32_t v = 0; v < m->m_nVisualCount; ++v)
+            EXPECT_NE(m->m_pVisualModules[v].pObject, nullptr);
+    }
+    EXPECT_EQ(scene->m_bBusy, 0);
 }
 
 } // namespace

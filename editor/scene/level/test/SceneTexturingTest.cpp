@@ -3,8 +3,10 @@
 
 #include "SelectionTestSupport.h"
 
+#include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/level/SceneTexturing.h>
@@ -105,6 +107,52 @@ TEST(SceneTexturing, CoordinateOperationsGiveExactResults) {
         ExpectCoords(t.quad, c.quad);
         EXPECT_EQ(Coords(t.triangle), triangleBefore); // not selected, not touched
         EXPECT_EQ(t.scene.m_bBusy, 0);
+    }
+}
+
+// No coordinate operation makes a number that is not finite: a pair it would carry past the
+// largest float keeps what it had, and one that already is no number stays as it is, bit for bit.
+TEST(SceneTexturing, CoordinateOperationsNeverMakeANumberThatIsNotFinite) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::uint32_t (*apply)(CZorScene2&);
+        std::vector<float> before, after;
+    };
+    constexpr float big = 3e38f;
+    const Case cases[] = {
+        {"scale past the largest float",
+         [](CZorScene2& s) { return ScaleSelectedUV(s, 2e38f, 1); },
+         {0, 0, 1, 0, 2, 1, 0, 1},
+         {0, 0, 2e38f, 0, 2, 1, 0, 1}}, // (2, 1) would become infinite: kept
+        {"shift past the largest float",
+         [](CZorScene2& s) { return ShiftSelectedUV(s, 3e38f, 0); },
+         {0, 0, big, 0, 1, 1, 0, 1},
+         {big, 0, big, 0, big, 1, big, 1}},
+        {"rotate a huge pair",
+         [](CZorScene2& s) { return RotateSelectedUV(s, 0, 0, 45, 1); },
+         {0, 0, big, big, 0, 0, 0, 0},
+         {0, 0, big, big, 0, 0, 0, 0}},
+        {"a pair that is no number",
+         [](CZorScene2& s) { return ShiftSelectedUV(s, 1, 1); },
+         {nan, 0, 1, 0, 1, 1, 0, 1},
+         {nan, 0, 2, 1, 2, 2, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TexturingScene t;
+        t.quad->m_TexCoords.assign(c.before.begin(), c.before.end());
+        t.Select(t.quad);
+        c.apply(t.scene);
+        const auto after = Coords(t.quad);
+        ASSERT_EQ(after.size(), c.after.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (std::isnan(c.after[i]))
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(after[i]), std::bit_cast<std::uint32_t>(c.before[i]));
+            else
+                EXPECT_EQ(after[i], c.after[i]);
+        }
     }
 }
 
