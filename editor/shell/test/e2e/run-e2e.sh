@@ -1251,7 +1251,7 @@ T
   grep -q "^pixels: ff0000 [1-9]" "$work/log.txt" || fail "the style sheet of the start folder was not read"
   # A name beginning with a dash on its own is an option the editor does not know.
   (cd "$start" && "$QM_PROGRAM" -g) >"$work/out.txt" 2>&1 && fail "-g was taken"
-  grep -qF "Unknown option 'g'" "$work/out.txt" || fail "-g was not named"
+  grep -qF "Unknown option '-g'" "$work/out.txt" || fail "-g was not named"
   ;;
 latin1-game-folder)
   # A game folder whose name is no UTF-8 ("g", Latin-1 e-acute, "me"): chosen with --game-folder,
