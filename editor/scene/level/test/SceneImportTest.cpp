@@ -81,26 +81,7 @@ float ZSpan(const IMPORTMESH* mesh) {
 
 // A placed object (or module) with its own quad-and-triangle shape of the same identifier.
 void AddItem(CZorScene2& scene, std::uint32_t id, bool module, const char* name) {
-    auto shape = leveltest::QuadAndTriangle();
-    shape->m_dwShapeId = id;
-    for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
-        p->m_dwType = 7;
-    CZorShape* s = shape.release();
-    s->m_pNext = scene.m_pShapes;
-    scene.m_pShapes = s;
-    auto* object = new CZorObject2(nullptr);
-    object->SetName(name);
-    object->m_dwObjectId = id;
-    object->m_dwShapeId = id;
-    object->m_dwFlags = module ? OBJFLAG_MODULE : OBJFLAG_PLACED_OBJECT;
-    object->m_pShape = s;
-    object->m_vPosition[0] = float(id) * 10;
-    CZorObject2*& chain = module ? scene.m_pModules : scene.m_pObjects;
-    if (chain)
-        AppendObject(chain, object);
-    else
-        chain = object;
-    ++(module ? scene.m_nModules : scene.m_nObjects);
+    leveltest::AddQuadAndTriangleItem(scene, id, module, name, 10);
 }
 
 std::map<std::string, std::uint32_t> IdsByName(const CZorObject2* chain) {

@@ -2,9 +2,12 @@
 
 // Small shapes for the level tests.
 
+#include <cstdint>
 #include <memory>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
+#include <scene/level/ZorObject2.h>
+#include <scene/level/ZorScene2.h>
 
 namespace leveltest {
 
@@ -32,6 +35,34 @@ inline std::unique_ptr<CZorShape> QuadAndTriangle() {
     shape->AddPolygon(tri);
     shape->m_nPolygonCount = 2;
     return shape;
+}
+
+// A type-7 quad-and-triangle shape numbered `id` added to the scene and, when `name` is given, a
+// placed object (or module) of that name and number that places it, `spacing` units along x per
+// number; with no name the shape is one no object places.
+inline void AddQuadAndTriangleItem(CZorScene2& scene, std::uint32_t id, bool module, const char* name,
+                                   float spacing) {
+    CZorShape* shape = QuadAndTriangle().release();
+    shape->m_dwShapeId = id;
+    for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+        p->m_dwType = 7;
+    shape->m_pNext = scene.m_pShapes;
+    scene.m_pShapes = shape;
+    if (!name)
+        return;
+    auto* object = new CZorObject2(nullptr);
+    object->SetName(name);
+    object->m_dwObjectId = id;
+    object->m_dwShapeId = id;
+    object->m_dwFlags = module ? OBJFLAG_MODULE : OBJFLAG_PLACED_OBJECT;
+    object->m_pShape = shape;
+    object->m_vPosition[0] = float(id) * spacing;
+    CZorObject2*& chain = module ? scene.m_pModules : scene.m_pObjects;
+    if (chain)
+        AppendObject(chain, object);
+    else
+        chain = object;
+    ++(module ? scene.m_nModules : scene.m_nObjects);
 }
 
 } // namespace leveltest

@@ -20,27 +20,7 @@ namespace leveltest {
 namespace {
 
 void addObject(CZorScene2& scene, std::uint32_t id, bool module, const char* name) {
-    CZorShape* shape = QuadAndTriangle().release();
-    shape->m_dwShapeId = id;
-    for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
-        p->m_dwType = 7;
-    shape->m_pNext = scene.m_pShapes;
-    scene.m_pShapes = shape;
-    if (!name)
-        return; // a shape no object places
-    auto* object = new CZorObject2(nullptr);
-    object->SetName(name);
-    object->m_dwObjectId = id;
-    object->m_dwShapeId = id;
-    object->m_dwFlags = module ? OBJFLAG_MODULE : OBJFLAG_PLACED_OBJECT;
-    object->m_pShape = shape;
-    object->m_vPosition[0] = float(id) * 1000;
-    CZorObject2*& chain = module ? scene.m_pModules : scene.m_pObjects;
-    if (chain)
-        AppendObject(chain, object);
-    else
-        chain = object;
-    ++(module ? scene.m_nModules : scene.m_nObjects);
+    AddQuadAndTriangleItem(scene, id, module, name, 1000);
 }
 
 // The payload of `folder`'s child `name` as the tree holds it (written in place).
