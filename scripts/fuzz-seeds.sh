@@ -11,10 +11,19 @@ bin="$build/bin" demo="$build/demo-game"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-seeds() { # seeds DIR TARGET: an empty seed folder for the target
-  local dir="$1/fuzz/seeds/$2"
-  rm -rf "$dir"
+# Seeds made by hand or by a test's own writer, not from what a built tree makes: kept as they are.
+hand_made=(payload-length-zero.rif undrawable-objects.rif undrawable-shapes.rif
+  two-pictures-second-header-cut.rim zero-wide.rim overlap.ffl huge-vertex.3ds inf-vertex.3ds
+  nan-vertex.3ds)
+seeds() { # seeds DIR TARGET: the target's seed folder, emptied of all but the hand-made seeds
+  local dir="$1/fuzz/seeds/$2" file kept name
   mkdir -p "$dir"
+  for file in "$dir"/* "$dir"/.[!.]*; do
+    [ -e "$file" ] || continue
+    kept=false
+    for name in "${hand_made[@]}"; do [ "${file##*/}" = "$name" ] && kept=true; done
+    $kept || rm -rf "$file"
+  done
   echo "$dir"
 }
 # payload LEVEL CHUNK [N]: the bytes of the level's N-th (default first) leaf of that name.
@@ -25,7 +34,13 @@ payload() {
 # selected BYTE FILE: the file's bytes behind one byte that chooses a reader.
 selected() { printf "\\x$(printf %02x "$1")"; cat "$2"; }
 
-cellar="$demo/levels/cellar.rif" station="$demo/levels/station.rif"
+# plain LEVEL OUT: the level as a plain chunk file (the demo game writes its levels compressed).
+plain() {
+  if [ "$(head -c 8 "$1")" = REBCRIF1 ]; then "$bin/rifpack" d "$1" "$2" >/dev/null; else cp "$1" "$2"; fi
+}
+cellar="$work/cellar.rif" station="$work/station.rif"
+plain "$demo/levels/cellar.rif" "$cellar"
+plain "$demo/levels/station.rif" "$station"
 "$bin/rifdump" --sample "$work/sample.rif"
 "$bin/rifpack" c "$cellar" "$work/cellar-packed.rif" >/dev/null
 (cd "$work" && "$bin/hidebank-dump" icons >/dev/null 2>&1)
