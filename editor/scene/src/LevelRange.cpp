@@ -33,20 +33,6 @@ float ClampToLevelPosition(float value) {
     return value;
 }
 
-bool ShapeNumbersFit(const CZorShape& shape) {
-    if (!std::isfinite(shape.m_fRadius) || !FitsLevelPositions(shape.m_vCentre, 3) ||
-        !FitsLevelPositions(shape.m_vMax, 3) || !FitsLevelPositions(shape.m_vMin, 3) ||
-        !FitsLevelPositions(shape.m_Vertices.data(), shape.m_Vertices.size()) ||
-        !AllFinite(shape.m_Normals.data(), shape.m_Normals.size()))
-        return false;
-    for (const CZorPolygon2* p = shape.m_pPolygons; p; p = p->m_pNext)
-        if (!AllFinite(p->m_vNormal, 3) || !AllFinite(p->m_TexCoords.data(), p->m_TexCoords.size()))
-            return false;
-    for (const CZorShape* sub : shape.m_SubShapes)
-        if (sub && !ShapeNumbersFit(*sub))
-            return false;
-    return true;
-}
 
 const char* NumberFaultText(NumberFault fault) {
     switch (fault) {
@@ -125,6 +111,11 @@ std::vector<FieldFault> ShapeNumberFaults(const CZorShape& shape) {
     std::vector<FieldFault> faults;
     addShapeFaults(shape, "", faults);
     return faults;
+}
+
+// One walk decides both: what a merge refuses is exactly what an open names.
+bool ShapeNumbersFit(const CZorShape& shape) {
+    return ShapeNumberFaults(shape).empty();
 }
 
 std::string NameList(const std::vector<std::string>& names, std::size_t shown) {

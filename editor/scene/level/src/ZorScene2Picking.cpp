@@ -451,10 +451,10 @@ bool MoveFits(const float position[3], float dx, float dy, float dz) {
 
 // An object that can be drawn stays so: its world coordinates too must stay within the range.
 bool ObjectMoveFits(const CZorObject2& object, float dx, float dy, float dz) {
-    if (!MoveFits(object.m_vPosition, dx, dy, dz))
-        return false;
     const float moved[3] = {object.m_vPosition[0] + dx, object.m_vPosition[1] + dy,
                             object.m_vPosition[2] + dz};
+    if (!scene::FitsLevelPositions(moved, 3))
+        return false;
     return !scene::ObjectPlacementFits(object, object.m_vPosition, object.m_qOrientation) ||
            scene::ObjectPlacementFits(object, moved, object.m_qOrientation);
 }
