@@ -33,7 +33,6 @@ float ClampToLevelPosition(float value) {
     return value;
 }
 
-
 const char* NumberFaultText(NumberFault fault) {
     switch (fault) {
     case NumberFault::NaN:
