@@ -158,7 +158,9 @@ void CHalvSetPathsPage::DoDataExchange(platform::ui::CDataExchange* pDX) {
 
 void CHalvSetPathsPage::Browse(int i) {
     UpdateData(TRUE);
-    uikit::CFolderBrowser browser(kPrompts[i], BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE, this);
+    // The browser opens at the folder the field holds, when there is one.
+    uikit::CFolderBrowser browser(kPrompts[i], BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE, this,
+                                  Path(i).c_str());
     std::string folder;
     if (browser.Browse() != IDOK || browser.GetPath(folder).empty())
         return;
