@@ -805,11 +805,13 @@ game-folder)
   # the answer is kept, so the next start asks nothing. --game-folder changes it; --demo-game
   # stands in the demo only for a folder nobody chose.
   game_args=()
-  mkdir -p "$work/my game"
+  mkdir -p "$work/my game" "$work/home"
   printf 'folder %s\n%s\nexpect-title Quillmere\nquit\n' "$work/my game" "$skinwright" >"$work/s.txt"
-  run "$QM_PROGRAM" "$work/s.txt"
+  HOME="$work/home" run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc (asked)"
   has "folder-dialog: Please select your current Zor Folder:"
+  # The question opens at home, never in the program folder.
+  has "folder-dialog-folder: $work/home"
   grep -rqF "$work/my game" "$work/registry" || fail "the chosen folder was not kept"
   printf '%s\nexpect-title Quillmere\nquit\n' "$skinwright" >"$work/s2.txt"
   game_args=(--demo-game)
@@ -827,9 +829,11 @@ game-folder)
   game_args=()
   printf 'cancel-folder\nmessage IDOK Zor is not installed in the right path !\n%s\nexpect-title Quillmere\nquit\n' \
     "$skinwright" >"$work/s3.txt"
-  run "$QM_PROGRAM" "$work/s3.txt"
+  # A home that is no absolute name is no place to open: the root is.
+  HOME=home run "$QM_PROGRAM" "$work/s3.txt"
   [[ $rc == 0 ]] || fail "exit code $rc (cancelled)"
   has "folder-dialog: Please select your current Zor Folder:"
+  has "folder-dialog-folder: /"
   has "message: Zor is not installed in the right path !"
   ;;
 removed-game-folder)
@@ -1252,6 +1256,40 @@ T
   # A name beginning with a dash on its own is an option the editor does not know.
   (cd "$start" && "$QM_PROGRAM" -g) >"$work/out.txt" 2>&1 && fail "-g was taken"
   grep -qF "Unknown option '-g'" "$work/out.txt" || fail "-g was not named"
+  # A $PWD that is no absolute name says nothing: the real current folder is taken. A screenshot
+  # goes into a folder named in Latin-1 as into any other.
+  mkdir -p "$start/sh"$'\xe9'"ts"
+  printf '%s\nexpect-title Quillmere\nscreenshot %s\nquit\n' "$skinwright" "sh"$'\xe9'"ts/shot.png" >"$start/s.txt"
+  for pwd in . ./ ../start; do
+    rm -rf "$start/reg" "$start/sh"$'\xe9'"ts/shot.png"
+    rc=0
+    (cd "$start" && PWD=$pwd QUILLMERE_REGISTRY_DIR=reg timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 ${screen}x24" \
+      "$QM_PROGRAM" --game-folder g --script s.txt --script-log "$work/log.txt") >"$work/out.txt" 2>&1 || rc=$?
+    [[ $rc == 0 ]] || fail "exit code $rc (PWD=$pwd)"
+    grep -qxF "\"Current\"=\"$start/g\"" "$start/reg/HKEY_CURRENT_USER.reg" || fail "PWD=$pwd: g was not recorded"
+    [[ -s "$start/sh"$'\xe9'"ts/shot.png" ]] || fail "PWD=$pwd: no screenshot in the Latin-1 folder"
+  done
+  # Started in a folder removed since: a relative step is refused as a relative option is, and
+  # nothing is taken from or written into the program folder.
+  mkdir -p "$work/gone"
+  printf '%s\nopen rel.rif\nscreenshot rel.png\nquit\n' "$skinwright" >"$work/s.txt"
+  rc=0
+  (cd "$work/gone" && rmdir "$work/gone" && QUILLMERE_REGISTRY_DIR="$work/registry" timeout 120 "$QM_XVFB_RUN" -a \
+    -s "-noreset -screen 0 ${screen}x24" "$QM_PROGRAM" --game-folder "$start/g" --script "$work/s.txt" \
+    --script-log "$work/log.txt") >"$work/out.txt" 2>&1 || rc=$?
+  [[ $rc == 2 ]] || fail "exit code $rc, not 2 (a relative step from a removed folder)"
+  grep -qF "no longer exists, so the relative path rel.rif names nothing" "$work/log.txt" ||
+    fail "the relative step was not refused"
+  [[ ! -e "$QM_BIN_DIR/rel.png" ]] || fail "a screenshot was written into the program folder"
+  # Started in a folder deeper than the system's path limit: the system's reason is given.
+  deep="$work/deep"
+  mkdir -p "$deep"
+  part=$(printf 'd%.0s' $(seq 100))
+  (cd "$deep" && for _ in $(seq 45); do mkdir "$part" && cd "$part" || exit 9; done &&
+    "$QM_PROGRAM" --game-folder g) >"$work/out.txt" 2>&1 && fail "a relative game folder was taken from a folder too deep"
+  grep -qF "relative path g" "$work/out.txt" && grep -qF "File name too long" "$work/out.txt" ||
+    fail "the message does not give the system's reason: $(head -c 300 "$work/out.txt")"
+  rm -rf "$deep"
   ;;
 latin1-game-folder)
   # A game folder whose name is no UTF-8 ("g", Latin-1 e-acute, "me"): chosen with --game-folder,
