@@ -153,9 +153,9 @@ TEST(RenderPanesGridLabels, NoGridLineStrikesTheLabelsOut) {
     // edge of a letter is darker over a line than beside it, so they count wherever they are.
     auto ink = [](QRgb c) { return qGray(c) < 0x60; };
     auto stroke = [](QRgb c) { return qGray(c) < 0x30; };
-    // The whole of a label's glyphs in `font` as drawn at `baseline`: the pixels a label must
-    // show, "-" included.
-    auto glyphs = [&](const QFont& font, const QString& text) {
+    // The strokes of a label's glyphs in `font`, from the top-left of its box: the pixels the
+    // label must show, its "-" included.
+    auto glyphs = [](const QFont& font, const QString& text) {
         const QFontMetrics metrics(font);
         QImage image(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_RGB32);
         image.fill(0xC0C0C0);
