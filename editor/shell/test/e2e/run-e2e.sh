@@ -304,6 +304,29 @@ S
   has "quit: the editor stays open"
   [[ $(grep -c '^title: Quillmere - untitled$' "$work/log.txt") -ge 1 ]] || fail "no new scene"
   "$QM_BIN_DIR/rif" info "$work/kept.rif" >/dev/null 2>&1 || fail "the second answer did not save the new level"
+  # Cancel takes the ending back, through File > Exit as through the window's close: the editor
+  # stays with the level as it was, still modified and unwritten, until an answer lets it go.
+  touch -d '2001-01-01 00:00:00' "$level"
+  cat >"$work/keep.txt" <<S
+$skinwright
+open $level
+set-modified 1
+message IDCANCEL is not yet saved. Save now ?
+menu File|Exit
+expect-title Quillmere - $level
+expect-modified 1
+message IDCANCEL is not yet saved. Save now ?
+quit
+expect-title Quillmere - $level
+expect-modified 1
+message IDNO is not yet saved. Save now ?
+menu File|Exit
+S
+  run "$QM_PROGRAM" "$work/keep.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ $(grep -c '^answer: IDCANCEL' "$work/log.txt") == 2 ]] || fail "Cancel was not offered twice"
+  has "quit: the editor stays open"
+  [[ $(date -r "$level" +%Y) == 2001 ]] || fail "answering Cancel or No wrote the level"
   ;;
 second-instance)
   # Another instance holds the guard for as long as this case runs.
