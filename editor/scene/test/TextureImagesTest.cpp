@@ -504,8 +504,10 @@ TEST_F(TextureImagesTest, TexturesPastTheBudgetShowTheBuiltInPicture) {
         0u)
         << g_messages[0].text;
     // Named as they were found here, like the pictures that could not be opened.
-    EXPECT_NE(g_messages[0].text.find("\r\n" + (m_folder / "Graphics" / "d.rim").string()), std::string::npos);
-    EXPECT_NE(g_messages[0].text.find("\r\n" + (m_folder / "Graphics" / "e.rim").string()), std::string::npos);
+    EXPECT_NE(g_messages[0].text.find("\r\n" + (m_folder / "Graphics" / "d.rim").string()),
+              std::string::npos);
+    EXPECT_NE(g_messages[0].text.find("\r\n" + (m_folder / "Graphics" / "e.rim").string()),
+              std::string::npos);
     EXPECT_EQ(g_messages[0].text.find((m_folder / "Graphics" / "c.rim").string()), std::string::npos);
 
     // Outside a batch: at once. Replacing a decoded picture uses its own room.
@@ -647,4 +649,34 @@ TEST_F(TextureImagesTest, EveryDamagedFileThatShowsTheBuiltInPictureIsNamed) {
     }
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_NE(g_messages[0].text.find("texture files could not be read whole:"), std::string::npos);
+}
+
+// A level names its textures in Windows-1252 ("Cr\xfcte.rim"); a game folder copied from
+// Windows onto Linux spells the file in UTF-8. Either is found; the name is kept as the level's.
+TEST_F(TextureImagesTest, ALevelsTextureNameFindsItsFileUnderItsBytesOrItsUtf8Spelling) {
+    const struct {
+        const char* label;
+        const char* onDisk; // below Graphics/walls
+        const char* name;   // as the level holds it
+    } cases[] = {
+        {"utf-8 on disk", "Cr\xc3\xbcte.rim", "walls\\Cr\xfcte.rim"},
+        {"the bytes on disk",
+         "Gr\xfc"
+         "n.rim",
+         "WALLS\\GR\xfcN.RIM"},
+        {"a folder in utf-8", "\xc3\x84rger/x.rim", "walls\\\xc4rger\\x.rim"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path file = m_folder / "Graphics" / "walls" / c.onDisk;
+        fs::create_directories(file.parent_path());
+        writeRim(file, 6, 2, false);
+        g_messages.clear();
+        CZorTextureList list;
+        list.Add(c.name, TEXTURE_NEXT_ID);
+        ASSERT_NE(list.FindById(1), nullptr);
+        EXPECT_FALSE(list.FindById(1)->IsFallback());
+        EXPECT_EQ(list.FindById(1)->m_strName, c.name);
+        EXPECT_TRUE(g_messages.empty());
+    }
 }
