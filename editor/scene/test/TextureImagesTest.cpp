@@ -504,10 +504,8 @@ TEST_F(TextureImagesTest, TexturesPastTheBudgetShowTheBuiltInPicture) {
         0u)
         << g_messages[0].text;
     // Named as they were found here, like the pictures that could not be opened.
-    EXPECT_NE(g_messages[0].text.find("\r\n" + (m_folder / "Graphics" / "d.rim").string()),
-              std::string::npos);
-    EXPECT_NE(g_messages[0].text.find("\r\n" + (m_folder / "Graphics" / "e.rim").string()),
-              std::string::npos);
+    EXPECT_NE(g_messages[0].text.find("\r\n" + (m_folder / "Graphics" / "d.rim").string()), std::string::npos);
+    EXPECT_NE(g_messages[0].text.find("\r\n" + (m_folder / "Graphics" / "e.rim").string()), std::string::npos);
     EXPECT_EQ(g_messages[0].text.find((m_folder / "Graphics" / "c.rim").string()), std::string::npos);
 
     // Outside a batch: at once. Replacing a decoded picture uses its own room.
