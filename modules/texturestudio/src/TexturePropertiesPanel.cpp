@@ -21,9 +21,12 @@ QString ImageText(const char* name) {
     return platform::gameTextToQString(name ? name : "");
 }
 
+// ASCII letters only, whatever the locale: a byte above 0x7F is a character of the game's code
+// page, and the game folder's names are matched with ASCII case folding.
 std::string UpperCase(std::string text) {
     for (char& c : text)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
     return text;
 }
 
