@@ -135,6 +135,9 @@ void CObjectCommands::OnObjectsBrowse() {
         case dialogs::CBrowseItemsDlg::ActionProperties: {
             dialogs::CObjectPropertiesDlg properties(m_window.DialogParent(), object);
             if (dialogs::RunModal(properties) == IDOK) {
+                // An object given numbers that can be drawn (it was left out of the level's box
+                // while they could not) is taken into the box, so the flat panes show it.
+                scene->ComputeBoundingBox();
                 Edited(CLevelDocument::EditContent);
                 if (properties.m_bGoto)
                     m_window.GotoPoint(object->m_vPosition);

@@ -1013,6 +1013,42 @@ S
   [[ $(wc -l <"$work/stored.txt") -ge 6 ]] || fail "the outpost has too few modules with lists"
   diff -u "$work/stored.txt" "$work/detected.txt" || fail "the detection found other lists than the level holds"
   ;;
+spoiled-outpost)
+  # The outpost with every module turned by NaN: the open names the modules, and the Front, Top
+  # and Left panes still show the placed objects' outlines and the items' icons.
+  "$QM_BIN_DIR/rifdump" --recompile "$QM_DEMO_GAME/levels/outpost.rif" "$work/plain.rif" >/dev/null 2>&1 ||
+    fail "cannot expand the outpost"
+  python3 - "$work/plain.rif" "$level" <<'P' || fail "cannot spoil the outpost"
+import struct, sys
+data, at, spoiled = bytearray(open(sys.argv[1], 'rb').read()), 0, 0
+while (at := data.find(b'OBJHEAD1', at)) >= 0:
+    head = at + 12
+    if struct.unpack_from('<I', data, head)[0] & 0x200:  # a module: its orientation's x is NaN
+        struct.pack_into('<I', data, head + 32, 0x7FC00000)
+        spoiled += 1
+    at += 8
+open(sys.argv[2], 'wb').write(data)
+sys.exit(0 if spoiled >= 3 else 1)
+P
+  cat >"$work/s.txt" <<S
+$skinwright
+log the open is told of the modules
+message IDOK items of this level hold numbers that cannot be drawn
+open $level
+expect-scene outpost
+screenshot $work/spoiled.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  grep -q 'Module "Hangar": orientation NaN' "$work/log.txt" || fail "the open did not name the modules"
+  # The middle of each flat pane (the view fills the window left of the scene bar, in a 2x2 grid).
+  for pane in "Front 0.46 0.14 0.78 0.44" "Top 0.04 0.56 0.38 0.86" "Left 0.46 0.56 0.78 0.86"; do
+    read -r name box <<<"$pane"
+    items=$(python3 "$(dirname "$0")/png_pixels.py" --items "$work/spoiled.png" $box)
+    [[ $items -gt 300 ]] || fail "the $name pane shows $items pixels of items"
+  done
+  ;;
 unexpected-prompt)
   printf '%s\ncommand FileOpen\nquit\n' "$skinwright" >"$work/s.txt"
   run "$QM_PROGRAM" "$work/s.txt"
