@@ -715,13 +715,14 @@ TEST_F(ObjectCommandsTest, OneRuleDecidesWhatFitsForEveryWayIn) {
         float orientation[4];
         float position[3];
         bool fits;
+        bool byPosition = false; // what fails it is the place alone
     } cases[] = {
         {"finite, in range", {0, half, 0, half}, {5000, -300, 2000}, true},
         {"NaN", {0, nan, 0, 1}, {nan, 0, 0}, false},
         {"infinite", {inf, 0, 0, 1}, {0, -inf, 0}, false},
         {"1e19 orientation", {1e19f, 0, 0, 1}, {1e19f, 0, 0}, false},
         // The crate's shape reaches 800 units right of its position: past 2^31.
-        {"past the range by position", {0, 0, 0, 1}, {2147483000.0f, 0, 0}, false},
+        {"past the range by position", {0, 0, 0, 1}, {2147483000.0f, 0, 0}, false, true},
     };
     auto prompts = std::make_shared<platform::ui::ScriptedPromptBackend>();
     prompts->setFailureHandler([](const std::string& why) { throw std::runtime_error(why); });
@@ -761,21 +762,25 @@ TEST_F(ObjectCommandsTest, OneRuleDecidesWhatFitsForEveryWayIn) {
             EXPECT_EQ(told.find("Barrel"), std::string::npos) << told;
         }
 
-        // Merge: every object of that file, as modules (which keep their places).
-        {
+        // Merge: every object of that file, as modules (which keep their places), then as placed
+        // objects (which come to stand in front of the camera: only the orientation can fail them).
+        for (const int mode : {0, 1}) {
             std::size_t inFile = 0;
-            const auto chooseAll = [&](RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
+            const auto chooseAll = [&](RIFITEM* root, std::vector<RIFITEM*>& items, int& chosen) {
                 items = scene::FindChildren(root, "RBOBJECT");
                 inFile = items.size();
-                mode = 0;
+                chosen = mode;
                 return true;
             };
+            const bool fits = c.fits || (mode == 1 && c.byPosition);
             sceneMessages.clear();
-            const std::uint32_t before = scene()->m_nModules;
+            const std::uint32_t before = mode == 0 ? scene()->m_nModules : scene()->m_nObjects;
             ASSERT_TRUE(scene()->MergeRIF(path, chooseAll));
-            EXPECT_EQ(scene()->m_nModules - before, inFile - (c.fits ? 0 : 1)) << "merge";
-            ASSERT_EQ(sceneMessages.size(), c.fits ? 0u : 1u) << "merge";
-            if (!c.fits) {
+            EXPECT_EQ((mode == 0 ? scene()->m_nModules : scene()->m_nObjects) - before,
+                      inFile - (fits ? 0 : 1))
+                << "merge as " << mode;
+            ASSERT_EQ(sceneMessages.size(), fits ? 0u : 1u) << "merge as " << mode;
+            if (!fits) {
                 EXPECT_NE(sceneMessages[0].find("not merged"), std::string::npos) << sceneMessages[0];
             }
         }

@@ -300,17 +300,18 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         std::unique_ptr<CZorObject2> read(new CZorObject2(m_pDevice));
         if (!read->ReadChunks(item))
             continue;
-        // What can be told without its shape is told before the shapes are read.
+        if (mode == 0 && !(read->m_dwFlags & OBJFLAG_MODULE))
+            read->m_dwFlags = OBJFLAG_MODULE;
+        else if (mode != 0 && !(read->m_dwFlags & OBJFLAG_PLACED_OBJECT))
+            read->m_dwFlags = kPlacedObjectFlags;
+        // What can be told without its shape is told before the shapes are read (as a module or
+        // not, the object stands where the merge puts it).
         if (!scene::ObjectOwnFaults(*read, mergedPosition(*read).data(), read->m_qOrientation).empty()) {
             refused.push_back(ObjectNameOf(*read));
             continue; // deleted while its placed light is still registered with this level's set
         }
         merged.push_back(read.get());
         CZorObject2* object = read.release();
-        if (mode == 0 && !(object->m_dwFlags & OBJFLAG_MODULE))
-            object->m_dwFlags = OBJFLAG_MODULE;
-        else if (mode != 0 && !(object->m_dwFlags & OBJFLAG_PLACED_OBJECT))
-            object->m_dwFlags = kPlacedObjectFlags;
         byOldId.emplace(object->m_dwObjectId, object);
     }
     std::unordered_set<std::uint32_t> usedShapes;
