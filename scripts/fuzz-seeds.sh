@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Seeds made by hand or by a test's own writer, not from what a built tree makes: kept as they are.
-hand_made=(payload-length-zero.rif undrawable-objects.rif undrawable-shapes.rif
+hand_made=(payload-length-zero.rif undrawable-objects.rif undrawable-shapes.rif undrawable-sub-shapes.rif
   two-pictures-second-header-cut.rim zero-wide.rim overlap.ffl huge-vertex.3ds inf-vertex.3ds
   nan-vertex.3ds)
 seeds() { # seeds DIR TARGET: the target's seed folder, emptied of all but the hand-made seeds

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <dialogs/BrowseAllItemsDlg.h>
 #include <dialogs/BrowseObjectsDlg.h>
 #include <dialogs/BrowsePolygonsDlg.h>
@@ -32,10 +33,13 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <meshport/ImportRecords.h>
 #include <platform/ByteReader.h>
 #include <platform/Prompts.h>
 #include <platform/ScriptedPrompts.h>
 #include <scene/LevelRange.h>
+#include <scene/RifAccess.h>
+#include <scene/SceneMessage.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/items/ItemGlobals.h>
@@ -726,6 +730,209 @@ TEST_F(ObjectCommandsTest, AModuleMendedInItsPropertiesJoinsTheLevelsBox) {
         EXPECT_LE(level.m_vBoxMin[a], module->m_vMin[a]);
         EXPECT_GE(level.m_vBoxMax[a], module->m_vMax[a]);
     }
+}
+
+// The messages the scene gives (a merge's or an import's list of what it left out).
+std::vector<std::string>* g_sceneMessages = nullptr;
+int keepSceneMessage(void*, const char* text, const char*, UINT) {
+    if (g_sceneMessages)
+        g_sceneMessages->push_back(text);
+    return IDOK;
+}
+
+// One rule decides what fits, whichever way an object's numbers come in: an open names the
+// object, a merge and an import leave it out, and a move, a position typed in its Properties and
+// an orientation typed there are refused. Each case is a place and an orientation; the ways that
+// carry only a position (a move, the position edits) take the case's bad number as the position.
+TEST_F(ObjectCommandsTest, OneRuleDecidesWhatFitsForEveryWayIn) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float half = std::sqrt(0.5f);
+    const struct {
+        const char* name;
+        float orientation[4];
+        float position[3];
+        bool fits;
+        bool byPosition = false; // what fails it is the place alone
+    } cases[] = {
+        {"finite, in range", {0, half, 0, half}, {5000, -300, 2000}, true},
+        {"NaN", {0, nan, 0, 1}, {nan, 0, 0}, false},
+        {"infinite", {inf, 0, 0, 1}, {0, -inf, 0}, false},
+        {"1e19 orientation", {1e19f, 0, 0, 1}, {1e19f, 0, 0}, false},
+        // The crate's shape reaches 800 units right of its position: past 2^31.
+        {"past the range by position", {0, 0, 0, 1}, {2147483000.0f, 0, 0}, false, true},
+    };
+    auto prompts = std::make_shared<platform::ui::ScriptedPromptBackend>();
+    prompts->setFailureHandler([](const std::string& why) { throw std::runtime_error(why); });
+    platform::ui::setPromptBackend(prompts);
+    std::vector<std::string> sceneMessages;
+    g_sceneMessages = &sceneMessages;
+    const SceneMessageHook previousHook = SetSceneMessageHook(keepSceneMessage, nullptr);
+    struct Restore {
+        SceneMessageHook hook;
+        ~Restore() {
+            platform::ui::setPromptBackend(nullptr);
+            SetSceneMessageHook(hook, nullptr);
+            g_sceneMessages = nullptr;
+        }
+    } restore{previousHook};
+    const float unit[4] = {0, 0, 0, 1};
+    const float home[3] = {10, 20, 30};
+    auto place = [&](const float position[3], const float orientation[4]) {
+        std::copy(position, position + 3, crate->m_vPosition);
+        std::copy(orientation, orientation + 4, crate->m_qOrientation);
+        crate->BuildVertexBuffer();
+    };
+    auto at = [&](const float* position) { return std::equal(position, position + 3, crate->m_vPosition); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Where the ways that carry both numbers put the crate: a file holds whole numbers only.
+        const float* held = scene::FitsLevelPositions(c.position, 3) ? c.position : home;
+
+        // Open: the check names the crate, and only it.
+        place(held, c.orientation);
+        {
+            auto reloaded = SaveAndReload();
+            ASSERT_NE(reloaded, nullptr);
+            const std::string told =
+                scene::DescribeUndrawableNumbers(scene::FindUndrawableNumbers(*reloaded));
+            EXPECT_EQ(told.find("Object \"Crate\"") != std::string::npos, !c.fits) << "open\n" << told;
+            EXPECT_EQ(told.find("Barrel"), std::string::npos) << told;
+        }
+
+        // Merge: every object of that file, as modules (which keep their places), then as placed
+        // objects (which come to stand in front of the camera: only the orientation can fail them).
+        for (const int mode : {0, 1}) {
+            std::size_t inFile = 0;
+            const auto chooseAll = [&](RIFITEM* root, std::vector<RIFITEM*>& items, int& chosen) {
+                items = scene::FindChildren(root, "RBOBJECT");
+                inFile = items.size();
+                chosen = mode;
+                return true;
+            };
+            const bool fits = c.fits || (mode == 1 && c.byPosition);
+            sceneMessages.clear();
+            const std::uint32_t before = mode == 0 ? scene()->m_nModules : scene()->m_nObjects;
+            ASSERT_TRUE(scene()->MergeRIF(path, chooseAll));
+            EXPECT_EQ((mode == 0 ? scene()->m_nModules : scene()->m_nObjects) - before,
+                      inFile - (fits ? 0 : 1))
+                << "merge as " << mode;
+            ASSERT_EQ(sceneMessages.size(), fits ? 0u : 1u) << "merge as " << mode;
+            if (!fits) {
+                EXPECT_NE(sceneMessages[0].find("not merged"), std::string::npos) << sceneMessages[0];
+            }
+        }
+
+        // Import: a mesh 2000 units high, its own reference, so that nothing is scaled.
+        {
+            float vertices[9] = {-200, 0, 0, 800, 0, 0, 0, 0, 2000};
+            IMPORTFACE face{};
+            for (DWORD v = 0; v < 3; ++v)
+                face.vertex[v] = face.texIndex[v] = v;
+            face.normal[1] = -1;
+            char name[] = "Imported";
+            IMPORTMESH mesh{};
+            mesh.faceCount = 1;
+            mesh.vertexCount = 3;
+            mesh.name = name;
+            mesh.vertices = vertices;
+            mesh.faces = &face;
+            std::copy(held, held + 3, mesh.position);
+            std::memcpy(mesh.reserved2, c.orientation, 12);
+            mesh.scale = c.orientation[3];
+            IMPORTSCENE imported{};
+            imported.version = 1;
+            imported.meshCount = 1;
+            imported.meshes = &mesh;
+            sceneMessages.clear();
+            const std::uint32_t before = scene()->m_nObjects;
+            ASSERT_TRUE(scene()->ImportMeshes(&imported, &mesh, false, false));
+            EXPECT_EQ(scene()->m_nObjects - before, c.fits ? 1u : 0u) << "import";
+            ASSERT_EQ(sceneMessages.size(), c.fits ? 0u : 1u) << "import";
+        }
+
+        // Move: the crate at home, moved to the case's position.
+        place(home, unit);
+        {
+            auto* node = new CSelectionItem;
+            node->SetObject(crate);
+            scene()->ReplaceSelection(node);
+            scene()->MoveSelection(c.position[0] - home[0], c.position[1] - home[1], c.position[2] - home[2]);
+            EXPECT_EQ(at(c.position), c.fits) << "move";
+            if (!c.fits) {
+                EXPECT_TRUE(at(home)) << "move";
+            }
+            delete scene()->m_pSelection;
+            scene()->m_pSelection = nullptr;
+        }
+
+        // Properties, position: typed into the edits of x, z and y.
+        place(home, unit);
+        {
+            CObjectPropertiesDlg dialog(nullptr, crate);
+            dialog.EnsureInitialised();
+            for (int i = 0; i < 3; ++i)
+                dialog.m_positionEdits[i]->setText(
+                    QString::number(double(c.position[CObjectPropertiesDlg::kPositionEditAxis[i]]), 'g', 10));
+            if (!c.fits)
+                prompts->answerMessage(IDOK);
+            dialog.accept();
+            EXPECT_EQ(dialog.result() == QDialog::Accepted, c.fits) << "Properties position";
+            EXPECT_TRUE(at(c.fits ? c.position : home)) << "Properties position";
+            EXPECT_TRUE(std::equal(unit, unit + 4, crate->m_qOrientation));
+        }
+
+        // Properties, orientation: typed for a crate whose orientation is no number (the only
+        // kind whose orientation may be typed), at the place the case gives it.
+        const float spoiled[4] = {0, nan, 0, 1};
+        place(held, spoiled);
+        {
+            CObjectPropertiesDlg dialog(nullptr, crate);
+            dialog.EnsureInitialised();
+            for (int i = 0; i < 4; ++i) {
+                ASSERT_FALSE(dialog.m_orientationEdits[i]->isReadOnly());
+                dialog.m_orientationEdits[i]->setText(QString::number(double(c.orientation[i]), 'g', 10));
+                dialog.m_orientationEdits[i]->setModified(true);
+            }
+            if (!c.fits)
+                prompts->answerMessage(IDOK);
+            dialog.accept();
+            EXPECT_EQ(dialog.result() == QDialog::Accepted, c.fits) << "Properties orientation";
+            EXPECT_EQ(std::isnan(crate->m_qOrientation[1]), !c.fits) << "Properties orientation";
+        }
+        place(home, unit);
+    }
+}
+
+// A shape whose first vertex is no number is the shape's fault, told once with the shape: the
+// objects placing it keep read-only orientations that any rotation may not mend, and move.
+TEST_F(ObjectCommandsTest, AShapesSpoiledVertexIsNoFaultOfItsObjectsPlacement) {
+    shape->m_Vertices[0] = std::numeric_limits<float>::quiet_NaN();
+    crate->BuildVertexBuffer();
+    EXPECT_TRUE(scene::ObjectPlacementFits(*crate, crate->m_vPosition, crate->m_qOrientation));
+    const auto faults = scene::ObjectNumberFaults(*crate);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].field, "shape " + std::to_string(shape->m_dwShapeId) + " vertices");
+
+    CObjectPropertiesDlg dialog(nullptr, crate);
+    dialog.EnsureInitialised();
+    for (QLineEdit* edit : dialog.m_orientationEdits)
+        EXPECT_TRUE(edit->isReadOnly());
+    dialog.m_positionEdits[0]->setText("700");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(crate->m_vPosition[0], 700.0f);
+
+    // Still bounded by the vertices that are numbers: past the range, refused.
+    auto* node = new CSelectionItem;
+    node->SetObject(crate);
+    scene()->ReplaceSelection(node);
+    scene()->MoveSelection(2147483000.0f - 700.0f, 0, 0);
+    EXPECT_EQ(crate->m_vPosition[0], 700.0f);
+    scene()->MoveSelection(-1700.0f, 0, 0);
+    EXPECT_EQ(crate->m_vPosition[0], -1000.0f);
+    delete scene()->m_pSelection;
+    scene()->m_pSelection = nullptr;
 }
 
 } // namespace

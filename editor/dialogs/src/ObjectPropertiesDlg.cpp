@@ -176,6 +176,8 @@ void CObjectPropertiesDlg::OnInitDialog() {
     }
     m_orientationEdits[3]->setText(std::isfinite(o.m_qOrientation[3]) ? QString::number(m_nOrientationW)
                                                                       : QString());
+    // Only the object's own placement decides: a shape whose vertices are no numbers is not
+    // mended by any rotation.
     m_bOrientationEditable = !scene::ObjectPlacementFits(o, o.m_vPosition, o.m_qOrientation);
     for (QLineEdit* edit : m_orientationEdits) {
         edit->setReadOnly(!m_bOrientationEditable);
@@ -349,14 +351,34 @@ bool CObjectPropertiesDlg::OnOK() {
             return false;
         orientation[i] = static_cast<float>(value);
     }
-    if (turned && m_pObject) {
+    if (m_pObject) {
+        // The place the object will have (an axis whose whole number was not changed keeps its
+        // own value) under the one rule of every edit: nothing that can be drawn stops being so.
+        const CZorObject2& o = *m_pObject;
         float placed[3];
-        for (int i = 0; i < 3; ++i)
-            placed[i] = static_cast<float>(position[i]);
-        if (!scene::ObjectPlacementFits(*m_pObject, placed, orientation)) {
-            RefuseValue(m_orientationEdits[0],
-                        "This orientation turns the object past the level's range: please "
-                        "enter a rotation (a quaternion of length 1).");
+        int movedAxis = -1;
+        for (int i = 0; i < 3; ++i) {
+            const bool changed = position[i] != items::TruncateToInt32(o.m_vPosition[i]);
+            placed[i] = changed ? static_cast<float>(position[i]) : o.m_vPosition[i];
+            if (changed && movedAxis < 0)
+                movedAxis = i;
+        }
+        const float* turnedTo = turned ? orientation : o.m_qOrientation;
+        if ((turned || movedAxis >= 0) && !scene::ObjectEditFaults(o, placed, turnedTo).empty()) {
+            if (turned && !scene::ObjectEditFaults(o, o.m_vPosition, orientation).empty()) {
+                RefuseValue(m_orientationEdits[0],
+                            "This orientation turns the object past the level's range: please "
+                            "enter a rotation (a quaternion of length 1).");
+                return false;
+            }
+            int edit = 0;
+            while (edit < 2 && kPositionEditAxis[edit] != (movedAxis < 0 ? 0 : movedAxis))
+                ++edit;
+            RefuseValue(m_positionEdits[edit],
+                        QString("This position carries the object past the level's range: please enter a "
+                                "position that keeps it between %1 and %2.")
+                            .arg(qlonglong(scene::kLowestLevelPosition))
+                            .arg(qlonglong(scene::kHighestLevelPosition)));
             return false;
         }
     }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -44,6 +45,10 @@ float fromTexels(float texels, std::int32_t size) {
 
 float toTexels(float normalised, std::int32_t size) {
     return std::isfinite(normalised) ? static_cast<float>(double(normalised) * size) : normalised;
+}
+
+bool sameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
 // Cosine of the angle between two vectors; two zero vectors count as parallel, one zero
@@ -187,6 +192,12 @@ void CZorPolygon2::WriteFace(std::uint8_t out[36], CUvSetChain& sets, CDataBuffe
             pairs[i * 2] = toTexels(m_TexCoords[i * 2], m_nTexWidth);
             pairs[i * 2 + 1] = toTexels(m_TexCoords[i * 2 + 1], m_nTexHeight);
         }
+    }
+    if (const ReadTexels* read = m_pReadTexels.get();
+        !m_bTexelCoords && read && read->width == m_nTexWidth && read->height == m_nTexHeight) {
+        for (std::size_t i = 0; i < pairs.size() && i < read->texels.size(); ++i)
+            if (sameBits(m_TexCoords[i], read->normalised[i]))
+                pairs[i] = read->texels[i];
     }
     const std::uint32_t set = sets.Add(pairs.data(), pairs.size());
 
@@ -499,10 +510,16 @@ void CZorPolygon2::LinkTextureSize(std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0)
         return;
     if (m_bTexelCoords) {
-        for (std::size_t i = 0; i + 1 < m_TexCoords.size(); i += 2) {
-            m_TexCoords[i] = fromTexels(m_TexCoords[i], width);
-            m_TexCoords[i + 1] = fromTexels(m_TexCoords[i + 1], height);
+        const InlineVector<float, 8> texels = m_TexCoords;
+        bool lossless = true;
+        for (std::size_t i = 0; i < m_TexCoords.size(); ++i) {
+            const std::int32_t size = i % 2 ? height : width;
+            m_TexCoords[i] = fromTexels(texels[i], size);
+            lossless = lossless && sameBits(toTexels(m_TexCoords[i], size), texels[i]);
         }
+        m_pReadTexels.reset();
+        if (!lossless)
+            m_pReadTexels.reset(new ReadTexels{width, height, texels, m_TexCoords});
         m_bTexelCoords = false;
     }
     // The frames were normalised to the size the polygon had while it was read; give them the

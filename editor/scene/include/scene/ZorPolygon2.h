@@ -129,6 +129,17 @@ private:
     // The texture size the animation frames were normalised with when read.
     std::int32_t m_nFrameWidth = 128;
     std::int32_t m_nFrameHeight = 128;
+    // Texels of the file that the normalised coordinates cannot give back (a denormal that the
+    // division flushes to 0, a value whose quotient rounds away from it), with the size and the
+    // normalised values they were linked with: a coordinate still holding that value at that size
+    // was not edited, and is written as the file held it. Made only for such polygons.
+    struct ReadTexels {
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        InlineVector<float, 8> texels;
+        InlineVector<float, 8> normalised;
+    };
+    std::unique_ptr<ReadTexels> m_pReadTexels;
     // The five vertex words of a face record that had neither terminator (no vertices): they
     // are carried back unchanged.
     std::uint32_t m_dwRawFaceWords[5] = {0, 0, 0, 0, 0};

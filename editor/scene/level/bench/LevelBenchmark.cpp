@@ -17,16 +17,21 @@
 // (one shape of that many, each with a two-frame animation; also at 40,000). ItemOpen reads the file as
 // the editor opens it, ItemSave writes it, ItemInfo does what `rif info` does (the read, the
 // chains counted and the report of unsaved chunks). At the end each one's 100,000 against its
-// 10,000 items (10x the work). ItemMerge merges every object of a level of plain objects, as
-// placed objects, into the same level opened (twice the items at the end).
+// 10,000 items (10x the work). SubShapeOpen opens 2000 objects placing one shape of 5,000 or 20,000
+// sub-shapes, with the check an open runs, radii NaN against finite. ItemMerge merges every object of a level
+// of plain objects, as placed objects, into the same level opened (twice the items at the end).
 //
 //   level_benchmark --write-level MODULES FILE   writes the level of MODULES modules to FILE
 //                                                 (for timing the editor on it) and ends
 //   level_benchmark --write-items KIND COUNT FILE  writes a level of COUNT items of KIND
 //                                                 (spawn-points, sound-objects, objects,
-//                                                 animated-polygons) and ends
-//   level_benchmark --load-level FILE            loads FILE once in this fresh process and
-//                                                 prints the time and the peak resident memory
+//                                                 animated-polygons; sub-shapes-nan and
+//                                                 sub-shapes-finite: 2000 objects placing one
+//                                                 shape of COUNT sub-shapes) and ends
+//   level_benchmark --load-level FILE            loads FILE once in this fresh process, runs
+//                                                 the open's check for numbers that cannot be
+//                                                 drawn, and prints the times and the peak
+//                                                 resident memory
 
 #include "SceneTestSupport.h"
 
@@ -38,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -143,7 +149,9 @@ const std::string& LevelFile(int modules) {
     return file;
 }
 
-enum class ItemKind { SpawnPoints, SoundObjects, Objects, AnimatedPolygons };
+// The last two: 2000 objects placing one shape of COUNT sub-shapes, whose radii are NaN or finite.
+enum class ItemKind { SpawnPoints, SoundObjects, Objects, AnimatedPolygons, SubShapesNaN, SubShapesFinite };
+constexpr int kSubShapeObjects = 2000;
 
 const char* ItemKindName(ItemKind kind) {
     switch (kind) {
@@ -155,6 +163,10 @@ const char* ItemKindName(ItemKind kind) {
         break;
     case ItemKind::AnimatedPolygons:
         return "animated-polygons";
+    case ItemKind::SubShapesNaN:
+        return "sub-shapes-nan";
+    case ItemKind::SubShapesFinite:
+        return "sub-shapes-finite";
     }
     return "objects";
 }
@@ -249,6 +261,37 @@ std::unique_ptr<CZorScene2> ItemLevel(ItemKind kind, int count) {
         scene->m_pShapes = shape;
         CZorObject2* last = nullptr;
         for (int i = 0; i < count; ++i) {
+            auto* object = new CZorObject2(nullptr);
+            std::snprintf(name, sizeof name, "Object %d", i);
+            object->SetName(name);
+            object->m_dwObjectId = static_cast<std::uint32_t>(i + 1);
+            object->m_dwShapeId = 1;
+            object->m_dwFlags = OBJFLAG_PLACED_OBJECT;
+            place(i, object->m_vPosition);
+            (last ? last->m_pNext : scene->m_pObjects) = object;
+            object->m_pPrev = last;
+            last = object;
+            ++scene->m_nObjects;
+        }
+        break;
+    }
+    case ItemKind::SubShapesNaN:
+    case ItemKind::SubShapesFinite: {
+        scenetest::ShapeSpec spec = scenetest::SimpleShape();
+        spec.id = 1;
+        spec.hasMorph = true;
+        scenetest::ShapeSpec sub = scenetest::SimpleShape();
+        sub.names.clear();
+        if (kind == ItemKind::SubShapesNaN)
+            sub.radius = sub.centreRadius = std::numeric_limits<float>::quiet_NaN();
+        spec.subShapes.assign(std::size_t(count), sub);
+        scenetest::Tree item(scenetest::BuildShape(spec));
+        auto* shape = new CZorShape(nullptr);
+        shape->Read(item.get(), false);
+        shape->m_dwShapeId = 1;
+        scene->m_pShapes = shape;
+        CZorObject2* last = nullptr;
+        for (int i = 0; i < kSubShapeObjects; ++i) {
             auto* object = new CZorObject2(nullptr);
             std::snprintf(name, sizeof name, "Object %d", i);
             object->SetName(name);
@@ -440,6 +483,11 @@ std::uint64_t CountItems(const CZorScene2& scene, ItemKind kind) {
         for (const CZorObject2* o = scene.m_pObjects; o; o = o->m_pNext)
             ++n;
         break;
+    case ItemKind::SubShapesNaN:
+    case ItemKind::SubShapesFinite:
+        for (const CZorShape* s = scene.m_pShapes; s; s = s->m_pNext)
+            n += s->m_SubShapes.size();
+        break;
     case ItemKind::AnimatedPolygons:
         for (const CZorShape* s = scene.m_pShapes; s; s = s->m_pNext)
             for (const CZorPolygon2* p = s->m_pPolygons; p; p = p->m_pNext)
@@ -519,6 +567,33 @@ void ItemUndrawable(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["items"] = double(state.range(0));
+}
+
+// What opening a level costs with its check for numbers that cannot be drawn: the read, the
+// check and its message, over 2000 objects placing one shape of that many sub-shapes whose
+// radii are NaN (each object's shape named) or finite (nothing to tell). The two should cost
+// about the same.
+void SubShapeOpen(benchmark::State& state, ItemKind kind) {
+    const std::string* path = PrepareItems(state, kind);
+    if (!path)
+        return;
+    scene::ReadLevelFile(*path);
+    std::size_t told = 0;
+    for (auto _ : state) {
+        std::unique_ptr<CZorScene2> scene = scene::ReadLevelFile(*path).scene;
+        if (!scene || CountItems(*scene, kind) != std::uint64_t(state.range(0)))
+            state.SkipWithError("the level did not load whole");
+        const auto items =
+            scene ? scene::FindUndrawableNumbers(*scene) : std::vector<scene::UndrawableItem>{};
+        if (items.size() != (kind == ItemKind::SubShapesNaN ? std::size_t(kSubShapeObjects) : 0u))
+            state.SkipWithError("the check did not find what the level holds");
+        told = scene::DescribeUndrawableNumbers(items).size();
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["sub_shapes"] = double(state.range(0));
+    state.counters["message_bytes"] = double(told);
 }
 
 // Every object of the level merged into the level itself, as placed objects: the merged ones
@@ -641,6 +716,13 @@ void RegisterItemBenchmarks() {
         ->Arg(100000)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    for (const auto& [kindName, kind] :
+         {std::pair{"nan", ItemKind::SubShapesNaN}, std::pair{"finite", ItemKind::SubShapesFinite}})
+        benchmark::RegisterBenchmark((std::string("SubShapeOpen/") + kindName).c_str(), SubShapeOpen, kind)
+            ->Arg(5000)
+            ->Arg(20000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     benchmark::RegisterBenchmark("ItemMerge", ItemMerge)
         ->Arg(10000)
         ->Arg(100000)
@@ -669,8 +751,9 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--write-items") == 0) {
         platform::setDebugSink([](std::string_view) {});
         const int count = std::atoi(argv[3]);
-        const ItemKind kinds[] = {ItemKind::SpawnPoints, ItemKind::SoundObjects, ItemKind::Objects,
-                                  ItemKind::AnimatedPolygons};
+        const ItemKind kinds[] = {ItemKind::SpawnPoints,  ItemKind::SoundObjects,
+                                  ItemKind::Objects,      ItemKind::AnimatedPolygons,
+                                  ItemKind::SubShapesNaN, ItemKind::SubShapesFinite};
         const ItemKind* kind = std::find_if(std::begin(kinds), std::end(kinds), [&](ItemKind k) {
             return std::strcmp(argv[2], ItemKindName(k)) == 0;
         });
@@ -697,8 +780,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "level_benchmark: %s\n", level.reason.c_str());
             return 1;
         }
-        std::printf("loaded in %.1f ms; peak resident %ld KiB (%ld KiB before the load)\n", took.count(),
-                    PeakResidentKilobytes(), before);
+        // The open's check for numbers that cannot be drawn, and its message, as the editor runs them.
+        const std::string told = scene::DescribeUndrawableNumbers(scene::FindUndrawableNumbers(*level.scene));
+        const std::chrono::duration<double, std::milli> opened = std::chrono::steady_clock::now() - start;
+        std::printf(
+            "loaded in %.1f ms, checked in %.1f ms (a message of %zu bytes); peak resident %ld KiB (%ld "
+            "KiB before the load)\n",
+            took.count(), opened.count() - took.count(), told.size(), PeakResidentKilobytes(), before);
         return 0;
     }
     RegisterItemBenchmarks();

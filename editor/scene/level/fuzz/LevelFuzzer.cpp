@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::vector<scene::UndrawableItem> undrawable = scene::FindUndrawableNumbers(*scene);
     const std::string told = scene::DescribeUndrawableNumbers(undrawable);
-    if (told.empty() != undrawable.empty())
+    // Told once, in a message of bounded size, whatever the level holds.
+    if (told.empty() != undrawable.empty() || told.size() > scene::kLongestUndrawableMessage)
         std::abort();
     std::vector<std::uint8_t> first = Save(*scene);
     std::unique_ptr<CZorScene2> again(loader.LoadRIF(first.data(), first.size()));

@@ -2,6 +2,7 @@
 // textures they use, and the meshes and lights of an import plug-in.
 
 #include <algorithm>
+#include <array>
 #include <bindings/ModuleSlots.h>
 #include <cmath>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorPlacedObjectLight2.h>
 #include <scene/level/LevelFile.h>
+#include <scene/level/UndrawableNumbers.h>
 #include <scene/level/WorldVertexLimit.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
@@ -134,13 +136,6 @@ bool LightFits(const IMPORTLIGHT& light, float factor) {
 void ScaleFloats(float* values, std::size_t count, float factor) {
     for (std::size_t i = 0; i < count; ++i)
         values[i] *= factor;
-}
-
-// Whether the numbers an object of another level brings can live in this one: its position
-// (read as integers, so always) and the floats of its record, its orientation and acoustics.
-bool ObjectNumbersFit(const CZorObject2& object) {
-    return scene::FitsLevelPositions(object.m_vPosition, 3) && scene::AllFinite(object.m_qOrientation, 4) &&
-           std::isfinite(object.m_fAcousticB);
 }
 
 std::string ObjectNameOf(const CZorObject2& object) {
@@ -262,6 +257,15 @@ bool CZorScene2::MergeRIF(const std::string& path, const RifObjectChooser& choos
 std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFITEM*>& items, int mode) {
     if (!root || items.empty())
         return 0;
+    // Where a merged object will stand: a module where the other level had it, anything else
+    // 1000 units in front of the camera.
+    const auto mergedPosition = [this](const CZorObject2& object) {
+        std::array<float, 3> position{object.m_vPosition[0], object.m_vPosition[1], object.m_vPosition[2]};
+        if (!object.IsModule())
+            for (int a = 0; a < 3; ++a)
+                position[a] = scene::ClampToLevelPosition(m_vCameraPos[a] + 1000.0f * m_vViewDir[a]);
+        return position;
+    };
     TextureFailureBatch textureFailures; // one message for the first missing texture, one for the rest
     m_bBusy = 1;
     if (!m_pTextures)
@@ -296,16 +300,18 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         std::unique_ptr<CZorObject2> read(new CZorObject2(m_pDevice));
         if (!read->ReadChunks(item))
             continue;
-        if (!ObjectNumbersFit(*read)) {
+        if (mode == 0 && !(read->m_dwFlags & OBJFLAG_MODULE))
+            read->m_dwFlags = OBJFLAG_MODULE;
+        else if (mode != 0 && !(read->m_dwFlags & OBJFLAG_PLACED_OBJECT))
+            read->m_dwFlags = kPlacedObjectFlags;
+        // What can be told without its shape is told before the shapes are read (as a module or
+        // not, the object stands where the merge puts it).
+        if (!scene::ObjectOwnFaults(*read, mergedPosition(*read).data(), read->m_qOrientation).empty()) {
             refused.push_back(ObjectNameOf(*read));
             continue; // deleted while its placed light is still registered with this level's set
         }
         merged.push_back(read.get());
         CZorObject2* object = read.release();
-        if (mode == 0 && !(object->m_dwFlags & OBJFLAG_MODULE))
-            object->m_dwFlags = OBJFLAG_MODULE;
-        else if (mode != 0 && !(object->m_dwFlags & OBJFLAG_PLACED_OBJECT))
-            object->m_dwFlags = kPlacedObjectFlags;
         byOldId.emplace(object->m_dwObjectId, object);
     }
     std::unordered_set<std::uint32_t> usedShapes;
@@ -326,7 +332,44 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
             continue;
         }
         mergedShapes.push_back(read.get());
-        CZorShape* shape = read.release();
+        shapes.emplace(id, read.release());
+    }
+    // The objects placing a refused shape stay out with it, and so does an object whose own
+    // numbers, where it will stand, cannot be drawn: the rule an open tells by. (Deleted while
+    // their placed lights are still registered with this level's set.)
+    {
+        std::erase_if(merged, [&](CZorObject2* object) {
+            if (!refusedShapes.count(object->m_dwShapeId)) {
+                const auto shape = shapes.find(object->m_dwShapeId);
+                object->m_pShape = shape == shapes.end() ? nullptr : shape->second;
+                const std::vector<scene::FieldFault> faults =
+                    scene::ObjectOwnFaults(*object, mergedPosition(*object).data(), object->m_qOrientation);
+                object->m_pShape = nullptr;
+                if (faults.empty())
+                    return false;
+            }
+            refused.push_back(ObjectNameOf(*object));
+            if (const auto it = byOldId.find(object->m_dwObjectId);
+                it != byOldId.end() && it->second == object)
+                byOldId.erase(it);
+            delete object;
+            return true;
+        });
+    }
+    // Shapes that only refused objects placed go; the others bring their textures in.
+    {
+        std::unordered_set<std::uint32_t> placed;
+        for (const CZorObject2* o : merged)
+            placed.insert(o->m_dwShapeId);
+        std::erase_if(mergedShapes, [&](CZorShape* shape) {
+            if (placed.count(shape->m_dwShapeId))
+                return false;
+            shapes.erase(shape->m_dwShapeId);
+            delete shape;
+            return true;
+        });
+    }
+    for (CZorShape* shape : mergedShapes) {
         if (!shape->HasBmpList() && hasBmpNames && bmpNames.size() >= 2) {
             shape->m_BmpList.assign(bmpNames.data(), bmpNames.data() + bmpNames.size());
             shape->m_RemapTable.assign(std::size_t(bmpNames.data()[0]) | std::size_t(bmpNames.data()[1]) << 8,
@@ -338,20 +381,6 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
                                                shape->m_RemapTable.size());
             shape->RemapTextureIds();
         }
-        shapes.emplace(id, shape);
-    }
-    // The objects placing a refused shape stay out with it.
-    if (!refusedShapes.empty()) {
-        std::erase_if(merged, [&](CZorObject2* object) {
-            if (!refusedShapes.count(object->m_dwShapeId))
-                return false;
-            refused.push_back(ObjectNameOf(*object));
-            if (const auto it = byOldId.find(object->m_dwObjectId);
-                it != byOldId.end() && it->second == object)
-                byOldId.erase(it);
-            delete object;
-            return true;
-        });
     }
     g_pCurrentLightSet = lightSetWhileRead.previous;
     TellRefused("These objects were not merged: they hold numbers that are not finite, or "
@@ -417,10 +446,8 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         // identifiers, and entries for objects that were not merged would name strangers.
         RenumberEntries(object->m_pVisualModules, object->m_nVisualCount, byOldId, mode == 0);
         RenumberEntries(object->m_pAdjacentModules, object->m_nAdjacentCount, byOldId, mode == 0);
-        if (!object->IsModule())
-            for (int a = 0; a < 3; ++a)
-                object->m_vPosition[a] =
-                    scene::ClampToLevelPosition(m_vCameraPos[a] + 1000.0f * m_vViewDir[a]);
+        const std::array<float, 3> position = mergedPosition(*object);
+        std::copy(position.begin(), position.end(), object->m_vPosition);
         if (object->m_pPlacedLights)
             object->m_pPlacedLights->SetPosition(object->m_vPosition);
         object->BuildVertexBuffer();
@@ -502,6 +529,16 @@ bool CZorScene2::ImportMeshes(IMPORTSCENE* scene, IMPORTMESH* reference, bool as
             delete shape; // a mesh whose faces name missing vertices gives no item
             continue;
         }
+        ScaleFloats(mesh->position, 3, factor);
+        auto* object = new CZorObject2(m_pDevice, shape, mesh, asModules);
+        // The rule an open tells by: an object whose orientation carries the scaled mesh past
+        // the level's range, or whose shape came out with numbers that cannot be drawn, stays out.
+        if (!scene::ObjectNumberFaults(*object).empty()) {
+            refused.push_back(mesh->name ? mesh->name : "");
+            delete object;
+            delete shape;
+            continue;
+        }
         taken.insert(id);
         ++count;
         // The polygons' texture (0) may be one the level lists: they take its size.
@@ -510,8 +547,6 @@ bool CZorScene2::ImportMeshes(IMPORTSCENE* scene, IMPORTMESH* reference, bool as
         if (m_pShapes)
             m_pShapes->m_pPrev = shape;
         m_pShapes = shape;
-        ScaleFloats(mesh->position, 3, factor);
-        auto* object = new CZorObject2(m_pDevice, shape, mesh, asModules);
         object->m_pTextureList = m_pTextures;
         object->m_pNext = chain;
         if (chain)

@@ -449,14 +449,12 @@ bool MoveFits(const float position[3], float dx, float dy, float dz) {
     return scene::FitsLevelPositions(moved, 3);
 }
 
-// An object that can be drawn stays so: its world coordinates too must stay within the range.
+// The rule every edit of an object's place follows: one that can be drawn stays so (its world
+// coordinates too stay within the range), one that cannot gets no further fault.
 bool ObjectMoveFits(const CZorObject2& object, float dx, float dy, float dz) {
     const float moved[3] = {object.m_vPosition[0] + dx, object.m_vPosition[1] + dy,
                             object.m_vPosition[2] + dz};
-    if (!scene::FitsLevelPositions(moved, 3))
-        return false;
-    return !scene::ObjectPlacementFits(object, object.m_vPosition, object.m_qOrientation) ||
-           scene::ObjectPlacementFits(object, moved, object.m_qOrientation);
+    return scene::ObjectEditFaults(object, moved, object.m_qOrientation).empty();
 }
 
 } // namespace

@@ -203,6 +203,10 @@ TEST(ScenePasses, PassesOverRoomsThatCannotBeDrawnMakeNoNewNumberThatCannotBe) {
             text += item.item;
             for (const auto& f : item.faults)
                 text += " " + f.field + "=" + scene::NumberFaultText(f.fault);
+            if (item.shapeFaults) // held once with the shape
+                for (const auto& f : *item.shapeFaults)
+                    text += " shape " + std::to_string(item.shapeId) + " " + f.field + "=" +
+                            scene::NumberFaultText(f.fault);
             text += "\n";
         }
         return text;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <scene/LevelRange.h>
 #include <scene/RifAccess.h>
+#include <scene/ZorShape.h>
 #include <scene/items/ZorLight2.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/UndrawableNumbers.h>
@@ -50,11 +51,20 @@ LevelBytes Save(CZorScene2& scene) {
     return bytes;
 }
 
+// An item's own fields and those of the shape it places, as "shape N field".
+std::vector<scene::FieldFault> AllFaults(const scene::UndrawableItem& item) {
+    std::vector<scene::FieldFault> faults = item.faults;
+    if (item.shapeFaults)
+        for (const auto& f : *item.shapeFaults)
+            faults.push_back({"shape " + std::to_string(item.shapeId) + " " + f.field, f.fault});
+    return faults;
+}
+
 std::string Describe(const std::vector<scene::UndrawableItem>& items) {
     std::string text;
     for (const auto& item : items) {
         text += item.item + ":";
-        for (const auto& f : item.faults)
+        for (const auto& f : AllFaults(item))
             text += " [" + f.field + " " + scene::NumberFaultText(f.fault) + "]";
         text += "\n";
     }
@@ -127,9 +137,10 @@ TEST_F(UndrawableNumbersTest, EachSpoiledNumberIsNamedAndKeptThroughTwoSaves) {
         const auto items = scene::FindUndrawableNumbers(*level);
         ASSERT_EQ(items.size(), 1u) << Describe(items);
         EXPECT_EQ(items[0].item, c.item);
-        ASSERT_EQ(items[0].faults.size(), 1u) << Describe(items);
-        EXPECT_EQ(items[0].faults[0].field, c.field);
-        EXPECT_EQ(items[0].faults[0].fault, c.fault);
+        const auto faults = AllFaults(items[0]);
+        ASSERT_EQ(faults.size(), 1u) << Describe(items);
+        EXPECT_EQ(faults[0].field, c.field);
+        EXPECT_EQ(faults[0].fault, c.fault);
         const std::string text = scene::DescribeUndrawableNumbers(items);
         EXPECT_NE(text.find(std::string(c.item) + ": " + c.field + " " + scene::NumberFaultText(c.fault)),
                   std::string::npos)
@@ -274,6 +285,119 @@ TEST_F(UndrawableNumbersTest, MovesPastTheLevelsRangeLeaveTheItemWhereItIs) {
         EXPECT_TRUE(scene::FitsLevelPositions(object->m_vPosition, 3));
         delete level->m_pSelection; // the scene's own, deleted by its owner
         level->m_pSelection = nullptr;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Many objects placing one shape of many sub-shapes whose radius is NaN: the shape's faults are
+// found once and shared, the message names them on the first line that meets the shape, each
+// line names a few fields and counts the rest, names are cut and their control characters
+// escaped, and the whole stays within a few kilobytes.
+TEST_F(UndrawableNumbersTest, TheMessageIsBoundedAndNamesAShapesFaultsOnce) {
+    constexpr int kSubShapes = 3000;
+    constexpr int kObjects = 40;
+    scenetest::ShapeSpec spec = scenetest::SimpleShape();
+    spec.id = 1;
+    spec.hasMorph = true;
+    scenetest::ShapeSpec sub = scenetest::SimpleShape();
+    sub.names.clear();
+    sub.radius = sub.centreRadius = std::numeric_limits<float>::quiet_NaN();
+    spec.subShapes.assign(kSubShapes, sub);
+    scenetest::Tree item(scenetest::BuildShape(spec));
+    CZorSceneLoader loader(nullptr, nullptr);
+    std::unique_ptr<CZorScene2> level(loader.CreateEmptyScene());
+    auto* shape = new CZorShape(nullptr);
+    ASSERT_TRUE(shape->Read(item.get(), false));
+    ASSERT_EQ(shape->m_SubShapes.size(), std::size_t(kSubShapes));
+    level->m_pShapes = shape;
+    const std::string forged = "Forged\n... and 0 more";
+    const std::string longName(60000, 'x');
+    CZorObject2* last = nullptr;
+    for (int i = 0; i < kObjects; ++i) {
+        auto* object = new CZorObject2(nullptr);
+        object->SetName(i == 0 ? "Cr\xfcte" : i == 1 ? forged.c_str() : i == 2 ? longName.c_str() : "Crate");
+        object->m_dwShapeId = 1;
+        object->m_pShape = shape;
+        object->m_qOrientation[0] = i == 3 ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
+        (last ? last->m_pNext : level->m_pObjects) = object;
+        object->m_pPrev = last;
+        last = object;
+    }
+
+    const auto items = scene::FindUndrawableNumbers(*level);
+    ASSERT_EQ(items.size(), std::size_t(kObjects));
+    for (const auto& found : items) {
+        ASSERT_TRUE(found.shapeFaults);
+        EXPECT_EQ(found.shapeFaults.get(), items[0].shapeFaults.get()); // held once
+        EXPECT_EQ(found.shapeId, 1u);
+    }
+    EXPECT_EQ(items[0].shapeFaults->size(), std::size_t(kSubShapes));
+    EXPECT_EQ(items[0].item, "Object \"Cr\xc3\xbcte\"");
+    EXPECT_EQ(items[1].item, "Object \"Forged\\n... and 0 more\"");
+
+    const std::string text = scene::DescribeUndrawableNumbers(items);
+    EXPECT_LE(text.size(), scene::kLongestUndrawableMessage);
+    std::vector<std::string> lines;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = text.find("\r\n", from);
+        lines.push_back(text.substr(from, end - from));
+        if (end == std::string::npos)
+            break;
+        from = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 14u) << text; // the sentence, twelve items, the count of the rest
+    EXPECT_EQ(lines[0].rfind("40 items of this level hold", 0), 0u);
+    EXPECT_EQ(lines[1],
+              "Object \"Cr\xc3\xbcte\": shape 1 sub-shape 1 radius NaN, shape 1 sub-shape 2 radius NaN, "
+              "shape 1 sub-shape 3 radius NaN, shape 1 sub-shape 4 radius NaN and 2996 more");
+    EXPECT_EQ(lines[2], "Object \"Forged\\n... and 0 more\": shape 1 as named above");
+    EXPECT_EQ(lines[3].rfind("Object \"xxxx", 0), 0u);
+    EXPECT_LT(lines[3].size(), 120u);
+    EXPECT_EQ(lines[4], "Object \"Crate\": orientation NaN, shape 1 as named above");
+    EXPECT_EQ(lines[13], "... and 28 more");
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+        EXPECT_NE(lines[i].rfind("... and", 0), 0u) << lines[i];
+}
+
+// However the items are made, the message stays within its bound: lines that would pass it are
+// counted with the rest.
+TEST_F(UndrawableNumbersTest, LongItemsAreCountedRatherThanShownPastTheBound) {
+    std::vector<scene::UndrawableItem> items;
+    for (int i = 0; i < 12; ++i) {
+        scene::UndrawableItem item{"Object \"" + std::string(250, 'n') + "\"", {}};
+        for (int f = 0; f < 6; ++f)
+            item.faults.push_back({std::string(300, 'f'), NumberFault::NaN});
+        items.push_back(std::move(item));
+    }
+    const std::string text = scene::DescribeUndrawableNumbers(items);
+    EXPECT_LE(text.size(), scene::kLongestUndrawableMessage);
+    EXPECT_NE(text.find(" and 2 more\r\n"), std::string::npos) << text; // six fields, four named
+    const std::size_t tail = text.rfind("\r\n... and ");
+    ASSERT_NE(tail, std::string::npos);
+    EXPECT_GT(std::stoul(text.substr(tail + 10)), 0u);
+}
+
+// A texture coordinate that the texture's size cannot give back once normalised (a denormal
+// flushed to 0 by the division, both signs) comes back bit for bit from a save: it is no fault.
+TEST_F(UndrawableNumbersTest, ANumberTheScaleCannotHoldComesBackAsRead) {
+    for (const std::uint32_t bits : {0x00000001u, 0x80000001u, 0x00000003u}) {
+        SCOPED_TRACE(bits);
+        const Spoil spoil{Spot::TexCoord, "4", 1, bits};
+        const LevelBytes spoiled = leveltest::SpoilLevel(leveltest::CleanLevelBytes(), {spoil});
+        auto level = Load(spoiled);
+        ASSERT_TRUE(level);
+        EXPECT_TRUE(scene::FindUndrawableNumbers(*level).empty());
+        const LevelBytes first = Save(*level);
+        EXPECT_TRUE(leveltest::HoldsSpoil(first, spoil));
+        // Each load reverses the chains: two more rounds give the first bytes again.
+        auto again = Load(first);
+        ASSERT_TRUE(again);
+        auto third = Load(Save(*again));
+        ASSERT_TRUE(third);
+        EXPECT_TRUE(Save(*third) == first);
     }
 }
 
