@@ -135,8 +135,11 @@ void CObjectCommands::OnObjectsBrowse() {
         }
         case dialogs::CBrowseItemsDlg::ActionProperties: {
             dialogs::CObjectPropertiesDlg properties(m_window.DialogParent(), object);
+            const std::string name = object->GetName() ? object->GetName() : "";
             if (dialogs::RunModal(properties) == IDOK) {
-                Edited(CLevelDocument::EditContent);
+                // A new name is listed anew: the scene bar shows it.
+                const bool renamed = name != (object->GetName() ? object->GetName() : "");
+                Edited(CLevelDocument::EditContent | (renamed ? CLevelDocument::EditSelection : 0u));
                 if (properties.m_bGoto)
                     m_window.GotoPoint(object->m_vPosition);
             }

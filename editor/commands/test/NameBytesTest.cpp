@@ -231,6 +231,20 @@ TEST_F(NameBytesTest, TypedNamesAreWrittenInTheCodePage) {
     }
 }
 
+// A renamed object is listed anew (the scene bar hears of it); one left as it was is not.
+TEST_F(NameBytesTest, ARenamedObjectIsListedAnew) {
+    for (const bool rename : {false, true}) {
+        SCOPED_TRACE(rename ? "renamed" : "left as it was");
+        object->SetName("Cr\xfcte");
+        statisticsCalls = 0;
+        ASSERT_TRUE(EditName(Editor::Object, [&](QLineEdit* edit) {
+            if (rename)
+                edit->setText("Kiste");
+        }));
+        EXPECT_EQ(statisticsCalls, rename ? 1 : 0);
+    }
+}
+
 // A character the code page cannot hold is refused with a message naming it; the dialog stays
 // open and the item keeps its name.
 TEST_F(NameBytesTest, CharacterOutsideTheCodePageIsRefused) {
