@@ -68,7 +68,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
         } else if (a == "--game") {
             options.game = true;
         } else if (!a.empty() && a[0] == '-') {
-            error = "unknown option '" + a + "'";
+            error = toolcli::unknownOptionMessage(a);
             return false;
         } else if (options.level.empty()) {
             options.level = a;

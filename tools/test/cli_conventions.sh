@@ -38,6 +38,11 @@ for tool in "${tools[@]}"; do
   [ "$rc" -eq 2 ] || fail "$tool -mdg exits $rc"
   grep -qF -- "'-mdg'" err ||
     fail "$tool does not name the unknown option -mdg: $(head -c 200 err)"
+  # An option holding a line break is named on one line, the break shown as \x0a.
+  rc=0; timeout 30 "$bin/$tool" $'-a\nb' >out 2>err || rc=$?
+  [ "$rc" -eq 2 ] || fail "$tool with a line break in an option exits $rc"
+  grep -qF -- "'-a\x0ab'" err || fail "$tool does not show the line break of -a\\nb: $(head -c 200 err)"
+  grep -q "^b'" err && fail "$tool prints the line break of an unknown option raw"
   # Nothing was made in the current folder (a tool once took "--help" for its output folder).
   [ -z "$(ls -A | grep -v '^out$\|^err$')" ] || fail "$tool left files: $(ls -A)"
 done
@@ -108,6 +113,7 @@ usage_cases=(
   "fflprops|--prefix /tmp a.ffl|go with --register"
   "fflprops|--register a.ffl|take no file"
   "Quillmere|--script|Missing value"
+  "Quillmere|---x|Unknown option '---x'."
 )
 for case in "${usage_cases[@]}"; do
   IFS='|' read -r tool args expected <<<"$case"
@@ -117,6 +123,12 @@ for case in "${usage_cases[@]}"; do
   [ -s out ] && fail "$tool $args writes to stdout: $(head -c 200 out)"
   grep -qF -- "$expected" err || fail "$tool $args: stderr lacks \"$expected\": $(head -c 300 err)"
 done
+
+# An empty game folder is said to be empty, not ignored.
+rc=0; timeout 30 "$bin/Quillmere" --game-folder "" >out 2>err || rc=$?
+[ "$rc" -eq 2 ] || fail "Quillmere --game-folder \"\" exits $rc, not 2"
+grep -qF "The game folder given with --game-folder is empty." err ||
+  fail "Quillmere --game-folder \"\" does not say the folder is empty: $(head -c 300 err)"
 
 # A negative coordinate is a number, not an option.
 rc=0; "$bin/sound-probe" --make-tone tone.wav >/dev/null 2>err || rc=$?

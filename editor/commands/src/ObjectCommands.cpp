@@ -137,6 +137,9 @@ void CObjectCommands::OnObjectsBrowse() {
             dialogs::CObjectPropertiesDlg properties(m_window.DialogParent(), object);
             const std::string name = object->GetName() ? object->GetName() : "";
             if (dialogs::RunModal(properties) == IDOK) {
+                // An object given numbers that can be drawn (it was left out of the level's box
+                // while they could not) is taken into the box, so the flat panes show it.
+                scene->ComputeBoundingBox();
                 // A new name is listed anew: the scene bar shows it.
                 const bool renamed = name != (object->GetName() ? object->GetName() : "");
                 Edited(CLevelDocument::EditContent | (renamed ? CLevelDocument::EditSelection : 0u));

@@ -687,3 +687,45 @@ TEST_F(ObjectCommandsTest, AnObjectThatCannotBeDrawnIsToldOnOpenAndMendedInItsDi
 }
 
 } // namespace
+
+namespace {
+
+// A module turned by NaN is left out of the level's box; given a rotation in its Properties it
+// is taken into the box, so the flat panes, whose eyes stand outside the box, show it.
+TEST_F(ObjectCommandsTest, AModuleMendedInItsPropertiesJoinsTheLevelsBox) {
+    CZorScene2& level = *scene();
+    for (float& p : module->m_vPosition)
+        p = 90000.0f;
+    module->m_qOrientation[0] = std::numeric_limits<float>::quiet_NaN();
+    module->BuildVertexBuffer();
+    level.ComputeBoundingBox();
+    for (int a = 0; a < 3; ++a)
+        ASSERT_LT(level.m_vBoxMax[a], 80000.0f) << "the spoiled module is in the box already";
+
+    int step = 0;
+    DialogScript script([&](QDialog& d) -> bool {
+        if (step++ == 0) {
+            auto& b = dynamic_cast<CBrowseObjectsDlg&>(d);
+            if (b.m_pModuleRoot->childCount() == 0)
+                return false;
+            b.Tree()->setCurrentItem(b.m_pModuleRoot->child(0));
+            b.OnAction(CBrowseItemsDlg::ActionProperties);
+            return true;
+        }
+        auto& p = dynamic_cast<CObjectPropertiesDlg&>(d);
+        EXPECT_EQ(p.m_pObject, module);
+        p.m_orientationEdits[0]->setText("0");
+        p.m_orientationEdits[0]->setModified(true);
+        return true;
+    });
+    commands->objects.OnObjectsBrowse();
+    ASSERT_EQ(step, 2);
+    ASSERT_LE(module->m_vMin[0], module->m_vMax[0]);
+    for (int a = 0; a < 3; ++a) {
+        SCOPED_TRACE(a);
+        EXPECT_LE(level.m_vBoxMin[a], module->m_vMin[a]);
+        EXPECT_GE(level.m_vBoxMax[a], module->m_vMax[a]);
+    }
+}
+
+} // namespace

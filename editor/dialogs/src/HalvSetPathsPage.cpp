@@ -1,10 +1,12 @@
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <dialogs/HalvSetPathsPage.h>
 #include <iterator>
+#include <platform/GamePaths.h>
 #include <platform/Registry.h>
 #include <uikit/FolderBrowser.h>
 #include <vector>
@@ -130,35 +132,70 @@ std::string CHalvSetPathsPage::ReadCurrentInstallation() {
 
 BOOL CHalvSetPathsPage::OnInitDialog() {
     auto* list = Item<QComboBox>(IDC_INSTALLATION);
-    const std::vector<std::string> installations = ReadInstallations();
-    for (std::size_t n = 0; n < installations.size(); ++n)
-        list->addItem(QString::fromStdString(installations[n]), int(n));
+    m_installations = ReadInstallations();
+    for (std::size_t n = 0; n < m_installations.size(); ++n)
+        list->addItem(ShownPath(m_installations[n]), int(n));
     list->model()->sort(0, Qt::AscendingOrder);
+    // The chosen installation is found by its bytes, not by a text that may have lost some.
     const std::string current = ReadCurrentInstallation();
     list->setCurrentIndex(-1);
     if (!current.empty())
         for (int i = 0; i < list->count(); ++i)
-            if (list->itemText(i).startsWith(QString::fromStdString(current), Qt::CaseInsensitive)) {
+            if (BeginsWithIgnoringCase(Installation(list->itemData(i)), current)) {
                 list->setCurrentIndex(i);
                 break;
             }
     CHalvSetPage::OnInitDialog();
     connect(list, &QComboBox::activated, this,
-            [this, list](int index) { m_strChosenInstallation = list->itemText(index).toStdString(); });
+            [this, list](int index) { m_strChosenInstallation = Installation(list->itemData(index)); });
     for (int i = 0; i < 5; ++i)
         connect(Item<QAbstractButton>(IDC_BROWSE_FIRST + i), &QAbstractButton::clicked, this,
                 [this, i] { Browse(i); });
     return TRUE;
 }
 
+const std::string& CHalvSetPathsPage::Installation(const QVariant& data) const {
+    static const std::string none;
+    bool ok = false;
+    const int n = data.toInt(&ok);
+    return ok && n >= 0 && std::size_t(n) < m_installations.size() ? m_installations[std::size_t(n)] : none;
+}
+
+QString CHalvSetPathsPage::ShownPath(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+bool CHalvSetPathsPage::BeginsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() &&
+           platform::equalIgnoringCase(std::string_view(text).substr(0, prefix.size()), prefix);
+}
+
+// A path is file-system bytes, not always UTF-8 (a folder made under another locale, or copied
+// from elsewhere): it is shown as UTF-8 as far as it is, and written back as the bytes read
+// unless its text was edited; an edited path is the UTF-8 of what was typed.
 void CHalvSetPathsPage::DoDataExchange(platform::ui::CDataExchange* pDX) {
-    for (int i = 0; i < 5; ++i)
-        platform::ui::DDX_Text(pDX, IDC_LEVELS + i, Path(i));
+    for (int i = 0; i < 5; ++i) {
+        if (!pDX->m_bSaveAndValidate) {
+            QString shown = ShownPath(Path(i));
+            platform::ui::DDX_Text(pDX, IDC_LEVELS + i, shown);
+            m_shownPath[std::size_t(i)] = Item<QLineEdit>(IDC_LEVELS + i)->text();
+            continue;
+        }
+        QString typed;
+        platform::ui::DDX_Text(pDX, IDC_LEVELS + i, typed);
+        if (typed != m_shownPath[std::size_t(i)]) {
+            const QByteArray utf8 = typed.toUtf8();
+            Path(i).assign(utf8.constData(), std::size_t(utf8.size()));
+            m_shownPath[std::size_t(i)] = typed;
+        }
+    }
 }
 
 void CHalvSetPathsPage::Browse(int i) {
     UpdateData(TRUE);
-    uikit::CFolderBrowser browser(kPrompts[i], BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE, this);
+    // The browser opens at the folder the field holds, when there is one.
+    uikit::CFolderBrowser browser(kPrompts[i], BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE, this,
+                                  Path(i).c_str());
     std::string folder;
     if (browser.Browse() != IDOK || browser.GetPath(folder).empty())
         return;

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <dialogs/AboutDlg.h>
 #include <dialogs/VersionResource.h>
 #include <gtest/gtest.h>
@@ -106,4 +107,80 @@ TEST(AboutDlgTest, TheAboutBoxAndTheSplashShowTheSameBuild) {
     EXPECT_TRUE(
         lines[2].text.ends_with(", build " + std::to_string(BuildNumberFromBlock(own.data(), own.size()))))
         << lines[2].text;
+}
+
+namespace {
+
+// Relative luminance and contrast ratio as the web's accessibility rules measure them.
+double Luminance(QRgb c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+double Contrast(QRgb a, QRgb b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// Each line of the credits, wherever it is on its way up through the window, stands out from
+// the picture behind it: the grab of the box is compared with the grab of the same box before
+// any text came in (the text starts below the window), and the pixels that differ are the
+// line's. The strokes of its letters (the brightest quarter of those pixels; the rest are the
+// soft edges, which the tint turns dark, and the shadow) must reach the contrast asked of text.
+TEST(AboutDlgTest, EveryLineOfTheCreditsIsReadableOverThePicture) {
+    CAboutDlg dlg;
+    ASSERT_TRUE(dlg.CreditsPlaced());
+    uikit::CScrollTextWnd& credits = dlg.Credits();
+    credits.StopScrolling();
+    const QRect window = credits.geometry();
+    const int lineHeight = credits.LineHeight();
+    ASSERT_GT(lineHeight, 0);
+    ASSERT_EQ(credits.ScrollPos(), 0);
+    credits.OnTick(); // draws position 0: an empty window over the picture
+    const QImage ground = dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    const auto& lines = credits.Lines();
+    int measured = 0;
+    double worst = 1e9;
+    std::string worstAt;
+    const int step = std::max(1, lineHeight / 3);
+    for (int position = 1; position <= credits.ScrollRange(); ++position) {
+        credits.OnTick(); // draws `position`
+        if (position % step)
+            continue;
+        const QImage shot = dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].text.empty() && lines[i].rightText.empty())
+                continue;
+            // The line's top in the window: the text starts one window height down.
+            const int top = window.height() + int(i) * lineHeight - position;
+            if (top < 0 || top + lineHeight + 1 > window.height())
+                continue; // not wholly inside the window (its shadow reaches a pixel lower)
+            std::vector<double> ink;
+            for (int y = top; y < top + lineHeight + 1; ++y)
+                for (int x = 0; x < window.width(); ++x) {
+                    const QPoint at = window.topLeft() + QPoint(x, y);
+                    if (shot.pixel(at) != ground.pixel(at))
+                        ink.push_back(Contrast(shot.pixel(at), ground.pixel(at)));
+                }
+            const std::string where = "line " + std::to_string(i) + " \"" + lines[i].text +
+                                      lines[i].rightText + "\" at " + std::to_string(top) + " of " +
+                                      std::to_string(window.height());
+            ASSERT_GT(ink.size(), 20u) << where << ": nothing of it is drawn";
+            std::sort(ink.begin(), ink.end());
+            const double strokes = ink[ink.size() * 3 / 4];
+            ++measured;
+            if (strokes < worst) {
+                worst = strokes;
+                worstAt = where;
+            }
+        }
+    }
+    EXPECT_GT(measured, int(lines.size())) << "every line is measured on its way up";
+    EXPECT_GE(worst, 4.5) << "the least readable: " << worstAt;
+    RecordProperty("least_contrast", std::to_string(worst));
 }

@@ -256,9 +256,13 @@ TEST_F(SettingsPages, PathsBrowseAndInstallations) {
     page.Browse(0);
     EXPECT_EQ(item<QLineEdit>(&page, CHalvSetPathsPage::IDC_LEVELS)->text(), "/levels/old")
         << "kept on cancel";
+    EXPECT_NE(prompts->transcript().back().folder, "/levels/old")
+        << "a folder that is not there is not offered";
     const std::string folder = ::testing::TempDir();
+    item<QLineEdit>(&page, CHalvSetPathsPage::IDC_LEVELS + 3)->setText(QString::fromStdString(folder));
     prompts->answerFolder(folder, "Please specify your std textures folder");
     page.Browse(3);
+    EXPECT_EQ(prompts->transcript().back().folder, folder) << "it opens at the folder its field holds";
     emit list->activated(1);
     EXPECT_EQ(CHalvSetPathsPage::ReadCurrentInstallation(), "/GAMES/ZOR-B") << "written at OK only";
     confirm(sheet);

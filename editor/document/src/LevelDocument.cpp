@@ -367,7 +367,13 @@ bool CLevelDocument::SaveModified() {
     if (!m_pScene || !m_bModified)
         return true;
     const std::string question = "Module \"" + m_pScene->GetModuleName() + "\" is not yet saved. Save now ?";
-    if (AfxMessageBox(question, MB_YESNO) != IDYES)
+    // Cancel takes the Exit back: a mistaken one then neither writes the level nor loses it.
+    switch (AfxMessageBox(question, MB_YESNOCANCEL)) {
+    case IDYES:
+        return DoFileSave();
+    case IDNO:
         return true;
-    return DoFileSave();
+    default:
+        return false;
+    }
 }

@@ -290,6 +290,7 @@ TEST_F(DocumentTest, TheQuestionBeforeTheProgramEnds) {
     } cases[] = {
         {"an unchanged level ends without a question", false, 0, Case::Saves, true},
         {"No ends without saving", true, IDNO, Case::Saves, true},
+        {"Cancel stays open with the level as it was", true, IDCANCEL, Case::Saves, false},
         {"Yes saves and ends", true, IDYES, Case::Saves, true},
         {"Yes on a new level whose Save As is cancelled stays open", true, IDYES, Case::Cancels, false},
         {"Yes with a failing save stays open", true, IDYES, Case::Fails, false},
@@ -311,8 +312,14 @@ TEST_F(DocumentTest, TheQuestionBeforeTheProgramEnds) {
             document.SetPathName(path("gone/Exit.rif"));
             prompts->answerMessage(IDOK, "Failed to write file !!!");
         }
+        const std::size_t shown = prompts->transcript().size();
         EXPECT_EQ(document.SaveModified(), c.mayEnd);
         EXPECT_EQ(prompts->remaining(), 0u);
+        if (c.answer) {
+            // The question offers all three ways: save, lose the changes, or keep working.
+            ASSERT_GT(prompts->transcript().size(), shown);
+            EXPECT_EQ(prompts->transcript()[shown].type, UINT(MB_YESNOCANCEL));
+        }
         const bool written = CLevelDocument::IdentityOf(file) != before;
         EXPECT_EQ(written, c.answer == IDYES && c.save == Case::Saves);
         EXPECT_EQ(document.IsModified(), c.modified && !(c.answer == IDYES && c.save == Case::Saves));

@@ -8,6 +8,7 @@
 #include <platform/D3DX.h>
 #include <platform/DebugOutput.h>
 #include <platform/GamePaths.h>
+#include <platform/GameText.h>
 #include <platform/RegularFile.h>
 #include <scene/DibBitmap.h>
 #include <scene/SceneMessage.h>
@@ -284,6 +285,35 @@ CDibBitmap* loadRimFile(const std::filesystem::path& path, const std::string& sh
     return bitmap;
 }
 
+// The level's parts of a name made readable: a part spelled as the level spells it is game text
+// (Windows-1252) and is shown decoded; a part that was found on disk under another spelling
+// (another letter case, its UTF-8 form) is shown as the disk spells it.
+std::string shownName(const std::filesystem::path& found, const std::filesystem::path& base,
+                      const std::string& name) {
+    std::vector<std::string> levelParts;
+    for (std::size_t start = 0; start <= name.size();) {
+        std::size_t end = name.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string part = name.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            levelParts.push_back(part);
+        start = end + 1;
+    }
+    std::vector<std::string> foundParts;
+    for (const auto& part : found.lexically_relative(base))
+        foundParts.push_back(part.native());
+    if (foundParts.size() != levelParts.size())
+        return found.string();
+    std::string shown = base.string();
+    for (std::size_t i = 0; i < foundParts.size(); ++i) {
+        if (shown.empty() || shown.back() != '/')
+            shown += '/';
+        shown += foundParts[i] == levelParts[i] ? platform::gameTextToUtf8(levelParts[i]) : foundParts[i];
+    }
+    return shown;
+}
+
 CDibBitmap* loadConfined(const std::string& folderPart, const std::string& name, TEXTUREIMAGESIZE* size,
                          std::uint32_t* colour, bool* transparent, std::uint64_t budgetBytes) {
     if (size)
@@ -295,8 +325,9 @@ CDibBitmap* loadConfined(const std::string& folderPart, const std::string& name,
     // The messages name the file as it was looked for on this system: the game folder and the
     // name with "/" between their parts, and the parts that were found as they are spelled on
     // disk.
+    const std::string levelName = platform::gameTextToUtf8(name);
     std::string shown =
-        platform::joinPath(g_gameFolder, folderPart.empty() ? name : folderPart + "\\" + name);
+        platform::joinPath(g_gameFolder, folderPart.empty() ? levelName : folderPart + "\\" + levelName);
     if (g_gameFolder.empty()) {
         showOpenFailure(shown, 3, ENOENT, shown);
         return nullptr;
@@ -309,7 +340,7 @@ CDibBitmap* loadConfined(const std::string& folderPart, const std::string& name,
             return nullptr;
         }
         base = *folder;
-        shown = platform::joinPath(base.string(), name);
+        shown = platform::joinPath(base.string(), levelName);
     }
     // A name from a level may only reach a file inside its folder.
     const platform::ConfinedPath confined = platform::confinePath(base, name);
@@ -318,7 +349,8 @@ CDibBitmap* loadConfined(const std::string& folderPart, const std::string& name,
         showOpenFailure(shown, 3, 0, shown);
         return nullptr;
     }
-    return loadRimFile(confined.path(), confined.path().string(), size, colour, transparent, budgetBytes);
+    return loadRimFile(confined.path(), shownName(confined.path(), base, name), size, colour, transparent,
+                       budgetBytes);
 }
 
 // The pixel layouts the fill knows.

@@ -648,3 +648,59 @@ TEST_F(TextureImagesTest, EveryDamagedFileThatShowsTheBuiltInPictureIsNamed) {
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_NE(g_messages[0].text.find("texture files could not be read whole:"), std::string::npos);
 }
+
+// A level names its textures in Windows-1252 ("Cr\xfcte.rim"); a game folder copied from
+// Windows onto Linux spells the file in UTF-8. Either is found; the name is kept as the level's.
+TEST_F(TextureImagesTest, ALevelsTextureNameFindsItsFileUnderItsBytesOrItsUtf8Spelling) {
+    const struct {
+        const char* label;
+        const char* onDisk; // below Graphics/walls
+        const char* name;   // as the level holds it
+    } cases[] = {
+        {"utf-8 on disk", "Cr\xc3\xbcte.rim", "walls\\Cr\xfcte.rim"},
+        {"the bytes on disk",
+         "Gr\xfc"
+         "n.rim",
+         "WALLS\\GR\xfcN.RIM"},
+        {"a folder in utf-8", "\xc3\x84rger/x.rim", "walls\\\xc4rger\\x.rim"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path file = m_folder / "Graphics" / "walls" / c.onDisk;
+        fs::create_directories(file.parent_path());
+        writeRim(file, 6, 2, false);
+        g_messages.clear();
+        CZorTextureList list;
+        list.Add(c.name, TEXTURE_NEXT_ID);
+        ASSERT_NE(list.FindById(1), nullptr);
+        EXPECT_FALSE(list.FindById(1)->IsFallback());
+        EXPECT_EQ(list.FindById(1)->m_strName, c.name);
+        EXPECT_TRUE(g_messages.empty());
+    }
+}
+
+// A message names a texture as the designer reads it: the level's own parts decoded from the
+// game's code page, the parts found on disk as the disk spells them.
+TEST_F(TextureImagesTest, MessagesShowALevelsTextureNameDecoded) {
+    fs::create_directories(m_folder / "Graphics" / "Gr\xc3\xbcn");
+    std::ofstream(m_folder / "Graphics" / "Gr\xc3\xbcn" / "damaged.rim") << "no picture";
+    const struct {
+        const char* name;
+        fs::path shown;
+    } cases[] = {
+        {"walls\\Gr\xfcn.rim", m_folder / "Graphics" / "walls" / "Gr\xc3\xbcn.rim"},
+        {"WALLS\\\x80\x81.rim", m_folder / "Graphics" / "walls" / "\xe2\x82\xac\xc2\x81.rim"},
+        {"Gr\xfcn\\damaged.rim", m_folder / "Graphics" / "Gr\xc3\xbcn" / "damaged.rim"},
+        {"gr\xfcn\\gone.rim", m_folder / "Graphics" / "Gr\xc3\xbcn" / "gone.rim"},
+        {"..\\Gr\xfcn.rim", m_folder / "Graphics" / ".." / "Gr\xc3\xbcn.rim"}, // refused
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.string());
+        g_messages.clear();
+        CZorTextureList list;
+        list.Add(c.name, TEXTURE_NEXT_ID);
+        ASSERT_EQ(g_messages.size(), 1u);
+        EXPECT_NE(g_messages[0].text.find(c.shown.string()), std::string::npos) << g_messages[0].text;
+        EXPECT_EQ(list.FindById(1)->m_strName, c.name) << "the name itself is kept for the save";
+    }
+}

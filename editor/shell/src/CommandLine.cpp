@@ -3,7 +3,11 @@
 #include <QStringList>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <optional>
+#include <platform/DebugOutput.h>
 #include <platform/StartFolder.h>
 #include <shell/CommandLine.h>
 #include <shell/QuillmereApp.h>
@@ -113,8 +117,8 @@ std::vector<std::string> QtArguments(const std::vector<std::string>& words, cons
     return qt;
 }
 
-// Qt names an unknown option without its dashes or value ("mdg" for "-mdg"); the designer is
-// told the word as it was typed, as the command-line tools tell it.
+// Qt names an unknown option without its dashes or value ("mdg" for "-mdg", "-x" for "---x");
+// the designer is told the word as it was typed, as the command-line tools tell it.
 std::optional<std::string> UnknownOptionAsGiven(const QCommandLineParser& parser,
                                                 const std::vector<std::string>& words) {
     const QStringList unknown = parser.unknownOptionNames();
@@ -123,9 +127,10 @@ std::optional<std::string> UnknownOptionAsGiven(const QCommandLineParser& parser
     const std::string name = TextToWord(unknown.front());
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
-        const std::size_t start = word.find_first_not_of('-');
-        if (start == 0 || start == std::string::npos)
+        if (word.size() < 2 || word[0] != '-')
             continue;
+        // Qt takes two dashes off a word that has them, else one.
+        const std::size_t start = word.compare(0, 2, "--") == 0 ? 2 : 1;
         if (word.substr(start, word.find('=', start) - start) == name)
             return "Unknown option '" + word + "'.";
     }
@@ -141,11 +146,27 @@ std::string DisplayText(const std::string& bytes) {
 bool AnchorUserPath(const std::string& startFolder, const std::string& path, std::string& anchored,
                     std::string& error) {
     anchored = platform::anchorPath(startFolder, path);
-    if (anchored.empty() || anchored.front() == '/')
+    if (anchored.empty())
         return true;
-    error = "the folder Quillmere was started in no longer exists, so the relative path " +
-            DisplayText(path) + " names nothing: give its full path";
-    return false;
+    if (anchored.front() != '/') {
+        // The start folder could not be found; the system says why (a folder removed while the
+        // shell stood in it is the usual reason).
+        const int why = startFolder.empty() ? platform::startFolderError() : 0;
+        error =
+            (why == 0 || why == ENOENT ? std::string("the folder Quillmere was started in no longer exists")
+                                       : "the folder Quillmere was started in cannot be found (" +
+                                             std::string(std::strerror(why)) + ")") +
+            ", so the relative path " + DisplayText(path) + " names nothing: give its full path";
+        return false;
+    }
+    // The system opens no path longer than its limit: a start folder that deep leaves the
+    // relative path nothing it can open, whatever it names.
+    if (path.front() != '/' && anchored.size() >= PATH_MAX) {
+        error = "the folder Quillmere was started in is too deep for the relative path " + DisplayText(path) +
+                " to be opened from it (" + std::strerror(ENAMETOOLONG) + "): give its full path";
+        return false;
+    }
+    return true;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words, const std::string& startFolder) {
@@ -175,8 +196,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words, const std::s
     parser.addOption(QCommandLineOption(QStringLiteral("reverse")));
     if (!parser.parse(texts)) {
         line.outcome = CommandLine::Outcome::UsageError;
-        line.error =
-            DisplayText(UnknownOptionAsGiven(parser, words).value_or(TextToWord(parser.errorText())));
+        // A word may hold anything, a line break included: it is shown on one line.
+        line.error = platform::escapeControlCharacters(
+            DisplayText(UnknownOptionAsGiven(parser, words).value_or(TextToWord(parser.errorText()))));
         return line;
     }
     if (parser.isSet(help)) {
@@ -200,6 +222,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words, const std::s
         line.scriptLog = path(scriptLogOption);
     // The game-folder switches are the application's.
     if (parser.isSet(gameFolderOption)) {
+        if (parser.value(gameFolderOption).isEmpty()) {
+            line.outcome = CommandLine::Outcome::UsageError;
+            line.error = "The game folder given with --game-folder is empty.";
+            return line;
+        }
         line.appArgs.push_back(CQuillmereApp::kGameFolderSwitch);
         line.appArgs.push_back(path(gameFolderOption));
     }

@@ -291,7 +291,10 @@ void CSceneBar::LayoutPages() {
         control->setGeometry(r);
     }
     // The tab control keeps its left and top, reaches as close to the right edge as the
-    // template put it and to 5 pixels above the bottom.
+    // template put it and to 5 pixels above the bottom. At the template's width, where the bar
+    // opens and the narrowest it can be made, that is the template's own width; a bar the
+    // designer widens by its dock's edge gives the extra width to the lists, which would
+    // otherwise stay narrow, cutting long names, beside an empty strip.
     QRect rc = m_areaRect;
     rc.setWidth(rc.width() + extra);
     rc.setBottom(std::max(rc.top(), height - 5 - 1));

@@ -15,6 +15,7 @@
 #include <functional>
 #include <platform/GameTextQt.h>
 #include <platform/WinUser.h>
+#include <shell/PngFile.h>
 #include <shell/ScriptedDialogSteps.h>
 #include <sstream>
 #include <uikit/QxMultiDlgServer.h>
@@ -172,7 +173,7 @@ bool ScriptedDialogSteps::RunStep(QDialog& dialog, const std::vector<std::string
     }
     if (verb == "screenshot") {
         const QImage shot = dialog.grab().toImage();
-        const bool saved = !shot.isNull() && shot.save(QString::fromStdString(words[1]), "PNG");
+        const bool saved = SavePng(shot, words[1]);
         m_log(saved ? "screenshot" : "FAIL", saved ? words[1] : "cannot save the screenshot " + words[1]);
         return saved;
     }
@@ -198,7 +199,7 @@ bool ScriptedDialogSteps::RunStep(QDialog& dialog, const std::vector<std::string
         auto save = [&](const std::string& file) {
             QApplication::processEvents();
             const QImage shot = dialog.grab().toImage();
-            if (shot.isNull() || !shot.save(QString::fromStdString(file), "PNG")) {
+            if (!SavePng(shot, file)) {
                 m_log("FAIL", "cannot save the screenshot " + file);
                 return false;
             }

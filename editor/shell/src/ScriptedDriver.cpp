@@ -32,6 +32,7 @@
 #include <shell/DialogFiller.h>
 #include <shell/MainFrame.h>
 #include <shell/MenuLayout.h>
+#include <shell/PngFile.h>
 #include <shell/QuillmereApp.h>
 #include <shell/ScriptedDriver.h>
 #include <shell/ScriptedInputSteps.h>
@@ -101,23 +102,32 @@ bool SelectPolygons(CZorScene2* scene, const std::string& rest, std::string* err
 }
 
 // The file a step names is taken from the folder the program was started in, as a path on its
-// command line is: start-up has entered the program folder by the time the step runs.
-std::string AnchorStepPaths(const std::string& line) {
+// command line is: start-up has entered the program folder by the time the step runs. When that
+// folder is gone, a relative name is refused as an option's is (false, `error` says why).
+bool AnchorStepPaths(const std::string& line, std::string& anchored, std::string& error) {
+    anchored = line;
     std::string verb, rest;
     splitStep(line, verb, rest);
+    auto anchor = [&](const std::string& head, const std::string& file) {
+        std::string path;
+        if (!AnchorUserPath(platform::startFolder(), file, path, error))
+            return false;
+        anchored = head + " " + path;
+        return true;
+    };
     static const char* const takingPaths[] = {"open", "screenshot", "screenshot-screen", "dialog-screenshot",
                                               "file", "folder"};
     for (const char* v : takingPaths)
         if (verb == v)
-            return rest.empty() ? line : verb + " " + platform::fromStartFolder(rest);
+            return rest.empty() || anchor(verb, rest);
     if (verb == "dialog") {
         // "dialog screenshot FILE", "dialog screenshot-pages PREFIX"
         std::string step, file;
         splitStep(rest, step, file);
         if ((step == "screenshot" || step == "screenshot-pages") && !file.empty())
-            return verb + " " + step + " " + platform::fromStartFolder(file);
+            return anchor(verb + " " + step, file);
     }
-    return line;
+    return true;
 }
 
 std::string flattened(std::string text) {
@@ -150,7 +160,10 @@ public:
     bool browseFolder(QWidget* owner, const platform::ui::FolderRequest& request,
                       std::string& folder) override {
         m_driver.Log("folder-dialog", request.title);
-        return ScriptedPromptBackend::browseFolder(owner, request, folder);
+        m_driver.Log("folder-dialog-folder", request.initialFolder);
+        const bool ok = ScriptedPromptBackend::browseFolder(owner, request, folder);
+        m_driver.Log("answer", ok ? folder : "cancel");
+        return ok;
     }
 
 private:
@@ -279,7 +292,13 @@ bool ScriptedDriver::Prepare() {
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
-        m_steps.push_back(AnchorStepPaths(line));
+        std::string anchored, error;
+        if (!AnchorStepPaths(line, anchored, error)) {
+            Log("FAIL", "bad script line: " + line + " (" + error + ")");
+            m_exitCode = kScriptError;
+            return false;
+        }
+        m_steps.push_back(anchored);
     }
 
     m_prompts = std::make_shared<LoggingPrompts>(*this);
@@ -588,7 +607,7 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
     if (verb == "screenshot") {
         QApplication::processEvents();
         const QImage shot = frame->grab().toImage();
-        if (shot.isNull() || !shot.save(QString::fromStdString(rest), "PNG")) {
+        if (!SavePng(shot, rest)) {
             Fail("cannot save the screenshot " + rest);
             return false;
         }
@@ -758,7 +777,7 @@ bool ScriptedDriver::RunDialogSteps(QDialog& dialog) {
                 Log("FAIL", "the dialog has no control " + std::to_string(id));
         } else if (verb == "dialog-screenshot") {
             QApplication::processEvents();
-            dialog.grab().save(QString::fromStdString(rest));
+            SavePng(dialog.grab().toImage(), rest);
         } else if (verb == "dialog-ok") {
             confirm = true;
         }

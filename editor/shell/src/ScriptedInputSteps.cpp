@@ -22,6 +22,7 @@
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <shell/MainFrame.h>
+#include <shell/PngFile.h>
 #include <shell/ScriptedInputSteps.h>
 #include <sstream>
 #include <vector>
@@ -407,7 +408,7 @@ bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& 
         QApplication::processEvents();
         QScreen* screen = QGuiApplication::primaryScreen();
         const QImage shot = screen ? screen->grabWindow(0).toImage() : QImage();
-        ok = !shot.isNull() && shot.save(QString::fromStdString(rest), "PNG");
+        ok = SavePng(shot, rest);
         if (ok)
             c.log("screenshot", rest);
         else

@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <shell/CommandLine.h>
 #include <shell/QuillmereApp.h>
@@ -106,6 +109,12 @@ TEST(CommandLineTest, UsageErrorsShowTheWordWithReplacementCharacters) {
         {{"--bogus=1"}, "Unknown option '--bogus=1'."},
         {{"--game-folder"}, "game-folder"},
         {{"--b\xe9gus"}, "b\xef\xbf\xbdgus"},
+        // Named as typed, however many dashes; a line break in it is shown, not printed.
+        {{"---x"}, "Unknown option '---x'."},
+        {{"-a\nb"}, "Unknown option '-a\\x0ab'."},
+        {{"--game-folder", "g", "--x\r\n"}, "Unknown option '--x\\x0d\\x0a'."},
+        {{"--game-folder", ""}, "The game folder given with --game-folder is empty."},
+        {{"--game-folder="}, "The game folder given with --game-folder is empty."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.front());
@@ -113,6 +122,7 @@ TEST(CommandLineTest, UsageErrorsShowTheWordWithReplacementCharacters) {
         ASSERT_EQ(line.outcome, CommandLine::Outcome::UsageError);
         EXPECT_NE(line.error.find(c.shown), std::string::npos) << line.error;
         EXPECT_EQ(line.error.find('\xe9'), std::string::npos) << line.error;
+        EXPECT_EQ(line.error.find_first_of("\r\n"), std::string::npos) << line.error;
     }
     // Started in a folder removed since: a relative path names nothing there and is refused (the
     // program folder's file of that name is never taken instead); an absolute one is used.
@@ -122,6 +132,18 @@ TEST(CommandLineTest, UsageErrorsShowTheWordWithReplacementCharacters) {
         ASSERT_EQ(gone.outcome, CommandLine::Outcome::UsageError);
         EXPECT_NE(gone.error.find("relative path PlugIn names nothing"), std::string::npos) << gone.error;
         EXPECT_EQ(shell::ParseCommandLine({"Quillmere.bin", option, "/games/zor"}, "").outcome,
+                  CommandLine::Outcome::Run);
+    }
+    // Started in a folder deeper than the system's path limit: a relative path taken from it
+    // cannot be opened, and the message gives the system's reason; a full path is used.
+    const std::string deep = "/" + std::string(PATH_MAX, 'd');
+    for (const char* option : {"--game-folder", "--script", "--script-log"}) {
+        SCOPED_TRACE(option);
+        const CommandLine line = shell::ParseCommandLine({"Quillmere.bin", option, "g"}, deep);
+        ASSERT_EQ(line.outcome, CommandLine::Outcome::UsageError);
+        EXPECT_NE(line.error.find("relative path g"), std::string::npos) << line.error;
+        EXPECT_NE(line.error.find(std::strerror(ENAMETOOLONG)), std::string::npos) << line.error;
+        EXPECT_EQ(shell::ParseCommandLine({"Quillmere.bin", option, "/games/zor"}, deep).outcome,
                   CommandLine::Outcome::Run);
     }
     EXPECT_EQ(parse({"--help"}).outcome, CommandLine::Outcome::Help);

@@ -4,8 +4,11 @@
 
 #include "ShellTestSupport.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QWindow>
 #include <bindings/ModuleBinder.h>
 #include <bindings/ModuleSlots.h>
 #include <fstream>
@@ -54,20 +57,68 @@ TEST_F(FrameDocumentTest, TheTitleStatusAndRecentFilesFollowTheDocument) {
     document.SetModifiedFlag(false);
 }
 
-TEST_F(FrameDocumentTest, ClosingWithAModifiedLevelAsksAndACancelledSaveKeepsTheFrameOpen) {
-    frame->show();
-    EXPECT_TRUE(frame->ExecuteCommand(32773));
-    frame->Document().SetModifiedFlag();
-    state.prompts->answerMessage(IDYES, "is not yet saved. Save now ?");
-    state.prompts->cancelFile();
-    EXPECT_FALSE(frame->close());
-    EXPECT_TRUE(frame->isVisible());
-    EXPECT_NE(frame->View()->m_pScene, nullptr) << "the work is still there";
-    EXPECT_EQ(state.prompts->remaining(), 0u);
+// Every way of ending meets the same question: the frame's close (File > Exit and the scripted
+// quit) and the close the window manager sends for the title bar's button and Alt+F4.
+TEST_F(FrameDocumentTest, EndingWithAModifiedLevelAsksYesNoOrCancel) {
+    enum class Way { Close, WindowManager };
+    enum class Save { None, Chosen, Cancelled };
+    struct Case {
+        const char* name;
+        int answer;
+        Save save;
+        bool ends;
+    } cases[] = {
+        {"Yes saves the level and ends", IDYES, Save::Chosen, true},
+        {"Yes whose Save As is cancelled keeps the editor open", IDYES, Save::Cancelled, false},
+        {"No ends without saving", IDNO, Save::None, true},
+        {"Cancel keeps the editor open with the level as it was", IDCANCEL, Save::None, false},
+    };
+    int row = 0;
+    for (Way way : {Way::Close, Way::WindowManager})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way == Way::Close ? "close: " : "window manager: ") + c.name);
+            // A closed frame has released its devices: every row has a frame of its own.
+            frame = std::make_unique<CMainFrame>(app);
+            ASSERT_TRUE(frame->OnCreate());
+            frame->show();
+            ASSERT_TRUE(frame->ExecuteCommand(32773)); // New
+            frame->View()->SetModifiedFlag();
+            CZorScene2* scene = frame->View()->m_pScene;
+            const std::string titleBefore = title();
+            const std::string file = path(("Ended" + std::to_string(++row) + ".rif").c_str());
+            state.prompts->answerMessage(c.answer, "Module \"" + scene->GetModuleName() +
+                                                       "\" is not yet saved. Save now ?");
+            if (c.save == Save::Chosen)
+                state.prompts->answerFile(file);
+            else if (c.save == Save::Cancelled)
+                state.prompts->cancelFile();
+            const std::size_t shown = state.prompts->transcript().size();
 
-    state.prompts->answerMessage(IDNO, "is not yet saved. Save now ?");
-    EXPECT_TRUE(frame->close());
-    EXPECT_EQ(state.prompts->remaining(), 0u);
+            bool ended = false;
+            if (way == Way::Close) {
+                ended = frame->close();
+            } else {
+                // What the window manager's close request becomes: a close event to the window.
+                QCloseEvent request;
+                QCoreApplication::sendEvent(frame->windowHandle(), &request);
+                ended = request.isAccepted();
+            }
+            EXPECT_EQ(ended, c.ends);
+            EXPECT_EQ(state.prompts->remaining(), 0u);
+            ASSERT_GT(state.prompts->transcript().size(), shown);
+            EXPECT_EQ(state.prompts->transcript()[shown].type & 0xF, UINT(MB_YESNOCANCEL));
+            EXPECT_EQ(std::filesystem::exists(file), c.save == Save::Chosen);
+            if (!c.ends) {
+                EXPECT_TRUE(frame->isVisible());
+                EXPECT_EQ(frame->View()->m_pScene, scene) << "the work is still there";
+                EXPECT_TRUE(frame->Document().IsModified());
+                EXPECT_EQ(title(), titleBefore);
+                // The next ending asks again; No lets it go.
+                state.prompts->answerMessage(IDNO, "is not yet saved. Save now ?");
+                EXPECT_TRUE(frame->close());
+                EXPECT_EQ(state.prompts->remaining(), 0u);
+            }
+        }
 }
 
 TEST_F(FrameDocumentTest, TheRecentFileListKeepsFiveNewestFirst) {

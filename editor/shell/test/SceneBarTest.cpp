@@ -351,6 +351,7 @@ TEST_F(SceneBarTest, EveryPartFollowsTheBarsWidth) {
     };
     check("as the frame opens");
     const int opened = content->width();
+    EXPECT_EQ(opened, bar->TemplateWidth()) << "the bar opens at the template's width";
     frame->resizeDocks({bar}, {520}, Qt::Horizontal);
     check("the dock made wide");
     const int wide = content->width();
@@ -363,6 +364,8 @@ TEST_F(SceneBarTest, EveryPartFollowsTheBarsWidth) {
     EXPECT_EQ(content->width(), wide);
     frame->resizeDocks({bar}, {0}, Qt::Horizontal);
     check("the dock at its narrowest");
+    // The narrowest is the template's width: there the tab control has the template's width.
+    EXPECT_EQ(content->width(), bar->TemplateWidth());
     frame->resizeDocks({bar}, {360}, Qt::Horizontal);
     check("the dock in between");
     frame->hide();

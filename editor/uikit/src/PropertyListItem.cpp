@@ -227,7 +227,7 @@ void CPropertyListItem::RunButtonDialog() {
             m_strText = dialog.GetPathName();
     } else if (m_nKind == PROPKIND_FOLDER) {
         CFolderBrowser browser("Specify a Folder", BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE,
-                               owner);
+                               owner, m_strText.c_str());
         if ((chosen = browser.Browse() == IDOK))
             browser.GetPath(m_strText);
     }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <platform/GamePaths.h>
 #include <uikit/ResourceFileDialog.h>
 
 namespace uikit {
@@ -18,8 +19,13 @@ std::string upper(std::string text) {
     return text;
 }
 
+// The game names its folders in any letter case ("Graphics", "GRAPHICS"): the graphics folder
+// is found as every other game folder is; where there is none, it is named as the game names it.
 std::string graphicsFolderOf(const std::string& gameFolder) {
     std::string folder = slashes(gameFolder);
+    if (!folder.empty())
+        if (const auto found = platform::findFolder(folder, "graphics"))
+            return found->string();
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return folder + "graphics";

@@ -52,8 +52,9 @@ TEST(FolderBrowser, NoShellLibraryMeansVersionZero) {
 
 TEST(FolderBrowser, ChosenFolderThroughThePromptService) {
     ScriptedPrompts prompts;
+    const std::string start = ::testing::TempDir();
     prompts->answerFolder("/home/ann/zor/levels", "Game folder");
-    CFolderBrowser browser("Game folder", BIF_RETURNONLYFSDIRS, nullptr, "/home/ann");
+    CFolderBrowser browser("Game folder", BIF_RETURNONLYFSDIRS, nullptr, start.c_str());
     ASSERT_EQ(browser.Browse(), IDOK);
     std::string path = "stale";
     EXPECT_EQ(browser.GetPath(path), "/home/ann/zor/levels");
@@ -63,7 +64,7 @@ TEST(FolderBrowser, ChosenFolderThroughThePromptService) {
     const auto& shown = prompts->transcript()[0];
     EXPECT_EQ(shown.kind, PromptKind::Folder);
     EXPECT_EQ(shown.caption, "Game folder");
-    EXPECT_EQ(shown.text, "/home/ann");
+    EXPECT_EQ(shown.folder, start) << "it opens at its own folder";
     EXPECT_EQ(shown.type, BIF_RETURNONLYFSDIRS);
     EXPECT_EQ(prompts->remaining(), 0u);
 }

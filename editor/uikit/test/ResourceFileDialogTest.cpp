@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <platform/Prompts.h>
@@ -48,6 +49,40 @@ TEST(ResourceFileDialogTest, RelativePathsStayInsideTheGraphicsFolder) {
     CResourceFileDialog noSlash(false, "/games/zor");
     EXPECT_EQ(noSlash.GraphicsFolder(), "/games/zor/graphics");
     EXPECT_EQ(noSlash.m_ofn.initialFolder, "/games/zor/graphics");
+}
+
+// The game's graphics folder is found in whatever letter case the game gives it, as its other
+// folders are: the dialog opens there, and a texture chosen in it is named below it.
+TEST(ResourceFileDialogTest, TheGraphicsFolderIsFoundInAnyLetterCase) {
+    char pattern[] = "/tmp/qm-resource-dialog-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path root = pattern;
+    for (const char* spelling : {"graphics", "Graphics", "GRAPHICS", "gRaPhIcS"}) {
+        SCOPED_TRACE(spelling);
+        const std::filesystem::path game = root / spelling / "game";
+        std::filesystem::create_directories(game / spelling / "walls");
+        const std::string graphics = (game / spelling).string();
+        Prompts prompts;
+        prompts->answerFile(graphics + "/walls/door.rim");
+        CResourceFileDialog dialog(true, game.string());
+        EXPECT_EQ(dialog.GraphicsFolder(), graphics);
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(prompts->transcript().front().folder, graphics);
+        EXPECT_EQ(dialog.GetGraphicsRelativePath(), "walls\\door.rim");
+        std::string name = graphics + "/walls/door.rim";
+        StripGraphicsFolder(name, game.string());
+        EXPECT_EQ(name, "walls\\door.rim");
+    }
+    // A game without one: the folder the game would name, and the dialog opens elsewhere.
+    const std::string bare = (root / "bare").string();
+    std::filesystem::create_directories(bare);
+    Prompts prompts;
+    prompts->cancelFile();
+    CResourceFileDialog dialog(true, bare);
+    EXPECT_EQ(dialog.GraphicsFolder(), bare + "/graphics");
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_NE(prompts->transcript().front().folder, bare + "/graphics");
+    std::filesystem::remove_all(root);
 }
 
 // The editor's dialog takes several files at once, the texture studio's one; both hide the

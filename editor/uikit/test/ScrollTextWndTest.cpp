@@ -208,10 +208,15 @@ TEST(CreditsArt, PicturesAndTextFitTheScroller) {
     EXPECT_EQ(background.size(), QSize(512, 384));
     const QImage gradient = CreditsArt::CreditsGradient();
     ASSERT_EQ(gradient.size(), QSize(10, 250));
-    // Faded out at the edges (text there vanishes against the black), bright in the middle.
-    EXPECT_EQ(gradient.pixel(5, 0) & 0xFFFFFF, 0u);
-    EXPECT_EQ(gradient.pixel(5, 249) & 0xFFFFFF, 0u);
-    EXPECT_GT(qRed(gradient.pixel(5, 125)), 200);
+    // Gold at the edges, cream in the middle, never dark (text tinted dark would vanish against
+    // the night sky), and no channel below 128 (the grey shadow stays grey once combined).
+    for (int y = 0; y < gradient.height(); ++y) {
+        SCOPED_TRACE(y);
+        const QRgb c = gradient.pixel(5, y);
+        EXPECT_GE(std::min({qRed(c), qGreen(c), qBlue(c)}), 128);
+        EXPECT_EQ(c & 0x808080, 0x808080u);
+    }
+    EXPECT_GT(qGray(gradient.pixel(5, 125)), qGray(gradient.pixel(5, 0)) + 30);
 
     const auto lines = CScrollTextWnd::ParseLines(CreditsArt::CreditsText());
     ASSERT_GT(lines.size(), 5u);

@@ -567,11 +567,22 @@ void CSceneView::DrawGrid(HDC hdc, ViewPane& pane) {
     const std::string module = m_pScene && m_nModuleDisplay != 0 ? m_pScene->GetCurrentModuleName() : "";
     const std::vector<view::LabelBox> reserved = paneTextBoxes(
         pane, m_nMouseMode == 4 ? &fov : nullptr, m_pScene && m_nModuleDisplay != 0 ? &module : nullptr);
-    char label[32];
-    for (const view::GridLine& line :
-         view::GridLines(a1, a2, m_fGridSpacingX * factor, pane.rcView.left, pane.rcView.right)) {
+    const std::vector<view::GridLine> columns =
+        view::GridLines(a1, a2, m_fGridSpacingX * factor, pane.rcView.left, pane.rcView.right);
+    const std::vector<view::GridLine> rows =
+        view::GridLines(b1, b2, m_fGridSpacingY * factor, pane.rcView.top, pane.rcView.bottom);
+    // Every line first, every label after them: a line that falls on the label row would
+    // otherwise strike the labels drawn before it out ("-32000" would read as "32000").
+    for (const view::GridLine& line : columns) {
         dc->MoveTo(line.nScreen, pane.rcView.top);
         dc->LineTo(line.nScreen, pane.rcView.bottom);
+    }
+    for (const view::GridLine& line : rows) {
+        dc->MoveTo(pane.rcView.left, line.nScreen);
+        dc->LineTo(pane.rcView.right, line.nScreen);
+    }
+    char label[32];
+    for (const view::GridLine& line : columns) {
         std::snprintf(label, sizeof label, "%d", line.nValue);
         const QFontMetrics metrics(p.font());
         const int half = metrics.horizontalAdvance(QString::fromLatin1(label)) / 2;
@@ -582,10 +593,7 @@ void CSceneView::DrawGrid(HDC hdc, ViewPane& pane) {
             view::TextOutCentredBaseline(*dc, line.nScreen, baseline, label, false);
     }
     dc->SelectFont(m_hVertFont);
-    for (const view::GridLine& line :
-         view::GridLines(b1, b2, m_fGridSpacingY * factor, pane.rcView.top, pane.rcView.bottom)) {
-        dc->MoveTo(pane.rcView.left, line.nScreen);
-        dc->LineTo(pane.rcView.right, line.nScreen);
+    for (const view::GridLine& line : rows) {
         std::snprintf(label, sizeof label, "%d", line.nValue);
         // Turned a quarter: the text runs up the pane, its ascent to the left of the baseline.
         const QFontMetrics metrics(p.font());

@@ -17,10 +17,16 @@ public:
         m_view.ResetPanes();
         m_view.RenderAll(true, 0, true);
     }
-    // An edit is drawn at once.
-    void OnDocumentEdited(unsigned) override {
-        if (!m_bReleasing)
-            m_view.RenderAll(true, 0, true);
+    // An edit is drawn at once. An edit of the level may have widened its box: the flat panes'
+    // eyes, which stand just outside it, follow.
+    void OnDocumentEdited(unsigned kinds) override {
+        if (m_bReleasing)
+            return;
+        if ((kinds & CLevelDocument::EditContent) && m_view.m_pScene && !m_view.m_bGameMode)
+            for (ViewPane& pane : m_view.m_panes)
+                if (pane.nProjection != PROJ_PERSPECTIVE)
+                    m_view.SetupViewMatrix(pane);
+        m_view.RenderAll(true, 0, true);
     }
     // While the view lets go of its devices nothing is drawn.
     bool m_bReleasing = false;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <dialogs/SplashWnd.h>
 #include <document/LevelDocument.h>
 #include <gtest/gtest.h>
@@ -287,6 +288,41 @@ TEST_F(SceneViewTest, PaneSceneFlagsMixViewAndPaneBits) {
     // The orthographic camera point replaced the scene's camera only while the pane was drawn.
     EXPECT_EQ(view->m_pScene->m_vCameraPos[2], 6000.0f);
     view->ReleaseDevices();
+}
+
+// The flat panes' eyes stand 10 units outside the level's box. An edit of the level that widened
+// the box (an object given numbers that can be drawn) moves them out with it; an edit of the
+// selection or the display alone leaves the panes as they were.
+TEST_F(SceneViewTest, FlatPaneEyesFollowTheBoxAfterAnEditOfTheLevel) {
+    auto view = MakeView();
+    CZorScene2* scene = view->m_pScene;
+    ASSERT_NE(scene, nullptr);
+    // The eye's place along the pane's looking direction (the view matrix's third column).
+    auto eyeDepth = [](const ViewPane& pane) { return -pane.matView.m[3][2]; };
+    const D3DMATRIX perspective = view->m_panes[0].matView;
+    for (int a = 0; a < 3; ++a)
+        scene->m_vBoxMin[a] -= 50000.0f;
+    document.MarkEdited(CLevelDocument::EditSelection | CLevelDocument::EditDisplay);
+    for (const ViewPane& pane : view->m_panes)
+        if (pane.nProjection != PROJ_PERSPECTIVE) {
+            SCOPED_TRACE(ProjectionName(pane.nProjection));
+            EXPECT_GT(eyeDepth(pane), -40000.0f); // still where the old box put it
+        }
+    document.MarkEdited(CLevelDocument::EditContent);
+    int flat = 0;
+    for (const ViewPane& pane : view->m_panes) {
+        SCOPED_TRACE(ProjectionName(pane.nProjection));
+        const int axis = pane.nProjection == PROJ_FRONT  ? 2
+                         : pane.nProjection == PROJ_TOP  ? 1
+                         : pane.nProjection == PROJ_LEFT ? 0
+                                                         : -1;
+        if (axis < 0)
+            continue;
+        EXPECT_FLOAT_EQ(eyeDepth(pane), scene->m_vBoxMin[axis] - 10.0f);
+        ++flat;
+    }
+    EXPECT_EQ(flat, 3);
+    EXPECT_EQ(std::memcmp(&perspective, &view->m_panes[0].matView, sizeof perspective), 0);
 }
 
 TEST_F(SceneViewTest, PaneFramesFollowTheActivePane) {

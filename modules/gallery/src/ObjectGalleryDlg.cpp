@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <modulekit/ModuleProfile.h>
 #include <modulekit/SceneViewCtrl.h>
+#include <platform/GameTextQt.h>
 #include <platform/WinUser.h>
 #include <vitrine/ObjectGalleryDlg.h>
 
@@ -83,7 +84,7 @@ void CObjectGalleryDlg::OnInitDialog() {
     for (std::uint32_t g = 0; m_pSet && g < m_pSet->dwGroupCount; ++g) {
         const POLYGROUP& group = m_pSet->pGroups[g];
         auto* item = new QTreeWidgetItem(m_list);
-        item->setText(0, QString::fromLocal8Bit(group.pszObjectName));
+        item->setText(0, platform::gameTextToQString(group.pszObjectName ? group.pszObjectName : ""));
         item->setText(1, QString::number(group.dwPolygonCount));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setData(0, Qt::UserRole, int(g));

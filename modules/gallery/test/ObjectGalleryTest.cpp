@@ -152,3 +152,39 @@ TEST(VitrineExports, TheLibraryRunsTheGalleryAndLeavesZeroInTheResult) {
     platform::ui::setDialogRunner(nullptr);
     EXPECT_EQ(counts, (std::vector<int>{2, 0}));
 }
+
+// Object names are game text (Windows-1252 bytes): the list shows them decoded, sorts what it
+// shows, and leaves the set's bytes alone.
+TEST(ObjectGalleryDlg, NamesAreShownDecodedFromTheGamesCodePage) {
+    const struct {
+        const char* bytes;
+        const char* shownUtf8;
+    } names[] = {
+        {"Wall", "Wall"},
+        {"\xdc"
+         "ber",
+         "\xc3\x9c"
+         "ber"},
+        {"Cr\xfcte 1", "Cr\xc3\xbcte 1"},
+        {"\x80uro", "\xe2\x82\xac"
+                    "uro"},
+        {"x\x8dy", "x\xc2\x8dy"},
+    };
+    std::vector<GroupDesc> groups;
+    for (const auto& name : names)
+        groups.push_back({name.bytes, {Quad(0)}});
+    OwnedSet set = MakeSet({{32, 32}}, groups);
+    CObjectGalleryDlg dialog(set.set, nullptr);
+    dialog.OnInitDialog();
+    QTreeWidget* list = dialog.List();
+    ASSERT_EQ(list->topLevelItemCount(), int(std::size(names)));
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const int group = list->topLevelItem(row)->data(0, Qt::UserRole).toInt();
+        SCOPED_TRACE(names[group].shownUtf8);
+        EXPECT_EQ(list->topLevelItem(row)->text(0), QString::fromUtf8(names[group].shownUtf8));
+        EXPECT_STREQ(set.set->pGroups[group].pszObjectName, names[group].bytes);
+        if (row > 0) {
+            EXPECT_LE(list->topLevelItem(row - 1)->text(0), list->topLevelItem(row)->text(0));
+        }
+    }
+}

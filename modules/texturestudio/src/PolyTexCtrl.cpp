@@ -117,23 +117,20 @@ void CPolyTexCtrl::mousePressEvent(QMouseEvent* event) {
     // Without a picture the outline is not shown and a texel has no size: no corner is taken,
     // so a drag cannot turn its position into coordinates by dividing by zero.
     m_nDragged = HasPicture() ? m_Outline.HitTest(at.x(), at.y()) : -1;
-    if (m_nDragged >= 0) {
-        // The drag keeps the mouse even when it leaves the control.
-        grabMouse();
-        m_bCapturing = true;
-    }
 }
 
 void CPolyTexCtrl::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_bCapturing)
-        releaseMouse();
-    m_bCapturing = false;
     m_nDragged = -1;
 }
 
 void CPolyTexCtrl::mouseMoveEvent(QMouseEvent* event) {
+    // The control does not hold the mouse: what happens outside it is not its business, so a
+    // dragged corner stops at the control's edge and goes on when the mouse comes back in with
+    // the button still down. (The press alone makes the toolkit send the moves here.)
+    if (!rect().contains(event->position().toPoint()))
+        return;
     const QPoint at = event->position().toPoint() + QPoint(m_nScrollX, m_nScrollY);
     setCursor(HasPicture() && m_Outline.HitTest(at.x(), at.y()) >= 0 ? Qt::SizeAllCursor : Qt::ArrowCursor);
     if ((event->buttons() & Qt::LeftButton) && HasPicture() && m_nDragged >= 0 &&

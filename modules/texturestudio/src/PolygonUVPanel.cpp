@@ -5,10 +5,17 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <cmath>
+#include <platform/GameTextQt.h>
 #include <platform/Prompts.h>
 #include <skinwright/StudioPanels.h>
 
 namespace {
+
+// A group's object name as the level holds it (game text), as the lists show it.
+QString GroupName(const POLYGROUP& group) {
+    return platform::gameTextToQString(group.pszObjectName ? group.pszObjectName : "");
+}
+
 constexpr float kUpDownStep = 0.00390625f; // 1/256
 const char* const kFlagTexts[3] = {"Polygon is &invisible", "Polygon is double-&sided",
                                    "Polygon is &translucent"};
@@ -69,8 +76,7 @@ void CPolygonUVPanel::OnInitDialog() {
     m_objects->clear();
     for (std::uint32_t g = 0; m_pPolySet && g < m_pPolySet->dwGroupCount; ++g) {
         POLYGROUP& group = m_pPolySet->pGroups[g];
-        m_objects->addItem(QString::fromLocal8Bit(group.pszObjectName),
-                           QVariant::fromValue(static_cast<void*>(&group)));
+        m_objects->addItem(GroupName(group), QVariant::fromValue(static_cast<void*>(&group)));
     }
     m_objects->setCurrentIndex(m_objects->count() ? 0 : -1);
     OnObjectChange();
@@ -89,7 +95,7 @@ void CPolygonUVPanel::OnObjectChange() {
     if (!group)
         return;
     for (std::uint32_t i = 0; i < group->dwPolygonCount; ++i)
-        m_polygons->addItem(QString::asprintf("%s::%u", group->pszObjectName, i),
+        m_polygons->addItem(GroupName(*group) + QString::asprintf("::%u", i),
                             QVariant::fromValue(static_cast<void*>(&group->pPolygons[i])));
     m_polygons->setCurrentIndex(m_polygons->count() ? 0 : -1);
     m_router.OnGroupShown(group, this);

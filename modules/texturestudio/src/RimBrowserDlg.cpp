@@ -9,12 +9,19 @@
 #include <modulekit/FlatButtonBarCtrl.h>
 #include <modulekit/ImagePreviewCtrl.h>
 #include <modulekit/ModuleProfile.h>
+#include <platform/GameTextQt.h>
 #include <platform/WinUser.h>
 #include <skinwright/RimBrowserDlg.h>
 #include <skinwright/TextureStudioApp.h>
 #include <strings.h>
 
 namespace {
+
+// Folder names come from the archive index and file names from the archives: game text.
+QString NodeName(const RESOURCENODE& node) {
+    return platform::gameTextToQString(
+        std::string_view(node.szName, strnlen(node.szName, sizeof node.szName)));
+}
 
 enum Picture { kFolder, kOpenFolder, kRoot, kSound, kFile };
 
@@ -151,7 +158,7 @@ void CRimBrowserDlg::Refill() {
         chain.insert(chain.begin(), node);
     for (RESOURCENODE* node : chain) {
         const Picture picture = node == &m_root ? kRoot : node == m_pFolder ? kOpenFolder : kFolder;
-        m_lookIn->addItem(NodeIcon(picture), QString(int(node->dwDepth) * 2, ' ') + node->szName,
+        m_lookIn->addItem(NodeIcon(picture), QString(int(node->dwDepth) * 2, ' ') + NodeName(*node),
                           QVariant::fromValue(static_cast<void*>(node)));
     }
     m_lookIn->setCurrentIndex(m_lookIn->count() - 1);
@@ -159,7 +166,7 @@ void CRimBrowserDlg::Refill() {
     m_files->clear();
     for (RESOURCENODE* child = m_pFolder->pChild; child; child = child->pNext) {
         const Picture picture = !child->bFile ? kFolder : IsSound(*child) ? kSound : kFile;
-        auto* item = new QListWidgetItem(NodeIcon(picture), child->szName, m_files);
+        auto* item = new QListWidgetItem(NodeIcon(picture), NodeName(*child), m_files);
         item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(child)));
     }
     m_preview->SetBitmap(nullptr, 0, 0);
@@ -208,7 +215,7 @@ void CRimBrowserDlg::OnSelect(int row) {
         return;
     }
     m_preview->SetBitmap(bitmap, bitmap->Width(), bitmap->Height());
-    m_name->setText(node->szName);
+    m_name->setText(NodeName(*node));
     m_info->setText(QString::asprintf("Width=%u, Height=%u\r\nDepth=%u\r\nColors=%u\r\n", info.width,
                                       info.height, info.planes, info.colours) +
                     (problem.isEmpty() ? QString() : "Damaged: " + problem));
@@ -223,7 +230,7 @@ void CRimBrowserDlg::OnActivate(int row) {
         SetFolder(node);
         return;
     }
-    m_name->setText(node->szName);
+    m_name->setText(NodeName(*node));
     m_pCurrent = node;
     accept();
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <modulekit/PictureListCtrl.h>
 #include <platform/GamePaths.h>
+#include <platform/GameTextQt.h>
+#include <platform/Prompts.h>
 #include <scene/level/PolySet.h>
 #include <skinwright/StudioPanels.h>
 #include <strings.h>
@@ -14,9 +16,17 @@
 
 namespace {
 
+// An image's name as the level holds it (game text), as the lists show it.
+QString ImageText(const char* name) {
+    return platform::gameTextToQString(name ? name : "");
+}
+
+// ASCII letters only, whatever the locale: a byte above 0x7F is a character of the game's code
+// page, and the game folder's names are matched with ASCII case folding.
 std::string UpperCase(std::string text) {
     for (char& c : text)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
     return text;
 }
 
@@ -73,10 +83,9 @@ void CTexturePropertiesPanel::RebuildImageLists() {
     for (std::uint32_t i = 0; m_pPolySet && i < m_pPolySet->dwImageCount; ++i) {
         POLYIMAGE& image = m_pPolySet->pImages[i];
         const int index = m_pPictures->AddPicture(image.hBitmap, image.dwWidth, image.dwHeight,
-                                                  QString::fromLocal8Bit(image.pszSecondName));
+                                                  ImageText(image.pszSecondName));
         m_pPictures->SetItemData(index, reinterpret_cast<std::uintptr_t>(&image));
-        m_names->addItem(QString::fromLocal8Bit(image.pszName),
-                         QVariant::fromValue(static_cast<void*>(&image)));
+        m_names->addItem(ImageText(image.pszName), QVariant::fromValue(static_cast<void*>(&image)));
     }
     if (m_names->count())
         m_names->setCurrentIndex(0);
@@ -144,8 +153,19 @@ bool CTexturePropertiesPanel::AddGraphicsTexture(const std::string& relative) {
     // A file outside the graphics folder has no name there and is never read.
     if (!m_pPolySet || relative.empty())
         return false;
+    // The name goes into the level, whose names are game text: a file named in UTF-8 (as a game
+    // folder copied from Windows names it) is named by its game-text bytes, which find it again.
+    // A name that is no UTF-8 is taken as the bytes it is; a character the game's code page
+    // cannot hold cannot be named in a level at all.
+    std::string gameName = relative;
+    if (const platform::GameTextEncoding encoded = platform::utf8ToGameText(relative); encoded.ok) {
+        gameName = encoded.bytes;
+    } else if (!encoded.refusedUtf8.empty()) {
+        MessageBoxA(nullptr, platform::refusedCharacterMessage(encoded).c_str(), "Texture Polygons", MB_OK);
+        return false;
+    }
     std::uint32_t size[2] = {0, 0};
-    const std::string path = UpperCase("graphics\\" + relative);
+    const std::string path = UpperCase("graphics\\" + gameName);
     for (std::uint32_t i = 0; i < m_pPolySet->dwImageCount; ++i)
         if (strcasecmp(m_pPolySet->pImages[i].pszSecondName ? m_pPolySet->pImages[i].pszSecondName : "",
                        path.c_str()) == 0)

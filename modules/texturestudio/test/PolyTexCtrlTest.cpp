@@ -23,12 +23,21 @@ struct DragRig {
         ctrl.onCornerMoved = [this] { ++moves; };
         ctrl.show();
     }
-    void drag(QPoint from, QPoint to) {
-        QTest::mousePress(&ctrl, Qt::LeftButton, {}, from);
-        grabbedDuringDrag = ctrl.IsCapturing();
+    void press(QPoint at) {
+        QTest::mousePress(&ctrl, Qt::LeftButton, {}, at);
+        grabbedDuringDrag = grabbedDuringDrag || QWidget::mouseGrabber() == &ctrl;
+    }
+    // A move with the left button held, as the toolkit delivers it to the pressed control
+    // wherever the mouse is.
+    void moveTo(QPoint to) {
         QMouseEvent move(QEvent::MouseMove, QPointF(to), ctrl.mapToGlobal(QPointF(to)), Qt::NoButton,
                          Qt::LeftButton, {});
         QApplication::sendEvent(&ctrl, &move);
+        grabbedDuringDrag = grabbedDuringDrag || QWidget::mouseGrabber() == &ctrl;
+    }
+    void drag(QPoint from, QPoint to) {
+        press(from);
+        moveTo(to);
         QTest::mouseRelease(&ctrl, Qt::LeftButton, {}, to);
     }
     bool grabbedDuringDrag = false;
@@ -50,8 +59,6 @@ TEST(PolyTexCtrl, CornersSitAtTheirTexelsTimesTheZoom) {
 TEST(PolyTexCtrl, DraggingACornerWritesExactCoordinates) {
     DragRig rig({0.5f, 0.25f, 1, 1, 0, 1, 0.25f, 0.75f}, true);
     rig.drag(QPoint(64, 16), QPoint(96, 48));
-    EXPECT_TRUE(rig.grabbedDuringDrag) << "the mouse is captured while a corner moves";
-    EXPECT_FALSE(rig.ctrl.IsCapturing());
     EXPECT_FLOAT_EQ(rig.uvs[0], 0.75f); // 96 / (64 x 2)
     EXPECT_FLOAT_EQ(rig.uvs[1], 0.75f); // 48 / (32 x 2)
     EXPECT_FLOAT_EQ(rig.uvs[2], 1.0f);
@@ -62,6 +69,33 @@ TEST(PolyTexCtrl, DraggingACornerWritesExactCoordinates) {
     EXPECT_EQ(rig.ctrl.m_nScrollY, 0);
     rig.drag(QPoint(96 - 10, 48), QPoint(118, 48));
     EXPECT_FLOAT_EQ(rig.uvs[0], 1.0f);
+}
+
+// The control does not hold the mouse during a drag: moves outside it neither move the corner
+// nor change the status line, and the drag goes on when the mouse comes back in.
+TEST(PolyTexCtrl, ADragOutsideTheControlLeavesTheCornerAtTheEdge) {
+    DragRig rig({0.5f, 0.25f, 1, 1, 0, 1, 0.25f, 0.75f}, true);
+    rig.press(QPoint(64, 16));
+    rig.moveTo(QPoint(390, 40)); // the control is 400 x 300
+    EXPECT_FLOAT_EQ(rig.uvs[0], 390.0f / 128);
+    const QString inside = rig.status.text();
+    for (QPoint outside :
+         {QPoint(400, 40), QPoint(600, 40), QPoint(-5, 40), QPoint(100, 300), QPoint(100, -1)}) {
+        SCOPED_TRACE(testing::Message() << outside.x() << "," << outside.y());
+        rig.moveTo(outside);
+        EXPECT_FLOAT_EQ(rig.uvs[0], 390.0f / 128);
+        EXPECT_FLOAT_EQ(rig.uvs[1], 40.0f / 64);
+        EXPECT_EQ(rig.status.text(), inside);
+    }
+    EXPECT_EQ(rig.moves, 1);
+    rig.moveTo(QPoint(200, 100));
+    EXPECT_FLOAT_EQ(rig.uvs[0], 200.0f / 128);
+    EXPECT_FLOAT_EQ(rig.uvs[1], 100.0f / 64);
+    EXPECT_EQ(rig.moves, 2);
+    QTest::mouseRelease(&rig.ctrl, Qt::LeftButton, {}, QPoint(600, 40));
+    EXPECT_EQ(rig.ctrl.m_nDragged, -1);
+    EXPECT_FALSE(rig.grabbedDuringDrag) << "the mouse is not captured";
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 // Without a picture the control is black without an outline, and a press where the corners

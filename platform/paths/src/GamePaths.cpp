@@ -1,4 +1,5 @@
 #include <platform/GamePaths.h>
+#include <platform/GameText.h>
 #include <system_error>
 #include <vector>
 
@@ -61,18 +62,41 @@ bool existsNoFollow(const fs::path& path) {
 
 // The entry of `folder` that `part` names: the exact name when it exists, else the byte-wise
 // smallest name that differs from it only in ASCII letter case.
-std::optional<std::string> matchEntry(const fs::path& folder, const std::string& part) {
+//
+// A name read from a game file is Windows-1252 text (`ü` is the one byte 0xFC), while a game
+// folder copied from Windows onto Linux spells its names in UTF-8 (0xC3 0xBC). With
+// `gameText`, a part that the level's bytes do not find (exactly or without regard to letter
+// case) is looked for once more under its UTF-8 spelling, exactly and then without regard to
+// letter case: the bytes always win.
+std::optional<std::string> matchEntry(const fs::path& folder, const std::string& part,
+                                      bool gameText = false) {
     if (existsNoFollow(folder / part))
         return part;
+    std::string spelled;
+    if (gameText) {
+        spelled = gameTextToUtf8(part);
+        if (spelled == part)
+            spelled.clear(); // plain ASCII: there is no other spelling
+    }
     std::error_code ec;
     fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
     std::optional<std::string> best;
+    std::optional<std::string> bestSpelled;
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::string name = it->path().filename().native();
-        if (equalIgnoringCase(name, part) && (!best || name < *best))
-            best = std::move(name);
+        if (equalIgnoringCase(name, part)) {
+            if (!best || name < *best)
+                best = std::move(name);
+        } else if (!spelled.empty() && equalIgnoringCase(name, spelled)) {
+            if (!bestSpelled || name < *bestSpelled)
+                bestSpelled = std::move(name);
+        }
     }
-    return best;
+    if (best || spelled.empty())
+        return best;
+    if (existsNoFollow(folder / spelled))
+        return spelled;
+    return bestSpelled;
 }
 
 enum class Walk { Done, Loop };
@@ -277,7 +301,7 @@ ConfinedPath confinePath(const fs::path& folder, std::string_view name) {
     bool missing = false;
     for (const std::string& part : parts) {
         if (!missing) {
-            if (auto match = matchEntry(physical, part)) {
+            if (auto match = matchEntry(physical, part, true)) {
                 logical /= *match;
                 fs::path next = physical / *match;
                 if (fs::is_symlink(fs::symlink_status(next, ec))) {

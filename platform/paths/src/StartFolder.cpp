@@ -1,21 +1,61 @@
+#include <cerrno>
 #include <cstdlib>
 #include <platform/StartFolder.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
-const std::string& startFolder() {
-    static const std::string folder = [] {
-        std::string text;
-        // get_current_dir_name takes $PWD when it names the current folder, and allocates what
-        // a folder of any depth needs.
-        if (char* current = ::get_current_dir_name()) {
-            text = current;
-            std::free(current);
-        }
-        return text;
+namespace {
+
+struct Found {
+    std::string folder;
+    int error = 0;
+};
+
+const Found& found() {
+    static const Found once = [] {
+        Found f;
+        f.folder = findCurrentFolder(std::getenv("PWD"), f.error);
+        return f;
     }();
-    return folder;
+    return once;
+}
+
+} // namespace
+
+std::string findCurrentFolder(const char* pwd, int& error) {
+    error = 0;
+    // The shell's name is believed only when it is absolute and stands for this very folder: a
+    // relative one ("." or "../real") would make every path taken from it relative again.
+    struct stat here {
+    }, named{};
+    if (pwd && pwd[0] == '/' && ::stat(".", &here) == 0 && ::stat(pwd, &named) == 0 &&
+        here.st_dev == named.st_dev && here.st_ino == named.st_ino)
+        return pwd;
+    // getcwd with no buffer allocates what a folder of any depth needs.
+    errno = 0;
+    char* current = ::getcwd(nullptr, 0);
+    if (!current) {
+        error = errno ? errno : ENOENT;
+        return {};
+    }
+    std::string text = current;
+    std::free(current);
+    // A folder removed while the shell stood in it is named "(unreachable)/..." by the kernel.
+    if (text.empty() || text.front() != '/') {
+        error = ENOENT;
+        return {};
+    }
+    return text;
+}
+
+const std::string& startFolder() {
+    return found().folder;
+}
+
+int startFolderError() {
+    return found().error;
 }
 
 std::string anchorPath(const std::string& folder, const std::string& path) {

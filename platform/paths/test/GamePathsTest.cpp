@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <platform/GamePaths.h>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using platform::PathKind;
@@ -348,3 +349,82 @@ TEST_F(GamePathsTest, AMissingFolderHoldsOnlyNewNames) {
 }
 
 } // namespace
+
+// A level names its files in Windows-1252 ("Cr\xfcte.rim"); a game folder copied from Windows
+// names them in UTF-8 ("Cr\xc3\xbcte.rim"). Each case is a fresh folder holding `present`.
+TEST(GamePathsGameTextTest, FindsALevelsNameUnderItsBytesElseItsUtf8Spelling) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> present; // files, "/" between parts
+        std::string name;                 // as the level holds it
+        std::string expected;             // below the folder, "/" between parts
+    };
+    const Case cases[] = {
+        {"utf-8 on disk",
+         {"graphics/Cr\xc3\xbcte.rim"},
+         "graphics\\Cr\xfcte.rim",
+         "graphics/Cr\xc3\xbcte.rim"},
+        {"the bytes on disk", {"graphics/Cr\xfcte.rim"}, "graphics\\Cr\xfcte.rim", "graphics/Cr\xfcte.rim"},
+        {"both: the bytes win",
+         {"graphics/Cr\xc3\xbcte.rim", "graphics/Cr\xfcte.rim"},
+         "graphics\\Cr\xfcte.rim",
+         "graphics/Cr\xfcte.rim"},
+        {"the bytes in another case win over utf-8",
+         {"graphics/CR\xfcTE.RIM", "graphics/Cr\xc3\xbcte.rim"},
+         "graphics\\cr\xfcte.rim",
+         "graphics/CR\xfcTE.RIM"},
+        {"utf-8 in another case",
+         {"GRAPHICS/CR\xc3\xbcTE.RIM"},
+         "graphics\\cr\xfcte.rim",
+         "GRAPHICS/CR\xc3\xbcTE.RIM"},
+        {"a folder spelled in utf-8",
+         {"sound/Gr\xc3\xa4"
+          "ber/wind.wav"},
+         "sound\\Gr\xe4"
+         "ber\\wind.wav",
+         "sound/Gr\xc3\xa4"
+         "ber/wind.wav"},
+        {"undefined byte 0x81", {"x\xc2\x81.rim"}, "x\x81.rim", "x\xc2\x81.rim"},
+        {"euro sign 0x80", {"\xe2\x82\xac.rim"}, "\x80.rim", "\xe2\x82\xac.rim"},
+        // Bytes that happen to be UTF-8 already are found as they are.
+        {"utf-8 bytes in the level", {"Cr\xc3\xbcte.rim"}, "Cr\xc3\xbcte.rim", "Cr\xc3\xbcte.rim"},
+        // Missing: the name is kept as the level's bytes, so a file made there is the level's.
+        {"missing", {"graphics/other.rim"}, "graphics\\Cr\xfcte.rim", "graphics/Cr\xfcte.rim"},
+        // Latin-1 on disk is not the UTF-8 spelling of a level's UTF-8 bytes: no guessing back.
+        {"no reverse guess", {"Cr\xfcte.rim"}, "Cr\xc3\xbcte.rim", "Cr\xc3\xbcte.rim"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string pattern = (fs::temp_directory_path() / "qm-gametext-XXXXXX").native();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        const fs::path folder = fs::canonical(pattern);
+        for (const std::string& file : c.present) {
+            fs::create_directories((folder / file).parent_path());
+            std::ofstream(folder / file) << "x";
+        }
+        const platform::ConfinedPath result = platform::confinePath(folder, c.name);
+        ASSERT_TRUE(result.ok()) << result.message();
+        EXPECT_EQ(result.path(), folder / c.expected);
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+}
+
+// A UTF-8 spelling that leads out of the folder through a link is refused as the bytes would be.
+TEST_F(GamePathsTest, TheUtf8SpellingOfANameIsConfinedToo) {
+    fs::create_directory_symlink("../../outside", graphics / "\xc3\xbc"
+                                                             "ber");
+    const platform::ConfinedPath result = platform::confinePath(graphics, "\xfc"
+                                                                          "ber\\secret.txt");
+    fs::remove(graphics / "\xc3\xbc"
+                          "ber");
+    EXPECT_EQ(result.refusal(), PathRefusal::OutsideFolder);
+}
+
+// Trusted paths (settings, the user's own) are file-system bytes: no second spelling.
+TEST_F(GamePathsTest, ResolvePathTakesNoSecondSpelling) {
+    touch(graphics / "Cr\xc3\xbcte.rim");
+    const fs::path resolved = platform::resolvePath(graphics, "Cr\xfcte.rim");
+    fs::remove(graphics / "Cr\xc3\xbcte.rim");
+    EXPECT_EQ(resolved, graphics / "Cr\xfcte.rim");
+}

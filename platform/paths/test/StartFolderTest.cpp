@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -81,7 +83,8 @@ TEST_F(StartFolderTest, TheFolderIsTakenOnceAndKeptAcrossAChangeOfFolder) {
 }
 
 // Started in a folder reached through a link, the folder keeps the name the user's shell has for
-// it ($PWD); a $PWD that names another folder is not believed.
+// it ($PWD); a $PWD that names another folder, or that is no absolute name ("." names the folder,
+// but every path taken from it would be relative again), is not believed.
 TEST_F(StartFolderTest, ALinkedFolderKeepsTheShellsNameUnlessPwdIsWrong) {
     fs::create_directories(m_root / "real");
     fs::create_directories(m_root / "other");
@@ -95,6 +98,10 @@ TEST_F(StartFolderTest, ALinkedFolderKeepsTheShellsNameUnlessPwdIsWrong) {
         {"$PWD through the link", (m_root / "link").string(), (m_root / "link").string()},
         {"$PWD of another folder", (m_root / "other").string(), real},
         {"no $PWD", "", real},
+        {"$PWD \".\"", ".", real},
+        {"$PWD \"./\"", "./", real},
+        {"$PWD \"../real\"", "../real", real},
+        {"$PWD \"link\", relative", "link", real},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,4 +114,48 @@ TEST_F(StartFolderTest, ALinkedFolderKeepsTheShellsNameUnlessPwdIsWrong) {
         });
         EXPECT_EQ(code, 0);
     }
+}
+
+// A folder removed while the shell stood in it cannot be named: nothing, and the system's reason.
+// A folder deeper than the system's path limit is named all the same (a relative path taken from
+// it is then refused by whoever opens it, with the system's reason).
+TEST_F(StartFolderTest, AGoneFolderIsNotNamedAndADeepOneIs) {
+    fs::create_directories(m_root / "gone");
+    const std::string gone = (m_root / "gone").string();
+    EXPECT_EQ(inChild([&] {
+                  if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0 ||
+                      ::setenv("PWD", gone.c_str(), 1) != 0)
+                      return 10;
+                  if (!platform::startFolder().empty())
+                      return 11;
+                  if (platform::fromStartFolder("g") != "g")
+                      return 12;
+                  return platform::startFolderError() == ENOENT ? 0 : 13;
+              }),
+              0);
+    // Made a hundred bytes at a time, as no single path that long can be given to the system.
+    const std::string part(100, 'd');
+    EXPECT_EQ(inChild([&] {
+                  if (::chdir(m_root.c_str()) != 0)
+                      return 10;
+                  for (int depth = 0; depth < PATH_MAX / 100 + 5; ++depth)
+                      if (::mkdir(part.c_str(), 0700) != 0 || ::chdir(part.c_str()) != 0)
+                          return 11;
+                  ::unsetenv("PWD");
+                  const std::string& folder = platform::startFolder();
+                  if (folder.size() <= PATH_MAX || folder.rfind(m_root.string(), 0) != 0)
+                      return 12;
+                  return platform::startFolderError() == 0 ? 0 : 13;
+              }),
+              0);
+    // fs::remove_all cannot take a path that long: the folders go from the inside out.
+    const fs::path here = fs::current_path();
+    ASSERT_EQ(::chdir(m_root.c_str()), 0);
+    std::size_t made = 0;
+    while (::chdir(part.c_str()) == 0)
+        ++made;
+    for (; made > 0; --made)
+        if (::chdir("..") != 0 || ::rmdir(part.c_str()) != 0)
+            break;
+    fs::current_path(here);
 }

@@ -1,9 +1,12 @@
-#include <QDir>
+#include <QByteArray>
 #include <QFile>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <platform/FileDialogFolder.h>
 #include <platform/GamePaths.h>
+#include <platform/ModuleLoader.h>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace platform::ui {
@@ -19,12 +22,22 @@ FileDialogPlaces places() {
     return g_places;
 }
 
-bool isUsableFolder(const std::string& folder) {
+bool isExistingFolder(const std::string& folder) {
     if (folder.empty())
         return false;
     const std::filesystem::path path(folder);
     std::error_code ec;
     return path.is_absolute() && std::filesystem::is_directory(path, ec);
+}
+
+// A place the program found for the user (not one the dialog was given).
+bool isUsableFolder(const std::string& folder) {
+    return isExistingFolder(folder) && !isProgramFolder(folder);
+}
+
+bool sameFolder(const struct stat& a, const std::string& path) {
+    struct stat b {};
+    return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::string folderOf(const std::string& path) {
@@ -75,20 +88,53 @@ std::string fileDialogStartFolder() {
     }
     if (now.gameFolder) {
         const std::string game = now.gameFolder();
-        if (isUsableFolder(game)) {
+        if (isExistingFolder(game)) {
             // The game names its folders in any letter case, as every game path is matched.
             if (const auto levels = platform::findFolder(game, "levels");
                 levels && isUsableFolder(levels->string()))
                 return levels->string();
         }
     }
-    return QFile::encodeName(QDir::homePath()).toStdString();
+    return dialogHomeFolder();
 }
 
 bool hasOwnFolder(const FileDialogRequest& request) {
-    if (isUsableFolder(request.initialFolder))
+    if (isExistingFolder(request.initialFolder))
         return true;
     return !request.initialName.empty() && std::filesystem::path(request.initialName).is_absolute();
+}
+
+std::string folderBrowserStartFolder(const std::string& own) {
+    return isExistingFolder(own) ? own : fileDialogStartFolder();
+}
+
+std::string dialogHomeFolder() {
+    // The bytes of $HOME, not Qt's text for them: a home folder named in Latin-1 stays itself.
+    const char* home = std::getenv("HOME");
+    if (home && isUsableFolder(home))
+        return home;
+    return "/";
+}
+
+bool isProgramFolder(const std::string& folder) {
+    struct stat candidate {};
+    if (folder.empty() || ::stat(folder.c_str(), &candidate) != 0)
+        return false;
+    return sameFolder(candidate, ".") || sameFolder(candidate, platform::executableFolder());
+}
+
+std::string folderQtCanOpen(const std::string& folder) {
+    std::filesystem::path at(folder.empty() || folder.front() != '/' ? dialogHomeFolder() : folder);
+    for (;;) {
+        const std::string bytes = at.string();
+        if (isExistingFolder(bytes) &&
+            QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(bytes))) ==
+                QByteArray::fromStdString(bytes))
+            return bytes;
+        if (!at.has_relative_path())
+            return "/";
+        at = at.parent_path();
+    }
 }
 
 } // namespace platform::ui

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <platform/FileDialogFolder.h>
 #include <platform/Prompts.h>
 #include <platform/WindowMessages.h>
 
@@ -51,7 +52,12 @@ public:
     bool browseFolder(QWidget* owner, const FolderRequest& request, std::string& folder) override {
         const auto backend = currentBackend();
         OpenPrompt open;
-        return backend->browseFolder(placePromptOwner(owner), request, folder);
+        // Every folder browser, whoever asks (the kit's, a library's through its hook), opens
+        // where the file dialogs open when it has no folder of its own: never the current
+        // folder, which is the program's.
+        FolderRequest placed = request;
+        placed.initialFolder = folderBrowserStartFolder(request.initialFolder);
+        return backend->browseFolder(placePromptOwner(owner), placed, folder);
     }
     bool chooseColour(QWidget* owner, COLORREF& colour) override {
         const auto backend = currentBackend();

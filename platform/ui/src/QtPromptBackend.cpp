@@ -1,9 +1,10 @@
 #include <QColorDialog>
+#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <platform/FileDialogFolder.h>
 #include <platform/Prompts.h>
 #include <platform/WindowsFonts.h>
 
@@ -110,19 +111,22 @@ public:
                 ext.erase(0, 1);
             dialog.setDefaultSuffix(QString::fromStdString(ext));
         }
-        if (!request.initialFolder.empty())
-            dialog.setDirectory(QString::fromStdString(request.initialFolder));
-        if (!request.initialName.empty()) {
-            const QFileInfo info(QString::fromStdString(request.initialName));
-            if (request.initialName.find('/') != std::string::npos)
-                dialog.setDirectory(info.absolutePath());
-            dialog.selectFile(info.fileName());
-        }
+        // Names are bytes on the way to Qt and back (QFile's own conversion); a folder Qt cannot
+        // name opens at the nearest one above it that it can, never at the current folder.
+        const auto slash = request.initialName.find_last_of('/');
+        const bool fullName = !request.initialName.empty() && request.initialName.front() == '/';
+        const std::string folder = !fullName    ? request.initialFolder
+                                   : slash == 0 ? std::string("/")
+                                                : request.initialName.substr(0, slash);
+        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folderQtCanOpen(folder))));
+        if (!request.initialName.empty())
+            dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(
+                slash == std::string::npos ? request.initialName : request.initialName.substr(slash + 1))));
         if (dialog.exec() != QDialog::Accepted)
             return false;
         result.paths.clear();
         for (const QString& f : dialog.selectedFiles())
-            result.paths.push_back(f.toStdString());
+            result.paths.push_back(QFile::encodeName(f).toStdString());
         result.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
         if (result.filterIndex <= 0)
             result.filterIndex = 1;
@@ -131,11 +135,12 @@ public:
 
     bool browseFolder(QWidget* owner, const FolderRequest& request, std::string& folder) override {
         const QString chosen = QFileDialog::getExistingDirectory(
-            owner, QString::fromStdString(request.title), QString::fromStdString(request.initialFolder),
+            owner, QString::fromStdString(request.title),
+            QFile::decodeName(QByteArray::fromStdString(folderQtCanOpen(request.initialFolder))),
             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
         if (chosen.isEmpty())
             return false;
-        folder = chosen.toStdString();
+        folder = QFile::encodeName(chosen).toStdString();
         return true;
     }
 

@@ -1,11 +1,13 @@
-// Where a file dialog opens: its own folder when it has one, else where the user last chose a
-// file (kept in the settings across starts), else the document's folder, the game's levels
-// folder or home; and what a choice or a cancel leaves behind.
+// Where a file dialog or a folder browser opens: its own folder when it has one, else where the
+// user last chose a file (kept in the settings across starts), else the document's folder, the
+// game's levels folder, home or the root, never the program folder; where Qt shows a folder it
+// has no name for; and what a choice or a cancel leaves behind.
 
 #include "UiTestSupport.h"
 
-#include <QDir>
-#include <QFile>
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,17 +22,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string home() {
-    return QFile::encodeName(QDir::homePath()).toStdString();
-}
+// Sets an environment variable (nullptr: unsets it) and puts the old value back at the end.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        set(value);
+    }
+    ~ScopedVariable() { set(m_old ? m_old->c_str() : nullptr); }
+    void set(const char* value) const {
+        if (value)
+            ::setenv(m_name, value, 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
 
 struct FileDialogFolderTest : ::testing::Test {
     void SetUp() override {
         char pattern[] = "/tmp/qm-dialog-folder-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root = pattern;
-        for (const char* folder : {"level", "game/Levels", "bare-game", "last", "own", "chosen"})
+        for (const char* folder : {"level", "game/Levels", "bare-game", "last", "own", "chosen", "home"})
             fs::create_directories(root / folder);
+        homeVariable.set(at("home").c_str());
         setFileDialogPlaces({});
     }
     void TearDown() override {
@@ -52,44 +72,78 @@ struct FileDialogFolderTest : ::testing::Test {
     fs::path root;
     ScriptedPrompts prompts;
     platform::ScopedMemoryRegistry registry;
+    ScopedVariable homeVariable{"HOME", nullptr};
 };
 
-TEST_F(FileDialogFolderTest, ADialogWithoutAFolderOpensAtTheFirstPlaceThatExists) {
+// One table for both kinds of dialog: a file dialog and a folder browser (whichever part of the
+// program asks for it) open in the same place.
+TEST_F(FileDialogFolderTest, ADialogOpensAtTheFirstPlaceThatExistsAndIsNotTheProgramFolder) {
+    fs::create_directories(root / "l\xe9st");
+    std::ofstream(root / "file") << "not a folder";
+    fs::create_directory_symlink(fs::current_path(), root / "to-program");
+    const std::string program = fs::current_path().string();
     struct Case {
         const char* name;
-        const char* last;     // relative to root, or nullptr
-        const char* document; // the file being edited, relative to root, or nullptr
-        const char* game;     // the game folder, relative to root, or nullptr
-        const char* expected; // relative to root; nullptr: home
+        std::string own;      // the dialog's own folder
+        std::string last;     // the last folder chosen
+        std::string document; // the file being edited
+        std::string game;     // the game folder
+        std::optional<std::string> home;
+        std::string expected;
     };
+    const std::string level = at("level/Hall.rif"), game = at("game"), home = at("home");
     const Case cases[] = {
-        {"the last folder first", "last", "level/Hall.rif", "game", "last"},
-        {"a last folder that is gone is passed over", "gone", "level/Hall.rif", "game", "level"},
-        {"the level's folder next", nullptr, "level/Hall.rif", "game", "level"},
-        {"the game's levels folder, in its own case", nullptr, nullptr, "game", "game/Levels"},
-        {"a level in a folder that is gone", nullptr, "gone/Hall.rif", "game", "game/Levels"},
-        {"a game without levels", nullptr, nullptr, "bare-game", nullptr},
-        {"a game folder that is gone", nullptr, nullptr, "gone", nullptr},
-        {"nothing known", nullptr, nullptr, nullptr, nullptr},
+        {"the last folder first", "", at("last"), level, game, home, at("last")},
+        {"a last folder that is gone is passed over", "", at("gone"), level, game, home, at("level")},
+        {"the level's folder next", "", "", level, game, home, at("level")},
+        {"the game's levels folder, in its own case", "", "", "", game, home, at("game/Levels")},
+        {"a level in a folder that is gone", "", "", at("gone/Hall.rif"), game, home, at("game/Levels")},
+        {"a game without levels", "", "", "", at("bare-game"), home, home},
+        {"a game folder that is gone", "", "", "", at("gone"), home, home},
+        {"nothing known", "", "", "", "", home, home},
+        {"its own folder before all", at("own"), at("last"), level, game, home, at("own")},
+        {"its own folder when it is gone", at("gone"), at("last"), level, game, home, at("last")},
+        {"its own folder when it is relative", "own", at("last"), level, game, home, at("last")},
+        {"a last folder named in Latin-1 keeps its bytes", "", at("l\xe9st"), level, game, home,
+         at("l\xe9st")},
+        {"a last folder that is the current folder", "", "/proc/self/cwd", level, game, home, at("level")},
+        {"a last folder leading to the program folder", "", at("to-program"), level, game, home, at("level")},
+        {"a last folder that is the program folder", "", program + "/.", "", "", home, home},
+        {"a relative home", "", "", "", "", std::string("home"), "/"},
+        {"a home that is gone", "", "", "", "", at("gone"), "/"},
+        {"a home that is a file", "", "", "", "", at("file"), "/"},
+        {"a home that is the program folder", "", "", "", "", program, "/"},
+        {"no home", "", "", "", "", std::nullopt, "/"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FileDialogPlaces places;
-        places.settings.emplace("Maker", "Program");
-        if (c.document)
-            places.documentPath = [&] { return at(c.document); };
-        if (c.game)
-            places.gameFolder = [&] { return at(c.game); };
-        setFileDialogPlaces(places);
-        if (c.last)
-            places.settings->WriteProfileString(kFileDialogSection, kLastFolderEntry, at(c.last).c_str());
-        else
-            places.settings->WriteProfileString(kFileDialogSection, kLastFolderEntry, nullptr);
+        for (const bool browser : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (browser ? " (folder browser)" : " (file dialog)"));
+            FileDialogPlaces places;
+            places.settings.emplace("Maker", "Program");
+            if (!c.document.empty())
+                places.documentPath = [&] { return c.document; };
+            if (!c.game.empty())
+                places.gameFolder = [&] { return c.game; };
+            setFileDialogPlaces(places);
+            places.settings->WriteProfileString(kFileDialogSection, kLastFolderEntry,
+                                                c.last.empty() ? nullptr : c.last.c_str());
+            homeVariable.set(c.home ? c.home->c_str() : nullptr);
 
-        CFileDialog dialog(FALSE, "rif", "Hall.rif");
-        EXPECT_EQ(openedIn(dialog), c.expected ? at(c.expected) : home());
-        EXPECT_EQ(prompts->transcript().back().name, "Hall.rif") << "the proposed name is the caller's";
-        EXPECT_TRUE(dialog.m_ofn.initialFolder.empty()) << "the caller's request is left as it was";
+            if (browser) {
+                prompts->cancelFolder();
+                std::string chosen;
+                EXPECT_FALSE(
+                    promptBackend().browseFolder(nullptr, {"Pick", c.own, BIF_RETURNONLYFSDIRS}, chosen));
+                EXPECT_EQ(prompts->transcript().back().folder, c.expected);
+            } else {
+                CFileDialog dialog(FALSE, "rif", "Hall.rif");
+                dialog.m_ofn.initialFolder = c.own;
+                EXPECT_EQ(openedIn(dialog), c.expected);
+                EXPECT_EQ(prompts->transcript().back().name, "Hall.rif")
+                    << "the proposed name is the caller's";
+                EXPECT_EQ(dialog.m_ofn.initialFolder, c.own) << "the caller's request is left as it was";
+            }
+        }
     }
 }
 
@@ -115,7 +169,7 @@ TEST_F(FileDialogFolderTest, AFolderOfTheDialogsOwnIsKeptUnlessItIsGone) {
 TEST_F(FileDialogFolderTest, OnlyAFileChosenWithOkMovesTheLastFolder) {
     setFileDialogPlaces({});
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT);
-    EXPECT_EQ(openedIn(dialog), home());
+    EXPECT_EQ(openedIn(dialog), at("home"));
     EXPECT_EQ(lastFileDialogFolder(), "") << "a cancelled dialog changes nothing";
 
     dialog.m_ofn.initialFolder = at("own");
@@ -144,7 +198,7 @@ TEST_F(FileDialogFolderTest, TheLastFolderIsKeptInTheSettingsAcrossStarts) {
 
     setFileDialogPlaces({platform::Profile("Maker", "Program"), {}, {}});
     CFileDialog save(FALSE, "rif", "Hall.rif");
-    EXPECT_EQ(openedIn(save, at("chosen/Hall.rif")), home());
+    EXPECT_EQ(openedIn(save, at("chosen/Hall.rif")), at("home"));
 
     // The next start: the settings are read afresh from their file.
     setFileDialogPlaces({});
@@ -161,6 +215,65 @@ TEST_F(FileDialogFolderTest, TheLastFolderIsKeptInTheSettingsAcrossStarts) {
     else
         ::unsetenv("QUILLMERE_REGISTRY_DIR");
     platform::RegistryStore::useMemory();
+}
+
+// Qt keeps file names as text and has no text for a name that is no UTF-8: such a folder opens at
+// the nearest folder above it that Qt can name, and a UTF-8 name is opened as it is.
+TEST_F(FileDialogFolderTest, QtOpensTheNearestFolderItCanName) {
+    const std::string latin1 = at("g\xe9me"), utf8 = at("g\xc3\xa8me");
+    fs::create_directories(latin1 + "/levels");
+    fs::create_directories(utf8 + "/levels");
+    struct Case {
+        std::string folder, expected;
+    };
+    const Case cases[] = {
+        {latin1, root.string()},
+        {latin1 + "/levels", root.string()},
+        {utf8 + "/levels", utf8 + "/levels"},
+        {at("gone/deeper"), root.string()},
+        {"", at("home")},
+        {"levels", at("home")},
+        {"/", "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(folderQtCanOpen(c.folder), c.expected);
+    }
+
+    // The real dialogs: each opens there, and a folder chosen comes back as bytes.
+    const auto qt = makeQtPromptBackend();
+    QString shown;
+    auto closeWhenShown = [&](bool accept) {
+        QTimer::singleShot(0, [&, accept] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->directory().absolutePath();
+            if (accept)
+                QMetaObject::invokeMethod(dialog, "accept");
+            else
+                dialog->reject();
+        });
+    };
+    FileDialogRequest request;
+    request.initialFolder = latin1 + "/levels";
+    FileDialogResult result;
+    closeWhenShown(false);
+    EXPECT_FALSE(qt->fileDialog(nullptr, request, result));
+    EXPECT_EQ(shown, QString::fromStdString(root.string()));
+    request.initialFolder.clear();
+    request.initialName = utf8 + "/levels/Hall.rif";
+    closeWhenShown(false);
+    qt->fileDialog(nullptr, request, result);
+    EXPECT_EQ(shown, QString::fromStdString(utf8 + "/levels"));
+
+    std::string chosen;
+    closeWhenShown(false);
+    EXPECT_FALSE(qt->browseFolder(nullptr, {"Pick", latin1, BIF_RETURNONLYFSDIRS}, chosen));
+    EXPECT_EQ(shown, QString::fromStdString(root.string()));
+    closeWhenShown(true);
+    ASSERT_TRUE(qt->browseFolder(nullptr, {"Pick", utf8, BIF_RETURNONLYFSDIRS}, chosen));
+    EXPECT_EQ(shown, QString::fromStdString(utf8));
+    EXPECT_EQ(chosen, utf8);
 }
 
 } // namespace

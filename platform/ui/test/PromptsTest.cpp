@@ -160,10 +160,10 @@ TEST(PromptHooksTest, LibrariesPromptThroughTheSameService) {
     ASSERT_NE(hooks.browseFolder, nullptr);
     EXPECT_EQ(hooks.messageBox(hooks.context, "Packwell could not find the game", nullptr, MB_OK), IDOK);
     EXPECT_EQ(prompts->transcript()[0].caption, "Quillmere");
-    char path[260] = "/start";
+    char path[260] = "/tmp";
     EXPECT_EQ(hooks.browseFolder(hooks.context, "Where is Zor ?", path, sizeof path), IDOK);
     EXPECT_STREQ(path, "/home/me/Zor");
-    EXPECT_EQ(prompts->transcript()[1].text, "/start") << "the start folder is offered";
+    EXPECT_EQ(prompts->transcript()[1].folder, "/tmp") << "the start folder is offered";
     char small[8] = "x";
     EXPECT_EQ(hooks.browseFolder(hooks.context, "Where is Zor ?", small, sizeof small), IDCANCEL);
     EXPECT_STREQ(small, "x") << "a folder that does not fit is not written";

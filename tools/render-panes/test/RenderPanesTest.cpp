@@ -8,7 +8,9 @@
 #include "RenderTestSupport.h"
 #include "ViewTestScene.h"
 
+#include <QPainter>
 #include <QProcess>
+#include <algorithm>
 #include <bindings/ModuleBinder.h>
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +22,9 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <scene/level/ZorSceneLoader.h>
 #include <thread>
+#include <view/GridLayout.h>
 #include <view/SceneView.h>
 
 namespace {
@@ -135,6 +139,131 @@ TEST_F(RenderPanesTest, GameFrameShowsTheWallAndTheOverlay) {
     EXPECT_GT(Count(image, QRect(400, 570, 80, 20), [](QRgb p) { return qGreen(p) > 200 && qRed(p) < 80; }),
               5);
     EXPECT_FALSE(view->m_bGameMode);
+}
+
+// The grid labels of the flat panes are never struck out by a grid line, wherever the lines
+// fall: every line is drawn before every label. An empty level is drawn at the sizes of the
+// pane tool's pictures, then each flat pane is panned a pixel at a time through one grid step
+// up and down (the horizontal lines cross the row of labels along the top) and one across (the
+// vertical lines cross the column of labels down the left side). The ink of the labels (their
+// dark pixels, as the unpanned picture shows them) stays ink in every picture.
+TEST(RenderPanesGridLabels, NoGridLineStrikesTheLabelsOut) {
+    // Dark enough to be a label's stroke: grid lines are 0x808080, the pane 0xC0C0C0. The
+    // strokes a picture must keep are the pixels the black text covers nearly whole; a soft
+    // edge of a letter is darker over a line than beside it, so they count wherever they are.
+    auto ink = [](QRgb c) { return qGray(c) < 0x60; };
+    auto stroke = [](QRgb c) { return qGray(c) < 0x30; };
+    // The strokes of a label's glyphs in `font`, from the top-left of its box: the pixels the
+    // label must show, its "-" included.
+    auto glyphs = [](const QFont& font, const QString& text) {
+        const QFontMetrics metrics(font);
+        QImage image(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_RGB32);
+        image.fill(0xC0C0C0);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(2, 2 + metrics.ascent(), text);
+        p.end();
+        std::vector<QPoint> dots;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 0x40)
+                    dots.push_back({x, y});
+        return dots;
+    };
+    for (const QSize size : {QSize(1600, 1000), QSize(1200, 800)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        platform::ScopedMemoryRegistry registry;
+        std::unique_ptr<CSceneView> view;
+        renderpanes::OpenViewForTest(size.width(), size.height(), view);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CZorSceneLoader loader(nullptr, nullptr);
+        std::unique_ptr<CZorScene2> scene(loader.CreateEmptyScene());
+        const QImage plain = renderpanes::Render(*view, scene.get(), false, 1).image;
+
+        // The front pane's top row reads "-32000" with its minus sign: its glyphs are found
+        // whole in the row.
+        const ViewPane& front = view->m_panes[1];
+        ASSERT_EQ(front.nProjection, PROJ_FRONT);
+        const std::vector<QPoint> minus32000 = glyphs(view->m_hGridFont, "-32000");
+        bool found = false;
+        for (int y = front.rcView.top - 4; y < front.rcView.top + 12 && !found; ++y)
+            for (int x = front.rcView.left; x < front.rcView.right - 40 && !found; ++x)
+                found = std::all_of(minus32000.begin(), minus32000.end(),
+                                    [&](QPoint d) { return ink(plain.pixel(QPoint(x, y) + d)); });
+        EXPECT_TRUE(found) << "\"-32000\" in the front pane's labels";
+
+        // The flat panes are panned together: first up and down, so that the horizontal lines
+        // cross the row of labels along each pane's top, then across, so that the vertical
+        // lines cross the labels down the left side.
+        struct Flat {
+            ViewPane* pane;
+            float eye[3];
+            float unitsPerPixel; // a pane shows fZoom x 1000 world units across, the same down
+        };
+        std::vector<Flat> flats;
+        for (ViewPane& pane : view->m_panes)
+            if (pane.bEnabled && pane.nProjection != PROJ_PERSPECTIVE)
+                flats.push_back({&pane,
+                                 {pane.vEye[0], pane.vEye[1], pane.vEye[2]},
+                                 pane.fZoom * 1000.0f / float(pane.rcView.right - pane.rcView.left)});
+        ASSERT_EQ(flats.size(), 3u);
+        for (const bool topRow : {true, false}) {
+            SCOPED_TRACE(topRow ? "the labels along the top" : "the labels down the side");
+            std::vector<QPoint> strokes;
+            int period = 0; // pixels between two grid lines
+            for (const Flat& flat : flats) {
+                const RECT rc = flat.pane->rcView;
+                // Where the labels stand, clear of the other row of labels and of the title.
+                const QRect band =
+                    topRow ? QRect(QPoint(rc.left + 16, rc.top), QPoint(rc.right - 1, rc.top + 14))
+                           : QRect(QPoint(rc.left, rc.top + 16), QPoint(rc.left + 14, rc.bottom - 1));
+                const std::size_t before = strokes.size();
+                for (int y = band.top(); y <= band.bottom(); ++y)
+                    for (int x = band.left(); x <= band.right(); ++x)
+                        if (stroke(plain.pixel(x, y)))
+                            strokes.push_back({x, y});
+                EXPECT_GT(strokes.size() - before, 30u) << "the pane shows its labels";
+                // The lines that will cross the labels, found across the middle of the pane.
+                std::vector<int> lines;
+                const int middle = topRow ? (rc.left + rc.right) / 2 + 3 : (rc.top + rc.bottom) / 2 + 3;
+                for (int at = topRow ? rc.top : rc.left; at < (topRow ? rc.bottom : rc.right); ++at)
+                    if (renderpanes::GridLinePixel(topRow ? plain.pixel(middle, at)
+                                                          : plain.pixel(at, middle)))
+                        lines.push_back(at);
+                ASSERT_GE(lines.size(), 2u);
+                period = std::max(period, lines[1] - lines[0]);
+            }
+            int struck = 0;
+            QPoint first;
+            for (int shift = 1; shift <= period; ++shift) {
+                for (Flat& flat : flats) {
+                    const view::GridAxes axes = view::GridAxesOf(flat.pane->nProjection);
+                    std::copy(flat.eye, flat.eye + 3, flat.pane->vEye);
+                    flat.pane->vEye[topRow ? axes.nVertical : axes.nHorizontal] +=
+                        float(shift) * flat.unitsPerPixel;
+                    view->SetupViewMatrix(*flat.pane);
+                }
+                view->RenderAll(true, 0, true);
+                const QImage panned = view->displayedImage();
+                for (QPoint at : strokes)
+                    if (!ink(panned.pixel(at)) && !struck++)
+                        first = at;
+            }
+            for (Flat& flat : flats) {
+                std::copy(flat.eye, flat.eye + 3, flat.pane->vEye);
+                view->SetupViewMatrix(*flat.pane);
+            }
+            EXPECT_GT(period, 10);
+            EXPECT_EQ(struck, 0) << "label pixels lost under a grid line, the first at " << first.x() << ","
+                                 << first.y();
+        }
+        view->m_pScene = nullptr;
+        scene.reset();
+        view->ReleaseDevices();
+        SetHighlightMaterial(nullptr);
+    }
 }
 
 TEST(RenderPanesArguments, Parsing) {

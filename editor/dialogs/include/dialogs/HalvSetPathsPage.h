@@ -3,6 +3,8 @@
 // "Paths": the standard folders for levels, models, sounds, textures and images, and the
 // choice among the recorded game installations.
 
+#include <QString>
+#include <QVariant>
 #include <array>
 #include <dialogs/HalvSetPage.h>
 #include <vector>
@@ -47,6 +49,15 @@ protected:
 
 private:
     std::string& Path(int i);
+    // The installation text whose number an entry of the list carries.
+    const std::string& Installation(const QVariant& data) const;
+    static QString ShownPath(const std::string& bytes);
+    static bool BeginsWithIgnoringCase(const std::string& text, const std::string& prefix);
+
+    std::vector<std::string> m_installations;
+    // What each of the five edits showed when the path was put there: an edit that still shows
+    // it was not edited, and its path keeps the bytes read.
+    std::array<QString, 5> m_shownPath;
 
     std::array<char, 4> m_trackedText[5]{};
 };

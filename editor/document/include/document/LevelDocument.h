@@ -107,8 +107,9 @@ public:
     // Save As with its outcome: false when cancelled, declined or failed (the path, the title
     // and the scene's name are then unchanged).
     bool DoFileSaveAs();
-    // Before the program ends: asks "Save now ?" for a modified scene; Yes saves. False when
-    // the program should stay open (the save was cancelled or failed).
+    // Before the program ends: asks "Save now ?" for a modified scene; Yes saves, No ends
+    // without saving. False when the program should stay open (Cancel, or a save that was
+    // cancelled or failed).
     bool SaveModified();
 
     // The view's device for work on the scene's surfaces (a new reference the caller

@@ -128,3 +128,46 @@ TEST_F(SoundTest, MalformedWaveFilesGiveNoSound) {
         EXPECT_EQ(LoadWaveSound(ds, "bad", name), nullptr) << name;
     }
 }
+
+// A level names its sounds in Windows-1252; a game folder copied from Windows spells them in
+// UTF-8. Either spelling on disk is found.
+TEST_F(SoundTest, ALevelsWaveNameFindsItsFileUnderItsBytesOrItsUtf8Spelling) {
+    game.write("sound/Gr\xc3\xa4"
+               "ber/T\xc3\xbcr.wav",
+               ToneWave(22050, 300));
+    game.write("sound/LEVEL2/Gl\xf6"
+               "ck.wav",
+               ToneWave(22050, 200));
+    const struct {
+        const char* folder;
+        const char* file;
+        DWORD bytes;
+    } cases[] = {
+        {"Gr\xe4"
+         "ber",
+         "T\xfcr.wav", 600},
+        {"GR\xe4"
+         "BER",
+         "t\xfcr.WAV", 600},
+        {"level2",
+         "Gl\xf6"
+         "ck.wav",
+         400},
+        {"level2",
+         "Gl\xc3\xb6"
+         "ck.wav",
+         0}, // UTF-8 bytes in a level are not guessed back
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        IDirectSoundBuffer* buffer = LoadWaveSound(ds, c.folder, c.file);
+        ASSERT_EQ(buffer != nullptr, c.bytes != 0);
+        if (!buffer)
+            continue;
+        DSBCAPS caps{};
+        caps.dwSize = sizeof caps;
+        buffer->GetCaps(&caps);
+        EXPECT_EQ(caps.dwBufferBytes, c.bytes);
+        buffer->Release();
+    }
+}

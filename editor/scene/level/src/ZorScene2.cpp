@@ -11,6 +11,7 @@
 #include <platform/DirectDraw.h>
 #include <platform/DirectDrawCaps.h>
 #include <platform/UsableCores.h>
+#include <scene/LevelRange.h>
 #include <scene/RenderContext.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
@@ -20,6 +21,7 @@
 #include <scene/items/Billboard.h>
 #include <scene/items/ItemCodec.h>
 #include <scene/items/LightSet.h>
+#include <scene/items/ZorLight2.h>
 #include <scene/items/ZorParticleGenerator.h>
 #include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSoundObject.h>
@@ -300,19 +302,78 @@ void CZorScene2::RebuildVisibilitySpheres() {
     m_bBusy = 0;
 }
 
+namespace {
+
+// A box the panes can stand outside of: every corner finite and within the level's range, and
+// not turned inside out (an object with no finite vertex keeps the box its bounds start from,
+// maximum below minimum).
+bool BoxCanBeDrawn(const float low[3], const float high[3]) {
+    for (int a = 0; a < 3; ++a)
+        if (!(low[a] <= high[a]))
+            return false;
+    return scene::FitsLevelPositions(low, 3) && scene::FitsLevelPositions(high, 3);
+}
+
+void SetEmptyLevelBox(float low[3], float high[3]) {
+    for (int a = 0; a < 3; ++a) {
+        low[a] = -100;
+        high[a] = 100;
+    }
+}
+
+} // namespace
+
 void CZorScene2::ComputeBoundingBox() {
     if (!m_pModules && !m_pObjects) {
-        for (int a = 0; a < 3; ++a) {
-            m_vBoxMin[a] = -100;
-            m_vBoxMax[a] = 100;
-        }
+        SetEmptyLevelBox(m_vBoxMin, m_vBoxMax);
         return;
     }
-    for (CZorObject2* o = m_pModules ? m_pModules : m_pObjects; o; o = o->m_pNext)
+    // Only what can be drawn widens the box: the flat panes put their eyes just outside it, so a
+    // corner at infinity, or a box turned inside out, would leave them looking away from every
+    // item. When a module is left out the rest no longer bounds the level, and the placed
+    // objects and the icons of the items widen it too, so that what stood in that module stays
+    // in front of the eyes.
+    bool widened = false;
+    bool leftOut = false;
+    auto widen = [&](const float low[3], const float high[3]) {
         for (int a = 0; a < 3; ++a) {
-            m_vBoxMax[a] = std::max(m_vBoxMax[a], o->m_vMax[a]);
-            m_vBoxMin[a] = std::min(m_vBoxMin[a], o->m_vMin[a]);
+            m_vBoxMax[a] = std::max(m_vBoxMax[a], high[a]);
+            m_vBoxMin[a] = std::min(m_vBoxMin[a], low[a]);
         }
+        widened = true;
+    };
+    auto widenByObjects = [&](CZorObject2* chain) {
+        for (CZorObject2* o = chain; o; o = o->m_pNext) {
+            if (BoxCanBeDrawn(o->m_vMin, o->m_vMax))
+                widen(o->m_vMin, o->m_vMax);
+            else
+                leftOut = true;
+        }
+    };
+    auto widenByPoint = [&](const float at[3]) {
+        if (BoxCanBeDrawn(at, at))
+            widen(at, at);
+    };
+    widenByObjects(m_pModules ? m_pModules : m_pObjects);
+    if (leftOut) {
+        if (m_pModules)
+            widenByObjects(m_pObjects);
+        if (m_pLightSet)
+            for (CZorLight2* l = m_pLightSet->GetFirstLight(); l; l = l->m_pNext)
+                widenByPoint(l->m_vPosition);
+        for (CZorSpawnPoint2* s = m_pSpawnPoints; s; s = s->m_pNext)
+            widenByPoint(s->m_vPosition);
+        if (m_pSoundManager)
+            for (CZorSoundObject* s = m_pSoundManager->m_pObjects; s; s = s->m_pNext)
+                widenByPoint(s->m_vPosition);
+        for (CZorParticleGenerator* g = m_pParticleGenerators; g; g = g->m_pNext)
+            widenByPoint(g->m_vPosition);
+        if (m_pPlayerStartMarker)
+            widenByPoint(m_pPlayerStartMarker->m_vPosition);
+    }
+    // Nothing that can be drawn, and no box from before: the box of an empty level.
+    if (!widened && !BoxCanBeDrawn(m_vBoxMin, m_vBoxMax))
+        SetEmptyLevelBox(m_vBoxMin, m_vBoxMax);
 }
 
 void CZorScene2::ReloadMaterial() {

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <scene/ZorTextureList.h>
 #include <scene/items/ZorSpawnPoint2.h>
 #include <scene/items/ZorStrategy.h>
 #include <scene/level/PolySet.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <vector>
 
 using leveltest::QuadAndTriangle;
 
@@ -66,6 +68,69 @@ TEST(Scene, BoundingBoxDefaultsAndNeverShrinks) {
     level.ComputeBoundingBox();
     EXPECT_EQ(level.m_vBoxMin[0], -5000);
     EXPECT_EQ(level.m_vBoxMax[0], 5000);
+}
+
+// What cannot be drawn stays out of the box: a module whose vertices are no numbers keeps the
+// inside-out box its bounds start from, one turned past the level's range a box beyond it.
+// Once a module is left out, the placed objects and the items' icons widen the box too.
+TEST(Scene, BoundingBoxLeavesOutWhatCannotBeDrawn) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, float>> modules; // low, high on every axis
+        std::vector<std::pair<float, float>> objects;
+        float spawnAt; // a spawn point on every axis (NaN: none)
+        float low, high;
+    };
+    const Case cases[] = {
+        {"all finite: modules alone", {{0, 10}, {20, 30}}, {{-5000, 5000}}, -9000, 0, 30},
+        {"every module without a finite vertex",
+         {{1e7f, -1e7f}, {1e7f, -1e7f}},
+         {{-50, 40}, {60, 70}},
+         nan,
+         -50,
+         70},
+        {"one module left out: objects and icons too", {{0, 10}, {1e7f, -1e7f}}, {{-50, 5}}, 900, -50, 900},
+        {"a module turned past the range", {{-3e12f, 4e12f}, {20, 30}}, {{40, 45}}, nan, 20, 45},
+        {"a module box of NaN", {{nan, nan}, {20, 30}}, {}, nan, 20, 30},
+        {"a module box at infinity", {{-inf, inf}, {0, 1}}, {}, -inf, 0, 1},
+        {"no modules, an object left out", {}, {{1e7f, -1e7f}, {5, 6}}, -40, -40, 6},
+        {"nothing can be drawn", {{1e7f, -1e7f}}, {{nan, nan}}, nan, -100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZorScene2 scene(nullptr);
+        std::uint32_t id = 1;
+        for (const auto& [lo, hi] : c.modules)
+            Link(scene.m_pModules, Box("m", id++, lo, hi, true));
+        for (const auto& [lo, hi] : c.objects)
+            Link(scene.m_pObjects, Box("o", id++, lo, hi, false));
+        if (!std::isnan(c.spawnAt)) {
+            scene.m_pSpawnPoints = new CZorSpawnPoint2;
+            for (float& p : scene.m_pSpawnPoints->m_vPosition)
+                p = c.spawnAt;
+        }
+        scene.ComputeBoundingBox();
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_EQ(scene.m_vBoxMin[a], c.low) << "axis " << a;
+            EXPECT_EQ(scene.m_vBoxMax[a], c.high) << "axis " << a;
+        }
+    }
+}
+
+// A box that was good stays when everything that made it can no longer be drawn.
+TEST(Scene, BoundingBoxKeptWhenNothingCanBeDrawnAnyMore) {
+    CZorScene2 scene(nullptr);
+    Link(scene.m_pModules, Box("hall", 1, -300, 200, true));
+    scene.ComputeBoundingBox();
+    for (int a = 0; a < 3; ++a) {
+        scene.m_pModules->m_vMin[a] = 1e7f;
+        scene.m_pModules->m_vMax[a] = -1e7f;
+    }
+    scene.ComputeBoundingBox();
+    EXPECT_EQ(scene.m_vBoxMin[0], -300);
+    EXPECT_EQ(scene.m_vBoxMax[2], 200);
 }
 
 TEST(Scene, MaterialsFromDefaults) {

@@ -30,8 +30,9 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& words, const std::string& startFolder);
 
 // `path` taken from `startFolder` into `anchored`. When the start folder is not known (it was
-// removed while the shell stood in it) a relative path names nothing the user can have meant:
-// false, with `error` saying so.
+// removed while the shell stood in it) a relative path names nothing the user can have meant, and
+// taken from a start folder deeper than the system's path limit it cannot be opened: false, with
+// `error` saying so and giving the system's reason.
 bool AnchorUserPath(const std::string& startFolder, const std::string& path, std::string& anchored,
                     std::string& error);
 

@@ -104,6 +104,8 @@ public:
     uikit::CImageStripCtrl* TextureStrip() const { return m_wndTextures; }
     QPushButton* FilterBox(int id) const;
     QTabBar* TabBar() const { return m_wndTab; }
+    // The width the template lays the bar out for, and the narrowest the bar can be made.
+    int TemplateWidth() const { return m_nTemplateWidth; }
     QWidget* Page(int tab) const;
     std::string StatisticText(int id) const;
     QWidget* Content() const { return m_content; }

@@ -3,7 +3,7 @@
 # tells what the right edge of the picture shows: "right-edge game" for a textured picture,
 # "right-edge widgets" when one light colour fills most of it (a docked bar's background).
 # Given two pictures, it tells whether the frame's bars are the same in both. With --mean it
-# prints the mean level of a box of the picture.
+# prints the mean level of a box of the picture, with --items how many of its pixels show items.
 import sys, zlib, struct
 def read_png(path):
     data = open(path, 'rb').read()
@@ -69,8 +69,24 @@ def mean_level(path, box=(0.3, 0.3, 0.7, 0.7)):
     return total / (3.0 * (x1 - x0) * (y1 - y0))
 
 
+def item_pixels(path, box):
+    """How many pixels of a box (fractions as for mean_level) show something drawn in a flat
+    pane: white outlines or the colours of icons, not its grey background, grid or labels."""
+    w, h, px = read_png(path)
+    x0, y0, x1, y1 = int(box[0] * w), int(box[1] * h), int(box[2] * w), int(box[3] * h)
+    n = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            r, g, b = px(x, y)
+            n += (r, g, b) == (255, 255, 255) or max(r, g, b) - min(r, g, b) > 40
+    return n
+
+
 if __name__ == '__main__':
-    if len(sys.argv) >= 3 and sys.argv[1] == '--mean':
+    if len(sys.argv) == 7 and sys.argv[1] == '--items':
+        # --items FILE LEFT TOP RIGHT BOTTOM: prints how many pixels of the box show items.
+        print(item_pixels(sys.argv[2], tuple(float(v) for v in sys.argv[3:7])))
+    elif len(sys.argv) >= 3 and sys.argv[1] == '--mean':
         # --mean FILE [LEFT TOP RIGHT BOTTOM]: prints the mean level of the box.
         box = tuple(float(v) for v in sys.argv[3:7]) if len(sys.argv) == 7 else (0.3, 0.3, 0.7, 0.7)
         print('%.2f' % mean_level(sys.argv[2], box))

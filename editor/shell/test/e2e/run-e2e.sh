@@ -304,6 +304,29 @@ S
   has "quit: the editor stays open"
   [[ $(grep -c '^title: Quillmere - untitled$' "$work/log.txt") -ge 1 ]] || fail "no new scene"
   "$QM_BIN_DIR/rif" info "$work/kept.rif" >/dev/null 2>&1 || fail "the second answer did not save the new level"
+  # Cancel takes the ending back, through File > Exit as through the window's close: the editor
+  # stays with the level as it was, still modified and unwritten, until an answer lets it go.
+  touch -d '2001-01-01 00:00:00' "$level"
+  cat >"$work/keep.txt" <<S
+$skinwright
+open $level
+set-modified 1
+message IDCANCEL is not yet saved. Save now ?
+menu File|Exit
+expect-title Quillmere - $level
+expect-modified 1
+message IDCANCEL is not yet saved. Save now ?
+quit
+expect-title Quillmere - $level
+expect-modified 1
+message IDNO is not yet saved. Save now ?
+menu File|Exit
+S
+  run "$QM_PROGRAM" "$work/keep.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ $(grep -c '^answer: IDCANCEL' "$work/log.txt") == 2 ]] || fail "Cancel was not offered twice"
+  has "quit: the editor stays open"
+  [[ $(date -r "$level" +%Y) == 2001 ]] || fail "answering Cancel or No wrote the level"
   ;;
 second-instance)
   # Another instance holds the guard for as long as this case runs.
@@ -805,11 +828,13 @@ game-folder)
   # the answer is kept, so the next start asks nothing. --game-folder changes it; --demo-game
   # stands in the demo only for a folder nobody chose.
   game_args=()
-  mkdir -p "$work/my game"
+  mkdir -p "$work/my game" "$work/home"
   printf 'folder %s\n%s\nexpect-title Quillmere\nquit\n' "$work/my game" "$skinwright" >"$work/s.txt"
-  run "$QM_PROGRAM" "$work/s.txt"
+  HOME="$work/home" run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc (asked)"
   has "folder-dialog: Please select your current Zor Folder:"
+  # The question opens at home, never in the program folder.
+  has "folder-dialog-folder: $work/home"
   grep -rqF "$work/my game" "$work/registry" || fail "the chosen folder was not kept"
   printf '%s\nexpect-title Quillmere\nquit\n' "$skinwright" >"$work/s2.txt"
   game_args=(--demo-game)
@@ -827,9 +852,11 @@ game-folder)
   game_args=()
   printf 'cancel-folder\nmessage IDOK Zor is not installed in the right path !\n%s\nexpect-title Quillmere\nquit\n' \
     "$skinwright" >"$work/s3.txt"
-  run "$QM_PROGRAM" "$work/s3.txt"
+  # A home that is no absolute name is no place to open: the root is.
+  HOME=home run "$QM_PROGRAM" "$work/s3.txt"
   [[ $rc == 0 ]] || fail "exit code $rc (cancelled)"
   has "folder-dialog: Please select your current Zor Folder:"
+  has "folder-dialog-folder: /"
   has "message: Zor is not installed in the right path !"
   ;;
 removed-game-folder)
@@ -985,6 +1012,42 @@ S
     fail "cannot read the saved level"
   [[ $(wc -l <"$work/stored.txt") -ge 6 ]] || fail "the outpost has too few modules with lists"
   diff -u "$work/stored.txt" "$work/detected.txt" || fail "the detection found other lists than the level holds"
+  ;;
+spoiled-outpost)
+  # The outpost with every module turned by NaN: the open names the modules, and the Front, Top
+  # and Left panes still show the placed objects' outlines and the items' icons.
+  "$QM_BIN_DIR/rifdump" --recompile "$QM_DEMO_GAME/levels/outpost.rif" "$work/plain.rif" >/dev/null 2>&1 ||
+    fail "cannot expand the outpost"
+  python3 - "$work/plain.rif" "$level" <<'P' || fail "cannot spoil the outpost"
+import struct, sys
+data, at, spoiled = bytearray(open(sys.argv[1], 'rb').read()), 0, 0
+while (at := data.find(b'OBJHEAD1', at)) >= 0:
+    head = at + 12
+    if struct.unpack_from('<I', data, head)[0] & 0x200:  # a module: its orientation's x is NaN
+        struct.pack_into('<I', data, head + 32, 0x7FC00000)
+        spoiled += 1
+    at += 8
+open(sys.argv[2], 'wb').write(data)
+sys.exit(0 if spoiled >= 3 else 1)
+P
+  cat >"$work/s.txt" <<S
+$skinwright
+log the open is told of the modules
+message IDOK items of this level hold numbers that cannot be drawn
+open $level
+expect-scene outpost
+screenshot $work/spoiled.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  grep -q 'Module "Hangar": orientation NaN' "$work/log.txt" || fail "the open did not name the modules"
+  # The middle of each flat pane (the view fills the window left of the scene bar, in a 2x2 grid).
+  for pane in "Front 0.46 0.14 0.78 0.44" "Top 0.04 0.56 0.38 0.86" "Left 0.46 0.56 0.78 0.86"; do
+    read -r name box <<<"$pane"
+    items=$(python3 "$(dirname "$0")/png_pixels.py" --items "$work/spoiled.png" $box)
+    [[ $items -gt 300 ]] || fail "the $name pane shows $items pixels of items"
+  done
   ;;
 unexpected-prompt)
   printf '%s\ncommand FileOpen\nquit\n' "$skinwright" >"$work/s.txt"
@@ -1252,6 +1315,40 @@ T
   # A name beginning with a dash on its own is an option the editor does not know.
   (cd "$start" && "$QM_PROGRAM" -g) >"$work/out.txt" 2>&1 && fail "-g was taken"
   grep -qF "Unknown option '-g'" "$work/out.txt" || fail "-g was not named"
+  # A $PWD that is no absolute name says nothing: the real current folder is taken. A screenshot
+  # goes into a folder named in Latin-1 as into any other.
+  mkdir -p "$start/sh"$'\xe9'"ts"
+  printf '%s\nexpect-title Quillmere\nscreenshot %s\nquit\n' "$skinwright" "sh"$'\xe9'"ts/shot.png" >"$start/s.txt"
+  for pwd in . ./ ../start; do
+    rm -rf "$start/reg" "$start/sh"$'\xe9'"ts/shot.png"
+    rc=0
+    (cd "$start" && PWD=$pwd QUILLMERE_REGISTRY_DIR=reg timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 ${screen}x24" \
+      "$QM_PROGRAM" --game-folder g --script s.txt --script-log "$work/log.txt") >"$work/out.txt" 2>&1 || rc=$?
+    [[ $rc == 0 ]] || fail "exit code $rc (PWD=$pwd)"
+    grep -qxF "\"Current\"=\"$start/g\"" "$start/reg/HKEY_CURRENT_USER.reg" || fail "PWD=$pwd: g was not recorded"
+    [[ -s "$start/sh"$'\xe9'"ts/shot.png" ]] || fail "PWD=$pwd: no screenshot in the Latin-1 folder"
+  done
+  # Started in a folder removed since: a relative step is refused as a relative option is, and
+  # nothing is taken from or written into the program folder.
+  mkdir -p "$work/gone"
+  printf '%s\nopen rel.rif\nscreenshot rel.png\nquit\n' "$skinwright" >"$work/s.txt"
+  rc=0
+  (cd "$work/gone" && rmdir "$work/gone" && QUILLMERE_REGISTRY_DIR="$work/registry" timeout 120 "$QM_XVFB_RUN" -a \
+    -s "-noreset -screen 0 ${screen}x24" "$QM_PROGRAM" --game-folder "$start/g" --script "$work/s.txt" \
+    --script-log "$work/log.txt") >"$work/out.txt" 2>&1 || rc=$?
+  [[ $rc == 2 ]] || fail "exit code $rc, not 2 (a relative step from a removed folder)"
+  grep -qF "no longer exists, so the relative path rel.rif names nothing" "$work/log.txt" ||
+    fail "the relative step was not refused"
+  [[ ! -e "$QM_BIN_DIR/rel.png" ]] || fail "a screenshot was written into the program folder"
+  # Started in a folder deeper than the system's path limit: the system's reason is given.
+  deep="$work/deep"
+  mkdir -p "$deep"
+  part=$(printf 'd%.0s' $(seq 100))
+  (cd "$deep" && for _ in $(seq 45); do mkdir "$part" && cd "$part" || exit 9; done &&
+    "$QM_PROGRAM" --game-folder g) >"$work/out.txt" 2>&1 && fail "a relative game folder was taken from a folder too deep"
+  grep -qF "relative path g" "$work/out.txt" && grep -qF "File name too long" "$work/out.txt" ||
+    fail "the message does not give the system's reason: $(head -c 300 "$work/out.txt")"
+  rm -rf "$deep"
   ;;
 latin1-game-folder)
   # A game folder whose name is no UTF-8 ("g", Latin-1 e-acute, "me"): chosen with --game-folder,

@@ -15,7 +15,8 @@ public:
     static constexpr int kGradientWidth = 10, kGradientHeight = 250;
 
     static QImage AboutBackground();
-    // Dark at the top and bottom, bright in the middle: the credits fade in and out.
+    // Gold at the top and bottom, cream in the middle: the credits warm up on their way through
+    // the window and stay readable over the dark picture all the way.
     static QImage CreditsGradient();
     static QByteArray CreditsText();
 };

@@ -58,6 +58,8 @@ public:
 
     int ScrollPos() const { return m_nScrollPos; }
     int ScrollRange() const { return m_nScrollRange; }
+    // The height of one line of the credits (an empty line is as high).
+    int LineHeight() const { return m_nLineHeight; }
     int TickCount() const { return m_nTicks; }
     const QImage& TextBitmap() const { return m_bmpText; }
     const QImage& Frame() const { return m_frame; }

@@ -54,8 +54,6 @@ public:
     std::uint32_t TextureWidth() const { return m_nWidth; }
     std::uint32_t TextureHeight() const { return m_nHeight; }
     const float* Coordinates() const { return m_pCoords; }
-    // True while a corner drag holds the mouse.
-    bool IsCapturing() const { return m_bCapturing; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -73,5 +71,4 @@ private:
     float* m_pCoords = nullptr;
     std::uint32_t m_nCount = 0;
     QLabel* m_pStatus = nullptr;
-    bool m_bCapturing = false;
 };

@@ -108,6 +108,10 @@ private:
 // leads out of the folder through a symbolic link (a linked file, a linked folder on the way, a
 // dangling link whose target lies outside) are refused. Empty and "." parts and repeated or
 // trailing separators are dropped. Links that stay inside the folder are followed.
+// Such a name is game text (Windows-1252 bytes, platform/GameText.h): a part that its bytes do
+// not find is looked for under its UTF-8 spelling too, which is how a game folder copied from
+// Windows names it on Linux ("Cr\xfcte.rim" finds "Cr\xc3\xbcte.rim"). The bytes win when
+// both exist; a part found under neither is kept as the bytes.
 QM_PLATFORM_API ConfinedPath confinePath(const std::filesystem::path& folder, std::string_view name);
 
 // Text helpers on paths written with either separator. They only look at the text.

@@ -30,6 +30,29 @@ struct Program {
     const char* usage;
 };
 
+// A word the user typed, as a one-line message shows it: control characters (a line break, an
+// escape) become \xNN, everything else stays as typed.
+inline std::string shownWord(const std::string& word) {
+    static const char digits[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            shown += "\\x";
+            shown += digits[byte >> 4];
+            shown += digits[byte & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+// The one way every tool names an option it does not know.
+inline std::string unknownOptionMessage(const std::string& word) {
+    return "unknown option '" + shownWord(word) + "'";
+}
+
 inline int printUsageError(const Program& program, const std::string& message) {
     if (!message.empty())
         std::fprintf(stderr, "%s: %s\n", program.name, message.c_str());
@@ -155,10 +178,10 @@ public:
             exitCode_ = 0;
             return -1;
         case '?':
-            fail("unknown option '" + offending(from) + "'");
+            fail(unknownOptionMessage(offending(from)));
             return -1;
         case ':':
-            fail("option '" + offending(from) + "' needs a value");
+            fail("option '" + shownWord(offending(from)) + "' needs a value");
             return -1;
         default:
             return opt;

@@ -44,6 +44,8 @@ public:
     void SetDevice(IDirect3DDevice7* device);
     void RebuildVisibilitySpheres();
     // Widens the box by every module (or, without modules, every object); never shrinks it.
+    // What cannot be drawn (a box not finite, past the level's range or inside out) is left
+    // out; when a module is, the placed objects and the items' icons widen the box as well.
     void ComputeBoundingBox();
     void ReloadMaterial();
     void ApplyRenderSettings();
