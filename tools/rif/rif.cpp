@@ -3,6 +3,8 @@
 //   rif info FILE       the scene's counts and its RIF name, and the chunks a save would drop
 //   rif resave IN OUT   loads IN and saves it to OUT
 //   rif new OUT         saves a new empty scene
+//   rif names FILE      each named item's kind and name, the name's bytes as the level holds them
+//   rif rename IN OUT OLD NEW  renames every item named OLD (bytes as given) and saves to OUT
 // A level is read compressed or plain, as the editor reads it; a failure prints its reason
 // (missing, unreadable, not a level, corrupt, or the system's reason a save failed) and exits
 // non-zero. OUT may be IN: the level is read whole before it is saved.
@@ -38,10 +40,15 @@ const toolcli::Program kProgram{
     "rif", "usage: rif info FILE\n"
            "       rif resave IN OUT\n"
            "       rif new OUT\n"
+           "       rif names FILE\n"
+           "       rif rename IN OUT OLD NEW\n"
            "Level files through the editor's own scene model.\n"
            "  info    the level's counts and RIF name, and the chunks a save would drop\n"
            "  resave  loads IN and saves it to OUT\n"
            "  new     saves a new empty level\n"
+           "  names   each named item's kind and name, as the level holds its bytes\n"
+           "  rename  renames every object, module, spawn point, particle generator and sound\n"
+           "          object named OLD to NEW (the bytes given) and saves the level to OUT\n"
            "  --help, --version\n"};
 
 // Saves the scene; a failure names the file and the system's reason ("No space left on device").
@@ -93,6 +100,21 @@ void PrintInfo(const scene::LevelRead& level) {
                     scene::DescribeUnsavedChunks(level.unsaved).c_str());
 }
 
+// Every named item of the level with its kind, in the order the editor lists them.
+template <class Visit> void ForEachNamed(CZorScene2& s, Visit visit) {
+    for (CZorObject2* o = s.m_pModules; o; o = o->m_pNext)
+        visit("module", *o);
+    for (CZorObject2* o = s.m_pObjects; o; o = o->m_pNext)
+        visit("object", *o);
+    for (CZorSpawnPoint2* p = s.m_pSpawnPoints; p; p = p->m_pNext)
+        visit("spawn point", *p);
+    for (CZorParticleGenerator* g = s.m_pParticleGenerators; g; g = g->m_pNext)
+        visit("particle generator", *g);
+    if (s.m_pSoundManager)
+        for (CZorSoundObject* o = s.m_pSoundManager->m_pObjects; o; o = o->m_pNext)
+            visit("sound object", *o);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -103,16 +125,19 @@ int main(int argc, char** argv) {
     const std::string command = words.empty() ? std::string() : words[0];
     const std::size_t count = words.size();
     if (!((command == "info" && count == 2) || (command == "resave" && count == 3) ||
-          (command == "new" && count == 2))) {
+          (command == "new" && count == 2) || (command == "names" && count == 2) ||
+          (command == "rename" && count == 5))) {
         if (command.empty())
             return args.fail("missing command");
-        if (command != "info" && command != "resave" && command != "new")
+        if (command != "info" && command != "resave" && command != "new" && command != "names" &&
+            command != "rename")
             return args.fail("unknown command '" + command + "'");
         return args.fail("wrong number of operands for '" + command + "'");
     }
     // Refused before anything is read: a folder or a FIFO cannot take a level.
-    if (command != "info")
-        if (const std::string refused = toolcli::outputRefused(words[count - 1]); !refused.empty()) {
+    const std::string& output = command == "rename" ? words[2] : words[count - 1];
+    if (command != "info" && command != "names")
+        if (const std::string refused = toolcli::outputRefused(output); !refused.empty()) {
             std::fprintf(stderr, "rif: %s\n", refused.c_str());
             return 1;
         }
@@ -126,6 +151,32 @@ int main(int argc, char** argv) {
             return 1;
         PrintInfo(level);
         return 0;
+    }
+    if (command == "names") {
+        const auto level = Load(words[1].c_str());
+        if (!level)
+            return 1;
+        ForEachNamed(*level.scene, [](const char* kind, const CNamedObject& item) {
+            std::printf("%s %s\n", kind, item.GetName() ? item.GetName() : "");
+        });
+        return 0;
+    }
+    if (command == "rename") {
+        const auto level = Load(words[1].c_str());
+        if (!level)
+            return 1;
+        unsigned renamed = 0;
+        ForEachNamed(*level.scene, [&](const char*, CNamedObject& item) {
+            if (item.GetName() && words[3] == item.GetName()) {
+                item.SetName(words[4].c_str());
+                ++renamed;
+            }
+        });
+        if (renamed == 0) {
+            std::fprintf(stderr, "rif: %s: no item is named %s\n", words[1].c_str(), words[3].c_str());
+            return 1;
+        }
+        return Save(*level.scene, words[2]) ? 0 : 1;
     }
     if (command == "resave") {
         const auto level = Load(words[1].c_str());

@@ -13,6 +13,7 @@
 #include <dialogs/ZorSceneGloGenPage.h>
 #include <dialogs/ZorScenePropertySheet.h>
 #include <platform/ByteReader.h>
+#include <platform/GameTextQt.h>
 #include <platform/GdiDC.h>
 #include <scene/DataBuffer.h>
 #include <scene/items/ItemCodec.h>
@@ -232,7 +233,7 @@ void FillParticleGeneratorSheet(dialogs::CParticleGeneratorSheet& sheet, CZorPar
     auto* sound = sheet.m_pSound;
     sound->m_bAttach = pg.HasSound();
     if (sound->m_bAttach) {
-        sound->m_strSoundFile = QString::fromStdString(pg.m_strSoundFolder + "\\" + pg.m_strWaveFile);
+        sound->m_strSoundFile = platform::gameTextToQString(pg.m_strSoundFolder + "\\" + pg.m_strWaveFile);
         sound->m_dwInnerRange = static_cast<std::uint32_t>(pg.m_lKeptMinDistance);
         sound->m_dwOuterRange = static_cast<std::uint32_t>(pg.m_lKeptMaxDistance);
         sound->m_bVolume = static_cast<std::uint8_t>(pg.m_dwKeptVolume);
@@ -242,7 +243,7 @@ void FillParticleGeneratorSheet(dialogs::CParticleGeneratorSheet& sheet, CZorPar
 }
 
 void ApplyParticleGeneratorSheet(const dialogs::CParticleGeneratorSheet& sheet, CZorParticleGenerator& pg) {
-    pg.SetName(sheet.m_pGeneral->m_strName.toStdString().c_str());
+    pg.SetName(sheet.m_pGeneral->m_strName.c_str());
     if (sheet.m_pGeneral->m_nKind >= 0)
         pg.m_dwParticleType = static_cast<std::uint32_t>(sheet.m_pGeneral->m_nKind);
     pg.m_dwTime = sheet.m_pDynamics->m_dwTime;
@@ -308,7 +309,7 @@ void FillSceneSheet(dialogs::CZorScenePropertySheet& sheet, const CZorScene2& sc
         sheet.m_pAcoustics->m_nPreset = static_cast<int>(scene.m_pSoundManager->m_dwEnvironment);
         sheet.m_pAcoustics->m_dReverbMix = scene.m_pSoundManager->m_fReverbMix;
     }
-    sheet.m_pAcoustics->m_strSoundFolder = QString::fromStdString(scene.m_strSoundDir);
+    sheet.m_pAcoustics->m_strSoundFolder = scene.m_strSoundDir;
 }
 
 bool ApplySceneSheet(const dialogs::CZorScenePropertySheet& sheet, CZorScene2& scene) {
@@ -349,7 +350,7 @@ bool ApplySceneSheet(const dialogs::CZorScenePropertySheet& sheet, CZorScene2& s
     scene.SetEnvironmentData(record);
 
     bool askAboutSounds = false;
-    const std::string folder = sheet.m_pAcoustics->m_strSoundFolder.toStdString();
+    const std::string& folder = sheet.m_pAcoustics->m_strSoundFolder;
     if (scene.m_pSoundManager) {
         if (sheet.m_pAcoustics->m_nPreset >= 0)
             scene.m_pSoundManager->m_dwEnvironment =

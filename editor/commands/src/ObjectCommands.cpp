@@ -12,6 +12,7 @@
 #include <dialogs/ObjectPropertiesDlg.h>
 #include <new>
 #include <platform/CmdUI.h>
+#include <platform/GameTextQt.h>
 #include <platform/Prompts.h>
 #include <scene/LevelRange.h>
 #include <scene/ZorShape.h>
@@ -46,7 +47,7 @@ void rotate(const float q[4], const double v[3], double out[3]) {
 }
 
 // The position of a named item of the scene (object, module, generator, particle generator,
-// light with its index text); false when none has that name.
+// light with its index text), compared as bytes; false when none has that name.
 bool findItemPosition(const CZorScene2& scene, const std::string& name, float out[3]) {
     auto named = [&](const char* n) { return n && name == n; };
     for (CZorObject2* chain : {scene.m_pModules, scene.m_pObjects})
@@ -134,11 +135,14 @@ void CObjectCommands::OnObjectsBrowse() {
         }
         case dialogs::CBrowseItemsDlg::ActionProperties: {
             dialogs::CObjectPropertiesDlg properties(m_window.DialogParent(), object);
+            const std::string name = object->GetName() ? object->GetName() : "";
             if (dialogs::RunModal(properties) == IDOK) {
                 // An object given numbers that can be drawn (it was left out of the level's box
                 // while they could not) is taken into the box, so the flat panes show it.
                 scene->ComputeBoundingBox();
-                Edited(CLevelDocument::EditContent);
+                // A new name is listed anew: the scene bar shows it.
+                const bool renamed = name != (object->GetName() ? object->GetName() : "");
+                Edited(CLevelDocument::EditContent | (renamed ? CLevelDocument::EditSelection : 0u));
                 if (properties.m_bGoto)
                     m_window.GotoPoint(object->m_vPosition);
             }
@@ -166,8 +170,12 @@ void CObjectCommands::OnGotoPosition() {
     if (dialogs::RunModal(dialog) != IDOK)
         return;
     float target[3] = {float(dialog.m_nX), float(dialog.m_nY), float(dialog.m_nZ)};
-    if (dialog.m_nMode == 1 && !findItemPosition(*scene, dialog.m_strItem.toStdString(), target))
-        return; // no item of that name: the camera stays
+    if (dialog.m_nMode == 1) {
+        // Looked up by the bytes the level holds; a text the code page cannot hold names nothing.
+        const std::optional<std::string> name = platform::qstringToGameText(dialog.m_strItem);
+        if (!name || !findItemPosition(*scene, *name, target))
+            return; // no item of that name: the camera stays
+    }
     std::copy(target, target + 3, scene->m_vCameraPos);
     m_window.CentrePanesOn(target, m_window.IsCameraLocked());
     Edited(CLevelDocument::EditDisplay);

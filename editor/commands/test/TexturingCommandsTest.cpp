@@ -233,10 +233,10 @@ TEST_F(TexturingCommandsTest, ReplaceTexturesMarksTheLevelOnlyAfterAReplacement)
             auto* dialog = dynamic_cast<dialogs::CReplaceTexturesDlg*>(&d);
             EXPECT_NE(dialog, nullptr);
             if (dialog && c.replace) {
-                EXPECT_EQ(
-                    dialog->ReplaceTexture(QString::fromStdString(Textures()->First()->m_strName).toUpper(),
-                                           std::string("walls\\") + c.name + ".rim"),
-                    1);
+                EXPECT_EQ(dialog->ReplaceTexture(
+                              QString::fromStdString(Textures()->First()->m_strName).toUpper().toStdString(),
+                              std::string("walls\\") + c.name + ".rim"),
+                          1);
             }
             return c.done;
         });

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <dialogs/BrowseAllItemsDlg.h>
+#include <platform/GameTextQt.h>
 #include <scene/items/ZorParticleGenerator.h>
 #include <scene/items/ZorSpawnPoint2.h>
 #include <scene/level/ZorObject2.h>
@@ -41,7 +42,7 @@ void CBrowseAllItemsDlg::OnInitDialog() {
         new QTreeWidgetItem(m_tree, QStringList{heading});
     auto add = [this](const char* name) {
         if (name && *name)
-            m_result->addItem(name);
+            m_result->addItem(platform::gameTextToQString(name));
     };
     for (CZorObject2* o = m_pScene->m_pModules; o; o = o->m_pNext)
         add(o->GetName());

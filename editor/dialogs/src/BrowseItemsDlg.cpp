@@ -29,6 +29,9 @@ CBrowseItemsDlg::CBrowseItemsDlg(QWidget* parent, const QString& title, const QS
     m_select = new QPushButton("&Select", this);
     m_properties = new QPushButton("&Properties...", this);
     m_goto = new QPushButton("Goto", this);
+    m_select->setObjectName("select");
+    m_properties->setObjectName("properties");
+    m_goto->setObjectName("goto");
     for (QPushButton* b : {m_select, m_properties, m_goto}) {
         b->setEnabled(false);
         actions->addWidget(b);

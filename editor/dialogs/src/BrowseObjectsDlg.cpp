@@ -1,5 +1,6 @@
 #include <QTreeWidget>
 #include <dialogs/BrowseObjectsDlg.h>
+#include <platform/GameTextQt.h>
 #include <scene/ZorShape.h>
 #include <scene/items/ItemCodec.h>
 #include <scene/items/ZorPlacedObjectLight2.h>
@@ -17,7 +18,8 @@ void addObject(QTreeWidgetItem* root, CZorObject2* object, bool placed) {
     const char* icon = placed                                   ? "object"
                        : (object->m_dwFlags & kStartModuleFlag) ? "startgame"
                                                                 : "browseobjects";
-    auto* item = CBrowseItemsDlg::AddItem(root, object->GetName() ? object->GetName() : "", object, icon);
+    auto* item = CBrowseItemsDlg::AddItem(
+        root, platform::gameTextToQString(object->GetName() ? object->GetName() : ""), object, icon);
     const float* p = object->m_vPosition;
     CBrowseItemsDlg::AddItem(
         item, QString::asprintf("Position : (%ld, %ld, %ld)", long(items::TruncateToInt32(p[0])),

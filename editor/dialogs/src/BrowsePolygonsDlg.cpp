@@ -1,6 +1,7 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <dialogs/BrowsePolygonsDlg.h>
+#include <platform/GameTextQt.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
@@ -13,7 +14,7 @@ namespace {
 
 QString textureName(const CZorObject2* object, std::uint32_t id) {
     const CZorTexture* texture = object->m_pTextureList ? object->m_pTextureList->FindById(id) : nullptr;
-    return texture ? QString::fromStdString(texture->m_strName) : QString("NO TEXTURE USED");
+    return texture ? platform::gameTextToQString(texture->m_strName) : QString("NO TEXTURE USED");
 }
 
 // A number as the pattern shows it; one that is no finite number (a level may hold such) shows
@@ -68,7 +69,8 @@ void CBrowsePolygonsDlg::OnInitDialog() {
     if (!m_pObject)
         return;
     auto* root = AddRoot(Tree(), "Polygons in Object", m_pObject->IsModule() ? "browseobjects" : "object");
-    AddItem(root, QString("Assoc. Object : <%1>").arg(m_pObject->GetName() ? m_pObject->GetName() : ""));
+    AddItem(root, QString("Assoc. Object : <%1>")
+                      .arg(platform::gameTextToQString(m_pObject->GetName() ? m_pObject->GetName() : "")));
     CZorShape* shape = m_pObject->m_pShape;
     AddItem(root, QString::asprintf("Assoc. Shape : <%d>", shape ? int(shape->m_dwShapeId) : 0));
     if (!shape)

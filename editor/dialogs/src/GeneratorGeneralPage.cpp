@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <dialogs/GameTextField.h>
 #include <dialogs/GeneratorGeneralPage.h>
 #include <dialogs/GeneratorSettings.h>
 
@@ -55,7 +56,7 @@ void CGeneratorGeneralPage::OnInitPage() {
     m_easyBox->setChecked(m_pData->bEasy != 0);
     m_mediumBox->setChecked(m_pData->bMedium != 0);
     m_hardBox->setChecked(m_pData->bHard != 0);
-    m_nameEdit->setText(QString::fromStdString(m_pData->strName));
+    ShowGameText(m_nameEdit, m_pData->strName);
     m_textureList->setCurrentIndex(m_pData->dwTexture == 1 ? 1 : 0);
     ApplyTypeRules();
 }
@@ -83,9 +84,8 @@ bool CGeneratorGeneralPage::OnKillActive() {
     m_pData->bEasy = m_easyBox->isChecked() ? 1 : 0;
     m_pData->bMedium = m_mediumBox->isChecked() ? 1 : 0;
     m_pData->bHard = m_hardBox->isChecked() ? 1 : 0;
-    m_pData->strName = m_nameEdit->text().toStdString();
     m_pData->dwTexture = m_textureList->currentText() == "Random" ? 0 : 1;
-    return true;
+    return ReadGameText(m_pSheet, m_nameEdit, m_pData->strName);
 }
 
 } // namespace dialogs

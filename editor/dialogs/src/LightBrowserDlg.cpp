@@ -1,5 +1,6 @@
 #include <QTreeWidget>
 #include <dialogs/LightBrowserDlg.h>
+#include <platform/GameTextQt.h>
 #include <scene/items/ItemCodec.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
@@ -51,7 +52,8 @@ void addPlacedDetails(QTreeWidgetItem* item, const CZorPlacedObjectLight2* light
     CBrowseItemsDlg::AddItem(type, QString::asprintf("Down time : %d msec", int(light->m_dwDownTime)));
     CBrowseItemsDlg::AddItem(type, QString::asprintf("Start time : %d msec", int(light->m_dwStartTime)));
     if (owner && owner->GetName())
-        CBrowseItemsDlg::AddItem(item, QString("Associated object : %1").arg(owner->GetName()));
+        CBrowseItemsDlg::AddItem(
+            item, QString("Associated object : %1").arg(platform::gameTextToQString(owner->GetName())));
     else
         CBrowseItemsDlg::AddItem(item, "No associated object !");
 }

@@ -2,6 +2,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <dialogs/ModuleListDlg.h>
+#include <platform/GameTextQt.h>
 #include <scene/level/ZorObject2.h>
 
 namespace dialogs {
@@ -9,7 +10,7 @@ namespace dialogs {
 namespace {
 QString nameOf(const CZorObject2* module, std::uint32_t id) {
     if (module && module->GetName())
-        return module->GetName();
+        return platform::gameTextToQString(module->GetName());
     return QString("<module %1>").arg(id); // not linked to a module of this level
 }
 } // namespace

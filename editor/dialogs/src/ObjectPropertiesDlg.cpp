@@ -11,6 +11,7 @@
 #include <cmath>
 #include <dialogs/BrowsePolygonsDlg.h>
 #include <dialogs/ChangeFlagsDlg.h>
+#include <dialogs/GameTextField.h>
 #include <dialogs/ModalRunner.h>
 #include <dialogs/ModuleListDlg.h>
 #include <dialogs/ObjectPropertiesDlg.h>
@@ -163,7 +164,7 @@ void CObjectPropertiesDlg::OnInitDialog() {
     m_dwModuleFlags = o.m_dwModuleFlags;
     m_pStrategy = o.m_pStrategy;
 
-    m_nameEdit->setText(m_strName);
+    ShowGameText(m_nameEdit, m_strName);
     findChild<QLineEdit*>("stat0")->setText(QString::number(m_dwVersion));
     findChild<QLineEdit*>("stat1")->setText(m_strPolygons);
     findChild<QLineEdit*>("stat2")->setText(m_strVertices);
@@ -336,6 +337,9 @@ void CObjectPropertiesDlg::OnGoto() {
 }
 
 bool CObjectPropertiesDlg::OnOK() {
+    std::string name;
+    if (!ReadGameText(this, m_nameEdit, name))
+        return false;
     std::int32_t position[3];
     for (int i = 0; i < 3; ++i)
         if (!ReadSigned(this, m_positionEdits[i], INT32_MIN, INT32_MAX, position[kPositionEditAxis[i]]))
@@ -382,7 +386,7 @@ bool CObjectPropertiesDlg::OnOK() {
             return false;
         }
     }
-    m_strName = m_nameEdit->text();
+    m_strName = std::move(name);
     std::copy(position, position + 3, m_nPosition);
     if (turned) {
         std::copy(orientation, orientation + 3, m_fOrientation);
@@ -403,7 +407,7 @@ bool CObjectPropertiesDlg::OnOK() {
         }
     if (moved || turned)
         o.BuildVertexBuffer();
-    o.SetName(m_strName.toStdString().c_str());
+    o.SetName(m_strName.c_str());
     if (m_bStrategyChanged) {
         o.SetStrategy(m_pStrategy); // the object takes it over
         m_bOwnsStrategy = false;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <dialogs/GameTextField.h>
 #include <dialogs/ParticleGeneratorGeneralPage.h>
 
 namespace dialogs {
@@ -29,16 +30,15 @@ CParticleGeneratorGeneralPage::CParticleGeneratorGeneralPage() : CItemPage("Gene
 }
 
 void CParticleGeneratorGeneralPage::OnInitPage() {
-    m_nameEdit->setText(m_strName);
+    ShowGameText(m_nameEdit, m_strName);
     for (int i = 0; i < 4; ++i)
         m_idEdits[i]->setText(m_strIds[i]);
     m_kindList->setCurrentIndex(m_nKind >= 0 && m_nKind < 4 ? m_nKind : -1);
 }
 
 bool CParticleGeneratorGeneralPage::OnKillActive() {
-    m_strName = m_nameEdit->text();
     m_nKind = m_kindList->currentIndex();
-    return true;
+    return ReadGameText(m_pSheet, m_nameEdit, m_strName);
 }
 
 } // namespace dialogs

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <dialogs/ReplaceTexturesDlg.h>
 #include <new>
+#include <platform/GameTextQt.h>
 #include <platform/Prompts.h>
 #include <scene/DibBitmap.h>
 #include <scene/ZorTexture.h>
@@ -39,7 +40,10 @@ CReplaceTexturesDlg::CReplaceTexturesDlg(QWidget* parent, CZorTextureList* textu
     Body()->addWidget(m_pictures);
     Buttons()->setStandardButtons(QDialogButtonBox::NoButton);
     Buttons()->addButton("Done", QDialogButtonBox::AcceptRole);
-    m_pictures->onPictureClicked = [this](int index) { OnPictureClicked(m_pictures->GetCaption(index)); };
+    m_pictures->onPictureClicked = [this](int index) {
+        if (index >= 0 && std::size_t(index) < m_names.size())
+            OnPictureClicked(m_names[std::size_t(index)]);
+    };
     // The double-click notice goes out as the list sends it; the dialog takes no action on it.
     m_pictures->onPictureDoubleClicked = [](int) {};
 }
@@ -50,12 +54,14 @@ void CReplaceTexturesDlg::OnInitDialog() {
 
 void CReplaceTexturesDlg::FillPictures() {
     m_pictures->RemoveAll();
+    m_names.clear();
     if (!m_pTextures)
         return;
     std::uint32_t tallest = 0;
     for (CZorTexture* t = m_pTextures->First(); t; t = t->m_pNext) {
         const QImage picture = t->m_pBitmap ? imageOf(*t->m_pBitmap) : QImage();
-        m_pictures->AddPicture(picture, t->m_nWidth, t->m_nHeight, QString::fromStdString(t->m_strName));
+        m_pictures->AddPicture(picture, t->m_nWidth, t->m_nHeight, platform::gameTextToQString(t->m_strName));
+        m_names.push_back(t->m_strName);
         tallest = std::max(tallest, t->m_nHeight);
     }
     // Pictures are shown unscaled: the row grows to show the tallest with its caption.
@@ -64,13 +70,15 @@ void CReplaceTexturesDlg::FillPictures() {
     m_pictures->setMinimumHeight(std::max(kFrameHeight, std::min(needed, 600)));
 }
 
-int CReplaceTexturesDlg::ReplaceTexture(const QString& name, const std::string& newName) {
+int CReplaceTexturesDlg::ReplaceTexture(const std::string& name, const std::string& newName) {
     int reloaded = 0;
     if (!m_pTextures)
         return 0;
+    // The names as bytes, letters A to Z in either case: two names that differ in any other byte
+    // are two textures, as the texture list itself tells them apart.
+    const std::string key = CZorTextureList::NameKey(name);
     for (CZorTexture* t = m_pTextures->First(); t; t = t->m_pNext)
-        if (QString::fromStdString(t->m_strName).compare(name, Qt::CaseInsensitive) == 0 &&
-            m_pTextures->Reload(t->m_dwId, newName)) {
+        if (CZorTextureList::NameKey(t->m_strName) == key && m_pTextures->Reload(t->m_dwId, newName)) {
             ++reloaded;
             ++m_nReplaced; // counted as it happens: one that ran out of memory stops the rest
         }
@@ -78,7 +86,7 @@ int CReplaceTexturesDlg::ReplaceTexture(const QString& name, const std::string& 
     return reloaded;
 }
 
-void CReplaceTexturesDlg::OnPictureClicked(const QString& name) {
+void CReplaceTexturesDlg::OnPictureClicked(const std::string& name) {
     uikit::CResourceFileDialog dialog(true, m_strGameFolder, this);
     dialog.m_ofn.flags &= ~DWORD(OFN_ALLOWMULTISELECT); // one file takes the texture's place
     if (dialog.DoModal() != IDOK)

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <dialogs/GameTextField.h>
 #include <dialogs/ItemDialog.h>
 #include <dialogs/ZorSceneAccousticPage.h>
 #include <platform/WinUser.h>
@@ -48,7 +49,7 @@ void CZorSceneAccousticPage::OnInitPage() {
     m_slider->setValue(finite ? static_cast<int>(std::clamp(m_dReverbMix * 10000.0, -2e9, 2e9)) : 0);
     m_reverbEdit->setText(finite ? QString::number(m_dReverbMix, 'g', 9) : QString());
     m_reverbEdit->setModified(false);
-    m_folderEdit->setText(m_strSoundFolder);
+    ShowGameText(m_folderEdit, m_strSoundFolder);
 }
 
 void CZorSceneAccousticPage::OnSliderMoved(int position) {
@@ -69,9 +70,12 @@ bool CZorSceneAccousticPage::OnKillActive() {
     double mix = m_dReverbMix;
     if (!untouched && !ReadFloat(m_pSheet, m_reverbEdit, mix))
         return false;
+    std::string folder;
+    if (!ReadGameText(m_pSheet, m_folderEdit, folder))
+        return false;
     m_dReverbMix = mix;
     m_nPreset = m_presetList->currentIndex();
-    m_strSoundFolder = m_folderEdit->text();
+    m_strSoundFolder = std::move(folder);
     return true;
 }
 

@@ -175,6 +175,35 @@ TEST(ReplaceTexturesDlgTest, ReplacesEveryTextureOfTheClickedName) {
     EXPECT_EQ(textures.FindById(3)->m_strName, "floor\\tiles.rim");
 }
 
+// Names are the level's bytes: the captions show them decoded from the game's code page, and two
+// names that differ only in a byte above 0x7F are two textures (only A to Z match either case).
+TEST(ReplaceTexturesDlgTest, NamesDifferingAboveAsciiAreTwoTextures) {
+    CZorTextureList textures;
+    textures.Add("walls\\t\xfcr.rim", 1);
+    textures.Add("walls\\t\xdcr.rim", 2);
+    textures.Add("walls\\t\x81r.rim", 3);
+    CReplaceTexturesDlg dialog(nullptr, &textures, "/games/zor");
+    dialog.EnsureInitialised();
+    ASSERT_EQ(dialog.m_pictures->GetCount(), 3);
+    const QString captions[3] = {QString::fromUtf8("walls\\t\u00fcr.rim"),
+                                 QString::fromUtf8("walls\\t\u00dcr.rim"),
+                                 QString::fromUtf8("walls\\t\u0081r.rim")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dialog.m_pictures->GetCaption(i), captions[i]) << i;
+    {
+        Prompts prompts;
+        prompts->answerFile("/games/zor/graphics/walls/steel.rim");
+        prompts->answerMessage(IDYES, "replace all instances");
+        dialog.m_pictures->onPictureClicked(0); // as a click on the first picture
+    }
+    EXPECT_EQ(textures.FindById(1)->m_strName, "walls\\steel.rim");
+    EXPECT_EQ(textures.FindById(2)->m_strName, "walls\\t\xdcr.rim");
+    EXPECT_EQ(textures.FindById(3)->m_strName, "walls\\t\x81r.rim");
+    EXPECT_EQ(dialog.ReplaceTexture("WALLS\\T\x81R.RIM", "walls\\wood.rim"), 1);
+    EXPECT_EQ(textures.FindById(2)->m_strName, "walls\\t\xdcr.rim");
+    EXPECT_EQ(textures.FindById(3)->m_strName, "walls\\wood.rim");
+}
+
 // The dialog shows the kit's picture list: every texture unscaled and captioned with its name,
 // side by side; a click on another picture than the current one asks for the new file, a
 // click on the current one or a double click asks nothing.

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <platform/DialogTemplate.h>
+#include <platform/GameTextQt.h>
 #include <platform/Prompts.h>
 #include <platform/WinUser.h>
 #include <shell/ExportObjectDialog.h>
@@ -80,7 +81,9 @@ void CExportObjectDialog::InitDialog() {
     m_nFilterIndex = 0;
     if (m_pNames)
         for (const std::string& name : *m_pNames)
-            m_objects->addItem(QString::fromStdString(name));
+            // Shown decoded from the game's code page; the bytes ride along for the export.
+            m_objects->addItem(platform::gameTextToQString(name),
+                               QByteArray(name.data(), qsizetype(name.size())));
     m_objects->model()->sort(0); // a sorted list, as the user looks names up
     if (m_pFilters)
         for (int i = 0; i < m_pFilters->GetCount(); ++i)
@@ -133,7 +136,8 @@ void CExportObjectDialog::accept() {
         AfxMessageBox("Please enter a filename !", MB_OK);
         return;
     }
-    m_strObjectName = m_bExportAll ? "" : m_objects->currentText().toStdString();
+    const QByteArray name = m_objects->currentData().toByteArray();
+    m_strObjectName = m_bExportAll ? "" : std::string(name.constData(), std::size_t(name.size()));
     m_nFilterIndex = m_filterList->currentIndex();
     QDialog::accept();
 }

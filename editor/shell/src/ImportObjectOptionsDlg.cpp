@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <platform/DialogTemplate.h>
+#include <platform/GameTextQt.h>
 #include <platform/WinUser.h>
 #include <shell/ImportObjectOptionsDlg.h>
 
@@ -76,7 +77,7 @@ void CImportObjectOptionsDlg::InitDialog() {
     m_scaling->setChecked(m_bApplyReferenceScaling);
     m_skip->setChecked(m_bSkipReference);
     for (std::size_t i = 0; i < m_candidates.size(); ++i)
-        m_reference->addItem(QString::fromStdString(m_candidates[i].name), qulonglong(i));
+        m_reference->addItem(platform::gameTextToQString(m_candidates[i].name), qulonglong(i));
     m_reference->model()->sort(0);
     m_reference->setCurrentIndex(-1); // nothing chosen until the user picks
     UpdateEnabledStates();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <platform/ByteReader.h>
 #include <platform/DialogTemplate.h>
+#include <platform/GameTextQt.h>
 #include <platform/WinUser.h>
 #include <scene/RifAccess.h>
 #include <shell/ImportRifObjectsDlg.h>
@@ -118,7 +119,7 @@ void CImportRifObjectsDlg::InitDialog() {
             std::string name;
             if (!ObjectName(item, name))
                 continue;
-            auto* entry = new QListWidgetItem(QString::fromStdString(name));
+            auto* entry = new QListWidgetItem(platform::gameTextToQString(name));
             entry->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(item)));
             m_toImport->addItem(entry);
         }

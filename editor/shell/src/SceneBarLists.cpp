@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QTreeWidget>
+#include <platform/GameTextQt.h>
 #include <platform/WaitCursor.h>
 #include <scene/DibBitmap.h>
 #include <scene/ZorShape.h>
@@ -87,9 +88,10 @@ QImage textureImage(const CZorTexture& texture) {
     return image;
 }
 
+// `text` is game text: an item's name as the level holds it (the lights' "Index" texts are ASCII).
 QTreeWidgetItem* addRow(QTreeWidget* tree, const std::string& text, const void* item, int kind, int image,
                         std::optional<bool> checked) {
-    auto* row = new QTreeWidgetItem(tree, QStringList(QString::fromStdString(text)));
+    auto* row = new QTreeWidgetItem(tree, QStringList(platform::gameTextToQString(text)));
     row->setData(0, kItemRole, address(item));
     row->setData(0, kKindRole, kind);
     if (image >= 0)
@@ -111,7 +113,7 @@ void describeLight(QTreeWidgetItem* row, const CZorLight2& light, const CZorObje
                        .arg(double(light.m_vLightPosition[2]))
                        .arg(light.m_dwRange);
     if (owner && owner->GetName())
-        text += QStringLiteral(" (%1)").arg(QString::fromUtf8(owner->GetName()));
+        text += QStringLiteral(" (%1)").arg(platform::gameTextToQString(owner->GetName()));
     row->setToolTip(0, text);
 }
 

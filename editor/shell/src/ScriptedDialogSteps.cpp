@@ -6,12 +6,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <cstdio>
 #include <functional>
+#include <platform/GameTextQt.h>
 #include <platform/WinUser.h>
 #include <shell/PngFile.h>
 #include <shell/ScriptedDialogSteps.h>
@@ -80,6 +82,27 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton bu
 
 } // namespace
 
+std::string ScriptBytes(const std::string& text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' && hex(text[i + 2]) >= 0 &&
+            hex(text[i + 3]) >= 0) {
+            bytes += static_cast<char>(hex(text[i + 2]) * 16 + hex(text[i + 3]));
+            i += 3;
+        } else {
+            bytes += text[i];
+        }
+    }
+    return bytes;
+}
+
 bool ScriptedDialogSteps::Queue(const std::string& step, std::string* error) {
     std::vector<std::string> words = Words(step);
     const std::string verb = words.empty() ? std::string() : words.front();
@@ -88,6 +111,8 @@ bool ScriptedDialogSteps::Queue(const std::string& step, std::string* error) {
         ok = words.size() == 2;
     else if (verb == "set-text" || verb == "expect-text")
         ok = words.size() >= 2;
+    else if (verb == "select-item")
+        ok = words.size() >= 3;
     else if (verb == "select" || verb == "expect-rows")
         ok = words.size() == 3 && IsNumber(words[2]);
     else if (verb == "expect-checked")
@@ -111,7 +136,7 @@ bool ScriptedDialogSteps::Queue(const std::string& step, std::string* error) {
         words.resize(1);
         words.push_back(step.substr(step.find(verb) + verb.size() + 1));
     }
-    if (verb == "set-text" || verb == "expect-text") {
+    if (verb == "set-text" || verb == "expect-text" || verb == "select-item") {
         // The text is everything after the name, spaces included.
         const auto at = step.find(words[1], step.find(verb) + verb.size()) + words[1].size();
         words.resize(2);
@@ -251,6 +276,30 @@ bool ScriptedDialogSteps::RunStep(QDialog& dialog, const std::vector<std::string
             return false;
         }
         m_log("dialog-select", words[1] + " " + words[2]);
+        return true;
+    }
+    if (verb == "select-item") {
+        // Shown as every list shows a level's names: decoded from the game's code page.
+        const QString wanted = platform::gameTextToQString(ScriptBytes(words[2]));
+        bool found = false;
+        if (auto* tree = qobject_cast<QTreeWidget*>(target)) {
+            for (QTreeWidgetItemIterator it(tree); *it && !found; ++it)
+                if ((*it)->text(0) == wanted) {
+                    tree->setCurrentItem(*it);
+                    found = true;
+                }
+        } else if (auto* list = qobject_cast<QListWidget*>(target)) {
+            for (int row = 0; row < list->count() && !found; ++row)
+                if (list->item(row)->text() == wanted) {
+                    list->setCurrentRow(row);
+                    found = true;
+                }
+        }
+        if (!found) {
+            m_log("FAIL", words[1] + " shows no item " + words[2]);
+            return false;
+        }
+        m_log("dialog-select", words[1] + " " + wanted.toStdString());
         return true;
     }
     if (verb == "set-text") {

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <platform/DialogTemplate.h>
+#include <platform/GameText.h>
 #include <platform/ScriptedPrompts.h>
 #include <platform/StartFolder.h>
 #include <scene/ZorPolygon2.h>
@@ -658,6 +659,28 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
         // Announced as every selection change is: the panes, the status bar and the scene bar
         // follow it.
         frame->Document().MarkEdited(CLevelDocument::EditSelection);
+        return true;
+    }
+    if (verb == "select-object") {
+        // The object or module of that name (its bytes as the level holds them, \xHH for a
+        // byte) becomes the selection, as a click in object mode makes it.
+        CZorScene2* scene = frame->View() ? frame->View()->m_pScene : nullptr;
+        const std::string name = ScriptBytes(rest);
+        CZorObject2* object = nullptr;
+        for (CZorObject2* chain : {scene ? scene->m_pModules : nullptr, scene ? scene->m_pObjects : nullptr})
+            for (CZorObject2* o = chain; o && !object; o = o->m_pNext)
+                if (o->GetName() && name == o->GetName())
+                    object = o;
+        if (!object) {
+            Fail("no object or module " + platform::gameTextForMessage(name));
+            return false;
+        }
+        auto* node = new CSelectionItem;
+        node->SetObject(object);
+        scene->ReplaceSelection(node);
+        object->SelectAllPolygons(true);
+        frame->Document().MarkEdited(CLevelDocument::EditSelection);
+        Log("selected-object", platform::gameTextForMessage(name, 256));
         return true;
     }
     if (verb == "tab") {

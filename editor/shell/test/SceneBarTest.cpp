@@ -19,6 +19,7 @@
 #include <scene/ZorTextureList.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
+#include <scene/items/ZorSpawnPoint2.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <shell/MainFrame.h>
@@ -234,6 +235,23 @@ TEST_F(SceneBarTest, TheBarLetsGoOfASceneBeforeItIsDeleted) {
     EXPECT_EQ(bar->GetScene(), nullptr);
     EXPECT_EQ(bar->Tree(CSceneBar::TAB_OBJECTS)->topLevelItemCount(), 0);
     EXPECT_EQ(bar->StatisticText(CSceneBar::IDC_OBJECTCOUNT), "no scene");
+}
+
+// Names are the level's bytes in the game's code page: every page shows them decoded from it
+// (0xFC is u with two dots, 0x80 the euro sign), as the panes and the dialogs do.
+TEST_F(SceneBarTest, NamesAreShownDecodedFromTheGamesCodePage) {
+    CZorScene2* scene = openStation();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->m_pModules, nullptr);
+    ASSERT_NE(scene->m_pObjects, nullptr);
+    ASSERT_NE(scene->m_pSpawnPoints, nullptr);
+    scene->m_pModules->SetName("Halle \x80");
+    scene->m_pObjects->SetName("Cr\xfcte \x81");
+    scene->m_pSpawnPoints->SetName("T\xfcr");
+    bar->UpdateStatistics();
+    EXPECT_NE(row(CSceneBar::TAB_OBJECTS, "Halle \u20ac"), nullptr);
+    EXPECT_NE(row(CSceneBar::TAB_OBJECTS, "Cr\u00fcte \u0081"), nullptr);
+    EXPECT_NE(row(CSceneBar::TAB_GENERATORS, "T\u00fcr"), nullptr);
 }
 
 TEST_F(SceneBarTest, ChoosingATextureMakesItTheCurrentOne) {

@@ -57,6 +57,34 @@ TEST(ScriptedDialogSteps, WorksTheDialogAndEndsAsTold) {
     EXPECT_EQ(rig.list->currentRow(), 2);
 }
 
+// A name in a script: \xHH is a byte of it, every other character stands for itself.
+TEST(ScriptedDialogSteps, ScriptNamesSpellBytes) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"Cr\\xfcte 1", "Cr\xfcte 1"},
+        {"\\x80\\x81\\X9F", "\x80\x81\\X9F"}, // a capital X is no escape
+        {"walls\\steel.rim", "walls\\steel.rim"},
+        {"end\\x8", "end\\x8"},
+        {"\\xzz", "\\xzz"},
+    };
+    for (const auto& [script, bytes] : cases)
+        EXPECT_EQ(shell::ScriptBytes(script), bytes) << script;
+}
+
+// A list's item chosen by the name a level holds, shown decoded from the game's code page.
+TEST(ScriptedDialogSteps, SelectsAnItemByItsBytes) {
+    StepsRig rig;
+    rig.list->addItem(QString::fromUtf8("Cr\u00fcte \u20ac"));
+    rig.queue("select-item items Cr\\xfcte \\x80");
+    rig.queue("end IDOK");
+    bool failed = true;
+    EXPECT_EQ(rig.steps.Run(rig.dialog, &failed), IDOK);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(rig.list->currentRow(), 3);
+    rig.queue("select-item items Crate");
+    EXPECT_EQ(rig.steps.Run(rig.dialog, &failed), IDCANCEL);
+    EXPECT_TRUE(failed);
+}
+
 TEST(ScriptedDialogSteps, BadStepsAreRefusedAndFailuresEndTheDialog) {
     StepsRig rig;
     std::string error;

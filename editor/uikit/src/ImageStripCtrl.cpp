@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <platform/DialogTemplate.h>
+#include <platform/GameTextQt.h>
 #include <platform/WindowMessages.h>
 #include <uikit/ImageStripCtrl.h>
 #include <uikit/WindowClassRegistry.h>
@@ -258,7 +259,8 @@ void CImageStripCtrl::DrawCaption(QPainter& painter, const QRect& inner, const s
                      metrics.height() + 4);
     painter.fillRect(band, QColor(0, 0, 0, 160));
     painter.setPen(Qt::white);
-    const QString text = metrics.elidedText(QString::fromStdString(name), Qt::ElideMiddle, band.width() - 8);
+    const QString text =
+        metrics.elidedText(platform::gameTextToQString(name), Qt::ElideMiddle, band.width() - 8);
     painter.drawText(band.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
 }
 

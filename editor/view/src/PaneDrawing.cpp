@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 #include <cstdio>
+#include <platform/GameTextQt.h>
 #include <platform/WindowsFonts.h>
 #include <scene/RenderContext.h>
 #include <scene/items/RenderFlags.h>
@@ -57,14 +58,15 @@ std::string format(const char* pattern, double value) {
 }
 
 // Where DrawPaneTexts writes in a pane: the title at the frame's corner, the field of view
-// beside it while it changes, and the current module's line (when a name is given).
+// beside it while it changes, and the current module's line (when a name is given). Measured as
+// the dc writes them: 8-bit text in the game's code page.
 std::vector<view::LabelBox> paneTextBoxes(const ViewPane& pane, const std::string* fov,
                                           const std::string* module) {
     const QFontMetrics metrics(paneTitleFont());
     std::vector<view::LabelBox> boxes;
     auto add = [&](int x, int y, const std::string& text) {
         boxes.push_back(
-            {x, y, x + metrics.horizontalAdvance(QString::fromStdString(text)), y + metrics.height()});
+            {x, y, x + metrics.horizontalAdvance(platform::gameTextToQString(text)), y + metrics.height()});
     };
     add(pane.rcFrame.left + 10, pane.rcFrame.top + 10, ProjectionName(pane.nProjection));
     if (fov)

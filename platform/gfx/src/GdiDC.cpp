@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPen>
 #include <mutex>
+#include <platform/GameText.h>
 #include <platform/GdiDC.h>
 #include <set>
 
@@ -112,7 +113,10 @@ bool GdiDC::TextOut(int x, int y, std::string_view text) {
     QPainter& p = m_state->painter;
     if (!p.isActive() || !qGuiApp)
         return false;
-    const QString s = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    // 8-bit text in the code page the system was made for, Windows-1252, as the names read from
+    // a level hold it (0x80 is the euro sign, not a control character as in Latin-1).
+    const std::string utf8 = platform::gameTextToUtf8(text);
+    const QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     const QFontMetrics fm(p.font());
     const QRect box(x, y, fm.horizontalAdvance(s), fm.height());
     if (m_state->bkMode == OPAQUE)

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <cstring>
+#include <functional>
 #include <platform/GdiDC.h>
 
 using platform::gfx::BackendKind;
@@ -326,6 +327,37 @@ TEST_F(SurfaceTest, GetDCDrawsTextXorLinesAndEdgesOnTheBackBuffer) {
             textPixels += qBlue(img.pixel(x, y)) > 0x60 && qRed(img.pixel(x, y)) == 0;
     EXPECT_GT(textPixels, 5);
     EXPECT_EQ(rig.target->ReleaseDC(dc), DDERR_NODC);
+}
+
+// TextOut takes 8-bit text in the code page the system was made for, Windows-1252, as the names
+// a level holds are: 0x80 is the euro sign (a control character in Latin-1), 0xFC u with two dots.
+TEST_F(SurfaceTest, TextOutWritesWindows1252) {
+    auto draw = [&](const std::function<void(platform::gfx::GdiDC&)>& paint) {
+        DDBLTFX fx{};
+        fx.dwSize = sizeof fx;
+        fx.dwFillColor = 0xFF000000;
+        rig.target->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+        HDC dc = nullptr;
+        EXPECT_EQ(rig.target->GetDC(&dc), DD_OK);
+        auto* gdi = platform::gfx::GdiDC::fromHandle(dc);
+        if (gdi) {
+            gdi->SetBkMode(TRANSPARENT);
+            gdi->SetTextColor(RGB(255, 255, 255));
+            paint(*gdi);
+        }
+        rig.target->ReleaseDC(dc);
+        return rig.image();
+    };
+    auto qtText = [&](const QString& text) {
+        return draw([&](platform::gfx::GdiDC& gdi) {
+            QPainter& p = gdi.painter();
+            p.setPen(Qt::white);
+            p.drawText(1, 1 + QFontMetrics(p.font()).ascent(), text);
+        });
+    };
+    const QImage written = draw([](platform::gfx::GdiDC& gdi) { gdi.TextOut(1, 1, "\x80\xfc"); });
+    EXPECT_EQ(written, qtText(QString::fromUtf8("\u20ac\u00fc")));
+    EXPECT_NE(written, qtText(QString::fromLatin1("\x80\xfc")));
 }
 
 TEST_F(SurfaceTest, LostSurfacesRefuseWorkUntilRestored) {

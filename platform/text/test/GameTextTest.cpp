@@ -64,8 +64,9 @@ TEST(GameText, RefusesWhatTheCodePageCannotHold) {
         EXPECT_EQ(encoded.refused, c.refused);
         EXPECT_EQ(encoded.refusedUtf8, c.named);
         const auto message = platform::refusedCharacterMessage(encoded);
-        if (*c.named)
+        if (*c.named) {
             EXPECT_NE(message.find(std::string("\"") + c.named + "\""), std::string::npos) << message;
+        }
     }
 }
 

@@ -31,6 +31,12 @@ cmp "$work/counts0.txt" "$work/counts3.txt"
 "$rif" info "$work/fromplain.rif" > "$work/info4.txt"
 cmp "$work/info0.txt" "$work/info4.txt"
 
+# names and rename: a new level names nothing, and renaming an item it lacks fails, writing nothing.
+[ -z "$("$rif" names "$work/new.rif")" ]
+if "$rif" rename "$work/new.rif" "$work/renamed.rif" "Crate" "Kiste" 2> "$work/err.txt"; then exit 1; fi
+grep -q "no item is named Crate" "$work/err.txt"
+[ ! -e "$work/renamed.rif" ]
+
 # Failures, each with its reason: a missing file, a folder, a file that is no level, a folder
 # to save into that does not exist, bad usage.
 if "$rif" info "$work/none.rif" 2> "$work/err.txt"; then exit 1; fi

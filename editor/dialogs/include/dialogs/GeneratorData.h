@@ -20,7 +20,7 @@ struct GENERATORDATA {
     std::uint8_t bEasy = 1, bMedium = 1, bHard = 1;
     std::uint8_t bStartInactive = 0;
     std::uint8_t bMultiMarine = 1, bMultiVessid = 1, bMultiTharok = 1;
-    std::string strName = "New Generator";
+    std::string strName = "New Generator"; // as the level holds it (the game's code page)
     std::uint8_t bCustomRates = 0;
     std::uint8_t bCustomLimits = 0;
     std::uint32_t dwRate = 0;

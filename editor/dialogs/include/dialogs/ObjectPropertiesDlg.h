@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <dialogs/ItemDialog.h>
+#include <string>
 
 class CZorObject2;
 class CZorStrategy;
@@ -47,7 +48,8 @@ public:
 
     CZorObject2* m_pObject;
     std::uint8_t m_bGoto = 0;
-    QString m_strName;
+    // The name as the level holds it (bytes in the game's code page).
+    std::string m_strName;
     std::uint32_t m_dwVersion = 0;
     QString m_strPolygons, m_strVertices;
     std::int32_t m_nPosition[3] = {0, 0, 0}; // x, y, z

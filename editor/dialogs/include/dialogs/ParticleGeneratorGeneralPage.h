@@ -4,6 +4,7 @@
 // (shown only).
 
 #include <dialogs/ItemPage.h>
+#include <string>
 
 class QComboBox;
 class QLineEdit;
@@ -15,9 +16,9 @@ public:
     CParticleGeneratorGeneralPage();
     void OnInitPage() override;
     bool OnKillActive() override;
-    QString m_strName;
-    QString m_strIds[4]; // ObjectID (two words), ParentID (two words), shown only
-    int m_nKind = -1;    // "Sparks", "Steam", "Dark Smoke", "Fire"
+    std::string m_strName; // as the level holds it (the game's code page)
+    QString m_strIds[4];   // ObjectID (two words), ParentID (two words), shown only
+    int m_nKind = -1;      // "Sparks", "Steam", "Dark Smoke", "Fire"
     QLineEdit* m_nameEdit = nullptr;
     QLineEdit* m_idEdits[4] = {};
     QComboBox* m_kindList = nullptr;

@@ -6,6 +6,7 @@
 
 #include <dialogs/ItemDialog.h>
 #include <string>
+#include <vector>
 
 class CZorTextureList;
 
@@ -18,10 +19,11 @@ namespace dialogs {
 class CReplaceTexturesDlg : public CItemDialog {
 public:
     CReplaceTexturesDlg(QWidget* parent, CZorTextureList* textures, std::string gameFolder);
-    // A click on the picture of a texture with this name.
-    void OnPictureClicked(const QString& name);
-    // Reloads every texture named `name` (any case) from `newName`; the number reloaded.
-    int ReplaceTexture(const QString& name, const std::string& newName);
+    // A click on the picture of a texture with this name (as the level holds it).
+    void OnPictureClicked(const std::string& name);
+    // Reloads every texture named `name` (letters in any case, every other byte as it is) from
+    // `newName`; the number reloaded.
+    int ReplaceTexture(const std::string& name, const std::string& newName);
 
     CZorTextureList* m_pTextures;
     // How many textures the dialog has reloaded from other files while it was open.
@@ -35,6 +37,8 @@ protected:
 private:
     void FillPictures();
     std::string m_strGameFolder;
+    // The name of each picture's texture as the level holds it, in the pictures' order.
+    std::vector<std::string> m_names;
 };
 
 } // namespace dialogs

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The scene settings' "Acoustics" page: the environment preset, the reverb mix with its slider
 // and the level's sound folder.
 
@@ -25,7 +27,7 @@ public:
 
     int m_nPreset = 1;
     double m_dReverbMix = 1.0;
-    QString m_strSoundFolder;
+    std::string m_strSoundFolder; // as the level holds it (the game's code page)
     uikit::CCustomSliderCtrl* m_slider = nullptr;
     QComboBox* m_presetList = nullptr;
     QLineEdit* m_reverbEdit = nullptr;

@@ -57,6 +57,10 @@ public:
     void SetImageBudget(std::uint64_t bytes) { m_nImageBudget = bytes; }
     CZorTexture* m_pCurrent = nullptr;
 
+    // The key names are looked up by: the bytes, with the letters A to Z taken as lower case.
+    // Two names that differ in any other byte (one above 0x7F included) are two textures.
+    static std::string NameKey(const std::string& name);
+
 private:
     friend std::uint32_t RemoveUnusedTextures(CZorTextureList* list, CZorShape* firstShape);
 
@@ -64,7 +68,6 @@ private:
                               std::uint32_t height);
     void Recount();
     void Reindex();
-    static std::string NameKey(const std::string& name);
 
     CZorTexture* m_pFirst = nullptr;
     CZorTexture* m_pLast = nullptr;

@@ -8,6 +8,8 @@
 //   dialog drag NAME X1 Y1 X2 Y2      dialog screenshot FILE.png
 //   dialog expect-text NAME TEXT      dialog expect-checked NAME 0|1
 //   dialog select NAME ROW            (a list's or drop-down list's row, from 0)
+//   dialog select-item NAME TEXT      (the item of a tree or list that shows TEXT, as clicked;
+//                                      TEXT is a name as a level holds it, \xHH a byte of it)
 //   dialog expect-rows NAME COUNT     (the rows of a list or drop-down list)
 //   dialog page LABEL|NUMBER          (a property sheet's tab or a page tree's item, as clicked)
 //   dialog screenshot-pages PREFIX    (every page in turn, PREFIX-NN-label.png)
@@ -20,6 +22,10 @@
 class QDialog;
 
 namespace shell {
+
+// A name as a level holds it, written in a script: "\xHH" is the byte HH (two hex digits), and
+// every other character stands for itself (a backslash in a texture's path included).
+std::string ScriptBytes(const std::string& text);
 
 class ScriptedDialogSteps {
 public:

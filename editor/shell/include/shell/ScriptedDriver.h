@@ -20,6 +20,8 @@
 //   dialog-page CAPTION   dialog-set ID VALUE     dialog-screenshot FILE  dialog-ok
 //                         (for the next modal dialog: fill it in and confirm it)
 //   select-polygons OBJECT INDEX...  (selects polygons of an object or module by chain position)
+//   select-object NAME    (selects an object or module by its name as the level holds it, \xHH
+//                          for a byte: "select-object Cr\xfcte 1")
 //   current-texture NAME  (stands in for the scene bar's texture strip)
 //   tab LABEL             (chooses a tab of the main window's tab bars, the scene bar's pages)
 //   texture-report OBJECT (logs the textures of its polygons and the range of their coordinates)

@@ -1380,6 +1380,60 @@ latin1-game-folder)
     "$work/log.txt" || fail "the message does not show the folder with U+FFFD"
   grep -qxF "$kept" "$work/registry/HKEY_CURRENT_USER.reg" || fail "the kept folder lost its byte"
   ;;
+names-bytes)
+  # A level whose names hold bytes above 0x7F in the game's code page (ü is 0xFC, 0x80 the euro
+  # sign, 0x81 and 0x8D defined nowhere): an object and a module chosen by name in the object
+  # browser, their Properties closed with OK and no edit, the level saved: every name comes back
+  # byte for byte, and the lists showed the names decoded.
+  cp "$QM_DEMO_GAME/levels/outpost.rif" "$level"
+  crate=$'Cr\xfcte \x80\x81'
+  yard=$'H\xf6f \x9f\x8d'
+  "$QM_BIN_DIR/rif" rename "$level" "$work/n1.rif" "Crate 1" "$crate" 2>/dev/null || fail "rif rename (object)"
+  "$QM_BIN_DIR/rif" rename "$work/n1.rif" "$work/n2.rif" "Yard" "$yard" 2>/dev/null || fail "rif rename (module)"
+  "$QM_BIN_DIR/rif" rename "$work/n2.rif" "$work/names.rif" "Sentry" $'W\xe4chter \xa0\xff' 2>/dev/null ||
+    fail "rif rename (spawn point)"
+  "$QM_BIN_DIR/rif" names "$work/names.rif" 2>/dev/null | LC_ALL=C sort >"$work/names-before.txt"
+  grep -qaxF "object $crate" "$work/names-before.txt" || fail "the level was not renamed"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $work/names.rif
+expect-status Ready.
+screenshot $work/names-bar.png
+select-object Cr\xfcte \x80\x81
+selection
+dialog select-item tree Cr\xfcte \x80\x81
+dialog screenshot $work/names-browser.png
+dialog click properties
+dialog end IDOK
+dialog-screenshot $work/names-properties.png
+dialog-ok
+command 32810
+dialog select-item tree H\xf6f \x9f\x8d
+dialog click properties
+dialog end IDOK
+accept-dialog
+command 32810
+file $work/saved.rif
+command FileSaveas
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  lacks "dialog-refused"
+  lacks "^message: "
+  has "selected-object: Cr"$'\xc3\xbc'"te "$'\xe2\x82\xac'"\\x81"
+  LC_ALL=C grep -qaF "selected: object $crate at " "$work/log.txt" || fail "the object was not selected by its name"
+  # The browser listed the names decoded from the code page (U+0081 is the control character).
+  has "dialog-item: Placed Objects/Cr"$'\xc3\xbc'"te "$'\xe2\x82\xac\xc2\x81'
+  has "dialog-item: Module Objects/H"$'\xc3\xb6'"f "$'\xc5\xb8\xc2\x8d'
+  has "dialog-select: tree Cr"$'\xc3\xbc'"te "$'\xe2\x82\xac\xc2\x81'
+  [[ $(grep -c '^dialog: Object Properties$' "$work/log.txt") == 2 ]] || fail "Properties did not open twice"
+  "$QM_BIN_DIR/rif" names "$work/saved.rif" 2>/dev/null | LC_ALL=C sort >"$work/names-after.txt"
+  cmp -s "$work/names-before.txt" "$work/names-after.txt" || {
+    diff -a "$work/names-before.txt" "$work/names-after.txt" | cat -v
+    fail "the saved names differ from the level's"
+  }
+  ;;
 *)
   echo "unknown case $case_name"
   exit 2

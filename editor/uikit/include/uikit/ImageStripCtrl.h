@@ -52,6 +52,7 @@ public:
     // bHorizontal, else a column.
     BOOL Create(QWidget* pParent, UINT nID, BOOL bHorizontal);
 
+    // strName is the caption: a texture's name as the level holds it (the game's code page).
     int AddItem(const QImage& hBitmap, const std::string& strName, DWORD dwData);
     void RemoveAll();
 

@@ -48,7 +48,8 @@ public:
     // Selects a pen; returns nothing (GDI's previous-object dance is kept by the caller).
     void SelectPen(int style, int width, COLORREF colour);
     void SelectFont(const QFont& font);
-    // Text with its top-left corner at (x, y), as GDI's default alignment.
+    // Text with its top-left corner at (x, y), as GDI's default alignment; 8-bit text in the
+    // Windows-1252 code page (platform/GameText.h), as a level's names are held.
     bool TextOut(int x, int y, std::string_view text);
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
