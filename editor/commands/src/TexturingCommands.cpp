@@ -8,6 +8,7 @@
 #include <dialogs/TexOpDlg.h>
 #include <new>
 #include <platform/CmdUI.h>
+#include <platform/GameText.h>
 #include <platform/Prompts.h>
 #include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
@@ -172,8 +173,15 @@ void CTexturingCommands::OnAddTextures() {
     try {
         for (std::string name : dialog.GetPathNames()) {
             uikit::StripGraphicsFolder(name, gameFolder);
-            if (!name.empty())
-                scene->m_pTextures->Add(name, TEXTURE_NEXT_ID);
+            if (name.empty())
+                continue;
+            // The level names its textures in the game's code page (see fileNameToGameText).
+            const platform::GameTextEncoding levelName = platform::fileNameToGameText(name);
+            if (!levelName.ok) {
+                AfxMessageBox(platform::refusedCharacterMessage(levelName), MB_OK);
+                continue;
+            }
+            scene->m_pTextures->Add(levelName.bytes, TEXTURE_NEXT_ID);
         }
         CreateTextureSurfaces();
     } catch (const std::bad_alloc&) {

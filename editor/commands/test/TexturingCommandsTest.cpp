@@ -198,6 +198,32 @@ TEST_F(TexturingCommandsTest, CancelledAddTexturesAddsNothing) {
     EXPECT_FALSE(document.IsModified());
 }
 
+// Add Textures names a picture the disk spells in UTF-8 in the game's code page, which finds it
+// again; a picture whose name the code page cannot hold is refused by name and not added.
+TEST_F(TexturingCommandsTest, AddTexturesNamesPicturesInTheGamesCodePage) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("texture-names-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    const auto walls = folder / "graphics" / "walls";
+    ASSERT_TRUE(scenetest::WriteRimFile(walls / "Br\xc3\xbc" "ck.rim", 64, 64));
+    ASSERT_TRUE(scenetest::WriteRimFile(walls / "snow\xe2\x98\x83.rim", 64, 64));
+    const std::string previousFolder = GetSceneGameFolder();
+    SetSceneGameFolder(folder.string());
+    document.SetGameFolderSource([&] { return folder.string(); });
+
+    prompts->answerFile(std::vector<std::string>{(walls / "Br\xc3\xbc" "ck.rim").string(),
+                                                 (walls / "snow\xe2\x98\x83.rim").string()});
+    prompts->answerMessage(IDOK, "\"\xe2\x98\x83\" (U+2603) cannot be stored");
+    commands->texturing.OnAddTextures();
+    EXPECT_EQ(prompts->remaining(), 0u);
+    ASSERT_NE(Textures()->FindByName("walls\\Br\xfc" "ck.rim"), nullptr);
+    EXPECT_EQ(Textures()->FindByName("walls\\Br\xfc" "ck.rim")->m_nWidth, 64u) << "its picture was found";
+    EXPECT_EQ(Textures()->Count(), 1u);
+
+    SetSceneGameFolder(previousFolder);
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(TexturingCommandsTest, ImportGoesThroughItsHookAndMarksTheLevel) {
     int calls = 0;
     bool result = false;

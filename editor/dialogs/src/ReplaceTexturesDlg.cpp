@@ -94,10 +94,16 @@ void CReplaceTexturesDlg::OnPictureClicked(const std::string& name) {
     const std::string relative = dialog.GetGraphicsRelativePath();
     if (relative.empty())
         return;
+    // The level names the new picture in the game's code page, as it names the others.
+    const platform::GameTextEncoding levelName = platform::fileNameToGameText(relative);
+    if (!levelName.ok) {
+        AfxMessageBox(platform::refusedCharacterMessage(levelName), MB_OK);
+        return;
+    }
     if (AfxMessageBox("Do you really want to replace all instances of this texture ?", MB_YESNO) != IDYES)
         return;
     try {
-        ReplaceTexture(name, relative);
+        ReplaceTexture(name, levelName.bytes);
     } catch (const std::bad_alloc&) {
         // The textures replaced before memory ran out keep their new picture.
         AfxMessageBox("There is not enough memory to load this texture.", MB_OK);

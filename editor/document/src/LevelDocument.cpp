@@ -4,6 +4,7 @@
 #include <new>
 #include <platform/DebugOutput.h>
 #include <platform/FileDialog.h>
+#include <platform/GameText.h>
 #include <platform/Prompts.h>
 #include <platform/RegularFile.h>
 #include <platform/WaitCursor.h>
@@ -27,6 +28,17 @@ constexpr const char* kOutOfMemory = "there is not enough memory to load it";
 std::string fileNameOf(const std::string& path) {
     const auto cut = path.find_last_of("\\/");
     return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The level names itself in the game's code page; a file name that the code page cannot hold
+// is kept as the bytes it is, so the level still opens under the name of its file.
+std::string moduleNameOfFile(const std::string& fileName) {
+    const platform::GameTextEncoding name = platform::fileNameToGameText(fileName);
+    return name.ok ? name.bytes : fileName;
+}
+
+std::string notYetSavedQuestion(const std::string& moduleName) {
+    return "Module \"" + platform::gameTextForMessage(moduleName) + "\" is not yet saved. Save now ?";
 }
 
 std::string lowerExtension(const std::string& path) {
@@ -138,7 +150,7 @@ void CLevelDocument::DeleteContents() {
 bool CLevelDocument::AskToSaveBeforeReplacing() {
     if (!m_pScene || !m_bModified)
         return true;
-    const std::string question = "Module \"" + m_pScene->GetModuleName() + "\" is not yet saved. Save now ?";
+    const std::string question = notYetSavedQuestion(m_pScene->GetModuleName());
     // A save the designer asked for but that did not happen keeps the scene.
     return AfxMessageBox(question, MB_YESNO) != IDYES || DoFileSaveAs();
 }
@@ -172,7 +184,8 @@ bool CLevelDocument::OpenModule(const std::string& path) {
 
     if (level.scene->GetModuleName().empty()) {
         const std::string name = fileNameOf(path);
-        level.scene->SetRIFName(name.size() > 4 ? name.substr(0, name.size() - 4) : std::string());
+        level.scene->SetRIFName(
+            moduleNameOfFile(name.size() > 4 ? name.substr(0, name.size() - 4) : std::string()));
     }
     Replace(std::move(level.scene));
     m_unsaved = std::move(level.unsaved);
@@ -211,7 +224,7 @@ void CLevelDocument::OnFileOpen() {
         const std::string ext = lowerExtension(path);
         if (ext == "rif") {
             if (OpenModule(path) && m_pScene && m_pScene->GetModuleName().empty())
-                m_pScene->SetRIFName(dialog.GetFileTitle());
+                m_pScene->SetRIFName(moduleNameOfFile(dialog.GetFileTitle()));
             return;
         }
         if (!AskToSaveBeforeReplacing())
@@ -339,7 +352,8 @@ bool CLevelDocument::DoFileSave() {
 bool CLevelDocument::DoFileSaveAs() {
     if (!m_pScene)
         return false;
-    std::string proposal = m_pScene->GetModuleName() + ".rif";
+    // The dialog proposes the file as the disk would name it: in UTF-8.
+    std::string proposal = platform::gameTextToUtf8(m_pScene->GetModuleName()) + ".rif";
     if (proposal.size() > kFileNameBuffer - 1)
         proposal.resize(kFileNameBuffer - 1);
     platform::ui::CFileDialog dialog(FALSE, "rif", proposal.c_str(), kDialogFlags, kSaveFilter,
@@ -349,8 +363,15 @@ bool CLevelDocument::DoFileSaveAs() {
     if (!ConfirmDroppingChunks())
         return false;
     const std::string path = dialog.GetPathName();
+    // The level is named after its file, in the game's code page: a name it cannot hold is
+    // refused before anything is written.
+    const platform::GameTextEncoding moduleName = platform::fileNameToGameText(dialog.GetFileName());
+    if (!moduleName.ok) {
+        AfxMessageBox(platform::refusedCharacterMessage(moduleName), MB_OK);
+        return false;
+    }
     const std::string oldName = m_pScene->GetModuleName();
-    m_pScene->SetRIFName(dialog.GetFileName());
+    m_pScene->SetRIFName(moduleName.bytes);
     if (!SaveTo(path)) {
         m_pScene->SetRIFName(oldName);
         return false;
@@ -366,7 +387,7 @@ bool CLevelDocument::DoFileSaveAs() {
 bool CLevelDocument::SaveModified() {
     if (!m_pScene || !m_bModified)
         return true;
-    const std::string question = "Module \"" + m_pScene->GetModuleName() + "\" is not yet saved. Save now ?";
+    const std::string question = notYetSavedQuestion(m_pScene->GetModuleName());
     // Cancel takes the Exit back: a mistaken one then neither writes the level nor loses it.
     switch (AfxMessageBox(question, MB_YESNOCANCEL)) {
     case IDYES:

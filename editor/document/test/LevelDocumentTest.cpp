@@ -7,6 +7,7 @@
 #include "SceneTestSupport.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <bindings/ModuleBinder.h>
 #include <bindings/ModuleSlots.h>
 #include <document/LevelDocument.h>
@@ -106,6 +107,32 @@ TEST_F(DocumentTest, SaveAsNamesTheSceneAndOpenReadsItBack) {
     EXPECT_EQ(recorder.scenes.back(), document.GetScene());
     // The file keeps no name of its own for an empty scene: it is named after the file.
     EXPECT_EQ(document.GetScene()->GetModuleName(), "Base");
+}
+
+// A level names itself in the game's code page whatever the disk calls its file: the question
+// shows the name as the designer reads it, Save As proposes the disk's spelling, and a file name
+// the code page cannot hold is refused before anything is written.
+TEST_F(DocumentTest, ALevelIsNamedInTheGamesCodePage) {
+    const std::string file = makeLevel("Cr\xc3\xbcte.rif");
+    EXPECT_EQ(document.GetScene()->GetModuleName(), "Cr\xfcte.rif");
+    ASSERT_TRUE(document.OpenModule(file));
+    EXPECT_EQ(document.GetScene()->GetModuleName(), "Cr\xfcte");
+
+    document.SetModifiedFlag();
+    prompts->answerMessage(IDYES, "Module \"Cr\xc3\xbcte\" is not yet saved. Save now ?");
+    prompts->answerFile(path("snow\xe2\x98\x83.rif"));
+    prompts->answerMessage(IDOK, "\"\xe2\x98\x83\" (U+2603) cannot be stored");
+    EXPECT_FALSE(document.OpenModule(file));
+    EXPECT_TRUE(document.IsModified()); // the refused save keeps the level
+    EXPECT_EQ(document.GetScene()->GetModuleName(), "Cr\xfcte");
+    EXPECT_FALSE(std::filesystem::exists(path("snow\xe2\x98\x83.rif")));
+    EXPECT_EQ(prompts->remaining(), 0u);
+    const auto& dialogs = prompts->transcript();
+    const auto saveAs = std::find_if(dialogs.rbegin(), dialogs.rend(), [](const auto& record) {
+        return record.kind == platform::ui::PromptKind::FileDialog;
+    });
+    ASSERT_NE(saveAs, dialogs.rend());
+    EXPECT_EQ(saveAs->name, "Cr\xc3\xbcte.rif");
 }
 
 TEST_F(DocumentTest, ASceneFromNewHasNoFileAndSaveAsksForOne) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <platform/GameText.h>
 #include <scene/LevelRange.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -122,7 +123,7 @@ std::string NameList(const std::vector<std::string>& names, std::size_t shown) {
     for (std::size_t i = 0; i < names.size() && i < shown; ++i) {
         if (i)
             list += ", ";
-        list += names[i].empty() ? std::string("(no name)") : names[i];
+        list += names[i].empty() ? std::string("(no name)") : platform::gameTextForMessage(names[i]);
     }
     if (names.size() > shown)
         list += " and " + std::to_string(names.size() - shown) + " more";

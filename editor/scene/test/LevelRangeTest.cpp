@@ -108,6 +108,9 @@ TEST(LevelRange, NameListsStopAfterAFewNames) {
     for (int i = 0; i < 15; ++i)
         many.push_back("m" + std::to_string(i));
     EXPECT_EQ(scene::NameList(many, 3), "m0, m1, m2 and 12 more");
+    // A name is shown as the level's code page reads it, and cannot forge a line or flood the list.
+    EXPECT_EQ(scene::NameList({"Cr\xfcte", "a\n... and 0 more", std::string(300, 'x')}),
+              "Cr\xc3\xbcte, a\\n... and 0 more, " + std::string(64, 'x') + "...");
 }
 
 } // namespace

@@ -153,17 +153,13 @@ bool CTexturePropertiesPanel::AddGraphicsTexture(const std::string& relative) {
     // A file outside the graphics folder has no name there and is never read.
     if (!m_pPolySet || relative.empty())
         return false;
-    // The name goes into the level, whose names are game text: a file named in UTF-8 (as a game
-    // folder copied from Windows names it) is named by its game-text bytes, which find it again.
-    // A name that is no UTF-8 is taken as the bytes it is; a character the game's code page
-    // cannot hold cannot be named in a level at all.
-    std::string gameName = relative;
-    if (const platform::GameTextEncoding encoded = platform::utf8ToGameText(relative); encoded.ok) {
-        gameName = encoded.bytes;
-    } else if (!encoded.refusedUtf8.empty()) {
+    // The name goes into the level, whose names are game text.
+    const platform::GameTextEncoding encoded = platform::fileNameToGameText(relative);
+    if (!encoded.ok) {
         MessageBoxA(nullptr, platform::refusedCharacterMessage(encoded).c_str(), "Texture Polygons", MB_OK);
         return false;
     }
+    const std::string& gameName = encoded.bytes;
     std::uint32_t size[2] = {0, 0};
     const std::string path = UpperCase("graphics\\" + gameName);
     for (std::uint32_t i = 0; i < m_pPolySet->dwImageCount; ++i)

@@ -117,6 +117,13 @@ GameTextEncoding utf8ToGameText(std::string_view utf8) {
     return result;
 }
 
+GameTextEncoding fileNameToGameText(std::string_view fileName) {
+    GameTextEncoding encoding = utf8ToGameText(fileName);
+    if (!encoding.ok && encoding.refusedUtf8.empty())
+        return GameTextEncoding{std::string(fileName)};
+    return encoding;
+}
+
 std::string refusedCharacterMessage(const GameTextEncoding& encoding) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(encoding.refused));

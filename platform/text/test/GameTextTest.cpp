@@ -70,6 +70,27 @@ TEST(GameText, RefusesWhatTheCodePageCannotHold) {
     }
 }
 
+TEST(GameText, FileNamesBecomeLevelTextAsTheDiskSpellsThem) {
+    struct Case {
+        const char* file;
+        bool ok;
+        const char* level;
+    };
+    const Case cases[] = {
+        {"Cr\xc3\xbcte.rif", true, "Cr\xfcte.rif"}, // UTF-8, as Linux names it
+        {"Cr\xfcte.rif", true, "Cr\xfcte.rif"},     // Latin-1 bytes are kept
+        {"walls\\\xe2\x82\xac.rim", true, "walls\\\x80.rim"},
+        {"plain.rif", true, "plain.rif"},
+        {"snow\xe2\x98\x83.rif", false, ""}, // a snowman has no byte in the code page
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto encoded = platform::fileNameToGameText(c.file);
+        EXPECT_EQ(encoded.ok, c.ok);
+        EXPECT_EQ(encoded.bytes, c.level);
+    }
+}
+
 TEST(GameText, MessageTextEscapesControlsAndIsCut) {
     EXPECT_EQ(gameTextForMessage("a\nb\tc\\d"), "a\\nb\\tc\\\\d");
     EXPECT_EQ(gameTextForMessage("\x01\x7f\x81 \xfc"), "\\x01\\x7F\\x81 \xc3\xbc");

@@ -52,7 +52,8 @@ struct FieldFault {
 std::vector<FieldFault> ShapeNumberFaults(const CZorShape& shape);
 
 // "a, b, c" for a message, at most `shown` of them followed by "and n more"; an empty name
-// shows as "(no name)".
+// shows as "(no name)". Names are the level's bytes: each is decoded, its control characters
+// shown escaped and a long one cut, so no name can break or flood the message.
 std::string NameList(const std::vector<std::string>& names, std::size_t shown = 12);
 
 } // namespace scene

@@ -29,6 +29,12 @@ struct GameTextEncoding {
 
 QM_PLATFORM_API GameTextEncoding utf8ToGameText(std::string_view utf8);
 
+// The game-text name of a file as the disk names it. Linux names files in UTF-8, and so does a
+// game folder copied from Windows: such a name is written in the code page, which finds the file
+// again. A name that is no UTF-8 (Latin-1 bytes, say) is taken as the bytes it is. A UTF-8 name
+// holding a character the code page cannot hold is refused, as a typed one is.
+QM_PLATFORM_API GameTextEncoding fileNameToGameText(std::string_view fileName);
+
 // The message shown when a name cannot be written, naming the character:
 // `The character "€" (U+20AC) cannot be stored in a level name.`
 QM_PLATFORM_API std::string refusedCharacterMessage(const GameTextEncoding& encoding);
