@@ -4,6 +4,7 @@
 // selection in its own colour.
 
 #include "PaneViewForTest.h"
+#include "PixelGroups.h"
 #include "RenderPanes.h"
 #include "RenderTestSupport.h"
 #include "TestPictures.h"
@@ -59,46 +60,12 @@ const Item kItems[] = {
     {"player start", Kind::PlayerStart, {viewtest::kMarkerX, 0, 0}, 0, 1000.0f},
 };
 
-bool White(QRgb c) {
-    return (c & 0xFFFFFF) == 0xFFFFFF;
-}
-// What an icon leaves: anything but the pane's background, its grid and its white lines.
-bool IconPixel(QRgb c) {
-    return !renderpanes::BackgroundPixel(c) && !renderpanes::GridLinePixel(c) && !White(c);
-}
+using renderpanestest::IconPixel;
+using renderpanestest::WhitePixel;
 
 // The sizes of the 4-connected groups of icon pixels in `area`, largest first.
 std::vector<int> IconBlobs(const QImage& image, const QRect& area) {
-    const QRect r = area.intersected(image.rect());
-    std::vector<char> seen(std::size_t(r.width() * r.height()), 0);
-    std::vector<int> sizes;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const std::size_t at = std::size_t((y - r.top()) * r.width() + (x - r.left()));
-            if (seen[at] || !IconPixel(image.pixel(x, y)))
-                continue;
-            int size = 0;
-            std::vector<QPoint> stack{{x, y}};
-            seen[at] = 1;
-            while (!stack.empty()) {
-                const QPoint p = stack.back();
-                stack.pop_back();
-                ++size;
-                for (QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
-                    const QPoint q = p + d;
-                    if (!r.contains(q))
-                        continue;
-                    const std::size_t k = std::size_t((q.y() - r.top()) * r.width() + (q.x() - r.left()));
-                    if (!seen[k] && IconPixel(image.pixel(q))) {
-                        seen[k] = 1;
-                        stack.push_back(q);
-                    }
-                }
-            }
-            sizes.push_back(size);
-        }
-    std::sort(sizes.rbegin(), sizes.rend());
-    return sizes;
+    return renderpanestest::PixelGroups(image, area, IconPixel);
 }
 
 // More than `tolerance` apart in a channel.
@@ -355,7 +322,7 @@ TEST_F(PanePicturesTest, FlatPanesKeepTheirColoursWhateverWasDrawnBefore) {
             int white = 0, kept = 0, turned = 0;
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x)
-                    if (White(before.pixel(x, y))) {
+                    if (WhitePixel(before.pixel(x, y))) {
                         ++white;
                         const QRgb now = after.pixel(x, y);
                         kept += !Differ(now, 0xFFFFFFFF, step.tolerance) ||

@@ -3,6 +3,7 @@
 // its box), whatever the other items hold.
 
 #include "PaneViewForTest.h"
+#include "PixelGroups.h"
 #include "RenderPanes.h"
 #include "SpoiledLevel.h"
 #include "TestPictures.h"
@@ -44,45 +45,15 @@ namespace spoiledoutpost {
 
 constexpr std::uint32_t kNaN = 0x7FC00000;
 
-// What an icon leaves: anything but the pane's background, its grid and the white outlines.
-bool IconPixel(QRgb c) {
-    return !renderpanes::BackgroundPixel(c) && !renderpanes::GridLinePixel(c) && (c & 0xFFFFFF) != 0xFFFFFF;
-}
+using renderpanestest::IconPixel;
 bool OutlinePixel(QRgb c) {
-    return (c & 0xFFFFFF) == 0xFFFFFF;
+    return renderpanestest::WhitePixel(c);
 }
 
 // The largest 4-connected group of pixels passing `test` in `area`.
 int LargestGroup(const QImage& image, const QRect& area, bool (*test)(QRgb)) {
-    const QRect r = area.intersected(image.rect());
-    std::vector<char> seen(std::size_t(std::max(0, r.width() * r.height())), 0);
-    int largest = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            std::size_t at = std::size_t((y - r.top()) * r.width() + (x - r.left()));
-            if (seen[at] || !test(image.pixel(x, y)))
-                continue;
-            int size = 0;
-            std::vector<QPoint> stack{{x, y}};
-            seen[at] = 1;
-            while (!stack.empty()) {
-                const QPoint p = stack.back();
-                stack.pop_back();
-                ++size;
-                for (QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
-                    const QPoint q = p + d;
-                    if (!r.contains(q))
-                        continue;
-                    at = std::size_t((q.y() - r.top()) * r.width() + (q.x() - r.left()));
-                    if (!seen[at] && test(image.pixel(q))) {
-                        seen[at] = 1;
-                        stack.push_back(q);
-                    }
-                }
-            }
-            largest = std::max(largest, size);
-        }
-    return largest;
+    const std::vector<int> groups = renderpanestest::PixelGroups(image, area, test);
+    return groups.empty() ? 0 : groups.front();
 }
 
 int CountPixels(const QImage& image, const QRect& area, bool (*test)(QRgb)) {

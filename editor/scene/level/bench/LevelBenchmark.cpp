@@ -222,6 +222,23 @@ std::unique_ptr<CZorScene2> ItemLevel(ItemKind kind, int count) {
         position[2] = float((i / 400) * 1000);
     };
     char name[32];
+    // `n` placed objects of shape 1, chained as a read level chains them.
+    auto placeObjects = [&](int n) {
+        CZorObject2* last = nullptr;
+        for (int i = 0; i < n; ++i) {
+            auto* object = new CZorObject2(nullptr);
+            std::snprintf(name, sizeof name, "Object %d", i);
+            object->SetName(name);
+            object->m_dwObjectId = static_cast<std::uint32_t>(i + 1);
+            object->m_dwShapeId = 1;
+            object->m_dwFlags = OBJFLAG_PLACED_OBJECT;
+            place(i, object->m_vPosition);
+            (last ? last->m_pNext : scene->m_pObjects) = object;
+            object->m_pPrev = last;
+            last = object;
+            ++scene->m_nObjects;
+        }
+    };
     switch (kind) {
     case ItemKind::SpawnPoints: {
         CZorSpawnPoint2* last = nullptr;
@@ -259,20 +276,7 @@ std::unique_ptr<CZorScene2> ItemLevel(ItemKind kind, int count) {
         shape->Read(item.get(), false);
         shape->m_dwShapeId = 1;
         scene->m_pShapes = shape;
-        CZorObject2* last = nullptr;
-        for (int i = 0; i < count; ++i) {
-            auto* object = new CZorObject2(nullptr);
-            std::snprintf(name, sizeof name, "Object %d", i);
-            object->SetName(name);
-            object->m_dwObjectId = static_cast<std::uint32_t>(i + 1);
-            object->m_dwShapeId = 1;
-            object->m_dwFlags = OBJFLAG_PLACED_OBJECT;
-            place(i, object->m_vPosition);
-            (last ? last->m_pNext : scene->m_pObjects) = object;
-            object->m_pPrev = last;
-            last = object;
-            ++scene->m_nObjects;
-        }
+        placeObjects(count);
         break;
     }
     case ItemKind::SubShapesNaN:
@@ -290,20 +294,7 @@ std::unique_ptr<CZorScene2> ItemLevel(ItemKind kind, int count) {
         shape->Read(item.get(), false);
         shape->m_dwShapeId = 1;
         scene->m_pShapes = shape;
-        CZorObject2* last = nullptr;
-        for (int i = 0; i < kSubShapeObjects; ++i) {
-            auto* object = new CZorObject2(nullptr);
-            std::snprintf(name, sizeof name, "Object %d", i);
-            object->SetName(name);
-            object->m_dwObjectId = static_cast<std::uint32_t>(i + 1);
-            object->m_dwShapeId = 1;
-            object->m_dwFlags = OBJFLAG_PLACED_OBJECT;
-            place(i, object->m_vPosition);
-            (last ? last->m_pNext : scene->m_pObjects) = object;
-            object->m_pPrev = last;
-            last = object;
-            ++scene->m_nObjects;
-        }
+        placeObjects(kSubShapeObjects);
         break;
     }
     case ItemKind::AnimatedPolygons: {
