@@ -50,9 +50,17 @@ game_args=(--game-folder "$QM_DEMO_GAME")
 # The virtual screen; a case may run on a smaller one.
 screen=1280x1024
 run() {
-  rc=0
-  timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 ${screen}x24" "$1" "${game_args[@]}" --script "$2" --script-log "$work/log.txt" \
-    >"$work/out.txt" 2>&1 || rc=$?
+  local attempt
+  for attempt in 1 2 3; do
+    rc=0
+    timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 ${screen}x24" "$1" "${game_args[@]}" --script "$2" --script-log "$work/log.txt" \
+      >"$work/out.txt" 2>&1 || rc=$?
+    # LeakSanitizer's own tracer sometimes dies at exit on a loaded machine ("Tracer caught
+    # signal"): no finding about our code, so the run is made again. Any other failure stands.
+    [[ $rc != 0 ]] && grep -q 'Tracer caught signal' "$work/out.txt" || break
+    cp "$work/out.txt" "$work/out.tracer-$attempt.txt"
+    echo "LeakSanitizer's tracer failed at exit; running $case_name again"
+  done
 }
 has() { grep -qxF -- "$1" "$work/log.txt" || fail "the log lacks: $1"; }
 lacks() { ! grep -q -- "$1" "$work/log.txt" || fail "the log has: $1"; }
