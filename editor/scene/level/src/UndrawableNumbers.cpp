@@ -115,14 +115,9 @@ std::string FieldText(const std::string& prefix, const FieldFault& fault) {
 
 } // namespace
 
-std::vector<FieldFault> ObjectPlacementFaults(const CZorObject2& object, const float position[3],
-                                              const float orientation[4]) {
-    return PlacementFaults(object.m_pShape, object.m_pShape ? BoxOf(*object.m_pShape) : VertexBox{}, position,
-                           orientation);
-}
-
 bool ObjectPlacementFits(const CZorObject2& object, const float position[3], const float orientation[4]) {
-    return ObjectPlacementFaults(object, position, orientation).empty();
+    const VertexBox box = object.m_pShape ? BoxOf(*object.m_pShape) : VertexBox{};
+    return PlacementFaults(object.m_pShape, box, position, orientation).empty();
 }
 
 std::vector<FieldFault> ObjectOwnFaults(const CZorObject2& object, const float position[3],
@@ -130,18 +125,13 @@ std::vector<FieldFault> ObjectOwnFaults(const CZorObject2& object, const float p
     return OwnFaults(object, position, orientation, object.m_pShape ? BoxOf(*object.m_pShape) : VertexBox{});
 }
 
-std::vector<FieldFault> ObjectNumberFaults(const CZorObject2& object, const float position[3],
-                                           const float orientation[4]) {
-    std::vector<FieldFault> faults = ObjectOwnFaults(object, position, orientation);
+std::vector<FieldFault> ObjectNumberFaults(const CZorObject2& object) {
+    std::vector<FieldFault> faults = ObjectOwnFaults(object, object.m_vPosition, object.m_qOrientation);
     if (object.m_pShape)
         for (const FieldFault& f : ShapeNumberFaults(*object.m_pShape))
             faults.push_back(
                 {"shape " + std::to_string(object.m_pShape->m_dwShapeId) + " " + f.field, f.fault});
     return faults;
-}
-
-std::vector<FieldFault> ObjectNumberFaults(const CZorObject2& object) {
-    return ObjectNumberFaults(object, object.m_vPosition, object.m_qOrientation);
 }
 
 std::vector<FieldFault> ObjectEditFaults(const CZorObject2& object, const float position[3],

@@ -41,22 +41,16 @@ struct UndrawableItem {
     std::shared_ptr<const std::vector<FieldFault>> shapeFaults;
 };
 
-// The faults of the object's placement with this position and orientation: the orientation and
-// the position themselves, and the world coordinates they give its shape's vertices. Vertices
-// that are themselves no numbers a level can hold are left to the shape's own faults, so that a
-// shape with a spoiled vertex does not make every placement of it a fault.
-std::vector<FieldFault> ObjectPlacementFaults(const CZorObject2& object, const float position[3],
-                                              const float orientation[4]);
-// True when ObjectPlacementFaults finds nothing.
+// Whether the object's placement with this position and orientation can be drawn: the
+// orientation and the position themselves, and the world coordinates they give its shape's
+// vertices. Vertices that are themselves no numbers a level can hold are left to the shape's own
+// faults, so that a shape with a spoiled vertex does not make every placement of it a fault.
 bool ObjectPlacementFits(const CZorObject2& object, const float position[3], const float orientation[4]);
 // The object's own numbers: its placement and its acoustics.
 std::vector<FieldFault> ObjectOwnFaults(const CZorObject2& object, const float position[3],
                                         const float orientation[4]);
-// The object's own numbers and those of its shape, named "shape N
-// radius" and so on, with `position` and `orientation` in place of its own. Empty when all can be
-// drawn: what a merge and an import ask of each object they bring in.
-std::vector<FieldFault> ObjectNumberFaults(const CZorObject2& object, const float position[3],
-                                           const float orientation[4]);
+// The object's own numbers where it stands and those of its shape, named "shape N radius" and so
+// on. Empty when all can be drawn: what an import asks of each object it brings in.
 std::vector<FieldFault> ObjectNumberFaults(const CZorObject2& object);
 // What an edit giving the object this position and orientation would add to the faults of its
 // placement; empty when the edit may be made. An object that can be drawn must stay so; one
