@@ -267,6 +267,26 @@ TEST(ProcessingSceneDlg, DrivesTheDetection) {
     EXPECT_GT(entries, 0u);
 }
 
+// A module's name is the level's game text: the dialog's lines show it decoded from the code
+// page (0xFC is a u with diaeresis), never as bytes that are no UTF-8.
+TEST(ProcessingSceneDlg, ShowsModuleNamesDecoded) {
+    leveltest::LevelSpec spec;
+    spec.columns = 2;
+    spec.rows = 1;
+    spec.wallCells = 2;
+    std::unique_ptr<CZorScene2> scene = leveltest::GenerateLevel(spec);
+    CZorObject2* last = scene->m_pModules;
+    while (last->m_pNext)
+        last = last->m_pNext;
+    last->SetName("Cr\xfcte 1");
+    CProcessingSceneDlg dlg;
+    dlg.show();
+    scene->SetPassMonitor(&dlg);
+    scene->GenerateVisualModules(16000.0f, 0);
+    scene->SetPassMonitor(nullptr);
+    EXPECT_EQ(dlg.Text(CProcessingSceneDlg::kJobId), "Preparing Module \"Cr\xc3\xbcte 1\"...");
+}
+
 // Through the dialog, whose timer looks at the search now and then: every module's turn shows
 // once on the job's progress line, in order, with more rays counted before each next one.
 TEST(ProcessingSceneDlg, ShowsTheRaysCountedBeforeEachModulesTurn) {
