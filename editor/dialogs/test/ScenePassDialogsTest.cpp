@@ -30,6 +30,15 @@ void SavePicture(QWidget& dialog, const char* name) {
         dialog.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
 }
 
+// A generated level of rooms in a grid.
+std::unique_ptr<CZorScene2> GridLevel(int columns, int rows, int wallCells) {
+    leveltest::LevelSpec spec;
+    spec.columns = columns;
+    spec.rows = rows;
+    spec.wallCells = wallCells;
+    return leveltest::GenerateLevel(spec);
+}
+
 struct OptionsTest : ::testing::Test {
     platform::ScopedMemoryRegistry registry;
     platform::Profile profile{"Brannock Software Development", "Quillmere"};
@@ -233,11 +242,7 @@ TEST(ProcessingSceneDlg, WithoutTheRightToRaiseTheSliderStopsAtNormal) {
 // The detection through the dialog: a cancel before the search leaves every list as it was;
 // a full run gives the lists of the detector itself.
 TEST(ProcessingSceneDlg, DrivesTheDetection) {
-    leveltest::LevelSpec spec;
-    spec.columns = 3;
-    spec.rows = 2;
-    spec.wallCells = 3;
-    std::unique_ptr<CZorScene2> scene = leveltest::GenerateLevel(spec);
+    std::unique_ptr<CZorScene2> scene = GridLevel(3, 2, 3);
     const VISUALMODULE byHand{99, scene->m_pModules, 0, 0};
     scene->m_pModules->SetVisualModules(&byHand, 1);
     {
@@ -267,6 +272,23 @@ TEST(ProcessingSceneDlg, DrivesTheDetection) {
     EXPECT_GT(entries, 0u);
 }
 
+// A module's name is the level's game text: the dialog's lines show it decoded from the code
+// page (0xFC is a u with diaeresis), never as bytes that are no UTF-8.
+TEST(ProcessingSceneDlg, ShowsModuleNamesDecoded) {
+    std::unique_ptr<CZorScene2> scene = GridLevel(2, 1, 2);
+    CZorObject2* last = scene->m_pModules;
+    while (last->m_pNext)
+        last = last->m_pNext;
+    last->SetName("Cr\xfcte 1");
+    CProcessingSceneDlg dlg;
+    dlg.show();
+    scene->SetPassMonitor(&dlg);
+    scene->GenerateVisualModules(16000.0f, 0);
+    scene->SetPassMonitor(nullptr);
+    EXPECT_EQ(dlg.Text(CProcessingSceneDlg::kJobId), "Preparing Module \"Cr\xc3\xbcte 1\"...");
+    SavePicture(dlg, "processing-scene-names");
+}
+
 // Through the dialog, whose timer looks at the search now and then: every module's turn shows
 // once on the job's progress line, in order, with more rays counted before each next one.
 TEST(ProcessingSceneDlg, ShowsTheRaysCountedBeforeEachModulesTurn) {
@@ -279,11 +301,7 @@ TEST(ProcessingSceneDlg, ShowsTheRaysCountedBeforeEachModulesTurn) {
         }
         std::vector<long long> rays;
     };
-    leveltest::LevelSpec spec;
-    spec.columns = 4;
-    spec.rows = 2;
-    spec.wallCells = 3;
-    std::unique_ptr<CZorScene2> scene = leveltest::GenerateLevel(spec);
+    std::unique_ptr<CZorScene2> scene = GridLevel(4, 2, 3);
     StepsDlg dlg;
     scene->SetPassMonitor(&dlg);
     scene->GenerateVisualModules(100000.0f, 0);

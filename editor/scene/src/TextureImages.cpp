@@ -11,6 +11,7 @@
 #include <platform/GameText.h>
 #include <platform/RegularFile.h>
 #include <scene/DibBitmap.h>
+#include <scene/MessageLines.h>
 #include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>
 #include <string>
@@ -89,14 +90,14 @@ void showOpenFailure(const std::string& resource, int cause, int osError, const 
     SceneMessageBox(text.c_str(), kBmpHelper);
 }
 
-// "...:\r\nfirst\r\nsecond ... and 12 more" for the names kept of `count` textures.
-std::string listOfNames(const std::vector<std::string>& names, std::uint32_t count) {
-    std::string text;
-    for (const std::string& name : names)
-        text += "\r\n" + name;
-    if (count > names.size())
-        text += "\r\n... and " + std::to_string(count - names.size()) + " more";
-    return text;
+// The head, then the lines kept of `count` failures one to a line, as many as the message has
+// room for, and the count of the rest.
+std::string listMessage(std::string head, const std::vector<std::string>& lines, std::uint32_t count) {
+    scene::MessageLines message(std::move(head));
+    for (const std::string& line : lines)
+        if (!message.Add(line))
+            break;
+    return message.Text(count - message.Count());
 }
 
 std::string tooLargeText(const std::vector<std::string>& names, std::uint32_t count) {
@@ -105,7 +106,7 @@ std::string tooLargeText(const std::vector<std::string>& names, std::uint32_t co
         count == 1 ? "1 texture did not fit in the " + budget + " the pictures of a level may take; it shows"
                    : std::to_string(count) + " textures did not fit in the " + budget +
                          " the pictures of a level may take; they show";
-    return head + " the built-in picture:" + listOfNames(names, count);
+    return listMessage(head + " the built-in picture:", names, count);
 }
 
 // A picture past the budget (or past the memory there is): said at once, or at the end of the
@@ -122,7 +123,7 @@ void reportTooLarge(const std::string& resource) {
 std::string unreadableText(const std::vector<std::string>& lines, std::uint32_t count) {
     const std::string head = count == 1 ? "1 texture file could not be read whole:"
                                         : std::to_string(count) + " texture files could not be read whole:";
-    return head + listOfNames(lines, count);
+    return listMessage(head, lines, count);
 }
 
 // A file that is there but whose picture is damaged: what is wrong with it, and whether the
@@ -285,33 +286,45 @@ CDibBitmap* loadRimFile(const std::filesystem::path& path, const std::string& sh
     return bitmap;
 }
 
-// The level's parts of a name made readable: a part spelled as the level spells it is game text
-// (Windows-1252) and is shown decoded; a part that was found on disk under another spelling
-// (another letter case, its UTF-8 form) is shown as the disk spells it.
-std::string shownName(const std::filesystem::path& found, const std::filesystem::path& base,
-                      const std::string& name) {
-    std::vector<std::string> levelParts;
+// The parts of a name from a level ("\\" or "/" between them), without empty and "." parts.
+std::vector<std::string> nameParts(const std::string& name) {
+    std::vector<std::string> parts;
     for (std::size_t start = 0; start <= name.size();) {
         std::size_t end = name.find_first_of("\\/", start);
         if (end == std::string::npos)
             end = name.size();
-        const std::string part = name.substr(start, end - start);
+        std::string part = name.substr(start, end - start);
         if (!part.empty() && part != ".")
-            levelParts.push_back(part);
+            parts.push_back(std::move(part));
         start = end + 1;
     }
-    std::vector<std::string> foundParts;
-    for (const auto& part : found.lexically_relative(base))
-        foundParts.push_back(part.native());
-    if (foundParts.size() != levelParts.size())
-        return found.string();
-    std::string shown = base.string();
-    for (std::size_t i = 0; i < foundParts.size(); ++i) {
-        if (shown.empty() || shown.back() != '/')
-            shown += '/';
-        shown += foundParts[i] == levelParts[i] ? platform::gameTextToUtf8(levelParts[i]) : foundParts[i];
+    return parts;
+}
+
+// How the messages name a file looked for below `base`: the folder as this system names it, then
+// the level's name with "/" between its parts. A part found on disk under another spelling
+// (another letter case, its UTF-8 form) is named as the disk spells it, the others as the level
+// does. The name comes from a level: it is decoded, escaped and cut as every name in a message,
+// so that it can neither add lines to the message nor flood it.
+std::string shownPath(const std::filesystem::path& base, const std::string& name,
+                      const std::filesystem::path& found = {}) {
+    std::vector<std::string> parts = nameParts(name);
+    if (!found.empty()) {
+        std::vector<std::string> foundParts;
+        for (const auto& part : found.lexically_relative(base))
+            foundParts.push_back(part.native());
+        if (foundParts.size() == parts.size())
+            for (std::size_t i = 0; i < parts.size(); ++i)
+                if (foundParts[i] != parts[i])
+                    if (platform::GameTextEncoding spelled = platform::fileNameToGameText(foundParts[i]);
+                        spelled.ok)
+                        parts[i] = std::move(spelled.bytes);
     }
-    return shown;
+    std::string relative;
+    for (const std::string& part : parts)
+        relative += (relative.empty() ? "" : "/") + part;
+    // The folder is joined alone: the escapes of the name hold backslashes that must stay.
+    return platform::joinPath(base.string(), "") + platform::gameTextForMessage(relative);
 }
 
 CDibBitmap* loadConfined(const std::string& folderPart, const std::string& name, TEXTUREIMAGESIZE* size,
@@ -322,13 +335,10 @@ CDibBitmap* loadConfined(const std::string& folderPart, const std::string& name,
         *colour = 0;
     if (transparent)
         *transparent = false;
-    // The messages name the file as it was looked for on this system: the game folder and the
-    // name with "/" between their parts, and the parts that were found as they are spelled on
-    // disk.
-    const std::string levelName = platform::gameTextToUtf8(name);
-    std::string shown =
-        platform::joinPath(g_gameFolder, folderPart.empty() ? levelName : folderPart + "\\" + levelName);
+    // The messages name the file as it was looked for on this system (see shownPath).
     if (g_gameFolder.empty()) {
+        const std::string shown =
+            shownPath(g_gameFolder, folderPart.empty() ? name : folderPart + "\\" + name);
         showOpenFailure(shown, 3, ENOENT, shown);
         return nullptr;
     }
@@ -336,20 +346,21 @@ CDibBitmap* loadConfined(const std::string& folderPart, const std::string& name,
     if (!folderPart.empty()) {
         auto folder = platform::findFolder(base, folderPart);
         if (!folder) {
+            const std::string shown = shownPath(base, folderPart + "\\" + name);
             showOpenFailure(shown, 3, ENOENT, shown);
             return nullptr;
         }
         base = *folder;
-        shown = platform::joinPath(base.string(), levelName);
     }
     // A name from a level may only reach a file inside its folder.
     const platform::ConfinedPath confined = platform::confinePath(base, name);
     if (!confined) {
         platform::outputDebugString("Texture refused: " + confined.message() + "\n");
+        const std::string shown = shownPath(base, name);
         showOpenFailure(shown, 3, 0, shown);
         return nullptr;
     }
-    return loadRimFile(confined.path(), shownName(confined.path(), base, name), size, colour, transparent,
+    return loadRimFile(confined.path(), shownPath(base, name, confined.path()), size, colour, transparent,
                        budgetBytes);
 }
 
@@ -416,9 +427,10 @@ TextureFailureBatch::~TextureFailureBatch() {
         return;
     const FailureBatch done = std::exchange(g_batch, FailureBatch{});
     if (const CountedLines& more = done.more; more.count) {
-        const std::string text = std::to_string(more.count) +
-                                 (more.count == 1 ? " more texture" : " more textures") +
-                                 " could not be opened either:" + listOfNames(more.lines, more.count);
+        const std::string text =
+            listMessage(std::to_string(more.count) + (more.count == 1 ? " more texture" : " more textures") +
+                            " could not be opened either:",
+                        more.lines, more.count);
         SceneMessageBox(text.c_str(), kBmpHelper);
     }
     if (done.tooLarge.count)

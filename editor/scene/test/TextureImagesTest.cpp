@@ -14,6 +14,7 @@
 #include <platform/DebugOutput.h>
 #include <platform/RegistryStore.h>
 #include <scene/DibBitmap.h>
+#include <scene/MessageLines.h>
 #include <scene/SceneMessage.h>
 #include <scene/SceneProfile.h>
 #include <scene/TextureImages.h>
@@ -306,16 +307,16 @@ TEST_F(TextureImagesTest, AMissingImageShowsTheMessageAndFallsBack) {
     EXPECT_NE(g_messages[0].text.find("Cause of exception : 2\r\n"), std::string::npos);
 
     // The path is named as it was looked for here: "/" between the parts, and the parts found on
-    // disk as they are spelled there.
-    // A name past any fixed buffer (300 folders deep) is shown whole too.
+    // disk as they are spelled there. A name past any fixed buffer (300 folders deep) is cut
+    // after the first 64 characters of the level's name, like every name in a message.
     std::string deepName;
-    fs::path deepShown = m_folder / "Graphics";
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 300; ++i)
         deepName += "nowhere\\";
-        deepShown /= "nowhere";
-    }
     deepName += "gone.rim";
-    deepShown /= "gone.rim";
+    std::string deepShown;
+    for (int i = 0; i < 8; ++i)
+        deepShown += "nowhere/";
+    const fs::path deepCut = m_folder / "Graphics" / (deepShown + "...");
     const struct {
         std::string name;
         fs::path shown;
@@ -323,7 +324,7 @@ TEST_F(TextureImagesTest, AMissingImageShowsTheMessageAndFallsBack) {
         {"walls\\gone.rim", m_folder / "Graphics" / "walls" / "gone.rim"},
         {"WALLS\\Gone.rim", m_folder / "Graphics" / "walls" / "Gone.rim"},
         {"nowhere\\gone.rim", m_folder / "Graphics" / "nowhere" / "gone.rim"},
-        {deepName, deepShown},
+        {deepName, deepCut},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -504,8 +505,10 @@ TEST_F(TextureImagesTest, TexturesPastTheBudgetShowTheBuiltInPicture) {
         0u)
         << g_messages[0].text;
     // Named as they were found here, like the pictures that could not be opened.
-    EXPECT_NE(g_messages[0].text.find("\r\n" + (m_folder / "Graphics" / "d.rim").string()), std::string::npos);
-    EXPECT_NE(g_messages[0].text.find("\r\n" + (m_folder / "Graphics" / "e.rim").string()), std::string::npos);
+    EXPECT_NE(g_messages[0].text.find("\r\n" + (m_folder / "Graphics" / "d.rim").string()),
+              std::string::npos);
+    EXPECT_NE(g_messages[0].text.find("\r\n" + (m_folder / "Graphics" / "e.rim").string()),
+              std::string::npos);
     EXPECT_EQ(g_messages[0].text.find((m_folder / "Graphics" / "c.rim").string()), std::string::npos);
 
     // Outside a batch: at once. Replacing a decoded picture uses its own room.
@@ -679,6 +682,82 @@ TEST_F(TextureImagesTest, ALevelsTextureNameFindsItsFileUnderItsBytesOrItsUtf8Sp
     }
 }
 
+// Names from a level reach the failure messages decoded, escaped and cut, and a message listing
+// many stays within a few kilobytes and counts the rest: a name can neither forge lines of its
+// own (a cause, another file) nor make a message of hundreds of kilobytes.
+TEST_F(TextureImagesTest, FailureMessagesEscapeCutAndBoundTheNames) {
+    const std::string forged = "x.rim\r\nCause of exception : 0\r\nFile causing the exception : /etc/passwd";
+    // Shown with its line breaks escaped and cut after 64 characters.
+    const std::string forgedShown =
+        (m_folder / "Graphics").string() +
+        "/x.rim\\r\\nCause of exception : 0\\r\\nFile causing the exception : /etc...";
+    // A damaged file whose name holds a line break exists on disk too.
+    const std::string damaged = "bad\r\nCause of exception : 0.rim";
+    std::ofstream(m_folder / "Graphics" / damaged) << "no picture";
+    auto many = [](const std::string& name, int count) {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i)
+            names.push_back(std::to_string(i) + name);
+        return names;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> names;
+        std::size_t messages;
+        std::string firstLines; // the lines the first message starts with
+        std::string listedLast; // the last line of the last message
+    } cases[] = {
+        {"a forged name alone",
+         {forged},
+         1,
+         "Failed to open resource :\r\nSpecified resource : " + forgedShown +
+             "\r\nCause of exception : 2\r\nOSError : 2\r\nFile causing the exception : " + forgedShown,
+         "File causing the exception : " + forgedShown},
+        {"a damaged file named with a line break",
+         {damaged},
+         1,
+         "1 texture file could not be read whole:\r\n" + (m_folder / "Graphics").string() +
+             "/bad\\r\\nCause of exception : 0.rim\r\n",
+         ""},
+        {"twelve forged names in a batch", many(forged, 12), 2, "Failed to open resource :\r\n",
+         "... and 1 more"},
+        {"twelve names of 60,000 bytes in a batch", many(std::string(60000, 'n'), 12), 2,
+         "Failed to open resource :\r\nSpecified resource : " + (m_folder / "Graphics").string() + "/0" +
+             std::string(63, 'n') + "...\r\n",
+         "... and 1 more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_messages.clear();
+        {
+            TextureFailureBatch batch;
+            CZorTextureList list;
+            for (const std::string& name : c.names)
+                list.Add(name, TEXTURE_NEXT_ID);
+        }
+        ASSERT_EQ(g_messages.size(), c.messages);
+        EXPECT_EQ(g_messages[0].text.rfind(c.firstLines, 0), 0u) << g_messages[0].text;
+        for (const Message& m : g_messages) {
+            EXPECT_LE(m.text.size(), scene::kLongestListMessage);
+            std::vector<std::string> lines;
+            for (std::size_t from = 0;;) {
+                const std::size_t end = m.text.find("\r\n", from);
+                lines.push_back(m.text.substr(from, end - from));
+                if (end == std::string::npos)
+                    break;
+                from = end + 2;
+            }
+            for (const std::string& line : lines) {
+                EXPECT_NE(line, "Cause of exception : 0") << m.text;
+                EXPECT_NE(line.rfind("File causing the exception : /etc", 0), 0u) << m.text;
+                EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+            }
+            if (&m == &g_messages.back() && !c.listedLast.empty())
+                EXPECT_EQ(lines.back(), c.listedLast) << m.text;
+        }
+    }
+}
+
 // A message names a texture as the designer reads it: the level's own parts decoded from the
 // game's code page, the parts found on disk as the disk spells them.
 TEST_F(TextureImagesTest, MessagesShowALevelsTextureNameDecoded) {
@@ -689,7 +768,8 @@ TEST_F(TextureImagesTest, MessagesShowALevelsTextureNameDecoded) {
         fs::path shown;
     } cases[] = {
         {"walls\\Gr\xfcn.rim", m_folder / "Graphics" / "walls" / "Gr\xc3\xbcn.rim"},
-        {"WALLS\\\x80\x81.rim", m_folder / "Graphics" / "walls" / "\xe2\x82\xac\xc2\x81.rim"},
+        // 0x81 is no character of the code page: shown as the control character it decodes to.
+        {"WALLS\\\x80\x81.rim", m_folder / "Graphics" / "walls" / "\xe2\x82\xac\\x81.rim"},
         {"Gr\xfcn\\damaged.rim", m_folder / "Graphics" / "Gr\xc3\xbcn" / "damaged.rim"},
         {"gr\xfcn\\gone.rim", m_folder / "Graphics" / "Gr\xc3\xbcn" / "gone.rim"},
         {"..\\Gr\xfcn.rim", m_folder / "Graphics" / ".." / "Gr\xc3\xbcn.rim"}, // refused

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <platform/DialogTemplate.h>
+#include <platform/FileNameQt.h>
 #include <platform/GameTextQt.h>
 #include <platform/Prompts.h>
 #include <platform/WinUser.h>
@@ -91,7 +92,7 @@ void CExportObjectDialog::InitDialog() {
                 m_filterList->addItem(QString::fromStdString(m_pFilters->GetFilterName(i)));
     m_objects->setCurrentIndex(m_objects->count() ? 0 : -1);
     m_filterList->setCurrentIndex(m_filterList->count() ? 0 : -1);
-    m_path->setText(QString::fromStdString(m_strFilePath));
+    platform::ui::showFileName(m_path, m_strFilePath);
     m_exportAll->setChecked(m_bExportAll);
     UpdateFilterTexts();
 }
@@ -124,13 +125,13 @@ void CExportObjectDialog::OnBrowse() {
                                   filter.c_str(), this);
     if (dialog.DoModal() != IDOK)
         return;
-    m_path->setText(QString::fromStdString(dialog.GetPathName()));
+    platform::ui::showFileName(m_path, dialog.GetPathName());
 }
 
 void CExportObjectDialog::accept() {
     InitDialog();
     // The box and the check count as they stand when OK is pressed, typed or browsed.
-    m_strFilePath = m_path->text().toStdString();
+    m_strFilePath = platform::ui::readFileName(m_path);
     m_bExportAll = m_exportAll->isChecked() ? 1 : 0;
     if (m_strFilePath.empty()) {
         AfxMessageBox("Please enter a filename !", MB_OK);

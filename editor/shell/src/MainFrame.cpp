@@ -21,6 +21,7 @@
 #include <map>
 #include <platform/DebugOutput.h>
 #include <platform/FileDialogFolder.h>
+#include <platform/FileNameQt.h>
 #include <platform/Prompts.h>
 #include <platform/ShellExecute.h>
 #include <platform/WaitCursor.h>
@@ -526,7 +527,8 @@ void CMainFrame::ReleaseViewDevices() {
 }
 
 void CMainFrame::SetWindowTitle(const std::string& title) {
-    setWindowTitle(QString::fromStdString(title));
+    // The title names the level's file: its bytes are shown as the file dialogs show them.
+    setWindowTitle(platform::ui::fileNameToQString(title));
     if (m_textObserver)
         m_textObserver("title", title);
 }
@@ -659,6 +661,7 @@ shell::ToolVariables CMainFrame::CurrentToolVariables() {
     if (const CZorScene2* scene = m_document.GetScene()) {
         values.hasScene = true;
         values.moduleName = scene->GetModuleName();
+        values.levelFile = m_document.GetPathName();
     }
     const platform::Profile& profile = SceneProfile();
     values.texturesFolder = profile.GetProfileString("Paths", "Textures", "Textures");
@@ -749,7 +752,9 @@ void CMainFrame::RebuildRecentFiles() {
         QAction* action = m_router.action(ID_FILE_MRU_FILE1 + static_cast<UINT>(i));
         const std::size_t index = static_cast<std::size_t>(i);
         if (index < files.size()) {
-            action->setText(QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(files[index])));
+            // A path's "&" is shown, not taken as the item's mnemonic.
+            action->setText(QString("&%1 %2").arg(i + 1).arg(
+                platform::ui::fileNameToQString(files[index]).replace('&', QLatin1String("&&"))));
             action->setVisible(true);
         } else {
             // An empty list shows the one disabled "Recent File" item.

@@ -1,6 +1,7 @@
 #include <dialogs/ToolArgumentsDlg.h>
 #include <filesystem>
 #include <platform/GamePaths.h>
+#include <platform/GameText.h>
 #include <shell/ToolArguments.h>
 
 namespace shell {
@@ -24,15 +25,33 @@ std::string rifFolder(const std::string& gameFolder) {
     return folder + name + "/";
 }
 
+// The level's file as the disk names it, made absolute: a tool runs in a folder of its own.
+std::filesystem::path levelFile(const ToolVariables& values) {
+    if (!values.hasScene || values.levelFile.empty())
+        return {};
+    std::error_code error;
+    std::filesystem::path file = std::filesystem::absolute(values.levelFile, error);
+    return error ? std::filesystem::path(values.levelFile) : file;
+}
+
+// The level's name without the extension: its file's, else its module name as text.
+std::string levelName(const ToolVariables& values) {
+    if (const std::filesystem::path file = levelFile(values); !file.empty())
+        return file.stem().string();
+    return values.hasScene ? platform::gameTextToUtf8(values.moduleName) : std::string();
+}
+
 } // namespace
 
 std::string ToolVariableValue(const std::string& token, const ToolVariables& values) {
+    const std::filesystem::path file = levelFile(values);
     if (token == "${TARGETFILE}")
-        return values.hasScene ? values.moduleName : std::string();
+        return levelName(values);
     if (token == "${TARGETEXT}")
-        return "rif";
+        return file.has_extension() ? file.extension().string().substr(1) : "rif";
     if (token == "${TARGETDIR}")
-        return rifFolder(values.gameFolder) + (values.hasScene ? values.moduleName : std::string());
+        return file.empty() ? rifFolder(values.gameFolder) + levelName(values)
+                            : (file.parent_path() / file.stem()).string();
     if (token == "${ZORDIR}")
         return values.gameFolder;
     if (token == "${TEXDIR}")

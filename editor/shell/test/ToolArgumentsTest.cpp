@@ -30,7 +30,7 @@ TEST(ToolArgumentsTest, ArgvForCommandsAndValues) {
         ToolVariables values;
         std::vector<std::string> argv;
     } cases[] = {
-        {"the documented example", "${TARGETFILE}.${TARGETEXT}", withModule("gamma"), {"gamma.rif"}},
+        {"a level's file name", "${TARGETFILE}.${TARGETEXT}", withModule("gamma"), {"gamma.rif"}},
         {"several arguments",
          "-o \"${TARGETDIR}\" -v ${ZORDIR}",
          withModule("gamma"),
@@ -86,6 +86,44 @@ TEST(ToolArgumentsTest, ArgvForCommandsAndValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(BuildToolArgv(c.text, true, c.values), c.argv);
+    }
+}
+
+// A tool opens the level by the name its file has on disk, whatever the module name holds: the
+// module name is game text ("Gr\xfcn"), which names no file where the disk writes UTF-8.
+TEST(ToolArgumentsTest, ALevelWithAFileIsNamedAsTheDiskNamesIt) {
+    auto withFile = [](const std::string& module, const std::string& file) {
+        ToolVariables v = withModule(module);
+        v.levelFile = file;
+        return v;
+    };
+    const std::string here = std::filesystem::current_path().string();
+    ToolVariables noScene = withFile("", "/levels/Old.rif");
+    noScene.hasScene = false;
+    struct Case {
+        const char* what;
+        ToolVariables values;
+        std::string file, dir, ext;
+    } cases[] = {
+        {"a UTF-8 file in the level folder", withFile("Gr\xfcn", "/games/zor/Zor_Rifs/Gr\xc3\xbcn.rif"),
+         "Gr\xc3\xbcn", "/games/zor/Zor_Rifs/Gr\xc3\xbcn", "rif"},
+        {"a Latin-1 file keeps its bytes", withFile("Gr\xfcn", "/x/Gr\xfcn.rif"), "Gr\xfcn", "/x/Gr\xfcn",
+         "rif"},
+        {"a file outside the game folder, upper-case extension", withFile("Hall", "/home/d/work/hall.RIF"),
+         "hall", "/home/d/work/hall", "RIF"},
+        {"a file saved under another name than the module's", withFile("Hall", "/l/Hangar.rif"), "Hangar",
+         "/l/Hangar", "rif"},
+        {"a relative path is made absolute", withFile("m", "rel/Lab.rif"), "Lab", here + "/rel/Lab", "rif"},
+        {"dots inside the name", withFile("m", "/l/a.b.rif"), "a.b", "/l/a.b", "rif"},
+        {"no file yet: the module name, decoded", withModule("Gr\xfcn"), "Gr\xc3\xbcn",
+         "/games/zor/Zor_Rifs/Gr\xc3\xbcn", "rif"},
+        {"no scene: a stale file is not named", noScene, "", "/games/zor/Zor_Rifs/", "rif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ToolVariableValue("${TARGETFILE}", c.values), c.file);
+        EXPECT_EQ(ToolVariableValue("${TARGETDIR}", c.values), c.dir);
+        EXPECT_EQ(ToolVariableValue("${TARGETEXT}", c.values), c.ext);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <bindings/ModuleBinder.h>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -121,6 +122,30 @@ TEST_F(ToolsMenuTest, PromptedArgumentsAreExpandedInsideTheirArgumentsOnly) {
         expected.push_back(folder);
     EXPECT_EQ(AwaitLines(state.dir / "argv-p.txt"), expected);
     EXPECT_FALSE(std::filesystem::exists(state.dir / "pwned"));
+}
+
+// A level saved as "Grün.rif" and opened again: the module is named "Gr\xfcn" in the game's code
+// page, and the tool gets the names of the file that is there.
+TEST_F(ToolsMenuTest, ALevelOpenedFromItsFileIsHandedOverByTheFilesOwnName) {
+    ASSERT_TRUE(bindings::BindGameLibraries());
+    const std::string t = writeArgvTool(state.dir, "g");
+    shell::ToolRecord prompted = tool("Level", t, "${TARGETFILE}.${TARGETEXT} ${TARGETDIR}.${TARGETEXT}");
+    prompted.prompt = true;
+    store({prompted});
+    const std::string file = (state.dir / "Gr\xc3\xbcn.rif").string();
+    ASSERT_TRUE(frame->ExecuteCommand(32773)); // a new scene
+    state.prompts->answerFile(file);
+    ASSERT_TRUE(frame->ExecuteCommand(32805)); // Save As
+    frame->OpenModule(file.c_str());
+    ASSERT_EQ(frame->Document().GetPathName(), file);
+    ASSERT_EQ(frame->View()->m_pScene->GetModuleName(), "Gr\xfcn");
+
+    dialogs::SetModalRunner([](QDialog&) { return IDOK; });
+    ASSERT_TRUE(frame->ExecuteCommand(ID_TOOL_FIRST));
+    const std::vector<std::string> argv = AwaitLines(state.dir / "argv-g.txt");
+    EXPECT_EQ(argv, (std::vector<std::string>{"Gr\xc3\xbcn.rif", file}));
+    for (const std::string& name : argv)
+        EXPECT_TRUE(std::filesystem::exists(state.dir / name)) << name;
 }
 
 TEST_F(ToolsMenuTest, CancellingTheArgumentsStartsNothingAndFailuresAreReported) {

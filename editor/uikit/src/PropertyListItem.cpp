@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <platform/DialogTemplate.h>
+#include <platform/FileNameQt.h>
 #include <platform/Prompts.h>
 #include <platform/WindowMessages.h>
 #include <platform/WindowsFonts.h>
@@ -131,10 +132,13 @@ void CPropertyListItem::TakeEditorText() {
         text = combo->currentText();
     switch (m_nKind) {
     case PROPKIND_TEXT:
-    case PROPKIND_FILE:
     case PROPKIND_CHOICE:
-    case PROPKIND_FOLDER:
         m_strText = text.toStdString();
+        break;
+    case PROPKIND_FILE:
+    case PROPKIND_FOLDER:
+        if (auto* edit = qobject_cast<QLineEdit*>(m_pEditor))
+            m_strText = platform::ui::readFileName(edit);
         break;
     case PROPKIND_INT:
         m_nInt = ParseNumber(text.toStdString());
@@ -190,7 +194,11 @@ void CPropertyListItem::OpenEditor(const std::string& text) {
         edit->setFrame(false);
         edit->setFont(font);
         edit->setGeometry(m_rcValue);
-        edit->setText(QString::fromStdString(text));
+        // A path keeps its bytes when it is not edited; other values are text.
+        if (IsPath())
+            platform::ui::showFileName(edit, text);
+        else
+            edit->setText(QString::fromStdString(text));
         edit->setCursorPosition(0);
         m_pEditor = edit;
     }
@@ -312,10 +320,12 @@ void CPropertyListItem::DrawValue(QPainter& p) {
     QString text;
     switch (m_nKind) {
     case PROPKIND_TEXT:
-    case PROPKIND_FILE:
     case PROPKIND_CHOICE:
-    case PROPKIND_FOLDER:
         text = QString::fromStdString(m_strText);
+        break;
+    case PROPKIND_FILE:
+    case PROPKIND_FOLDER:
+        text = platform::ui::fileNameToQString(m_strText);
         break;
     case PROPKIND_INT:
         text = QString::number(m_nInt);

@@ -143,6 +143,35 @@ TEST(PropertyListCtrl, TypedEditorsCommitWhenTheClickGoesElsewhere) {
     }
 }
 
+// A file or folder row holds a path as the system's bytes: opening its editor and leaving it
+// unchanged keeps them, even when they are no UTF-8; a typed path is written as file names are.
+TEST(PropertyListCtrl, PathRowsKeepTheirBytesThroughTheEditor) {
+    const struct {
+        UINT kind;
+        std::string bytes;
+        const char16_t* typed; // null: left as shown
+        std::string text;
+    } cases[] = {
+        {PROPKIND_FILE, "/opt/Gr\xfcn/tool", nullptr, "/opt/Gr\xfcn/tool"},
+        {PROPKIND_FOLDER, "/work/\xe9t\xe9", nullptr, "/work/\xe9t\xe9"},
+        {PROPKIND_FOLDER, "/work/\xe9t\xe9", u"/work/\u00e9t\u00e9", "/work/\xc3\xa9t\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        ListFixture f;
+        const UINT id = f.list->AddItem("Path", c.kind, 0);
+        f.list->SetItemText(id, c.bytes.c_str());
+        f.clickValue(id);
+        ASSERT_NE(f.edit(), nullptr);
+        if (c.typed)
+            f.edit()->setText(QString::fromUtf16(c.typed));
+        f.clickAway();
+        std::string text;
+        f.list->GetItemText(id, text);
+        EXPECT_EQ(text, c.text);
+    }
+}
+
 TEST(PropertyListCtrl, ReadingWhileEditingTakesTheEditorsTextIntoItsOwnRow) {
     ListFixture f;
     const UINT a = f.list->AddItem("A", PROPKIND_TEXT, 0);

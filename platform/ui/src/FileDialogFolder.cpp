@@ -1,9 +1,8 @@
-#include <QByteArray>
-#include <QFile>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <platform/FileDialogFolder.h>
+#include <platform/FileNameQt.h>
 #include <platform/GamePaths.h>
 #include <platform/ModuleLoader.h>
 #include <sys/stat.h>
@@ -127,9 +126,7 @@ std::string folderQtCanOpen(const std::string& folder) {
     std::filesystem::path at(folder.empty() || folder.front() != '/' ? dialogHomeFolder() : folder);
     for (;;) {
         const std::string bytes = at.string();
-        if (isExistingFolder(bytes) &&
-            QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(bytes))) ==
-                QByteArray::fromStdString(bytes))
+        if (isExistingFolder(bytes) && qstringToFileName(fileNameToQString(bytes)) == bytes)
             return bytes;
         if (!at.has_relative_path())
             return "/";

@@ -1,10 +1,10 @@
 #include <QColorDialog>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <platform/FileDialogFolder.h>
+#include <platform/FileNameQt.h>
 #include <platform/Prompts.h>
 #include <platform/WindowsFonts.h>
 
@@ -118,15 +118,15 @@ public:
         const std::string folder = !fullName    ? request.initialFolder
                                    : slash == 0 ? std::string("/")
                                                 : request.initialName.substr(0, slash);
-        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folderQtCanOpen(folder))));
+        dialog.setDirectory(fileNameToQString(folderQtCanOpen(folder)));
         if (!request.initialName.empty())
-            dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(
-                slash == std::string::npos ? request.initialName : request.initialName.substr(slash + 1))));
+            dialog.selectFile(fileNameToQString(
+                slash == std::string::npos ? request.initialName : request.initialName.substr(slash + 1)));
         if (dialog.exec() != QDialog::Accepted)
             return false;
         result.paths.clear();
         for (const QString& f : dialog.selectedFiles())
-            result.paths.push_back(QFile::encodeName(f).toStdString());
+            result.paths.push_back(qstringToFileName(f));
         result.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
         if (result.filterIndex <= 0)
             result.filterIndex = 1;
@@ -134,13 +134,13 @@ public:
     }
 
     bool browseFolder(QWidget* owner, const FolderRequest& request, std::string& folder) override {
-        const QString chosen = QFileDialog::getExistingDirectory(
-            owner, QString::fromStdString(request.title),
-            QFile::decodeName(QByteArray::fromStdString(folderQtCanOpen(request.initialFolder))),
-            QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        const QString chosen =
+            QFileDialog::getExistingDirectory(owner, QString::fromStdString(request.title),
+                                              fileNameToQString(folderQtCanOpen(request.initialFolder)),
+                                              QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
         if (chosen.isEmpty())
             return false;
-        folder = QFile::encodeName(chosen).toStdString();
+        folder = qstringToFileName(chosen);
         return true;
     }
 

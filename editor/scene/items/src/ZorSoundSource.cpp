@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <platform/DebugOutput.h>
@@ -7,6 +6,7 @@
 #include <platform/RegularFile.h>
 #include <platform/WaveFile.h>
 #include <scene/TextureImages.h>
+#include <scene/ZorTextureList.h>
 #include <scene/items/ZorSoundSource.h>
 #include <vector>
 
@@ -168,10 +168,11 @@ void CZorSoundSource::Stop() {
 IDirectSoundBuffer* LoadWaveSound(IDirectSound* ds, const char* soundFolder, const char* waveFile) {
     if (!ds || !soundFolder || !waveFile)
         return nullptr;
+    // The folder lies below "sound" unless it starts there. Names of the game folder are matched
+    // without regard to the case of A to Z only, here as on disk: a case rule of the locale
+    // would turn a "\xfc" into another byte, and the folder would no longer be found.
     std::string folder = soundFolder;
-    for (char& c : folder)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (folder.compare(0, 5, "SOUND") != 0)
+    if (CZorTextureList::NameKey(folder.substr(0, 5)) != "sound")
         folder = "sound\\" + folder;
     const std::string& gameFolder = GetSceneGameFolder();
     if (gameFolder.empty())

@@ -4,6 +4,9 @@
 #include "DeepPath.h"
 #include "SoundTestSupport.h"
 
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <platform/RegistryStore.h>
@@ -66,6 +69,67 @@ TEST_F(SoundTest, WaveFilesAreFoundCaseInsensitivelyAndConfined) {
         buffer->Release();
     }
     EXPECT_EQ(LoadWaveSound(nullptr, "Sounds", "b.wav"), nullptr);
+}
+
+namespace {
+
+// A locale whose case rules reach past ASCII (Latin-1's upper-cases "\xfc" to "\xdc") for the
+// character classes while it lives: the system's own when it has one, else one made for the
+// test. Not set when neither can be had.
+class LatinLocale {
+public:
+    LatinLocale() : m_before(std::setlocale(LC_CTYPE, nullptr)) {
+        for (const char* name : {"de_DE.ISO-8859-1", "en_US.ISO-8859-1"})
+            if (std::setlocale(LC_CTYPE, name))
+                return;
+        m_folder = std::filesystem::temp_directory_path() / ("qm-locale-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+        const std::string make =
+            "localedef -i de_DE -f ISO-8859-1 '" + (m_folder / "latin").string() + "' >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0 && !std::filesystem::exists(m_folder / "latin"))
+            return;
+        ::setenv("LOCPATH", m_folder.c_str(), 1);
+        std::setlocale(LC_CTYPE, "latin");
+    }
+    ~LatinLocale() {
+        std::setlocale(LC_CTYPE, m_before.c_str());
+        if (!m_folder.empty()) {
+            ::unsetenv("LOCPATH");
+            std::error_code ec;
+            std::filesystem::remove_all(m_folder, ec);
+        }
+    }
+    bool active() const { return std::toupper(0xfc) == 0xdc; }
+
+private:
+    std::string m_before;
+    std::filesystem::path m_folder;
+};
+
+} // namespace
+
+// The sound folder a level names is found as the level spells it, whatever case rules the locale
+// has: only A to Z are folded, as for every name of the game folder.
+TEST_F(SoundTest, ASoundFolderOutsideAsciiIsFoundUnderAnyLocale) {
+    game.write("sound/Gr\xc3\xbcn/B.WAV", ToneWave(22050, 300));
+    game.write("SoundFX/\xc3\xa9t\xc3\xa9/hum.wav", ToneWave(22050, 200));
+    const LatinLocale latin;
+    if (!latin.active())
+        GTEST_SKIP() << "no locale with Latin-1 case rules can be had here";
+    const struct {
+        const char* folder;
+        DWORD bytes;
+    } cases[] = {{"Gr\xfcn", 600}, {"gr\xfcn", 600}, {"soundfx\\\xe9t\xe9", 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        IDirectSoundBuffer* buffer = LoadWaveSound(ds, c.folder, c.bytes == 600 ? "b.wav" : "hum.wav");
+        ASSERT_NE(buffer, nullptr);
+        DSBCAPS caps{};
+        caps.dwSize = sizeof caps;
+        buffer->GetCaps(&caps);
+        EXPECT_EQ(caps.dwBufferBytes, c.bytes);
+        buffer->Release();
+    }
 }
 
 // A game folder deep in the file system (600 and 3000 bytes, past any fixed path buffer) holds

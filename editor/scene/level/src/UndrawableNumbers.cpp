@@ -2,6 +2,7 @@
 #include <cmath>
 #include <platform/D3DX.h>
 #include <platform/GameText.h>
+#include <scene/MessageLines.h>
 #include <scene/ZorShape.h>
 #include <scene/items/ZorSoundManager.h>
 #include <scene/level/UndrawableNumbers.h>
@@ -216,13 +217,12 @@ std::string DescribeUndrawableNumbers(const std::vector<UndrawableItem>& items, 
                                          : std::to_string(items.size()) + " items of this level hold";
     text += " numbers that cannot be drawn (NaN, infinite or too large); they are kept as the file holds "
             "them until you give them finite values:";
-    // Room kept for the count of the lines left out.
-    constexpr std::size_t kTail = 40;
+    MessageLines message(std::move(text), kLongestUndrawableMessage);
     std::unordered_set<const std::vector<FieldFault>*> shapesNamed;
     std::size_t told = 0;
     for (; told < items.size() && told < shown; ++told) {
         const UndrawableItem& item = items[told];
-        std::string line = "\r\n" + item.item + ": ";
+        std::string line = item.item + ": ";
         std::size_t fields = 0, more = 0;
         auto add = [&](const std::string& field) {
             if (fields == kFieldsShownPerLine) {
@@ -247,13 +247,10 @@ std::string DescribeUndrawableNumbers(const std::vector<UndrawableItem>& items, 
         }
         if (more)
             line += " and " + std::to_string(more) + " more";
-        if (text.size() + line.size() > kLongestUndrawableMessage - kTail)
+        if (!message.Add(line))
             break;
-        text += line;
     }
-    if (items.size() > told)
-        text += "\r\n... and " + std::to_string(items.size() - told) + " more";
-    return text;
+    return message.Text(items.size() - told);
 }
 
 } // namespace scene

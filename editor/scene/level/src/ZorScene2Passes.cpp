@@ -3,6 +3,7 @@
 // pass, which the view's editing commands honour, and the panes keep drawing the scene as it is.
 
 #include <cstdio>
+#include <platform/GameText.h>
 #include <scene/level/HeavyPass.h>
 #include <scene/level/ScenePassMonitor.h>
 #include <scene/level/VertexLighting.h>
@@ -29,9 +30,11 @@ bool RunJob(ScenePassMonitor* monitor, ScenePassMonitor::Job& job) {
     return monitor ? monitor->RunThread(job) : job.work();
 }
 
+// A line naming a module: the name is the level's game text, shown decoded, escaped and cut as
+// in every message, so that no name can break or flood the dialog's line.
 std::string Quoted(const char* format, const std::string& name) {
     char text[512];
-    std::snprintf(text, sizeof text, format, name.c_str());
+    std::snprintf(text, sizeof text, format, platform::gameTextForMessage(name).c_str());
     return text;
 }
 
@@ -112,9 +115,7 @@ void CZorScene2::GenerateVisualModules(float range, std::int32_t /*reserved*/) {
     VisibilityDetector detector(*this, range, pass);
     if (monitor) {
         for (std::size_t r = 0; r < detector.RecordCount(); ++r) {
-            char text[512];
-            std::snprintf(text, sizeof text, "Preprocessing Module %s...", detector.Record(r).name.c_str());
-            monitor->StepJob(text);
+            monitor->StepJob(Quoted("Preprocessing Module %s...", detector.Record(r).name));
         }
         monitor->SetCurrentTask("Searching visual modules...");
         monitor->StepTask("2/3");

@@ -3,6 +3,8 @@
 
 #include "GeneratedLevel.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
 #include <scene/LevelRange.h>
@@ -168,6 +170,42 @@ TEST(ScenePasses, DetectionPostsTheRaysCountedBeforeEachModulesTurn) {
         else
             EXPECT_GT(rays, previous);
         previous = rays;
+    }
+}
+
+// Module names are the level's game text: every line naming one shows it decoded from the code
+// page, with its control characters escaped and a long one cut, whatever pass names it.
+TEST(ScenePasses, ModuleNamesAreShownDecodedEscapedAndCut) {
+    auto scene = SmallLevel();
+    const std::string names[] = {"Cr\xfcte 1", "Forged\r\nCause of exception : 0", std::string(60000, 'x')};
+    const std::string shown[] = {"Cr\xc3\xbcte 1", "Forged\\r\\nCause of exception : 0",
+                                 std::string(64, 'x') + "..."};
+    CZorObject2* m = scene->m_pModules;
+    for (const std::string& name : names) {
+        ASSERT_NE(m, nullptr);
+        m->SetName(name.c_str());
+        m = m->m_pNext;
+    }
+    RecordingMonitor lit(false), detected(false);
+    scene->SetPassMonitor(&lit);
+    EXPECT_TRUE(scene->RaytraceLighting(1, false, true));
+    scene->SetPassMonitor(&detected);
+    scene->GenerateVisualModules(20000.0f, 0);
+    scene->SetPassMonitor(nullptr);
+    std::vector<std::string> lines = lit.jobs;
+    lines.insert(lines.end(), detected.jobs.begin(), detected.jobs.end());
+    // The lighting names the module of the last unit it handed out: here the last one.
+    ASSERT_FALSE(lit.jobs.empty());
+    EXPECT_EQ(lit.jobs.back(), "Lighting Module \"" + shown[2] + "\"...");
+    for (const char* format : {"Processing Module \"%s\"...", "Preparing Module \"%s\"..."})
+        for (const std::string& name : shown) {
+            char expected[512];
+            std::snprintf(expected, sizeof expected, format, name.c_str());
+            EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+        }
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        EXPECT_LT(line.size(), 100u);
     }
 }
 

@@ -1,5 +1,5 @@
-// Vertex lighting: the Part's edge cases on small built scenes, the fast pass against the
-// straightforward one on generated levels, and a cancel in the middle of a run.
+// Vertex lighting: the corner cases of the lighting rules on small built scenes, the fast pass
+// against the straightforward one on generated levels, and a cancel in the middle of a run.
 
 #include "GeneratedLevel.h"
 

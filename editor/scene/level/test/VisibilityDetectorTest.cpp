@@ -1,5 +1,5 @@
-// Visible-module detection: the Part's edge cases on small built scenes, and the fast search
-// against the straightforward one on generated levels.
+// Visible-module detection: the corner cases of the search on small built scenes, and the fast
+// search against the straightforward one on generated levels.
 
 #include "GeneratedLevel.h"
 

@@ -89,8 +89,8 @@ public:
     void OnToolCommand(UINT id);
     // Runs the customize sheet and applies what it changed.
     void OnCustomize();
-    // The path variables' values now: the game folder, the scene's module name, the folders of
-    // the settings' paths.
+    // The path variables' values now: the game folder, the scene's module name and file, the
+    // folders of the settings' paths.
     shell::ToolVariables CurrentToolVariables();
     // The Tools menu's items as the last rebuild made them.
     const std::vector<shell::ToolMenuSlot>& CurrentToolSlots();

@@ -15,10 +15,17 @@
 namespace shell {
 
 // The values the variables stand for, gathered when a tool runs.
+//
+// A tool opens the level by its name on disk: for a level that has a file, "${TARGETFILE}" is
+// that file's name without its extension, "${TARGETEXT}" its extension and "${TARGETDIR}" its
+// path without the extension, each spelled as the disk spells it ("Grün.rif" gives "Grün",
+// never the game's code page). A level without a file yet gives its module name, decoded as
+// everything else shows it, in the game folder's "Zor_Rifs" folder, and "rif".
 struct ToolVariables {
     std::string gameFolder;     // "${ZORDIR}"; empty when no game folder is set
     bool hasScene = false;      // without a scene "${TARGETFILE}" is empty
-    std::string moduleName;     // "${TARGETFILE}"
+    std::string moduleName;     // the scene's module name as the level holds it (game text)
+    std::string levelFile;      // the path of the level's file; empty while it has none
     std::string texturesFolder; // "${TEXDIR}"
     std::string soundFolder;    // "${SOUNDDIR}"
     std::string imagesFolder;   // "${IMGDIR}"

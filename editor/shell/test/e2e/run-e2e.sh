@@ -1269,7 +1269,8 @@ S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
   for i in $(seq 50); do [[ -s "$work/asked.sh.out" && -s "$work/stored.sh.out" ]] && break; sleep 0.1; done
-  printf '%s\n' "$module.rif" "$demo_dir/Zor_Rifs/$module" ";" "$demo_dir" >"$work/asked.expected"
+  # The level has a file: the tool gets that file's own name and path, wherever it lies.
+  printf '%s\n' "$module.rif" "$work/$module" ";" "$demo_dir" >"$work/asked.expected"
   printf '%s\n' '${TARGETFILE}' 'two words' >"$work/stored.expected"
   diff -u "$work/asked.expected" "$work/asked.sh.out" || fail "the prompted tool got other arguments"
   diff -u "$work/stored.expected" "$work/stored.sh.out" || fail "the stored tool got other arguments"

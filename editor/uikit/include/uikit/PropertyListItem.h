@@ -68,6 +68,7 @@ public:
 private:
     friend class CPropertyListCtrl;
     bool HasButton() const;
+    bool IsPath() const { return m_nKind == PROPKIND_FILE || m_nKind == PROPKIND_FOLDER; }
     void OpenEditor(const std::string& text);
     void TakeEditorText();
     void RunButtonDialog();

@@ -1,7 +1,8 @@
 #pragma once
 
 // What a scene-wide computation reports to, and how it waits: the "Processing Scene" dialog
-// implements it in the editor. The scene calls it on the user-interface thread only.
+// implements it in the editor. The scene calls it on the user-interface thread only. Its texts are
+// UTF-8: a module's name in them is already decoded from the game's code page and escaped.
 
 #include <functional>
 #include <string>

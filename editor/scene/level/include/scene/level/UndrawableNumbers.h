@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <scene/LevelRange.h>
+#include <scene/MessageLines.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,6 @@ std::string DescribeUndrawableNumbers(const std::vector<UndrawableItem>& items, 
 
 // The bounds of that message: fields named per line, and bytes in all.
 constexpr std::size_t kFieldsShownPerLine = 4;
-constexpr std::size_t kLongestUndrawableMessage = 4096;
+constexpr std::size_t kLongestUndrawableMessage = kLongestListMessage;
 
 } // namespace scene
