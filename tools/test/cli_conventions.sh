@@ -243,6 +243,57 @@ for case in "${fifo_cases[@]}"; do
   grep -q "out.fifo" err || fail "$tool $args: the error does not name the FIFO: $(head -c 300 err)"
   [ -p "$fixtures/out.fifo" ] || { fail "$tool $args replaced the FIFO"; rm -f "$fixtures/out.fifo"; mkfifo "$fixtures/out.fifo"; }
 done
+
+# Every operand reaches the tool as given, whatever its first byte: a word starting with 0x01
+# names its own file, never the file the rest of it names. "tool|arguments, @ standing for 0x01"
+printf 'untouched\n' > "$fixtures/victim"
+x01=$'\x01'
+read_cases=(
+  "rifdump|@plain.rif"
+  "rif|info @level.rif"
+  "rif|names @level.rif"
+  "rimtool|info @X.rim"
+  "ffltool|list @A.ffl"
+  "rifpack|d @plain.rif out.rif"
+  "level-passes|dump @level.rif"
+)
+for case in "${read_cases[@]}"; do
+  IFS='|' read -r tool args <<<"$case"
+  args=${args//@/$x01}
+  # shellcheck disable=SC2086
+  rc=0; (cd "$fixtures" && timeout 30 "$bin/$tool" $args) >out 2>err || rc=$?
+  [ "$rc" -eq 1 ] || fail "$tool ${args//$x01/\\x01} read the file without the byte 0x01 (exit $rc)"
+  rm -f "$fixtures/out.rif"
+done
+write_cases=(
+  "rif|resave level.rif @victim"
+  "rif|new @victim"
+  "rifdump|--sample @victim"
+  "rifdump|--recompile plain.rif @victim"
+  "rifpack|c plain.rif @victim"
+  "rimtool|png X.rim 1 @victim"
+  "ffltool|create @victim a.txt"
+  "level-passes|ambience level.rif @victim 65536"
+)
+for case in "${write_cases[@]}"; do
+  IFS='|' read -r tool args <<<"$case"
+  args=${args//@/$x01}
+  # shellcheck disable=SC2086
+  rc=0; (cd "$fixtures" && timeout 60 "$bin/$tool" $args) >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] || fail "$tool ${args//$x01/\\x01} exits $rc: $(head -c 300 err)"
+  [ -s "$fixtures/$x01""victim" ] || fail "$tool ${args//$x01/\\x01} did not write the file it was told"
+  grep -qx untouched "$fixtures/victim" || fail "$tool ${args//$x01/\\x01} wrote over victim"
+  rm -f "$fixtures/$x01""victim"
+done
+# A name given with 0x01 is stored with it, and found again by it (on a level of the demo game).
+cp "$bin/../demo-game/levels/outpost.rif" "$fixtures/named.rif" || fail "the demo game's outpost is not built"
+if (cd "$fixtures" && "$bin/rif" rename named.rif renamed.rif "Crate 1" "$x01""AB" &&
+    "$bin/rif" rename renamed.rif back.rif "$x01""AB" "Crate 1") 2>err; then
+  grep -qx "object $x01""AB" <(cd "$fixtures" && "$bin/rif" names renamed.rif 2>/dev/null) ||
+    fail "rif rename did not store the name \\x01AB as given: $(cd "$fixtures" && "$bin/rif" names renamed.rif | head -c 200)"
+else
+  fail "rif rename with a name starting with 0x01 fails: $(head -c 300 err)"
+fi
 rm -rf "$fixtures"
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
