@@ -245,45 +245,38 @@ for case in "${fifo_cases[@]}"; do
 done
 
 # Every operand reaches the tool as given, whatever its first byte: a word starting with 0x01
-# names its own file, never the file the rest of it names. "tool|arguments, @ standing for 0x01"
+# names its own file, never the file the rest of it names. Reading, the tool finds no such file
+# (exit 1), though the file without the byte is there; writing, it writes the file it was told
+# (exit 0) and leaves "victim" alone. "tool|arguments, @ standing for 0x01|exit code"
 printf 'untouched\n' > "$fixtures/victim"
 x01=$'\x01'
-read_cases=(
-  "rifdump|@plain.rif"
-  "rif|info @level.rif"
-  "rif|names @level.rif"
-  "rimtool|info @X.rim"
-  "ffltool|list @A.ffl"
-  "rifpack|d @plain.rif out.rif"
-  "level-passes|dump @level.rif"
+x01_cases=(
+  "rifdump|@plain.rif|1"
+  "rif|info @level.rif|1"
+  "rif|names @level.rif|1"
+  "rimtool|info @X.rim|1"
+  "ffltool|list @A.ffl|1"
+  "rifpack|d @plain.rif out.rif|1"
+  "level-passes|dump @level.rif|1"
+  "rif|resave level.rif @victim|0"
+  "rif|new @victim|0"
+  "rifdump|--sample @victim|0"
+  "rifdump|--recompile plain.rif @victim|0"
+  "rifpack|c plain.rif @victim|0"
+  "rimtool|png X.rim 1 @victim|0"
+  "ffltool|create @victim a.txt|0"
+  "level-passes|ambience level.rif @victim 65536|0"
 )
-for case in "${read_cases[@]}"; do
-  IFS='|' read -r tool args <<<"$case"
+for case in "${x01_cases[@]}"; do
+  IFS='|' read -r tool args code <<<"$case"
   args=${args//@/$x01}
-  # shellcheck disable=SC2086
-  rc=0; (cd "$fixtures" && timeout 30 "$bin/$tool" $args) >out 2>err || rc=$?
-  [ "$rc" -eq 1 ] || fail "$tool ${args//$x01/\\x01} read the file without the byte 0x01 (exit $rc)"
-  rm -f "$fixtures/out.rif"
-done
-write_cases=(
-  "rif|resave level.rif @victim"
-  "rif|new @victim"
-  "rifdump|--sample @victim"
-  "rifdump|--recompile plain.rif @victim"
-  "rifpack|c plain.rif @victim"
-  "rimtool|png X.rim 1 @victim"
-  "ffltool|create @victim a.txt"
-  "level-passes|ambience level.rif @victim 65536"
-)
-for case in "${write_cases[@]}"; do
-  IFS='|' read -r tool args <<<"$case"
-  args=${args//@/$x01}
+  shown="$tool ${args//$x01/\\x01}"
   # shellcheck disable=SC2086
   rc=0; (cd "$fixtures" && timeout 60 "$bin/$tool" $args) >out 2>err || rc=$?
-  [ "$rc" -eq 0 ] || fail "$tool ${args//$x01/\\x01} exits $rc: $(head -c 300 err)"
-  [ -s "$fixtures/$x01""victim" ] || fail "$tool ${args//$x01/\\x01} did not write the file it was told"
-  grep -qx untouched "$fixtures/victim" || fail "$tool ${args//$x01/\\x01} wrote over victim"
-  rm -f "$fixtures/$x01""victim"
+  [ "$rc" -eq "$code" ] || fail "$shown exits $rc, not $code: $(head -c 300 err)"
+  [ "$code" -ne 0 ] || [ -s "$fixtures/$x01""victim" ] || fail "$shown did not write the file it was told"
+  grep -qx untouched "$fixtures/victim" || fail "$shown wrote over victim"
+  rm -f "$fixtures/$x01""victim" "$fixtures/out.rif"
 done
 # A name given with 0x01 is stored with it, and found again by it (on a level of the demo game).
 cp "$bin/../demo-game/levels/outpost.rif" "$fixtures/named.rif" || fail "the demo game's outpost is not built"
