@@ -256,7 +256,7 @@ x01_cases=(
   "rif|names @level.rif|1"
   "rimtool|info @X.rim|1"
   "ffltool|list @A.ffl|1"
-  "rifpack|d @plain.rif out.rif|1"
+  "rifpack|c @plain.rif out.rif|1"
   "level-passes|dump @level.rif|1"
   "rif|resave level.rif @victim|0"
   "rif|new @victim|0"
@@ -278,14 +278,17 @@ for case in "${x01_cases[@]}"; do
   grep -qx untouched "$fixtures/victim" || fail "$shown wrote over victim"
   rm -f "$fixtures/$x01""victim" "$fixtures/out.rif"
 done
-# A name given with 0x01 is stored with it, and found again by it (on a level of the demo game).
+# A name given with 0x01 is stored with it, and found again by it (the first named item of a
+# level of the demo game).
 cp "$bin/../demo-game/levels/outpost.rif" "$fixtures/named.rif" || fail "the demo game's outpost is not built"
-if (cd "$fixtures" && "$bin/rif" rename named.rif renamed.rif "Crate 1" "$x01""AB" &&
-    "$bin/rif" rename renamed.rif back.rif "$x01""AB" "Crate 1") 2>err; then
-  grep -qx "object $x01""AB" <(cd "$fixtures" && "$bin/rif" names renamed.rif 2>/dev/null) ||
-    fail "rif rename did not store the name \\x01AB as given: $(cd "$fixtures" && "$bin/rif" names renamed.rif | head -c 200)"
+first=$(cd "$fixtures" && "$bin/rif" names named.rif 2>/dev/null | head -n 1)
+kind=${first%% *} name=${first#* }
+if (cd "$fixtures" && "$bin/rif" rename named.rif renamed.rif "$name" "$x01""AB" &&
+    "$bin/rif" rename renamed.rif back.rif "$x01""AB" "$name") 2>err; then
+  grep -qx "$kind $x01""AB" <(cd "$fixtures" && "$bin/rif" names renamed.rif 2>/dev/null) ||
+    fail "rif rename did not store the name \\x01AB as given: $(cd "$fixtures" && "$bin/rif" names renamed.rif 2>/dev/null | tr '\n' ' ' | head -c 200)"
 else
-  fail "rif rename with a name starting with 0x01 fails: $(head -c 300 err)"
+  fail "rif rename of $kind '$name' to a name starting with 0x01 fails: $(head -c 300 err)"
 fi
 rm -rf "$fixtures"
 
