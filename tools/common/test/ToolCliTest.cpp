@@ -77,7 +77,7 @@ TEST(ToolCli, EveryWordReachesTheToolAsGiven) {
         {"-- with numbers", {"-3", "--", "--flag"}, true, {"-3", "--flag"}, ""},
         {"a lone dash is an operand", {"-", "x"}, false, {"-", "x"}, ""},
         {"an empty word", {"", "x"}, true, {"", "x"}, ""},
-        {"a negative number without the numbers' reading", {"-5"}, false, {}, "", false, 2, "unknown option '-5'"},
+        {"-5 where no numbers are read", {"-5"}, false, {}, "", false, 2, "unknown option '-5'"},
         {"no number", {"-5x"}, true, {}, "", false, 2, "unknown option '-5x'"},
         {"an option word with 0x01", {"-\x01"}, false, {}, "", false, 2, "unknown option '-\\x01'"},
         {"--out without its value", {"a", "--out"}, true, {}, "", false, 2, "option '--out' needs a value"},

@@ -54,11 +54,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <malloc.h>
 #include <map>
 #include <memory>
-#include <fstream>
 #include <packwell/Packwell.h>
 #include <platform/ChildProcess.h>
 #include <platform/DebugOutput.h>
@@ -744,8 +744,8 @@ public:
             const auto small = byModules.find(50), large = byModules.find(200);
             if (small != byModules.end() && large != byModules.end()) {
                 const double ratio = large->second / small->second;
-                std::printf("%-16s 125k -> 500k polygons: %8.1f -> %8.1f ms = x%.2f for x4 %s\n", step.c_str(),
-                            small->second, large->second, ratio, verdict(ratio, 4));
+                std::printf("%-16s 125k -> 500k polygons: %8.1f -> %8.1f ms = x%.2f for x4 %s\n",
+                            step.c_str(), small->second, large->second, ratio, verdict(ratio, 4));
             }
         }
         const auto warm = m_ms.find("Load"), cold = m_ms.find("LoadColdHeap");
@@ -775,10 +775,11 @@ public:
                     const double ratio = ms / open->second.at(objects);
                     const bool within = ratio <= 2;
                     failed += within ? 0 : 1;
-                    std::printf("Merge of %ld objects placing one shape of %d vertices: %.1f ms, its open %.1f ms "
-                                "= x%.2f (within x2: %s)\n",
-                                objects, kLargeShapeVertices, ms, open->second.at(objects), ratio,
-                                within ? "ok" : "FAIL");
+                    std::printf(
+                        "Merge of %ld objects placing one shape of %d vertices: %.1f ms, its open %.1f ms "
+                        "= x%.2f (within x2: %s)\n",
+                        objects, kLargeShapeVertices, ms, open->second.at(objects), ratio,
+                        within ? "ok" : "FAIL");
                 }
         return failed;
     }
@@ -819,7 +820,8 @@ public:
                 (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
                 continue;
             m_figures.Add(name.substr(0, slash), std::atol(name.c_str() + slash + 1),
-                          run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6));
+                          run.GetAdjustedRealTime() *
+                              (run.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6));
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -1030,9 +1032,10 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--write-items") == 0) {
         platform::setDebugSink([](std::string_view) {});
         const int count = std::atoi(argv[3]);
-        const ItemKind kinds[] = {ItemKind::SpawnPoints,  ItemKind::SoundObjects,    ItemKind::Objects,
-                                  ItemKind::AnimatedPolygons, ItemKind::SubShapesNaN, ItemKind::SubShapesFinite,
-                                  ItemKind::ObjectsOnLargeShape};
+        const ItemKind kinds[] = {
+            ItemKind::SpawnPoints,        ItemKind::SoundObjects, ItemKind::Objects,
+            ItemKind::AnimatedPolygons,   ItemKind::SubShapesNaN, ItemKind::SubShapesFinite,
+            ItemKind::ObjectsOnLargeShape};
         const ItemKind* kind = std::find_if(std::begin(kinds), std::end(kinds), [&](ItemKind k) {
             return std::strcmp(argv[2], ItemKindName(k)) == 0;
         });

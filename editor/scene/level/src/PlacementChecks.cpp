@@ -94,8 +94,8 @@ std::shared_ptr<const std::vector<FieldFault>> PlacementChecks::ShapeFaults(cons
     ShapeFacts& facts = m_shapes[&shape];
     if (!facts.faults) {
         std::vector<FieldFault> faults = ShapeNumberFaults(shape);
-        facts.faults = faults.empty() ? nullptr
-                                      : std::make_shared<const std::vector<FieldFault>>(std::move(faults));
+        facts.faults =
+            faults.empty() ? nullptr : std::make_shared<const std::vector<FieldFault>>(std::move(faults));
     }
     return *facts.faults;
 }

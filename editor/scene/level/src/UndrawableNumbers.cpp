@@ -54,7 +54,8 @@ std::vector<FieldFault> ObjectEditFaults(const CZorObject2& object, const float 
     std::vector<FieldFault> after = checks.PlacementFaults(object, position, orientation);
     if (after.empty())
         return after;
-    const std::vector<FieldFault> before = checks.PlacementFaults(object, object.m_vPosition, object.m_qOrientation);
+    const std::vector<FieldFault> before =
+        checks.PlacementFaults(object, object.m_vPosition, object.m_qOrientation);
     std::erase_if(after, [&](const FieldFault& f) {
         return std::any_of(before.begin(), before.end(),
                            [&](const FieldFault& b) { return b.field == f.field && b.fault == f.fault; });
