@@ -277,6 +277,15 @@ std::unique_ptr<CZorScene2> ItemLevel(ItemKind kind, int count) {
             ++scene->m_nObjects;
         }
     };
+    // The level's one shape, read as a level reads it and numbered 1, and `n` objects placing it.
+    auto objectsOnShape = [&](const scenetest::ShapeSpec& spec, int n) {
+        scenetest::Tree item(scenetest::BuildShape(spec));
+        auto* shape = new CZorShape(nullptr);
+        shape->Read(item.get(), false);
+        shape->m_dwShapeId = 1;
+        scene->m_pShapes = shape;
+        placeObjects(n);
+    };
     switch (kind) {
     case ItemKind::SpawnPoints: {
         CZorSpawnPoint2* last = nullptr;
@@ -308,15 +317,9 @@ std::unique_ptr<CZorScene2> ItemLevel(ItemKind kind, int count) {
             scene->m_pSoundManager->AddObject(object);
         }
         break;
-    case ItemKind::Objects: {
-        scenetest::Tree item(scenetest::BuildShape(scenetest::SimpleShape()));
-        auto* shape = new CZorShape(nullptr);
-        shape->Read(item.get(), false);
-        shape->m_dwShapeId = 1;
-        scene->m_pShapes = shape;
-        placeObjects(count);
+    case ItemKind::Objects:
+        objectsOnShape(scenetest::SimpleShape(), count);
         break;
-    }
     case ItemKind::SubShapesNaN:
     case ItemKind::SubShapesFinite: {
         scenetest::ShapeSpec spec = scenetest::SimpleShape();
@@ -327,12 +330,7 @@ std::unique_ptr<CZorScene2> ItemLevel(ItemKind kind, int count) {
         if (kind == ItemKind::SubShapesNaN)
             sub.radius = sub.centreRadius = std::numeric_limits<float>::quiet_NaN();
         spec.subShapes.assign(std::size_t(count), sub);
-        scenetest::Tree item(scenetest::BuildShape(spec));
-        auto* shape = new CZorShape(nullptr);
-        shape->Read(item.get(), false);
-        shape->m_dwShapeId = 1;
-        scene->m_pShapes = shape;
-        placeObjects(kSubShapeObjects);
+        objectsOnShape(spec, kSubShapeObjects);
         break;
     }
     case ItemKind::ObjectsOnLargeShape: {
@@ -343,12 +341,7 @@ std::unique_ptr<CZorScene2> ItemLevel(ItemKind kind, int count) {
             spec.vertices.insert(spec.vertices.end(), {(v % 500) * 10, (v / 500) % 2 * 10, (v / 1000) * 10});
             spec.normals.insert(spec.normals.end(), {0.0f, 1.0f, 0.0f});
         }
-        scenetest::Tree item(scenetest::BuildShape(spec));
-        auto* shape = new CZorShape(nullptr);
-        shape->Read(item.get(), false);
-        shape->m_dwShapeId = 1;
-        scene->m_pShapes = shape;
-        placeObjects(count);
+        objectsOnShape(spec, count);
         break;
     }
     case ItemKind::AnimatedPolygons: {
