@@ -243,6 +243,53 @@ for case in "${fifo_cases[@]}"; do
   grep -q "out.fifo" err || fail "$tool $args: the error does not name the FIFO: $(head -c 300 err)"
   [ -p "$fixtures/out.fifo" ] || { fail "$tool $args replaced the FIFO"; rm -f "$fixtures/out.fifo"; mkfifo "$fixtures/out.fifo"; }
 done
+
+# Every operand reaches the tool as given, whatever its first byte: a word starting with 0x01
+# names its own file, never the file the rest of it names. Reading, the tool finds no such file
+# (exit 1), though the file without the byte is there; writing, it writes the file it was told
+# (exit 0) and leaves "victim" alone. "tool|arguments, @ standing for 0x01|exit code"
+printf 'untouched\n' > "$fixtures/victim"
+x01=$'\x01'
+x01_cases=(
+  "rifdump|@plain.rif|1"
+  "rif|info @level.rif|1"
+  "rif|names @level.rif|1"
+  "rimtool|info @X.rim|1"
+  "ffltool|list @A.ffl|1"
+  "rifpack|c @plain.rif out.rif|1"
+  "level-passes|dump @level.rif|1"
+  "rif|resave level.rif @victim|0"
+  "rif|new @victim|0"
+  "rifdump|--sample @victim|0"
+  "rifdump|--recompile plain.rif @victim|0"
+  "rifpack|c plain.rif @victim|0"
+  "rimtool|png X.rim 1 @victim|0"
+  "ffltool|create @victim a.txt|0"
+  "level-passes|ambience level.rif @victim 65536|0"
+)
+for case in "${x01_cases[@]}"; do
+  IFS='|' read -r tool args code <<<"$case"
+  args=${args//@/$x01}
+  shown="$tool ${args//$x01/\\x01}"
+  # shellcheck disable=SC2086
+  rc=0; (cd "$fixtures" && timeout 60 "$bin/$tool" $args) >out 2>err || rc=$?
+  [ "$rc" -eq "$code" ] || fail "$shown exits $rc, not $code: $(head -c 300 err)"
+  [ "$code" -ne 0 ] || [ -s "$fixtures/$x01""victim" ] || fail "$shown did not write the file it was told"
+  grep -qx untouched "$fixtures/victim" || fail "$shown wrote over victim"
+  rm -f "$fixtures/$x01""victim" "$fixtures/out.rif"
+done
+# A name given with 0x01 is stored with it, and found again by it (the first named item of a
+# level of the demo game).
+cp "$bin/../demo-game/levels/outpost.rif" "$fixtures/named.rif" || fail "the demo game's outpost is not built"
+first=$(cd "$fixtures" && "$bin/rif" names named.rif 2>/dev/null | head -n 1)
+kind=${first%% *} name=${first#* }
+if (cd "$fixtures" && "$bin/rif" rename named.rif renamed.rif "$name" "$x01""AB" &&
+    "$bin/rif" rename renamed.rif back.rif "$x01""AB" "$name") 2>err; then
+  grep -qx "$kind $x01""AB" <(cd "$fixtures" && "$bin/rif" names renamed.rif 2>/dev/null) ||
+    fail "rif rename did not store the name \\x01AB as given: $(cd "$fixtures" && "$bin/rif" names renamed.rif 2>/dev/null | tr '\n' ' ' | head -c 200)"
+else
+  fail "rif rename of $kind '$name' to a name starting with 0x01 fails: $(head -c 300 err)"
+fi
 rm -rf "$fixtures"
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }

@@ -20,6 +20,14 @@
 // 10,000 items (10x the work). SubShapeOpen opens 2000 objects placing one shape of 5,000 or 20,000
 // sub-shapes, with the check an open runs, radii NaN against finite. ItemMerge merges every object of a level
 // of plain objects, as placed objects, into the same level opened (twice the items at the end).
+// LargeShapeOpen and LargeShapeMerge open, and merge into a new level, 20,000 objects placing one
+// shape of 200,000 vertices: each checks the shape once, so the merge costs about what the open does.
+//
+// Every size of every case runs in a process of its own, started afresh from this one, so that
+// each starts from the same state: in one process a small size would run on a heap the earlier
+// cases grew, and its growth line against the large size would show growth that is not there.
+// A growth line ends "ok" within twice the work, else "FAIL": the cost grows faster than the
+// work, a real fault to look into.
 //
 //   level_benchmark --write-level MODULES FILE   writes the level of MODULES modules to FILE
 //                                                 (for timing the editor on it) and ends
@@ -27,7 +35,9 @@
 //                                                 (spawn-points, sound-objects, objects,
 //                                                 animated-polygons; sub-shapes-nan and
 //                                                 sub-shapes-finite: 2000 objects placing one
-//                                                 shape of COUNT sub-shapes) and ends
+//                                                 shape of COUNT sub-shapes;
+//                                                 objects-on-large-shape: COUNT objects placing
+//                                                 one shape of 200,000 vertices) and ends
 //   level_benchmark --load-level FILE            loads FILE once in this fresh process, runs
 //                                                 the open's check for numbers that cannot be
 //                                                 drawn, and prints the times and the peak
@@ -38,16 +48,19 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <bindings/ModuleSlots.h>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <malloc.h>
 #include <map>
 #include <memory>
 #include <packwell/Packwell.h>
+#include <platform/ChildProcess.h>
 #include <platform/DebugOutput.h>
 #include <platform/LargeBlocks.h>
 #include <scene/RifAccess.h>
@@ -62,6 +75,7 @@
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -96,6 +110,19 @@ scenetest::ShapeSpec ModuleShape(std::uint32_t id) {
     return s;
 }
 
+// Where the level files are written: a folder the first process makes and hands to the process
+// of each case, so that each file is written once for the whole run and removed at its end.
+std::filesystem::path levelFolder;
+
+std::filesystem::path LevelFolder() {
+    if (levelFolder.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "level-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            levelFolder = pattern;
+    }
+    return levelFolder;
+}
+
 // The level files written so far, by module count.
 std::map<int, std::string> files;
 
@@ -104,6 +131,9 @@ const std::string& LevelFile(int modules) {
     auto found = files.find(modules);
     if (found != files.end())
         return found->second;
+    const std::string path = (LevelFolder() / ("modules-" + std::to_string(modules) + ".rif")).string();
+    if (std::filesystem::exists(path))
+        return files[modules] = path;
     CZorSceneLoader loader(nullptr, nullptr);
     std::unique_ptr<CZorScene2> scene(loader.CreateEmptyScene());
     scene->SetRIFName("bench.rif");
@@ -139,19 +169,25 @@ const std::string& LevelFile(int modules) {
         lastModule = module;
         ++scene->m_nModules;
     }
-    const std::string path =
-        (std::filesystem::temp_directory_path() /
-         ("level-bench-" + std::to_string(getpid()) + "-" + std::to_string(modules) + ".rif"))
-            .string();
     std::string& file = files[modules];
     if (scene::SaveLevelFile(*scene, path))
         file = path;
     return file;
 }
 
-// The last two: 2000 objects placing one shape of COUNT sub-shapes, whose radii are NaN or finite.
-enum class ItemKind { SpawnPoints, SoundObjects, Objects, AnimatedPolygons, SubShapesNaN, SubShapesFinite };
+// SubShapes*: 2000 objects placing one shape of COUNT sub-shapes, whose radii are NaN or finite;
+// ObjectsOnLargeShape: COUNT objects placing one shape of 200,000 vertices.
+enum class ItemKind {
+    SpawnPoints,
+    SoundObjects,
+    Objects,
+    AnimatedPolygons,
+    SubShapesNaN,
+    SubShapesFinite,
+    ObjectsOnLargeShape
+};
 constexpr int kSubShapeObjects = 2000;
+constexpr int kLargeShapeVertices = 200000;
 
 const char* ItemKindName(ItemKind kind) {
     switch (kind) {
@@ -167,6 +203,8 @@ const char* ItemKindName(ItemKind kind) {
         return "sub-shapes-nan";
     case ItemKind::SubShapesFinite:
         return "sub-shapes-finite";
+    case ItemKind::ObjectsOnLargeShape:
+        return "objects-on-large-shape";
     }
     return "objects";
 }
@@ -239,6 +277,15 @@ std::unique_ptr<CZorScene2> ItemLevel(ItemKind kind, int count) {
             ++scene->m_nObjects;
         }
     };
+    // The level's one shape, read as a level reads it and numbered 1, and `n` objects placing it.
+    auto objectsOnShape = [&](const scenetest::ShapeSpec& spec, int n) {
+        scenetest::Tree item(scenetest::BuildShape(spec));
+        auto* shape = new CZorShape(nullptr);
+        shape->Read(item.get(), false);
+        shape->m_dwShapeId = 1;
+        scene->m_pShapes = shape;
+        placeObjects(n);
+    };
     switch (kind) {
     case ItemKind::SpawnPoints: {
         CZorSpawnPoint2* last = nullptr;
@@ -270,15 +317,9 @@ std::unique_ptr<CZorScene2> ItemLevel(ItemKind kind, int count) {
             scene->m_pSoundManager->AddObject(object);
         }
         break;
-    case ItemKind::Objects: {
-        scenetest::Tree item(scenetest::BuildShape(scenetest::SimpleShape()));
-        auto* shape = new CZorShape(nullptr);
-        shape->Read(item.get(), false);
-        shape->m_dwShapeId = 1;
-        scene->m_pShapes = shape;
-        placeObjects(count);
+    case ItemKind::Objects:
+        objectsOnShape(scenetest::SimpleShape(), count);
         break;
-    }
     case ItemKind::SubShapesNaN:
     case ItemKind::SubShapesFinite: {
         scenetest::ShapeSpec spec = scenetest::SimpleShape();
@@ -289,12 +330,18 @@ std::unique_ptr<CZorScene2> ItemLevel(ItemKind kind, int count) {
         if (kind == ItemKind::SubShapesNaN)
             sub.radius = sub.centreRadius = std::numeric_limits<float>::quiet_NaN();
         spec.subShapes.assign(std::size_t(count), sub);
-        scenetest::Tree item(scenetest::BuildShape(spec));
-        auto* shape = new CZorShape(nullptr);
-        shape->Read(item.get(), false);
-        shape->m_dwShapeId = 1;
-        scene->m_pShapes = shape;
-        placeObjects(kSubShapeObjects);
+        objectsOnShape(spec, kSubShapeObjects);
+        break;
+    }
+    case ItemKind::ObjectsOnLargeShape: {
+        // The two polygons of the simple shape over a grid of vertices 10 units apart.
+        scenetest::ShapeSpec spec = scenetest::SimpleShape();
+        spec.id = 1;
+        for (int v = static_cast<int>(spec.vertices.size() / 3); v < kLargeShapeVertices; ++v) {
+            spec.vertices.insert(spec.vertices.end(), {(v % 500) * 10, (v / 500) % 2 * 10, (v / 1000) * 10});
+            spec.normals.insert(spec.normals.end(), {0.0f, 1.0f, 0.0f});
+        }
+        objectsOnShape(spec, count);
         break;
     }
     case ItemKind::AnimatedPolygons: {
@@ -324,11 +371,11 @@ const std::string& ItemLevelFile(ItemKind kind, int count) {
     auto found = itemFiles.find(key);
     if (found != itemFiles.end())
         return found->second;
-    std::unique_ptr<CZorScene2> scene = ItemLevel(kind, count);
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("level-bench-" + std::to_string(getpid()) + "-" +
-                                                   ItemKindName(kind) + "-" + std::to_string(count) + ".rif"))
-            .string();
+        (LevelFolder() / (std::string(ItemKindName(kind)) + "-" + std::to_string(count) + ".rif")).string();
+    if (std::filesystem::exists(path))
+        return itemFiles[key] = path;
+    std::unique_ptr<CZorScene2> scene = ItemLevel(kind, count);
     std::string& file = itemFiles[key];
     if (scene::SaveLevelFile(*scene, path))
         file = path;
@@ -348,6 +395,15 @@ bool Prepare(benchmark::State& state) {
     return true;
 }
 
+// Runs `step` once untimed, then once per timed iteration: every size's iterations run on a heap
+// that has held the work before, whatever their number (a large size may run once, a small one
+// many times, and an untimed first run keeps the first touch of fresh memory out of both).
+template <class Step> void RunWarm(benchmark::State& state, Step step) {
+    step();
+    for (auto _ : state)
+        step();
+}
+
 void Report(benchmark::State& state) {
     state.counters["polygons"] = double(state.range(0) * kPolygonsPerModule);
     state.counters["modules"] = double(state.range(0));
@@ -357,12 +413,12 @@ void Decode(benchmark::State& state) {
     if (!Prepare(state))
         return;
     const std::string& path = LevelFile(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    RunWarm(state, [&] {
         const scene::LevelBytes file = scene::ReadLevelBytes(path);
         RIFITEM* root = scene::ParseRifBuffer(file.bytes.data(), file.bytes.size());
         benchmark::DoNotOptimize(root);
         scene::DeleteItem(root);
-    }
+    });
     Report(state);
 }
 
@@ -370,16 +426,22 @@ void LoadWith(benchmark::State& state, bool coldHeap) {
     if (!Prepare(state))
         return;
     const std::string& path = LevelFile(static_cast<int>(state.range(0)));
+    // Handed back after each load on a cold heap, the untimed first one too.
+    const auto handBack = [&] {
+        if (coldHeap) {
+            malloc_trim(0);
+            platform::LargeBlocks::trim();
+        }
+    };
+    scene::ReadLevelFile(path);
+    handBack();
     for (auto _ : state) {
         std::unique_ptr<CZorScene2> scene = scene::ReadLevelFile(path).scene;
         if (!scene || scene->m_nModules != std::uint32_t(state.range(0)))
             state.SkipWithError("the level did not load");
         state.PauseTiming();
         scene.reset();
-        if (coldHeap) {
-            malloc_trim(0);
-            platform::LargeBlocks::trim();
-        }
+        handBack();
         state.ResumeTiming();
     }
     Report(state);
@@ -399,9 +461,10 @@ void Save(benchmark::State& state) {
     const std::string& path = LevelFile(static_cast<int>(state.range(0)));
     std::unique_ptr<CZorScene2> scene = scene::ReadLevelFile(path).scene;
     const std::string out = path + ".saved";
-    for (auto _ : state)
+    RunWarm(state, [&] {
         if (!scene || !scene::SaveLevelFile(*scene, out))
             state.SkipWithError("the level could not be saved");
+    });
     std::filesystem::remove(out);
     Report(state);
 }
@@ -412,7 +475,7 @@ void BuildAndCompile(benchmark::State& state) {
         return;
     const std::string& path = LevelFile(static_cast<int>(state.range(0)));
     std::unique_ptr<CZorScene2> scene = scene::ReadLevelFile(path).scene;
-    for (auto _ : state) {
+    RunWarm(state, [&] {
         RIFITEM* root = scene ? scene->BuildRifTree() : nullptr;
         std::uint32_t length = 0;
         void* bytes = root ? g_pfnCompileRif(root, &length) : nullptr;
@@ -420,7 +483,7 @@ void BuildAndCompile(benchmark::State& state) {
             state.SkipWithError("the level could not be compiled");
         scene::DeleteItem(root);
         g_pfnReleaseBuffer(bytes);
-    }
+    });
     Report(state);
 }
 
@@ -431,14 +494,14 @@ void Compress(benchmark::State& state) {
     const std::string& path = LevelFile(static_cast<int>(state.range(0)));
     const scene::LevelBytes file = scene::ReadLevelBytes(path);
     const PACKWELLEXPORT& packwell = scenetest::PackwellTable();
-    for (auto _ : state) {
+    RunWarm(state, [&] {
         DWORD length = 0;
         void* packed =
             packwell.pfnCompressRIF(file.bytes.data(), static_cast<LONG>(file.bytes.size()), &length);
         if (!packed)
             state.SkipWithError("the level could not be compressed");
         packwell.pfnReleaseMemory(packed);
-    }
+    });
     state.counters["bytes"] = double(file.bytes.size());
     Report(state);
 }
@@ -471,6 +534,7 @@ std::uint64_t CountItems(const CZorScene2& scene, ItemKind kind) {
                 ++n;
         break;
     case ItemKind::Objects:
+    case ItemKind::ObjectsOnLargeShape:
         for (const CZorObject2* o = scene.m_pObjects; o; o = o->m_pNext)
             ++n;
         break;
@@ -561,10 +625,11 @@ void ItemUndrawable(benchmark::State& state) {
 }
 
 // What opening a level costs with its check for numbers that cannot be drawn: the read, the
-// check and its message, over 2000 objects placing one shape of that many sub-shapes whose
-// radii are NaN (each object's shape named) or finite (nothing to tell). The two should cost
-// about the same.
-void SubShapeOpen(benchmark::State& state, ItemKind kind) {
+// check and its message. SubShapeOpen: over 2000 objects placing one shape of that many
+// sub-shapes whose radii are NaN (each object's shape named) or finite (nothing to tell); the two
+// should cost about the same. LargeShapeOpen: over that many objects placing one shape of 200,000
+// vertices, looked at once whatever the number of objects (LargeShapeMerge is measured against it).
+void OpenWithCheck(benchmark::State& state, ItemKind kind) {
     const std::string* path = PrepareItems(state, kind);
     if (!path)
         return;
@@ -583,14 +648,15 @@ void SubShapeOpen(benchmark::State& state, ItemKind kind) {
         scene.reset();
         state.ResumeTiming();
     }
-    state.counters["sub_shapes"] = double(state.range(0));
+    state.counters[kind == ItemKind::ObjectsOnLargeShape ? "items" : "sub_shapes"] = double(state.range(0));
     state.counters["message_bytes"] = double(told);
 }
 
-// Every object of the level merged into the level itself, as placed objects: the merged ones
-// go behind as many objects already there.
-void ItemMerge(benchmark::State& state) {
-    const std::string* path = PrepareItems(state, ItemKind::Objects);
+// Every object of a level merged, as placed objects, into the level itself opened (ItemMerge:
+// the merged ones go behind as many objects already there) or into a new level (LargeShapeMerge:
+// each object checked where it will stand, the shape they all place looked at once).
+void MergeEveryObject(benchmark::State& state, ItemKind kind, bool intoItself) {
+    const std::string* path = PrepareItems(state, kind);
     if (!path)
         return;
     const auto takeAll = [](RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
@@ -598,12 +664,20 @@ void ItemMerge(benchmark::State& state) {
         mode = 1;
         return true;
     };
-    const auto count = static_cast<std::uint32_t>(state.range(0));
+    const auto target = [&]() -> std::unique_ptr<CZorScene2> {
+        if (intoItself)
+            return scene::ReadLevelFile(*path).scene;
+        CZorSceneLoader loader(nullptr, nullptr);
+        return std::unique_ptr<CZorScene2>(loader.CreateEmptyScene());
+    };
+    const auto merged = static_cast<std::uint32_t>(state.range(0)) * (intoItself ? 2 : 1);
+    if (std::unique_ptr<CZorScene2> once = target()) // once untimed, as for ItemOpen
+        once->MergeRIF(*path, takeAll);
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<CZorScene2> scene = scene::ReadLevelFile(*path).scene;
+        std::unique_ptr<CZorScene2> scene = target();
         state.ResumeTiming();
-        if (!scene || !scene->MergeRIF(*path, takeAll) || scene->m_nObjects != 2 * count)
+        if (!scene || !scene->MergeRIF(*path, takeAll) || scene->m_nObjects != merged)
             state.SkipWithError("the objects were not merged");
         state.PauseTiming();
         scene.reset();
@@ -626,30 +700,46 @@ long PeakResidentKilobytes() {
     return kb;
 }
 
-// The console's report, keeping each step's milliseconds by module count for the side-by-side
-// figures.
-class SideBySide : public benchmark::ConsoleReporter {
+// Each case's milliseconds by size, gathered from the process of each case, and the side-by-side
+// figures printed from them at the end.
+class GrowthFigures {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            std::string name = run.benchmark_name();
-            if (const std::size_t suffix = name.rfind("/real_time"); suffix != std::string::npos)
-                name.erase(suffix);
-            const std::size_t slash = name.rfind('/');
-            if (slash == std::string::npos || run.error_occurred || run.iterations == 0 ||
-                (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
-                continue;
-            m_ms[name.substr(0, slash)][std::atol(name.c_str() + slash + 1)] =
-                run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6);
-        }
-        ConsoleReporter::ReportRuns(runs);
+    void Add(const std::string& step, long size, double ms) { m_ms[step][size] = ms; }
+
+    // One line "step size ms" per figure, appended to `path` by the process of a case.
+    void AppendTo(const std::string& path) const {
+        std::ofstream out(path, std::ios::app);
+        out.precision(17);
+        for (const auto& [step, bySize] : m_ms)
+            for (const auto& [size, ms] : bySize)
+                out << step << ' ' << size << ' ' << ms << '\n';
     }
-    void PrintFigures() const {
+    void ReadFrom(const std::string& path) {
+        std::ifstream in(path);
+        std::string step;
+        long size = 0;
+        double ms = 0;
+        while (in >> step >> size >> ms)
+            Add(step, size, ms);
+    }
+
+    // The figures; returns how many growth lines failed (grew faster than twice the work).
+    int Print() const {
+        int failed = 0;
+        // "ok" within twice the work, else "FAIL".
+        const auto verdict = [&](double ratio, double work) {
+            if (ratio <= 2 * work)
+                return "ok";
+            ++failed;
+            return "FAIL";
+        };
         for (const auto& [step, byModules] : m_ms) {
             const auto small = byModules.find(50), large = byModules.find(200);
-            if (small != byModules.end() && large != byModules.end())
-                std::printf("%-16s 125k -> 500k polygons: %8.1f -> %8.1f ms = x%.2f for x4\n", step.c_str(),
-                            small->second, large->second, large->second / small->second);
+            if (small != byModules.end() && large != byModules.end()) {
+                const double ratio = large->second / small->second;
+                std::printf("%-16s 125k -> 500k polygons: %8.1f -> %8.1f ms = x%.2f for x4 %s\n",
+                            step.c_str(), small->second, large->second, ratio, verdict(ratio, 4));
+            }
         }
         const auto warm = m_ms.find("Load"), cold = m_ms.find("LoadColdHeap");
         if (warm != m_ms.end() && cold != m_ms.end())
@@ -660,18 +750,203 @@ public:
                                 cold->second.at(modules) / ms);
         for (const auto& [step, byCount] : m_ms) {
             const auto small = byCount.find(10000), large = byCount.find(100000);
-            if (small != byCount.end() && large != byCount.end())
-                std::printf("%-28s 10k -> 100k items: %8.1f -> %8.1f ms = x%.2f for x10\n", step.c_str(),
-                            small->second, large->second, large->second / small->second);
-            if (const auto middle = byCount.find(40000); small != byCount.end() && middle != byCount.end())
-                std::printf("%-28s 10k ->  40k items: %8.1f -> %8.1f ms = x%.2f for x4\n", step.c_str(),
-                            small->second, middle->second, middle->second / small->second);
+            if (small != byCount.end() && large != byCount.end()) {
+                const double ratio = large->second / small->second;
+                std::printf("%-28s 10k -> 100k items: %8.1f -> %8.1f ms = x%.2f for x10 %s\n", step.c_str(),
+                            small->second, large->second, ratio, verdict(ratio, 10));
+            }
+            if (const auto middle = byCount.find(40000); small != byCount.end() && middle != byCount.end()) {
+                const double ratio = middle->second / small->second;
+                std::printf("%-28s 10k ->  40k items: %8.1f -> %8.1f ms = x%.2f for x4 %s\n", step.c_str(),
+                            small->second, middle->second, ratio, verdict(ratio, 4));
+            }
         }
+        const auto open = m_ms.find("LargeShapeOpen"), merge = m_ms.find("LargeShapeMerge");
+        if (open != m_ms.end() && merge != m_ms.end())
+            for (const auto& [objects, ms] : merge->second)
+                if (open->second.count(objects)) {
+                    const double ratio = ms / open->second.at(objects);
+                    const bool within = ratio <= 2;
+                    failed += within ? 0 : 1;
+                    std::printf(
+                        "Merge of %ld objects placing one shape of %d vertices: %.1f ms, its open %.1f ms "
+                        "= x%.2f (within x2: %s)\n",
+                        objects, kLargeShapeVertices, ms, open->second.at(objects), ratio,
+                        within ? "ok" : "FAIL");
+                }
+        return failed;
     }
 
 private:
     std::map<std::string, std::map<long, double>> m_ms;
 };
+
+// The console's report of one case, keeping its milliseconds for the side-by-side figures. The
+// process of every case but the first leaves out the context and the table's head, and all use
+// the column width of the whole run, so that together they print one table; counters are named
+// on each line (cases count different things), in colour on a terminal.
+class SideBySide : public benchmark::ConsoleReporter {
+public:
+    SideBySide(GrowthFigures& figures, std::size_t nameWidth, bool head)
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None), m_figures(figures),
+          m_nameWidth(nameWidth), m_head(head) {}
+
+    bool ReportContext(const Context& context) override {
+        std::ostringstream unseen;
+        std::ostream& errors = GetErrorStream();
+        if (!m_head)
+            SetErrorStream(&unseen);
+        const bool ok = ConsoleReporter::ReportContext(context);
+        SetErrorStream(&errors);
+        if (m_nameWidth)
+            name_field_width_ = m_nameWidth;
+        printed_header_ = !m_head;
+        return ok;
+    }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            std::string name = run.benchmark_name();
+            if (const std::size_t suffix = name.rfind("/real_time"); suffix != std::string::npos)
+                name.erase(suffix);
+            const std::size_t slash = name.rfind('/');
+            if (slash == std::string::npos || run.error_occurred || run.iterations == 0 ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
+                continue;
+            m_figures.Add(name.substr(0, slash), std::atol(name.c_str() + slash + 1),
+                          run.GetAdjustedRealTime() *
+                              (run.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6));
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+private:
+    GrowthFigures& m_figures;
+    std::size_t m_nameWidth;
+    bool m_head;
+};
+
+// The names of the cases the command line selects, in the order they run, from the listing
+// Google Benchmark makes of them.
+class CaseList : public benchmark::BenchmarkReporter {
+public:
+    CaseList() { SetOutputStream(&m_listing); }
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>&) override {}
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        std::istringstream lines(m_listing.str());
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty())
+                names.push_back(line);
+        return names;
+    }
+
+private:
+    std::ostringstream m_listing;
+};
+
+// A regular expression matching exactly this name.
+std::string ExactName(const std::string& name) {
+    std::string pattern = "^";
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '/' && c != '_')
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
+// The options of this program for the process of one case (given by the first process only).
+constexpr const char* kCaseFolder = "--case-level-folder=";
+constexpr const char* kCaseFigures = "--case-figures=";
+constexpr const char* kCaseWidth = "--case-name-width=";
+constexpr const char* kCaseHead = "--case-head";
+
+// Runs each selected case in a process of its own, one after the other, and prints the
+// side-by-side figures of them all. Returns the exit code.
+int RunEachCaseAlone(int argc, char** argv) {
+    // The list first: this process runs no case itself, so it stays as every case's starts.
+    std::vector<char*> listArgs(argv, argv + argc);
+    std::string listFlag = "--benchmark_list_tests=true";
+    listArgs.push_back(listFlag.data());
+    int listCount = static_cast<int>(listArgs.size());
+    listArgs.push_back(nullptr);
+    benchmark::Initialize(&listCount, listArgs.data());
+    if (benchmark::ReportUnrecognizedArguments(listCount, listArgs.data()))
+        return 2;
+    CaseList list;
+    benchmark::RunSpecifiedBenchmarks(&list);
+    const std::vector<std::string> names = list.Names();
+    std::size_t width = 10;
+    for (const std::string& name : names)
+        width = std::max(width, name.size());
+
+    const std::filesystem::path folder = LevelFolder();
+    if (folder.empty()) {
+        std::fprintf(stderr, "level_benchmark: cannot make a folder for the level files\n");
+        return 1;
+    }
+    const std::string figuresFile = (folder / "figures.txt").string();
+    std::error_code ec;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    int failedCases = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        platform::ProcessLaunch launch;
+        launch.program = self;
+        launch.arguments.assign(argv + 1, argv + argc);
+        launch.arguments.push_back("--benchmark_filter=" + ExactName(names[i]));
+        launch.arguments.push_back(kCaseFolder + folder.string());
+        launch.arguments.push_back(kCaseFigures + figuresFile);
+        launch.arguments.push_back(kCaseWidth + std::to_string(width));
+        if (i == 0)
+            launch.arguments.push_back(kCaseHead);
+        std::fflush(stdout);
+        platform::ProcessError error;
+        const int code = platform::runProcessAndWait(launch, &error);
+        if (code != 0) {
+            std::fprintf(stderr, "level_benchmark: %s ended with %d%s%s\n", names[i].c_str(), code,
+                         error.message.empty() ? "" : ": ", error.message.c_str());
+            ++failedCases;
+        }
+    }
+    GrowthFigures figures;
+    figures.ReadFrom(figuresFile);
+    const int failedLines = figures.Print();
+    if (failedLines)
+        std::printf("%d growth lines grow faster than twice the work\n", failedLines);
+    std::filesystem::remove_all(folder, ec);
+    return failedCases ? 1 : 0;
+}
+
+// The process of one case: the options the first process added are taken off, then the case runs.
+int RunOneCase(int argc, char** argv) {
+    std::string figuresFile;
+    std::size_t width = 0;
+    bool head = false;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.rfind(kCaseFolder, 0) == 0)
+            levelFolder = word.substr(std::strlen(kCaseFolder));
+        else if (word.rfind(kCaseFigures, 0) == 0)
+            figuresFile = word.substr(std::strlen(kCaseFigures));
+        else if (word.rfind(kCaseWidth, 0) == 0)
+            width = std::strtoul(word.c_str() + std::strlen(kCaseWidth), nullptr, 10);
+        else if (word == kCaseHead)
+            head = true;
+        else
+            rest.push_back(argv[i]);
+    }
+    int count = static_cast<int>(rest.size());
+    rest.push_back(nullptr);
+    benchmark::Initialize(&count, rest.data());
+    GrowthFigures figures;
+    SideBySide reporter(figures, width, head);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    figures.AppendTo(figuresFile);
+    return 0;
+}
 
 } // namespace
 
@@ -709,14 +984,22 @@ void RegisterItemBenchmarks() {
         ->UseRealTime();
     for (const auto& [kindName, kind] :
          {std::pair{"nan", ItemKind::SubShapesNaN}, std::pair{"finite", ItemKind::SubShapesFinite}})
-        benchmark::RegisterBenchmark((std::string("SubShapeOpen/") + kindName).c_str(), SubShapeOpen, kind)
+        benchmark::RegisterBenchmark((std::string("SubShapeOpen/") + kindName).c_str(), OpenWithCheck, kind)
             ->Arg(5000)
             ->Arg(20000)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-    benchmark::RegisterBenchmark("ItemMerge", ItemMerge)
+    benchmark::RegisterBenchmark("ItemMerge", MergeEveryObject, ItemKind::Objects, true)
         ->Arg(10000)
         ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("LargeShapeOpen", OpenWithCheck, ItemKind::ObjectsOnLargeShape)
+        ->Arg(20000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("LargeShapeMerge", MergeEveryObject, ItemKind::ObjectsOnLargeShape, false)
+        ->Arg(20000)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 }
@@ -734,7 +1017,7 @@ int main(int argc, char** argv) {
         const bool ok = !written.empty() &&
                         std::filesystem::copy_file(written, argv[3],
                                                    std::filesystem::copy_options::overwrite_existing, ec);
-        std::filesystem::remove(written, ec);
+        std::filesystem::remove_all(LevelFolder(), ec);
         if (!ok)
             std::fprintf(stderr, "level_benchmark: cannot write %s\n", argv[3]);
         return ok ? 0 : 1;
@@ -742,9 +1025,10 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--write-items") == 0) {
         platform::setDebugSink([](std::string_view) {});
         const int count = std::atoi(argv[3]);
-        const ItemKind kinds[] = {ItemKind::SpawnPoints,  ItemKind::SoundObjects,
-                                  ItemKind::Objects,      ItemKind::AnimatedPolygons,
-                                  ItemKind::SubShapesNaN, ItemKind::SubShapesFinite};
+        const ItemKind kinds[] = {
+            ItemKind::SpawnPoints,        ItemKind::SoundObjects, ItemKind::Objects,
+            ItemKind::AnimatedPolygons,   ItemKind::SubShapesNaN, ItemKind::SubShapesFinite,
+            ItemKind::ObjectsOnLargeShape};
         const ItemKind* kind = std::find_if(std::begin(kinds), std::end(kinds), [&](ItemKind k) {
             return std::strcmp(argv[2], ItemKindName(k)) == 0;
         });
@@ -781,16 +1065,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     RegisterItemBenchmarks();
-    benchmark::Initialize(&argc, argv);
-    SideBySide reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintFigures();
-    benchmark::Shutdown();
-    for (const auto& [modules, path] : files)
-        if (!path.empty())
-            std::filesystem::remove(path);
-    for (const auto& [key, path] : itemFiles)
-        if (!path.empty())
-            std::filesystem::remove(path);
-    return 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], kCaseFigures, std::strlen(kCaseFigures)) == 0)
+            return RunOneCase(argc, argv);
+        if (std::strncmp(argv[i], "--benchmark_list_tests", 22) == 0) { // nothing runs: no process per case
+            benchmark::Initialize(&argc, argv);
+            benchmark::RunSpecifiedBenchmarks();
+            return 0;
+        }
+    }
+    return RunEachCaseAlone(argc, argv);
 }

@@ -20,6 +20,7 @@
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorPlacedObjectLight2.h>
 #include <scene/level/LevelFile.h>
+#include <scene/level/PlacementChecks.h>
 #include <scene/level/UndrawableNumbers.h>
 #include <scene/level/WorldVertexLimit.h>
 #include <scene/level/ZorObject2.h>
@@ -296,6 +297,8 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
     std::vector<CZorObject2*>& merged = pending.objects;
     std::unordered_map<std::uint32_t, CZorObject2*> byOldId;
     std::vector<std::string> refused; // objects whose numbers cannot live in this level
+    // Each merged shape's vertices are looked at once, however many chosen objects place it.
+    scene::PlacementChecks checks;
     for (RIFITEM* item : items) {
         std::unique_ptr<CZorObject2> read(new CZorObject2(m_pDevice));
         if (!read->ReadChunks(item))
@@ -306,7 +309,7 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
             read->m_dwFlags = kPlacedObjectFlags;
         // What can be told without its shape is told before the shapes are read (as a module or
         // not, the object stands where the merge puts it).
-        if (!scene::ObjectOwnFaults(*read, mergedPosition(*read).data(), read->m_qOrientation).empty()) {
+        if (!checks.OwnFaults(*read, mergedPosition(*read).data(), read->m_qOrientation).empty()) {
             refused.push_back(ObjectNameOf(*read));
             continue; // deleted while its placed light is still registered with this level's set
         }
@@ -343,7 +346,7 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
                 const auto shape = shapes.find(object->m_dwShapeId);
                 object->m_pShape = shape == shapes.end() ? nullptr : shape->second;
                 const std::vector<scene::FieldFault> faults =
-                    scene::ObjectOwnFaults(*object, mergedPosition(*object).data(), object->m_qOrientation);
+                    checks.OwnFaults(*object, mergedPosition(*object).data(), object->m_qOrientation);
                 object->m_pShape = nullptr;
                 if (faults.empty())
                     return false;
@@ -389,10 +392,13 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
 
     // The level with the merged objects must stay within what a level may hold.
     {
+        std::unordered_map<std::uint32_t, std::uint64_t> perShape; // each shape's polygons counted once
+        for (CZorShape* shape : mergedShapes)
+            perShape.emplace(shape->m_dwShapeId, scene::ShapeWorldVertices(*shape));
         std::uint64_t adding = 0;
         for (CZorObject2* o : merged)
-            if (const auto shape = shapes.find(o->m_dwShapeId); shape != shapes.end())
-                adding += scene::ShapeWorldVertices(*shape->second);
+            if (const auto shape = perShape.find(o->m_dwShapeId); shape != perShape.end())
+                adding += shape->second;
         const std::uint64_t total = scene::WorldVertexCount({m_pModules, m_pObjects}) + adding;
         if (total > scene::kMaxLevelWorldVertices) {
             const std::string reason =

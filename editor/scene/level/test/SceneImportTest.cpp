@@ -647,6 +647,56 @@ TEST(SceneImport, TheReferenceScalesVastFilesDownAndABrokenOneGivesNoScale) {
     }
 }
 
+// Objects placing one shape are each checked where they will stand, though the shape is looked at
+// once: a module whose shape would reach past the level's range where it stands stays out, its
+// neighbours placing the same shape come in, and so do all three as placed objects in front of
+// the camera.
+TEST_F(SceneMergeTest, ObjectsPlacingOneShapeAreEachCheckedWhereTheyWillStand) {
+    CZorScene2 other(nullptr);
+    other.m_pTextures = new CZorTextureList();
+    AddItem(other, 1, true, "near");
+    other.m_pShapes->m_Vertices[3] = 100000.0f; // the shape reaches 100,000 units along x
+    for (const auto& [name, x] : {std::pair{"edge", 2147400000.0f}, std::pair{"nearer", 20.0f}}) {
+        auto* module = new CZorObject2(nullptr);
+        module->SetName(name);
+        module->m_dwObjectId = other.m_nModules + 1;
+        module->m_dwShapeId = 1;
+        module->m_dwFlags = OBJFLAG_MODULE;
+        module->m_pShape = other.m_pShapes;
+        module->m_vPosition[0] = x;
+        AppendObject(other.m_pModules, module);
+        ++other.m_nModules;
+    }
+    ASSERT_TRUE(other.SaveRIF(Path("one-shape.rif")));
+
+    struct Case {
+        int mode;
+        bool edgeRefused;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.mode);
+        CZorScene2 target(nullptr);
+        target.m_pTextures = new CZorTextureList();
+        SceneMessages messages;
+        EXPECT_TRUE(target.MergeRIF(Path("one-shape.rif"), TakeAllAs(c.mode)));
+        std::vector<std::string> names;
+        for (const CZorObject2* o = c.mode == 0 ? target.m_pModules : target.m_pObjects; o; o = o->m_pNext) {
+            names.push_back(o->GetName());
+            EXPECT_EQ(o->m_pShape, target.m_pShapes);
+        }
+        std::vector<std::string> expected = {"nearer", "edge", "near"}; // the chain's order: last read first
+        if (c.edgeRefused)
+            std::erase(expected, "edge");
+        EXPECT_EQ(names, expected);
+        ASSERT_TRUE(target.m_pShapes);
+        EXPECT_EQ(target.m_pShapes->m_pNext, nullptr);
+        if (c.edgeRefused)
+            EXPECT_NE(messages.One("These objects were not merged:").find("edge"), std::string::npos);
+        else
+            EXPECT_TRUE(messages.texts().empty());
+    }
+}
+
 // Objects of another level whose records hold numbers no level can hold (an orientation that is
 // not a number, a shape whose radius is infinite) are not merged and are named; the others come in.
 TEST_F(SceneMergeTest, MergedObjectsWithNumbersALevelCannotHoldAreRefusedByName) {

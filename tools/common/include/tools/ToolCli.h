@@ -143,13 +143,15 @@ public:
            bool negativeNumbers = false)
         : program_(program), argc_(argc), argv_(argv), options_(std::move(options)) {
         if (negativeNumbers) {
-            // getopt takes a word for options when it starts with '-': such numbers are hidden
-            // behind a marker that value() and operands() take off again.
+            // getopt takes a word for an option when it starts with '-': while it reads, such a
+            // number stands in argv as a word of our own that does not, and it is known by that
+            // word's address, never by its bytes, so every word the user gave reaches the tool
+            // as given. The numbers go back in place once the options are read.
             double unused = 0;
             for (int i = 1; i < argc_; ++i)
                 if (argv_[i][0] == '-' && parseNumber(argv_[i], unused)) {
-                    hidden_.push_back(std::string(1, kMarker) + argv_[i]);
-                    argv_[i] = hidden_.back().data();
+                    standIns_.push_back({std::string("N") + argv_[i], argv_[i]});
+                    argv_[i] = standIns_.back().word.data();
                 }
         }
         options_.push_back({"help", no_argument, nullptr, 'h'});
@@ -158,16 +160,23 @@ public:
         optind = 0; // a fresh scan, even when another parser ran before
         opterr = 0;
     }
+    ~Parser() { restoreNumbers(); }
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
 
     // The next option's `val`; -1 once the options are over, or when the run is decided
     // (help, version or a usage error: see finished()).
     int next() {
-        if (finished())
+        if (finished() || ended_)
             return -1;
         // getopt only permutes the words before this one, so the word it reads next is still
         // found at or after it.
         const int from = optind < 1 ? 1 : optind;
         const int opt = getopt_long(argc_, argv_, ":hV", options_.data(), nullptr);
+        if (opt == -1) {
+            ended_ = true; // getopt must not read the numbers put back
+            restoreNumbers();
+        }
         switch (opt) {
         case 'h':
             std::fputs(program_.usage, stdout);
@@ -196,12 +205,13 @@ public:
         return finished() ? std::vector<std::string>{} : operands();
     }
 
-    const char* value() const { return optarg && *optarg == kMarker ? optarg + 1 : optarg; }
-    // The words that are not options, in order (valid once next() returned -1).
+    // The value of the option next() returned, as given.
+    const char* value() const { return original(optarg); }
+    // The words that are not options, in order, as given (valid once next() returned -1).
     std::vector<std::string> operands() const {
         std::vector<std::string> words;
         for (int i = optind; i < argc_; ++i)
-            words.emplace_back(argv_[i][0] == kMarker ? argv_[i] + 1 : argv_[i]);
+            words.emplace_back(original(argv_[i]));
         return words;
     }
     // Ends the run with a usage error; returns the exit code.
@@ -233,14 +243,32 @@ private:
         return word;
     }
 
-    static constexpr char kMarker = '\x01';
+    // A negative number and the word standing in for it while getopt reads.
+    struct StandIn {
+        std::string word;
+        char* number;
+    };
+
+    // The word as the user gave it: a stand-in gives back its number.
+    const char* original(const char* word) const {
+        for (const StandIn& s : standIns_)
+            if (word == s.word.data())
+                return s.number;
+        return word;
+    }
+    // Puts every number back where getopt left its stand-in, so argv holds only the user's words.
+    void restoreNumbers() {
+        for (int i = 1; i < argc_; ++i)
+            argv_[i] = const_cast<char*>(original(argv_[i]));
+    }
 
     const Program& program_;
-    std::deque<std::string> hidden_;
+    std::deque<StandIn> standIns_; // a deque: the stand-ins' words never move
     int argc_;
     char** argv_;
     std::vector<option> options_;
     int exitCode_ = -1;
+    bool ended_ = false;
 };
 
 } // namespace toolcli

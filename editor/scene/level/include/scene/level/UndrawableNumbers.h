@@ -9,7 +9,8 @@
 // This is the one rule of what fits. An open names what it finds; a merge and an import leave
 // out an object it finds anything in; an edit that moves or turns an object (a move in the view,
 // a position or orientation typed in its Properties) is refused when it would give the object's
-// placement a fault it did not have (ObjectEditFaults).
+// placement a fault it did not have (ObjectEditFaults). What checks many objects at once (an
+// open, a merge) goes through PlacementChecks, which looks at each shape once.
 
 #include <cstddef>
 #include <cstdint>
