@@ -1,7 +1,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <platform/GamePaths.h>
+#include <platform/PathLookupBatch.h>
 #include <string>
 #include <vector>
 
@@ -261,13 +263,19 @@ TEST_F(GamePathsTest, AcceptsNamesThatStayInsideTheFolder) {
         {"graphics\\up\\ZOR.EXE", root / "gamelink", root / "gamelink" / "graphics" / "up" / "ZOR.EXE"},
         {"graphics\\wall.rim", root / "gamelink" / "", root / "gamelink" / "graphics" / "wall.rim"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name + " in " + c.folder.native());
-        const platform::ConfinedPath result = platform::confinePath(c.folder, c.name);
-        ASSERT_TRUE(result.ok()) << result.message();
-        EXPECT_EQ(result.refusal(), PathRefusal::None);
-        EXPECT_EQ(result.path(), c.expected);
-        EXPECT_TRUE(result.message().empty());
+    // Alone and in a batch of lookups, which reads each folder once: the same answers.
+    for (const bool batched : {false, true}) {
+        std::optional<platform::PathLookupBatch> batch;
+        if (batched)
+            batch.emplace();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name + " in " + c.folder.native() + (batched ? " (batch)" : ""));
+            const platform::ConfinedPath result = platform::confinePath(c.folder, c.name);
+            ASSERT_TRUE(result.ok()) << result.message();
+            EXPECT_EQ(result.refusal(), PathRefusal::None);
+            EXPECT_EQ(result.path(), c.expected);
+            EXPECT_TRUE(result.message().empty());
+        }
     }
 }
 
@@ -317,15 +325,20 @@ TEST_F(GamePathsTest, RefusesNamesThatLeaveTheFolder) {
         {"loop", graphics, PathRefusal::LinkLoop},
         {"LOOP\\x.rim", graphics, PathRefusal::LinkLoop},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name + " in " + c.folder.native());
-        const platform::ConfinedPath result = platform::confinePath(c.folder, c.name);
-        EXPECT_FALSE(result.ok());
-        EXPECT_FALSE(static_cast<bool>(result));
-        EXPECT_EQ(result.refusal(), c.refusal);
-        EXPECT_TRUE(result.path().empty());
-        EXPECT_NE(result.message().find(platform::refusalText(c.refusal)), std::string::npos)
-            << result.message();
+    for (const bool batched : {false, true}) {
+        std::optional<platform::PathLookupBatch> batch;
+        if (batched)
+            batch.emplace();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name + " in " + c.folder.native() + (batched ? " (batch)" : ""));
+            const platform::ConfinedPath result = platform::confinePath(c.folder, c.name);
+            EXPECT_FALSE(result.ok());
+            EXPECT_FALSE(static_cast<bool>(result));
+            EXPECT_EQ(result.refusal(), c.refusal);
+            EXPECT_TRUE(result.path().empty());
+            EXPECT_NE(result.message().find(platform::refusalText(c.refusal)), std::string::npos)
+                << result.message();
+        }
     }
 }
 

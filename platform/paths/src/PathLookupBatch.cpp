@@ -1,0 +1,94 @@
+#include "FolderEntries.h"
+
+#include <platform/PathLookupBatch.h>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The outermost batch alive on this thread.
+thread_local PathLookupBatch* t_current = nullptr;
+
+// One folder as read: its entry names and their folded forms side by side in one block of text,
+// and each folded name with the byte-wise smallest entry name that folds to it. Tens of
+// thousands of names cost a few allocations, not two each.
+class FolderListing {
+public:
+    explicit FolderListing(const std::filesystem::path& folder) {
+        std::vector<std::pair<std::size_t, std::size_t>> entries; // offset in m_text, length
+        detail::forEachEntryName(folder, [&](std::string_view entry) {
+            entries.emplace_back(m_text.size(), entry.size());
+            m_text += entry;
+            detail::foldTail(m_text, m_text.size() - entry.size());
+            m_text += entry;
+        });
+        m_smallest.reserve(entries.size());
+        for (const auto& [offset, length] : entries) {
+            const std::string_view folded(m_text.data() + offset, length);
+            const std::string_view entry(m_text.data() + offset + length, length);
+            auto [slot, added] = m_smallest.try_emplace(folded, entry);
+            if (!added && entry < slot->second)
+                slot->second = entry;
+        }
+    }
+
+    std::optional<std::string> smallestMatch(std::string_view name) const {
+        const auto found = m_smallest.find(detail::foldedName(name));
+        if (found == m_smallest.end())
+            return std::nullopt;
+        return std::string(found->second);
+    }
+
+private:
+    std::string m_text;
+    std::unordered_map<std::string_view, std::string_view> m_smallest;
+};
+
+} // namespace
+
+// Each folder read, by its path as asked.
+struct PathLookupBatch::Listings {
+    std::unordered_map<std::string, std::unique_ptr<FolderListing>> folders;
+};
+
+PathLookupBatch::PathLookupBatch() {
+    if (t_current)
+        return;
+    m_listings = std::make_unique<Listings>();
+    t_current = this;
+}
+
+PathLookupBatch::~PathLookupBatch() {
+    if (t_current == this)
+        t_current = nullptr;
+}
+
+PathLookupBatch* PathLookupBatch::current() {
+    return t_current;
+}
+
+std::optional<std::string> PathLookupBatch::smallestMatch(const std::filesystem::path& folder,
+                                                          std::string_view name) {
+    if (!m_listings) {
+        // Nested: the outer batch answers; with that one gone, a read of the folder does.
+        if (t_current)
+            return t_current->smallestMatch(folder, name);
+        return detail::smallestMatches(folder, name, {}).name;
+    }
+    std::unique_ptr<FolderListing>& listing = m_listings->folders[folder.native()];
+    if (!listing)
+        listing = std::make_unique<FolderListing>(folder);
+    return listing->smallestMatch(name);
+}
+
+std::size_t PathLookupBatch::foldersRead() const {
+    if (m_listings)
+        return m_listings->folders.size();
+    return t_current ? t_current->foldersRead() : 0;
+}
+
+} // namespace platform
