@@ -62,20 +62,16 @@ constexpr int kNames = 2000;
 
 enum class Spelling { Exact, OtherCase, CodePage, Missing };
 
-// The i-th of a level's names as the level writes it.
+// The i-th of a level's names as the level writes it: before and after its number.
 std::string LevelName(Spelling spelling, int i) {
-    const std::string number = std::to_string(i);
-    switch (spelling) {
-    case Spelling::Exact:
-        return "graphics\\Textur\xc3\xa9" + number + ".rim";
-    case Spelling::OtherCase:
-        return "GRAPHICS\\TEXTUR\xc3\xa9" + number + ".RIM";
-    case Spelling::CodePage:
-        return "graphics\\Textur\xe9" + number + ".rim";
-    case Spelling::Missing:
-        return "graphics\\Fehlt" + number + ".rim";
-    }
-    return {};
+    static const char* const kSpellings[][2] = {
+        {"graphics\\Textur\xc3\xa9", ".rim"},
+        {"GRAPHICS\\TEXTUR\xc3\xa9", ".RIM"},
+        {"graphics\\Textur\xe9", ".rim"},
+        {"graphics\\Fehlt", ".rim"},
+    };
+    const auto& [before, after] = kSpellings[int(spelling)];
+    return before + std::to_string(i) + after;
 }
 
 const Folder& NamedFolder(int files) {
@@ -111,6 +107,17 @@ BENCHMARK(BM_ConfineBatch)
     ->ArgNames({"spelling", "files"})
     ->ArgsProduct({{0, 1, 2, 3}, {2000, 50000}})
     ->Unit(benchmark::kMillisecond);
+
+// What a batch's first read of a folder costs: one name in another case, in a fresh batch.
+void BM_BatchFirstRead(benchmark::State& state) {
+    const Folder& folder = NamedFolder(static_cast<int>(state.range(0)));
+    const fs::path graphics = folder.root / "graphics";
+    for (auto _ : state) {
+        platform::PathLookupBatch batch;
+        benchmark::DoNotOptimize(batch.smallestMatch(graphics, "TEXTURE7.RIM"));
+    }
+}
+BENCHMARK(BM_BatchFirstRead)->ArgName("files")->Arg(2000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

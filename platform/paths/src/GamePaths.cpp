@@ -72,10 +72,18 @@ bool existsNoFollow(const fs::path& path) {
 // case) is looked for once more under its UTF-8 spelling, exactly and then without regard to
 // letter case: the bytes always win.
 //
-// Only the other spellings read the folder; within a PathLookupBatch each folder is read once.
+// Only the other spellings read the folder; within a PathLookupBatch each folder is read once,
+// and a folder read is asked no more.
 std::optional<std::string> matchEntry(const fs::path& folder, const std::string& part,
                                       bool gameText = false) {
-    if (existsNoFollow(folder / part))
+    PathLookupBatch* batch = PathLookupBatch::current();
+    const auto holds = [&](const std::string& name) {
+        if (batch)
+            if (const std::optional<bool> known = batch->holdsExactly(folder, name))
+                return *known;
+        return existsNoFollow(folder / name);
+    };
+    if (holds(part))
         return part;
     std::string spelled;
     if (gameText) {
@@ -84,7 +92,7 @@ std::optional<std::string> matchEntry(const fs::path& folder, const std::string&
             spelled.clear(); // plain ASCII: there is no other spelling
     }
     detail::EntryMatches matches;
-    if (PathLookupBatch* batch = PathLookupBatch::current()) {
+    if (batch) {
         matches.name = batch->smallestMatch(folder, part);
         if (!matches.name && !spelled.empty())
             matches.spelled = batch->smallestMatch(folder, spelled);
@@ -93,7 +101,7 @@ std::optional<std::string> matchEntry(const fs::path& folder, const std::string&
     }
     if (matches.name || spelled.empty())
         return matches.name;
-    if (existsNoFollow(folder / spelled))
+    if (holds(spelled))
         return spelled;
     return matches.spelled;
 }

@@ -30,9 +30,12 @@ public:
         for (const auto& [offset, length] : entries) {
             const std::string_view folded(m_text.data() + offset, length);
             const std::string_view entry(m_text.data() + offset + length, length);
-            auto [slot, added] = m_smallest.try_emplace(folded, entry);
-            if (!added && entry < slot->second)
-                slot->second = entry;
+            auto [slot, added] = m_smallest.try_emplace(folded, Smallest{entry, false});
+            if (added)
+                continue;
+            slot->second.twins = true;
+            if (entry < slot->second.name)
+                slot->second.name = entry;
         }
     }
 
@@ -40,12 +43,26 @@ public:
         const auto found = m_smallest.find(detail::foldedName(name));
         if (found == m_smallest.end())
             return std::nullopt;
-        return std::string(found->second);
+        return std::string(found->second.name);
+    }
+
+    // Whether an entry is named exactly so; none when names differing only in case hide it.
+    std::optional<bool> holdsExactly(std::string_view name) const {
+        const auto found = m_smallest.find(detail::foldedName(name));
+        if (found == m_smallest.end())
+            return false;
+        if (found->second.name == name)
+            return true;
+        return found->second.twins ? std::nullopt : std::optional<bool>(false);
     }
 
 private:
+    struct Smallest {
+        std::string_view name;
+        bool twins; // more than one entry folds to the same name
+    };
     std::string m_text;
-    std::unordered_map<std::string_view, std::string_view> m_smallest;
+    std::unordered_map<std::string_view, Smallest> m_smallest;
 };
 
 } // namespace
@@ -83,6 +100,16 @@ std::optional<std::string> PathLookupBatch::smallestMatch(const std::filesystem:
     if (!listing)
         listing = std::make_unique<FolderListing>(folder);
     return listing->smallestMatch(name);
+}
+
+std::optional<bool> PathLookupBatch::holdsExactly(const std::filesystem::path& folder,
+                                                  std::string_view name) const {
+    if (!m_listings)
+        return t_current ? t_current->holdsExactly(folder, name) : std::nullopt;
+    const auto listing = m_listings->folders.find(folder.native());
+    if (listing == m_listings->folders.end() || !listing->second)
+        return std::nullopt;
+    return listing->second->holdsExactly(name);
 }
 
 std::size_t PathLookupBatch::foldersRead() const {

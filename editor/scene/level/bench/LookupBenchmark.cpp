@@ -5,10 +5,12 @@
 // so the cost follows the level, not the level times the folder. Game folders of 2,000 and 50,000
 // files (the named ones and as many others as it takes).
 //
-// At the end, for each folder size, the exact open's time and each other spelling's against it.
+// At the end, for each folder size, the exact open's time and each other spelling's against it
+// (medians of the repetitions: --benchmark_repetitions=N).
 
 #include "SceneTestSupport.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +33,7 @@
 #include <string>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -43,39 +46,19 @@ enum class Spelling { Exact, OtherCase, CodePage, Missing };
 constexpr Spelling kSpellings[] = {Spelling::Exact, Spelling::OtherCase, Spelling::CodePage,
                                    Spelling::Missing};
 
-const char* SpellingName(Spelling spelling) {
-    switch (spelling) {
-    case Spelling::Exact:
-        return "exact";
-    case Spelling::OtherCase:
-        return "other case";
-    case Spelling::CodePage:
-        return "code page";
-    case Spelling::Missing:
-        return "missing";
-    }
-    return "";
-}
+const char* const kSpellingNames[] = {"exact", "other case", "code page", "missing"};
 
 // The i-th name as the level writes it. On disk the files are "Textur\xc3\xa9NNNN.rim" and
 // "Klang\xc3\xa9NNNN.wav" (an "é" in UTF-8, as a folder copied from Windows has it).
 std::string LevelName(Kind kind, Spelling spelling, int i) {
-    const bool textures = kind == Kind::Textures;
+    static const char* const kFormats[][2] = {
+        {"Textur\xc3\xa9%04d.rim", "Klang\xc3\xa9%04d.wav"},
+        {"TEXTUR\xc3\xa9%04d.RIM", "KLANG\xc3\xa9%04d.WAV"},
+        {"Textur\xe9%04d.rim", "Klang\xe9%04d.wav"},
+        {"Fehlt%04d.rim", "Fehlt%04d.wav"},
+    };
     char name[48];
-    switch (spelling) {
-    case Spelling::Exact:
-        std::snprintf(name, sizeof name, textures ? "Textur\xc3\xa9%04d.rim" : "Klang\xc3\xa9%04d.wav", i);
-        break;
-    case Spelling::OtherCase:
-        std::snprintf(name, sizeof name, textures ? "TEXTUR\xc3\xa9%04d.RIM" : "KLANG\xc3\xa9%04d.WAV", i);
-        break;
-    case Spelling::CodePage:
-        std::snprintf(name, sizeof name, textures ? "Textur\xe9%04d.rim" : "Klang\xe9%04d.wav", i);
-        break;
-    case Spelling::Missing:
-        std::snprintf(name, sizeof name, textures ? "Fehlt%04d.rim" : "Fehlt%04d.wav", i);
-        break;
-    }
+    std::snprintf(name, sizeof name, kFormats[int(spelling)][kind == Kind::Textures ? 0 : 1], i);
     return name;
 }
 
@@ -205,8 +188,13 @@ int Found(const CZorScene2& scene, Kind kind) {
     return sounding;
 }
 
-// Milliseconds per open, by kind, folder size and spelling.
-std::map<std::tuple<Kind, int, Spelling>, double> figures;
+// Milliseconds per open, by kind, folder size and spelling: one figure per repetition.
+std::map<std::tuple<Kind, int, Spelling>, std::vector<double>> figures;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 void Open(benchmark::State& state, Kind kind) {
     platform::setDebugSink([](std::string_view) {}); // the messages of missing textures too
@@ -244,7 +232,7 @@ void Open(benchmark::State& state, Kind kind) {
     SetSceneGameFolder("");
     ds->Release();
     if (state.iterations())
-        figures[{kind, files, spelling}] = 1000.0 * seconds / double(state.iterations());
+        figures[{kind, files, spelling}].push_back(1000.0 * seconds / double(state.iterations()));
     state.counters["names"] = kNames;
     state.counters["files"] = files;
 }
@@ -266,18 +254,20 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(TextureOpen)->Apply(Sizes);
 BENCHMARK(SoundOpen)->Apply(Sizes);
 
+// Each figure is the median of the repetitions.
 void PrintFigures() {
     for (const Kind kind : {Kind::Textures, Kind::Sounds})
         for (const int files : {2000, 50000}) {
             const auto exact = figures.find({kind, files, Spelling::Exact});
-            if (exact == figures.end() || exact->second <= 0)
+            if (exact == figures.end())
                 continue;
+            const double exactMs = Median(exact->second);
             std::printf("%s, %d names, folder of %d files: exact %.1f ms",
-                        kind == Kind::Textures ? "textures" : "sounds", kNames, files, exact->second);
+                        kind == Kind::Textures ? "textures" : "sounds", kNames, files, exactMs);
             for (const Spelling spelling : kSpellings)
                 if (const auto other = figures.find({kind, files, spelling});
                     spelling != Spelling::Exact && other != figures.end())
-                    std::printf("; %s x%.2f", SpellingName(spelling), other->second / exact->second);
+                    std::printf("; %s x%.2f", kSpellingNames[int(spelling)], Median(other->second) / exactMs);
             std::printf("\n");
         }
 }

@@ -16,8 +16,9 @@
 // findFolder, confinePath) read each folder at most once and answer from what they read.
 //
 // The batch forgets everything when it ends, so the next one sees files added or removed in
-// between. Within a batch a name on disk exactly as written is still found directly, so only the
-// other spellings come from the batch's snapshot. The answers are the same as without a batch.
+// between. Within a batch, a folder it has read is answered from what it read, also for names
+// spelled exactly; a folder it has not read is asked directly for an exact name, and read only
+// for another spelling. Nothing else differs from a lookup without a batch.
 //
 // Batches nest: one made while another is alive on the thread adds nothing, and the outer one
 // keeps serving until it ends. A batch belongs to the thread that made it; lookups of other
@@ -38,6 +39,11 @@ public:
     // The byte-wise smallest entry of `folder` whose name equals `name` without regard to ASCII
     // letter case; the folder is read on its first question.
     std::optional<std::string> smallestMatch(const std::filesystem::path& folder, std::string_view name);
+
+    // Whether `folder` held an entry named exactly `name` when the batch read it; nothing when
+    // the batch has not read that folder, or when entries differing from `name` only in letter
+    // case leave it unsure: the folder itself is then asked.
+    std::optional<bool> holdsExactly(const std::filesystem::path& folder, std::string_view name) const;
 
     // How many folders the batch serving this one has read so far (for tests and benchmarks).
     std::size_t foldersRead() const;
