@@ -22,6 +22,8 @@ for program in "$bin"/*_benchmark "$bin"/*_bench; do
   packwell_benchmark) args=(1) ;; # prints figures for inputs of this many megabytes
   meshport_benchmark) args+=(--benchmark_filter=BM_Meshport) ;; # the other readers take a minute
   scene_passes_benchmark) args+=("--benchmark_filter=/(0|1|2|8)/" --scaling-rounds=1) ;;
+  # Game folders of 50,000 files take seconds to make: the lookups run on the 2,000-file ones.
+  paths_bench | level_lookup_benchmark) args+=(--benchmark_filter=-files:50000) ;;
   esac
   echo "=== benchmark once: $name ${args[*]}"
   log=$(mktemp)

@@ -9,6 +9,7 @@
 #include <new>
 #include <platform/CmdUI.h>
 #include <platform/GameText.h>
+#include <platform/PathLookupBatch.h>
 #include <platform/Prompts.h>
 #include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
@@ -170,6 +171,7 @@ void CTexturingCommands::OnAddTextures() {
     // Out of memory, the textures added so far stay in the level (each with its picture or the
     // built-in one) and the rest are not added.
     TextureFailureBatch failures; // the files that cannot be opened or do not fit: one message each kind
+    platform::PathLookupBatch lookups;
     try {
         for (std::string name : dialog.GetPathNames()) {
             uikit::StripGraphicsFolder(name, gameFolder);

@@ -7,6 +7,7 @@
 #include <dialogs/ReplaceTexturesDlg.h>
 #include <new>
 #include <platform/GameTextQt.h>
+#include <platform/PathLookupBatch.h>
 #include <platform/Prompts.h>
 #include <scene/DibBitmap.h>
 #include <scene/ZorTexture.h>
@@ -77,6 +78,8 @@ int CReplaceTexturesDlg::ReplaceTexture(const std::string& name, const std::stri
     // The names as bytes, letters A to Z in either case: two names that differ in any other byte
     // are two textures, as the texture list itself tells them apart.
     const std::string key = CZorTextureList::NameKey(name);
+    // One batch a replacement: a file added to the game folder since the last one is seen.
+    const platform::PathLookupBatch lookups;
     for (CZorTexture* t = m_pTextures->First(); t; t = t->m_pNext)
         if (CZorTextureList::NameKey(t->m_strName) == key && m_pTextures->Reload(t->m_dwId, newName)) {
             ++reloaded;

@@ -5,6 +5,7 @@
 #include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
 #include <platform/GamePaths.h>
+#include <platform/PathLookupBatch.h>
 #include <scene/DibBitmap.h>
 #include <scene/LookupSteps.h>
 #include <scene/RenderContext.h>
@@ -127,7 +128,8 @@ bool CZorTextureList::ReadBmpNames(RIFITEM* bmpnames) {
     platform::ByteReader r;
     if (!scene::GetPayload(bmpnames, r))
         return false;
-    TextureFailureBatch failures; // a list of missing textures raises two messages, not one each
+    TextureFailureBatch failures;      // a list of missing textures raises two messages, not one each
+    platform::PathLookupBatch lookups; // and reads the graphics folder once, not once a name
     try {
         const std::uint16_t count = r.u16le();
         r.skip(2);
@@ -169,6 +171,7 @@ RIFITEM* CZorTextureList::WriteBmpNames() const {
 void CZorTextureList::RegisterShapeTextures(const std::uint8_t* bmplstst, std::size_t size,
                                             std::uint32_t* remap, std::size_t remapCount) {
     TextureFailureBatch failures;
+    platform::PathLookupBatch lookups;
     platform::ByteReader r(bmplstst, size);
     try {
         const std::uint16_t count = r.u16le();

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <platform/GamePaths.h>
+#include <platform/PathLookupBatch.h>
 #include <platform/RegularFile.h>
 #include <scene/TextureImages.h>
 #include <set>
@@ -236,8 +237,10 @@ ResourceIndexReport BuildResourceIndexFrom(std::istream& index, RESOURCENODE& ro
     };
     tell();
     IndexBuilder builder(report);
-    // The "fastfile" folder is looked up once, each archive's entries are read once, and a line
-    // that repeats a folder and archive already listed adds nothing more.
+    // The "fastfile" folder is looked up once (and read once for names in another letter case),
+    // each archive's entries are read once, and a line that repeats a folder and archive already
+    // listed adds nothing more.
+    const platform::PathLookupBatch lookups;
     std::optional<std::filesystem::path> fastfile;
     bool lookedForFastfile = false;
     std::unordered_map<std::string, std::vector<std::string>> entriesOf; // by archive path

@@ -1,10 +1,12 @@
 // Feeds arbitrary names to confinePath over a small folder with links inside and out, and checks
-// that whatever it accepts really lies inside the folder.
+// that whatever it accepts really lies inside the folder, and that a batch of lookups (which
+// reads each folder once) answers exactly as a lookup alone.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <platform/GamePaths.h>
+#include <platform/PathLookupBatch.h>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -31,6 +33,9 @@ void makeFixture() {
     fs::create_directories(g_root / "game2");
     std::ofstream(g_folder / "graphics" / "wall.rim") << "x";
     std::ofstream(g_folder / "graphics" / "Sub" / "floor.rim") << "x";
+    std::ofstream(g_folder / "graphics" / "Cr\xc3\xbcte.rim") << "x";
+    std::ofstream(g_folder / "graphics" / "CR\xc3\xbcTE.rim") << "x";
+    std::ofstream(g_folder / "graphics" / "B\xe4r.rim") << "x";
     std::ofstream(g_root / "outside" / "secret.txt") << "x";
     fs::create_directory_symlink("Sub", g_folder / "graphics" / "inner");
     fs::create_directory_symlink("..", g_folder / "graphics" / "up");
@@ -76,6 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         makeFixture();
     const std::string name(reinterpret_cast<const char*>(data), size);
     const platform::ConfinedPath result = platform::confinePath(g_folder, name);
+    {
+        platform::PathLookupBatch batch;
+        const platform::ConfinedPath batched = platform::confinePath(g_folder, name);
+        if (batched.refusal() != result.refusal() || batched.path() != result.path() ||
+            batched.message() != result.message()) {
+            std::fprintf(stderr, "a batch answers otherwise: %s -> %s\n", name.c_str(),
+                         batched.path().c_str());
+            std::abort();
+        }
+    }
     if (!result.ok()) {
         if (result.path() != fs::path() || result.message().empty())
             std::abort();

@@ -1,5 +1,8 @@
+#include "FolderEntries.h"
+
 #include <platform/GamePaths.h>
 #include <platform/GameText.h>
+#include <platform/PathLookupBatch.h>
 #include <system_error>
 #include <vector>
 
@@ -68,9 +71,19 @@ bool existsNoFollow(const fs::path& path) {
 // `gameText`, a part that the level's bytes do not find (exactly or without regard to letter
 // case) is looked for once more under its UTF-8 spelling, exactly and then without regard to
 // letter case: the bytes always win.
+//
+// Only the other spellings read the folder; within a PathLookupBatch each folder is read once,
+// and a folder read is asked no more.
 std::optional<std::string> matchEntry(const fs::path& folder, const std::string& part,
                                       bool gameText = false) {
-    if (existsNoFollow(folder / part))
+    PathLookupBatch* batch = PathLookupBatch::current();
+    const auto holds = [&](const std::string& name) {
+        if (batch)
+            if (const std::optional<bool> known = batch->holdsExactly(folder, name))
+                return *known;
+        return existsNoFollow(folder / name);
+    };
+    if (holds(part))
         return part;
     std::string spelled;
     if (gameText) {
@@ -78,25 +91,19 @@ std::optional<std::string> matchEntry(const fs::path& folder, const std::string&
         if (spelled == part)
             spelled.clear(); // plain ASCII: there is no other spelling
     }
-    std::error_code ec;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
-    std::optional<std::string> best;
-    std::optional<std::string> bestSpelled;
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string name = it->path().filename().native();
-        if (equalIgnoringCase(name, part)) {
-            if (!best || name < *best)
-                best = std::move(name);
-        } else if (!spelled.empty() && equalIgnoringCase(name, spelled)) {
-            if (!bestSpelled || name < *bestSpelled)
-                bestSpelled = std::move(name);
-        }
+    detail::EntryMatches matches;
+    if (batch) {
+        matches.name = batch->smallestMatch(folder, part);
+        if (!matches.name && !spelled.empty())
+            matches.spelled = batch->smallestMatch(folder, spelled);
+    } else {
+        matches = detail::smallestMatches(folder, part, spelled);
     }
-    if (best || spelled.empty())
-        return best;
-    if (existsNoFollow(folder / spelled))
+    if (matches.name || spelled.empty())
+        return matches.name;
+    if (holds(spelled))
         return spelled;
-    return bestSpelled;
+    return matches.spelled;
 }
 
 enum class Walk { Done, Loop };

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <platform/GamePaths.h>
+#include <platform/PathLookupBatch.h>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ std::string windowsStyle(const fs::path& path) {
             c = '\\';
     }
     return text;
+}
+
+// Runs `check` with no batch of lookups and again inside one (which reads each folder once):
+// the answers must not differ.
+template <class Check> void aloneAndInABatch(const Check& check) {
+    check("");
+    const platform::PathLookupBatch batch;
+    check(" (in a batch)");
 }
 
 // A small game folder with the awkward things a real one (or a hostile file) can bring:
@@ -261,14 +270,16 @@ TEST_F(GamePathsTest, AcceptsNamesThatStayInsideTheFolder) {
         {"graphics\\up\\ZOR.EXE", root / "gamelink", root / "gamelink" / "graphics" / "up" / "ZOR.EXE"},
         {"graphics\\wall.rim", root / "gamelink" / "", root / "gamelink" / "graphics" / "wall.rim"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name + " in " + c.folder.native());
-        const platform::ConfinedPath result = platform::confinePath(c.folder, c.name);
-        ASSERT_TRUE(result.ok()) << result.message();
-        EXPECT_EQ(result.refusal(), PathRefusal::None);
-        EXPECT_EQ(result.path(), c.expected);
-        EXPECT_TRUE(result.message().empty());
-    }
+    aloneAndInABatch([&](const char* how) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name + " in " + c.folder.native() + how);
+            const platform::ConfinedPath result = platform::confinePath(c.folder, c.name);
+            ASSERT_TRUE(result.ok()) << result.message();
+            EXPECT_EQ(result.refusal(), PathRefusal::None);
+            EXPECT_EQ(result.path(), c.expected);
+            EXPECT_TRUE(result.message().empty());
+        }
+    });
 }
 
 TEST_F(GamePathsTest, RefusesNamesThatLeaveTheFolder) {
@@ -317,16 +328,18 @@ TEST_F(GamePathsTest, RefusesNamesThatLeaveTheFolder) {
         {"loop", graphics, PathRefusal::LinkLoop},
         {"LOOP\\x.rim", graphics, PathRefusal::LinkLoop},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name + " in " + c.folder.native());
-        const platform::ConfinedPath result = platform::confinePath(c.folder, c.name);
-        EXPECT_FALSE(result.ok());
-        EXPECT_FALSE(static_cast<bool>(result));
-        EXPECT_EQ(result.refusal(), c.refusal);
-        EXPECT_TRUE(result.path().empty());
-        EXPECT_NE(result.message().find(platform::refusalText(c.refusal)), std::string::npos)
-            << result.message();
-    }
+    aloneAndInABatch([&](const char* how) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name + " in " + c.folder.native() + how);
+            const platform::ConfinedPath result = platform::confinePath(c.folder, c.name);
+            EXPECT_FALSE(result.ok());
+            EXPECT_FALSE(static_cast<bool>(result));
+            EXPECT_EQ(result.refusal(), c.refusal);
+            EXPECT_TRUE(result.path().empty());
+            EXPECT_NE(result.message().find(platform::refusalText(c.refusal)), std::string::npos)
+                << result.message();
+        }
+    });
 }
 
 TEST_F(GamePathsTest, RefusalMessagesShowTheNameSafely) {

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <platform/PathLookupBatch.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
@@ -80,6 +81,8 @@ PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set) {
     if (!PairUp(set, scene.m_pObjects, scene.m_pModules, targets))
         return result;
     result.matched = true;
+    // The studio's new textures are looked up in the game folder, which is read once for them all.
+    const platform::PathLookupBatch lookups;
     std::set<CZorObject2*> touched;
     for (const Target& target : targets) {
         CZorPolygon2& polygon = *target.polygon;

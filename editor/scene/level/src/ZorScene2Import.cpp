@@ -9,6 +9,7 @@
 #include <memory>
 #include <meshport/ImportRecords.h>
 #include <platform/ByteReader.h>
+#include <platform/PathLookupBatch.h>
 #include <scene/LevelRange.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
@@ -268,6 +269,7 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         return position;
     };
     TextureFailureBatch textureFailures; // one message for the first missing texture, one for the rest
+    platform::PathLookupBatch lookups;   // the graphics folder read once, not once a name
     m_bBusy = 1;
     if (!m_pTextures)
         m_pTextures = new CZorTextureList();

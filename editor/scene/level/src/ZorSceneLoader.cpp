@@ -6,6 +6,7 @@
 #include <memory>
 #include <platform/Direct3D.h>
 #include <platform/DirectSound.h>
+#include <platform/PathLookupBatch.h>
 #include <scene/LookupSteps.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
@@ -263,6 +264,8 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
                                      const std::function<void()>& parsed) {
     // Textures that cannot be opened: one message for the first, one for all the rest.
     TextureFailureBatch textureFailures;
+    // The level names its textures and sounds in any letter case: each folder is read once.
+    platform::PathLookupBatch lookups;
     Discard();
     m_unsaved.clear();
     m_lastFailure = Failure::Unparsable;

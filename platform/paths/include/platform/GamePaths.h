@@ -44,7 +44,8 @@ QM_PLATFORM_API bool equalIgnoringCase(std::string_view a, std::string_view b);
 // `path` ("/x", "\x") is resolved from the root folder instead of `base`; a drive or UNC path
 // has no counterpart here and comes back with its separators converted only. Never fails.
 // For trusted paths only (settings, the program's own names): a name read from a file goes
-// through confinePath.
+// through confinePath. Work that looks up many names holds a PathLookupBatch
+// (platform/PathLookupBatch.h), so that each folder is read at most once for all of them.
 QM_PLATFORM_API std::filesystem::path resolvePath(const std::filesystem::path& base, std::string_view path);
 // The same for a whole path: rooted paths from the root folder, relative ones from the current
 // folder (the result then stays relative).
