@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -123,13 +124,16 @@ PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set) {
         before.try_emplace(target.polygon, PolygonTexturing::Of(*target.polygon));
     for (const Target& target : targets)
         result.texturesAdded += WriteEdits(scene, *target.record, before.at(target.polygon), *target.polygon);
+    std::unordered_set<const CZorPolygon2*> changed;
+    for (const auto& [polygon, was] : before)
+        if (!(PolygonTexturing::Of(*polygon) == was))
+            changed.insert(polygon);
+    result.polygonsChanged = changed.size();
+    // Every object placing a changed polygon is drawn anew, not only the one whose copy was edited.
     std::set<CZorObject2*> touched;
     for (const Target& target : targets)
-        if (!(PolygonTexturing::Of(*target.polygon) == before.at(target.polygon)))
+        if (changed.count(target.polygon))
             touched.insert(target.object);
-    for (const auto& [polygon, was] : before)
-        result.polygonsChanged += PolygonTexturing::Of(*polygon) == was ? 0 : 1;
-    // Every object placing a changed polygon is drawn anew, not only the one whose copy was edited.
     for (CZorObject2* object : touched)
         object->BuildVertexBuffer();
     return result;
