@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <dialogs/ReplaceTexturesDlg.h>
 #include <new>
+#include <platform/GamePaths.h>
 #include <platform/GameTextQt.h>
 #include <platform/PathLookupBatch.h>
 #include <platform/Prompts.h>
@@ -75,13 +76,12 @@ int CReplaceTexturesDlg::ReplaceTexture(const std::string& name, const std::stri
     int reloaded = 0;
     if (!m_pTextures)
         return 0;
-    // The names as bytes, letters A to Z in either case: two names that differ in any other byte
-    // are two textures, as the texture list itself tells them apart.
-    const std::string key = CZorTextureList::NameKey(name);
     // One batch a replacement: a file added to the game folder since the last one is seen.
     const platform::PathLookupBatch lookups;
+    // The names as bytes, letters A to Z in either case: two names that differ in any other byte
+    // are two textures, as the texture list itself tells them apart.
     for (CZorTexture* t = m_pTextures->First(); t; t = t->m_pNext)
-        if (CZorTextureList::NameKey(t->m_strName) == key && m_pTextures->Reload(t->m_dwId, newName)) {
+        if (platform::equalIgnoringCase(t->m_strName, name) && m_pTextures->Reload(t->m_dwId, newName)) {
             ++reloaded;
             ++m_nReplaced; // counted as it happens: one that ran out of memory stops the rest
         }

@@ -61,26 +61,18 @@ void CZorTextureList::Recount() {
     }
 }
 
-std::string CZorTextureList::NameKey(const std::string& name) {
-    std::string key = name;
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
-
 void CZorTextureList::Reindex() {
     m_ByName.clear();
     m_ById.clear();
     for (CZorTexture* t = m_pFirst; t; t = t->m_pNext) {
-        m_ByName.emplace(NameKey(t->m_strName), t);
+        m_ByName.emplace(platform::caseFoldKey(t->m_strName), t);
         m_ById.emplace(t->m_dwId, t);
     }
     Recount();
 }
 
 CZorTexture* CZorTextureList::FindByName(const std::string& name) const {
-    const auto it = m_ByName.find(NameKey(name));
+    const auto it = m_ByName.find(platform::caseFoldKey(name));
     return it == m_ByName.end() ? nullptr : it->second;
 }
 
@@ -103,7 +95,7 @@ std::uint32_t CZorTextureList::Add(const std::string& name, std::uint32_t id) {
 
 std::uint32_t CZorTextureList::AddWithSize(const std::string& name, std::uint32_t id, std::uint32_t width,
                                            std::uint32_t height) {
-    const std::string key = NameKey(name);
+    const std::string key = platform::caseFoldKey(name);
     scene::CountLookup(m_ByName, key);
     if (const auto found = m_ByName.find(key); found != m_ByName.end())
         return found->second->m_dwId;
@@ -119,7 +111,7 @@ std::uint32_t CZorTextureList::AddWithSize(const std::string& name, std::uint32_
         m_pFirst = texture;
     m_pLast = texture;
     ++m_nCount;
-    m_ByName.emplace(NameKey(texture->m_strName), texture);
+    m_ByName.emplace(platform::caseFoldKey(texture->m_strName), texture);
     m_ById.emplace(texture->m_dwId, texture);
     return texture->m_dwId;
 }

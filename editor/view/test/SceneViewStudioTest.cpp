@@ -29,6 +29,7 @@ namespace {
 struct FakeStudio {
     static inline POLYSET* copy = nullptr;
     static inline bool ok = false;
+    static inline int edited = 0; // the group whose first polygon is edited; -1: none
     static inline int opens = 0, closes = 0;
     static POLYSET* Open(HWND, POLYSET* set) {
         ++opens;
@@ -41,8 +42,10 @@ struct FakeStudio {
     static std::uint8_t Display(POLYSET** out) {
         if (!copy)
             return 0;
-        copy->pGroups[0].pPolygons[0].pTexCoords[0] = 0.625f;
-        copy->pGroups[0].pPolygons[0].bTransparent = 1;
+        if (edited >= 0 && std::uint32_t(edited) < copy->dwGroupCount) {
+            copy->pGroups[edited].pPolygons[0].pTexCoords[0] = 0.625f;
+            copy->pGroups[edited].pPolygons[0].bTransparent = 1;
+        }
         if (!ok)
             return 0;
         *out = copy;
@@ -93,6 +96,7 @@ protected:
         g_pfnCloseTextureStudio = FakeStudio::Close;
         s_view = &view;
         FakeStudio::opens = FakeStudio::closes = 0;
+        FakeStudio::edited = 0;
     }
     void TearDown() override {
         view.SetInteractionHost(nullptr);
@@ -103,10 +107,10 @@ protected:
         platform::gfx::setDefaultBackend(previous);
     }
     void SelectWall() {
-        view.m_pScene->m_pModules->SelectAllPolygons(true);
         auto* node = new CSelectionItem;
         node->SetObject(view.m_pScene->m_pModules);
-        view.m_pScene->m_pSelection = node;
+        view.m_pScene->ReplaceSelection(node);
+        view.m_pScene->m_pModules->SelectAllPolygons(true);
     }
     CZorPolygon2& FirstPolygon() { return *view.m_pScene->m_pModules->m_pShape->m_pPolygons; }
     bool Enabled(UINT id) {
@@ -150,6 +154,42 @@ TEST_F(SceneViewStudioTest, CancelLeavesTheLevelAlone) {
     EXPECT_EQ(FirstPolygon().m_TexCoords[0], before);
     EXPECT_EQ(FirstPolygon().m_dwFlags, flags);
     EXPECT_FALSE(view.IsModified());
+}
+
+TEST_F(SceneViewStudioTest, AnEditOfAShapeOthersPlaceTooReachesThemAll) {
+    // Two objects place the wall's shape as well: selecting the wall hands its polygons over
+    // once for each of the three, and the studio edits the copy of one.
+    CZorScene2& scene = *view.m_pScene;
+    for (const char* name : {"Copy 2", "Copy 1"}) {
+        auto* copy = new CZorObject2(g_pD3DDevice);
+        copy->SetName(name);
+        copy->m_pShape = scene.m_pModules->m_pShape;
+        copy->m_pTextureList = scene.m_pTextures;
+        copy->m_dwFlags = OBJFLAG_PLACED_OBJECT;
+        copy->BuildVertexBuffer();
+        copy->m_pNext = scene.m_pObjects;
+        scene.m_pObjects = copy;
+    }
+    const float u = FirstPolygon().m_TexCoords[0];
+    const std::uint32_t flags = FirstPolygon().m_dwFlags;
+    struct Case {
+        int edited;
+        bool ok;
+    };
+    for (const Case c : {Case{0, true}, Case{1, true}, Case{2, true}, Case{-1, true}, Case{0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.edited << (c.ok ? " OK" : " Cancel"));
+        FirstPolygon().m_TexCoords[0] = u;
+        FirstPolygon().m_dwFlags = flags;
+        document.SetModifiedFlag(false);
+        SelectWall();
+        FakeStudio::edited = c.edited;
+        FakeStudio::ok = c.ok;
+        commands.studio.OnEditInTextureStudio();
+        const bool changed = c.ok && c.edited >= 0;
+        EXPECT_EQ(FirstPolygon().m_TexCoords[0], changed ? 0.625f : u);
+        EXPECT_EQ(FirstPolygon().m_dwFlags, changed ? flags | 0x10 : flags);
+        EXPECT_EQ(view.IsModified(), changed);
+    }
 }
 
 TEST_F(SceneViewStudioTest, ADoubleClickOpensTheStudio) {

@@ -1,7 +1,8 @@
 #include <algorithm>
-#include <cctype>
 #include <packwell/ErrorStore.h>
 #include <packwell/FflArchive.h>
+#include <platform/GamePaths.h>
+#include <platform/GameText.h>
 #include <propertypage/ArchiveContent.h>
 #include <sys/stat.h>
 
@@ -9,9 +10,7 @@ namespace propertypage {
 namespace {
 
 bool lessIgnoringCase(const ArchiveContentRow& a, const ArchiveContentRow& b) {
-    return std::lexicographical_compare(
-        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-        [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
+    return platform::lessIgnoringCase(a.name, b.name);
 }
 
 } // namespace
@@ -25,10 +24,7 @@ std::string ArchiveContent::title(bool german) {
 }
 
 std::string ArchiveContent::contentTypeOf(const std::string& name) {
-    std::string type = name.size() > 3 ? name.substr(name.size() - 3) : name;
-    for (char& c : type)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return type;
+    return platform::asciiUpperCase(name.size() > 3 ? name.substr(name.size() - 3) : name);
 }
 
 ArchiveContent ArchiveContent::read(const std::string& path) {
@@ -51,7 +47,7 @@ ArchiveContent ArchiveContent::read(const std::string& path) {
         page.m_rows.reserve(archive.entries().size());
         for (const auto& entry : archive.entries()) {
             if (page.m_contentType.empty() && !entry->name.empty())
-                page.m_contentType = contentTypeOf(entry->name);
+                page.m_contentType = platform::gameTextToUtf8(contentTypeOf(entry->name));
             page.m_rows.push_back({entry->name, entry->size});
         }
     } catch (const std::exception&) {
@@ -61,6 +57,9 @@ ArchiveContent ArchiveContent::read(const std::string& path) {
         return page;
     }
     std::stable_sort(page.m_rows.begin(), page.m_rows.end(), lessIgnoringCase);
+    // Sorted as the archive spells the names, shown as the editor's archive browser shows them.
+    for (ArchiveContentRow& row : page.m_rows)
+        row.name = platform::gameTextToUtf8(row.name);
     return page;
 }
 

@@ -63,6 +63,8 @@ TEST(ArchiveContentTest, ContentTypeIsTheFirstNamedEntrysLastThreeCharactersInUp
         {{{"ab", 1}}, "AB"},
         {{{"abc", 1}}, "ABC"},
         {{{"", 2}, {"sound.wav", 3}}, "WAV"},
+        // Game text, shown decoded; only a-z become capitals.
+        {{{"mus\xe9", 1}}, "US\xc3\xa9"},
     };
     TempFolder dir;
     for (const auto& c : cases) {
@@ -72,6 +74,20 @@ TEST(ArchiveContentTest, ContentTypeIsTheFirstNamedEntrysLastThreeCharactersInUp
         EXPECT_EQ(page.contentType(), c.type);
         EXPECT_EQ(page.count(), c.entries.size());
     }
+}
+
+TEST(ArchiveContentTest, NamesAreShownAsTheEditorShowsGameText) {
+    // Entry names are game text (Windows-1252): shown decoded, sorted by their bytes with only
+    // A-Z folded, so 0xC4 stays after every letter in any locale.
+    EnglishLocale english;
+    TempFolder dir;
+    writeArchive(
+        dir.path / "names.ffl",
+        {{"\xc4pfel.rim", 1}, {"Zebra.rim", 2}, {"Cr\xfcte.rim", 3}, {"apfel.rim", 4}, {"\x80.rim", 5}});
+    const auto page = ArchiveContent::read((dir.path / "names.ffl").string());
+    ASSERT_EQ(page.problem(), "");
+    EXPECT_EQ(names(page), (std::vector<std::string>{"apfel.rim", "Cr\xc3\xbcte.rim", "Zebra.rim",
+                                                     "\xe2\x82\xac.rim", "\xc3\x84pfel.rim"}));
 }
 
 TEST(ArchiveContentTest, LargeArchiveListsNamesAndSizesWithoutReadingTheData) {

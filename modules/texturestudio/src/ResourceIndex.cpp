@@ -6,7 +6,6 @@
 #include <set>
 #include <skinwright/ResourceIndex.h>
 #include <sstream>
-#include <strings.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -89,6 +88,13 @@ HFFL OpenArchive(const PackwellBinding& packwell, const std::string& path) {
     return archive == INVALID_HFFL ? nullptr : archive;
 }
 
+// The key a node is found by: its name as the node holds it (the first 259 characters, up to a
+// zero byte), ASCII letters folded.
+std::string NodeKey(std::string_view name) {
+    name = name.substr(0, std::min(name.size(), kResourceNameSize - 1));
+    return platform::caseFoldKey(name.substr(0, name.find('\0')));
+}
+
 std::string AfterLastSeparator(const std::string& name) {
     const auto cut = name.find_last_of("\\/");
     return cut == std::string::npos ? name : name.substr(cut + 1);
@@ -99,8 +105,9 @@ std::string AfterLastSeparator(const std::string& name) {
 RESOURCENODE* AddResourceFolder(RESOURCENODE* parent, const std::string& name) {
     if (!parent)
         return nullptr;
+    const std::string key = NodeKey(name);
     for (RESOURCENODE* child = parent->pChild; child; child = child->pNext)
-        if (strncasecmp(child->szName, name.c_str(), kResourceNameSize - 1) == 0)
+        if (NodeKey(child->szName) == key)
             return child;
     return AppendChild(parent, name, false);
 }
@@ -160,7 +167,7 @@ public:
 
     RESOURCENODE* Folder(RESOURCENODE* parent, const std::string& name) {
         Index(parent);
-        const auto it = m_byName.find(Key{parent, Folded(name)});
+        const auto it = m_byName.find(Key{parent, NodeKey(name)});
         if (it != m_byName.end())
             return it->second;
         return Room() ? Append(parent, name, false) : nullptr;
@@ -183,18 +190,6 @@ private:
         }
     };
 
-    // As strncasecmp compares a node's name: the first 259 characters, ASCII letters folded.
-    static std::string Folded(std::string_view name) {
-        std::string folded(name.substr(0, std::min(name.size(), kResourceNameSize - 1)));
-        const auto zero = folded.find('\0');
-        if (zero != std::string::npos)
-            folded.resize(zero);
-        for (char& c : folded)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return folded;
-    }
-
     // A folder the builder meets for the first time may hold children already (a tree filled
     // before): they are learnt once.
     void Index(RESOURCENODE* folder) {
@@ -202,7 +197,7 @@ private:
             return;
         for (RESOURCENODE* child = folder->pChild; child; child = child->pNext) {
             m_last[folder] = child;
-            m_byName.try_emplace(Key{folder, Folded(child->szName)}, child);
+            m_byName.try_emplace(Key{folder, NodeKey(child->szName)}, child);
         }
     }
 
@@ -211,7 +206,7 @@ private:
         RESOURCENODE* node = LinkNewChild(parent, last, name, file);
         last = node;
         // The first child of a name is the one a folder of that name is found as.
-        m_byName.try_emplace(Key{parent, Folded(node->szName)}, node);
+        m_byName.try_emplace(Key{parent, NodeKey(node->szName)}, node);
         m_indexed.insert(node); // it has no children yet
         return node;
     }
@@ -411,7 +406,7 @@ CDibBitmap* LoadArchiveTexture(const RESOURCENODE* node, const std::string& game
         FFLFILE file{};
         if (!packwell.GetNextFFLFile(&position, &file) || !file.pszName)
             break;
-        if (strcasecmp(file.pszName, path.c_str()) == 0) {
+        if (platform::equalIgnoringCase(file.pszName, path)) {
             bitmap = DecodeRimImage(file.pData, file.dwSize, packwell, info);
             break;
         }

@@ -6,14 +6,15 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <cstring>
 #include <modulekit/FlatButtonBarCtrl.h>
 #include <modulekit/ImagePreviewCtrl.h>
 #include <modulekit/ModuleProfile.h>
+#include <platform/GamePaths.h>
 #include <platform/GameTextQt.h>
 #include <platform/WinUser.h>
 #include <skinwright/RimBrowserDlg.h>
 #include <skinwright/TextureStudioApp.h>
-#include <strings.h>
 
 namespace {
 
@@ -57,8 +58,8 @@ QIcon NodeIcon(Picture picture) {
 }
 
 bool IsSound(const RESOURCENODE& node) {
-    const std::size_t length = std::strlen(node.szName);
-    return length >= 3 && strcasecmp(node.szName + length - 3, "wav") == 0;
+    const std::string_view name(node.szName, strnlen(node.szName, sizeof node.szName));
+    return name.size() >= 3 && platform::equalIgnoringCase(name.substr(name.size() - 3), "wav");
 }
 
 QImage UpFolderImage() {

@@ -11,7 +11,6 @@
 #include <platform/Prompts.h>
 #include <scene/level/PolySet.h>
 #include <skinwright/StudioPanels.h>
-#include <strings.h>
 #include <uikit/ResourceFileDialog.h>
 
 namespace {
@@ -19,15 +18,6 @@ namespace {
 // An image's name as the level holds it (game text), as the lists show it.
 QString ImageText(const char* name) {
     return platform::gameTextToQString(name ? name : "");
-}
-
-// ASCII letters only, whatever the locale: a byte above 0x7F is a character of the game's code
-// page, and the game folder's names are matched with ASCII case folding.
-std::string UpperCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return text;
 }
 
 } // namespace
@@ -137,13 +127,13 @@ void CTexturePropertiesPanel::OnAdd() {
     const std::string graphics = m_router.GraphicsFolder();
     if (!graphics.empty())
         dialog.m_ofn.initialFolder = graphics;
-    if (dialog.DoModal() != IDOK || UpperCase(dialog.GetFileExt()) != "RIM")
+    if (dialog.DoModal() != IDOK || !platform::equalIgnoringCase(dialog.GetFileExt(), "RIM"))
         return;
     AddGraphicsTexture(dialog.GetGraphicsRelativePath());
 }
 
 bool CTexturePropertiesPanel::AddTexture(const std::string& chosenPath) {
-    if (strcasecmp(std::string(platform::extensionPart(chosenPath)).c_str(), ".rim") != 0)
+    if (!platform::equalIgnoringCase(platform::extensionPart(chosenPath), ".rim"))
         return false;
     const std::string game = m_router.GameFolder();
     return !game.empty() && AddGraphicsTexture(uikit::PathBelowFolder(chosenPath, game + "/graphics"));
@@ -161,10 +151,10 @@ bool CTexturePropertiesPanel::AddGraphicsTexture(const std::string& relative) {
     }
     const std::string& gameName = encoded.bytes;
     std::uint32_t size[2] = {0, 0};
-    const std::string path = UpperCase("graphics\\" + gameName);
+    const std::string path = platform::asciiUpperCase("graphics\\" + gameName);
     for (std::uint32_t i = 0; i < m_pPolySet->dwImageCount; ++i)
-        if (strcasecmp(m_pPolySet->pImages[i].pszSecondName ? m_pPolySet->pImages[i].pszSecondName : "",
-                       path.c_str()) == 0)
+        if (const char* second = m_pPolySet->pImages[i].pszSecondName;
+            platform::equalIgnoringCase(second ? second : "", path))
             return false;
     CDibBitmap* bitmap = m_router.LoadTexture(path, size);
     if (!bitmap)

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <platform/GamePaths.h>
+#include <platform/RegularFile.h>
 #include <skinwright/RimBrowserDlg.h>
 #include <skinwright/TextureStudioApp.h>
 #include <skinwright/TextureStudioDlg.h>
@@ -141,17 +141,9 @@ CDibBitmap* LoadRIMTexture(const std::string& name, std::uint32_t size[2], std::
     const platform::ConfinedPath confined = platform::confinePath(app.GameFolder(), name);
     if (!confined)
         return nullptr;
-    std::ifstream file(confined.path(), std::ios::binary);
-    if (!file)
-        return nullptr;
+    // Only a regular file is read: a FIFO or a device under that name would hold the editor.
     std::vector<char> data;
-    file.seekg(0, std::ios::end);
-    const std::streamoff length = file.tellg();
-    if (length <= 0 || std::size_t(length) > kMaxRimFile)
-        return nullptr;
-    file.seekg(0);
-    data.resize(std::size_t(length));
-    if (!file.read(data.data(), length))
+    if (!platform::readRegularFile(confined.path(), data, kMaxRimFile) || data.empty())
         return nullptr;
     ArchiveTextureInfo info;
     CDibBitmap* bitmap = DecodeRimImage(data.data(), data.size(), app.Packwell(), &info, transparentColour);

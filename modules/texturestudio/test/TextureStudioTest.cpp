@@ -1,4 +1,5 @@
 #include "DeepPath.h"
+#include "LimitedChild.h"
 #include "PolySetFixture.h"
 #include "SkinwrightTestSupport.h"
 #include "TestPictures.h"
@@ -14,6 +15,8 @@
 #include <QToolButton>
 #include <bit>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <modulekit/PictureListCtrl.h>
 #include <modulekit/SceneViewCtrl.h>
@@ -25,6 +28,8 @@
 #include <skinwright/PolyTexCtrl.h>
 #include <skinwright/TextureStudioApp.h>
 #include <skinwright/TextureStudioDlg.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fixture;
 
@@ -202,6 +207,39 @@ TEST(TextureStudioDlg, AddBringsARimTextureInOnce) {
     EXPECT_FALSE(properties.AddTexture(TestGameFolder() + "/zor.exe"));
     EXPECT_EQ(rig.copy().dwImageCount, 3u);
     EXPECT_EQ(rig.dialog.OwnedBitmapCount(), 1u);
+}
+
+// A texture name that leads to a FIFO, a device or a folder is refused at once: opening a FIFO
+// for reading would wait for a writer that never comes.
+TEST(TextureStudioApp, ReadsTexturesFromRegularFilesOnly) {
+    namespace fs = std::filesystem;
+    CTextureStudioApp::Instance().UsePackwell(BoundPackwell().binding, TestGameFolder());
+    const fs::path floors = fs::path(TestGameFolder()) / "graphics" / "floors";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make; // none: the demo's own texture
+    };
+    const Case cases[] = {
+        {"planks.rim", nullptr},
+        {"pipe.rim", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+        {"zero.rim", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
+        {"folder.rim", [](const fs::path& at) { fs::create_directory(at); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.make)
+            c.make(floors / c.name);
+        const bool regular = !c.make;
+        EXPECT_TRUE(RunsInLimitedChild(std::size_t(256) << 20, 20, [&] {
+            ::alarm(10); // a read that waits uses no processor time: the clock ends it
+            std::uint32_t size[2] = {1, 1};
+            std::unique_ptr<CDibBitmap> bitmap(
+                LoadRIMTexture(std::string("graphics\\floors\\") + c.name, size, nullptr, nullptr));
+            return regular ? bitmap && size[0] == 256 : !bitmap && size[0] == 0 && size[1] == 0;
+        }));
+        if (c.make)
+            fs::remove(floors / c.name);
+    }
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "FolderEntries.h"
 
+#include <algorithm>
 #include <platform/GamePaths.h>
 #include <platform/GameText.h>
 #include <platform/PathLookupBatch.h>
@@ -212,6 +213,27 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
             return false;
     }
     return true;
+}
+
+bool lessIgnoringCase(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(foldAscii(x)) < static_cast<unsigned char>(foldAscii(y));
+    });
+}
+
+std::string caseFoldKey(std::string_view text) {
+    std::string key(text);
+    for (char& c : key)
+        c = foldAscii(c);
+    return key;
+}
+
+std::string asciiUpperCase(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper;
 }
 
 fs::path resolvePath(const fs::path& base, std::string_view path) {

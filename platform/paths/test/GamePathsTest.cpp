@@ -137,6 +137,15 @@ TEST(GamePathsTextTest, ComparesWithAsciiCaseFoldingOnly) {
     // "@" and "`" sit next to the letters: folding them would be a fault.
     EXPECT_FALSE(platform::equalIgnoringCase("@[", "`{"));
     EXPECT_FALSE(platform::equalIgnoringCase("\xC4", "\xE4"));
+    // The key, the capitals and the order fold the same letters and nothing else.
+    EXPECT_EQ(platform::caseFoldKey("GRAPHICS\\Wall@[\xC4].RIM"), "graphics\\wall@[\xC4].rim");
+    EXPECT_EQ(platform::asciiUpperCase("graphics\\wall`{\xE4}.rim"), "GRAPHICS\\WALL`{\xE4}.RIM");
+    EXPECT_FALSE(platform::lessIgnoringCase("Wall", "wALL"));
+    EXPECT_FALSE(platform::lessIgnoringCase("wALL", "Wall"));
+    EXPECT_TRUE(platform::lessIgnoringCase("apple", "Banana"));
+    EXPECT_TRUE(platform::lessIgnoringCase("Zebra", "\xC4pfel")) << "bytes above 0x7F after the letters";
+    EXPECT_TRUE(platform::lessIgnoringCase("_", "a")) << "as the lower-case key orders";
+    EXPECT_TRUE(platform::lessIgnoringCase("Wall", "wall.rim"));
 }
 
 TEST(GamePathsTextTest, SplitsAndJoinsOnEitherSeparator) {

@@ -57,10 +57,6 @@ public:
     void SetImageBudget(std::uint64_t bytes) { m_nImageBudget = bytes; }
     CZorTexture* m_pCurrent = nullptr;
 
-    // The key names are looked up by: the bytes, with the letters A to Z taken as lower case.
-    // Two names that differ in any other byte (one above 0x7F included) are two textures.
-    static std::string NameKey(const std::string& name);
-
 private:
     friend std::uint32_t RemoveUnusedTextures(CZorTextureList* list, CZorShape* firstShape);
 
@@ -74,6 +70,8 @@ private:
     std::uint32_t m_nCount = 0;
     std::uint64_t m_nImageBytes = 0;
     std::uint64_t m_nImageBudget = kTextureImageBudget;
+    // Keyed by platform::caseFoldKey: two names that differ in a byte other than the case of
+    // A to Z (one above 0x7F included) are two textures.
     std::unordered_map<std::string, CZorTexture*> m_ByName;
     std::unordered_map<std::uint32_t, CZorTexture*> m_ById;
 };

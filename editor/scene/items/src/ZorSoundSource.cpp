@@ -6,7 +6,6 @@
 #include <platform/RegularFile.h>
 #include <platform/WaveFile.h>
 #include <scene/TextureImages.h>
-#include <scene/ZorTextureList.h>
 #include <scene/items/ZorSoundSource.h>
 #include <vector>
 
@@ -172,7 +171,7 @@ IDirectSoundBuffer* LoadWaveSound(IDirectSound* ds, const char* soundFolder, con
     // without regard to the case of A to Z only, here as on disk: a case rule of the locale
     // would turn a "\xfc" into another byte, and the folder would no longer be found.
     std::string folder = soundFolder;
-    if (CZorTextureList::NameKey(folder.substr(0, 5)) != "sound")
+    if (!platform::equalIgnoringCase(std::string_view(folder).substr(0, 5), "sound"))
         folder = "sound\\" + folder;
     const std::string& gameFolder = GetSceneGameFolder();
     if (gameFolder.empty())

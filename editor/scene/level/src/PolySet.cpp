@@ -1,17 +1,17 @@
 #include <cstdlib>
 #include <cstring>
+#include <platform/GamePaths.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
 #include <scene/level/PolySet.h>
 #include <scene/level/ZorObject2.h>
-#include <strings.h>
 
 namespace {
 
 bool SameText(const char* a, const char* b) {
-    return strcasecmp(a ? a : "", b ? b : "") == 0;
+    return platform::equalIgnoringCase(a ? a : "", b ? b : "");
 }
 
 // Grows an array by one zeroed element; false (the array unchanged) when memory ran out.

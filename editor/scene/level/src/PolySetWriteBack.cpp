@@ -1,4 +1,5 @@
 #include <cstring>
+#include <platform/GamePaths.h>
 #include <platform/PathLookupBatch.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -9,7 +10,8 @@
 #include <scene/level/ZorScene2.h>
 #include <set>
 #include <string>
-#include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -64,13 +66,50 @@ std::uint32_t FlagsOf(const POLYREC& record, std::uint32_t flags) {
            (record.bFlag1 ? 0x01u : 0);
 }
 
+// What the write-back may change in a polygon. A polygon of a shape that several objects place
+// (the crates of a level) comes in the set once for each of them, and the studio edits one of
+// those copies: a copy is written only where it differs from the polygon as it was, so the
+// copies left alone never undo the edit.
+struct PolygonTexturing {
+    std::vector<float> texCoords;
+    std::uint32_t flags = 0;
+    std::uint32_t textureId = 0;
+    static PolygonTexturing Of(const CZorPolygon2& polygon) {
+        return {std::vector<float>(polygon.m_TexCoords.begin(), polygon.m_TexCoords.end()), polygon.m_dwFlags,
+                polygon.m_nTextureId};
+    }
+    bool operator==(const PolygonTexturing&) const = default;
+};
+
+// Writes what `record` changed against `was` into the polygon; gives the number of textures
+// added to the scene's list.
+std::size_t WriteEdits(CZorScene2& scene, const POLYREC& record, const PolygonTexturing& was,
+                       CZorPolygon2& polygon) {
+    const std::size_t floats = std::size_t(polygon.m_nVertexCount) * 2;
+    if (record.pTexCoords && was.texCoords.size() >= floats && polygon.m_TexCoords.size() >= floats &&
+        std::memcmp(was.texCoords.data(), record.pTexCoords, floats * sizeof(float)) != 0)
+        std::memcpy(polygon.m_TexCoords.data(), record.pTexCoords, floats * sizeof(float));
+    const std::uint32_t flags = FlagsOf(record, was.flags);
+    if (flags != was.flags)
+        polygon.m_dwFlags = flags;
+    if (!record.pImage || !scene.m_pTextures)
+        return 0;
+    const std::string name = TextureNameOfImage(record.pImage->pszName);
+    const CZorTexture* current = scene.m_pTextures->FindById(was.textureId);
+    if (name.empty() || (current && platform::equalIgnoringCase(current->m_strName, name)))
+        return 0;
+    const std::uint32_t count = scene.m_pTextures->Count();
+    polygon.SetTexture(scene.m_pTextures->Add(name, TEXTURE_NEXT_ID), scene.m_pTextures);
+    return scene.m_pTextures->Count() - count;
+}
+
 } // namespace
 
 std::string TextureNameOfImage(const char* imageName) {
     std::string name = imageName ? imageName : "";
     constexpr const char* kGraphics = "graphics\\";
     if (name.size() > std::strlen(kGraphics) &&
-        strncasecmp(name.c_str(), kGraphics, std::strlen(kGraphics)) == 0)
+        platform::equalIgnoringCase(std::string_view(name).substr(0, std::strlen(kGraphics)), kGraphics))
         name.erase(0, std::strlen(kGraphics));
     return name;
 }
@@ -83,37 +122,21 @@ PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set) {
     result.matched = true;
     // The studio's new textures are looked up in the game folder, which is read once for them all.
     const platform::PathLookupBatch lookups;
+    std::unordered_map<const CZorPolygon2*, PolygonTexturing> before;
+    for (const Target& target : targets)
+        before.try_emplace(target.polygon, PolygonTexturing::Of(*target.polygon));
+    for (const Target& target : targets)
+        result.texturesAdded += WriteEdits(scene, *target.record, before.at(target.polygon), *target.polygon);
+    std::unordered_set<const CZorPolygon2*> changed;
+    for (const auto& [polygon, was] : before)
+        if (!(PolygonTexturing::Of(*polygon) == was))
+            changed.insert(polygon);
+    result.polygonsChanged = changed.size();
+    // Every object placing a changed polygon is drawn anew, not only the one whose copy was edited.
     std::set<CZorObject2*> touched;
-    for (const Target& target : targets) {
-        CZorPolygon2& polygon = *target.polygon;
-        const POLYREC& record = *target.record;
-        bool changed = false;
-        const std::size_t floats = std::size_t(polygon.m_nVertexCount) * 2;
-        if (record.pTexCoords && polygon.m_TexCoords.size() >= floats &&
-            std::memcmp(polygon.m_TexCoords.data(), record.pTexCoords, floats * sizeof(float)) != 0) {
-            std::memcpy(polygon.m_TexCoords.data(), record.pTexCoords, floats * sizeof(float));
-            changed = true;
-        }
-        const std::uint32_t flags = FlagsOf(record, polygon.m_dwFlags);
-        if (flags != polygon.m_dwFlags) {
-            polygon.m_dwFlags = flags;
-            changed = true;
-        }
-        if (record.pImage && scene.m_pTextures) {
-            const std::string name = TextureNameOfImage(record.pImage->pszName);
-            const CZorTexture* current = scene.m_pTextures->FindById(polygon.m_nTextureId);
-            if (!name.empty() && (!current || strcasecmp(current->m_strName.c_str(), name.c_str()) != 0)) {
-                const std::uint32_t before = scene.m_pTextures->Count();
-                polygon.SetTexture(scene.m_pTextures->Add(name, TEXTURE_NEXT_ID), scene.m_pTextures);
-                result.texturesAdded += scene.m_pTextures->Count() - before;
-                changed = true;
-            }
-        }
-        if (changed) {
-            ++result.polygonsChanged;
+    for (const Target& target : targets)
+        if (changed.count(target.polygon))
             touched.insert(target.object);
-        }
-    }
     for (CZorObject2* object : touched)
         object->BuildVertexBuffer();
     return result;

@@ -154,3 +154,72 @@ TEST(PolySetWriteBack, TextureNamesLoseTheirGraphicsFolder) {
     EXPECT_EQ(TextureNameOfImage("graphics\\"), "graphics\\");
     EXPECT_EQ(TextureNameOfImage(nullptr), "");
 }
+
+namespace {
+
+// Three crates placing one shape, the second selected: its selection marks the shape's
+// polygons, so every crate hands them over and the set holds each polygon three times.
+struct SharedShapeRig {
+    std::unique_ptr<CZorShape> shape = QuadAndTriangle();
+    CZorScene2 scene{nullptr};
+    SharedShapeRig() {
+        scene.m_pTextures = new CZorTextureList();
+        scene.m_pTextures->Add("walls\\brick.rim", 1);
+        scene.m_pTextures->Add("walls\\concrete.rim", 2);
+        CZorObject2** link = &scene.m_pObjects;
+        for (const char* name : {"Crate 1", "Crate 2", "Crate 3"}) {
+            auto* crate = new CZorObject2(nullptr);
+            crate->SetName(name);
+            crate->m_pShape = shape.get();
+            *link = crate;
+            link = &crate->m_pNext;
+        }
+        scene.m_pObjects->m_pNext->SelectAllPolygons(true);
+    }
+    CZorPolygon2& quad() { return *shape->m_pPolygons->m_pNext; }
+};
+
+} // namespace
+
+TEST(PolySetWriteBack, AnEditOfAnyCopyOfASharedPolygonReachesTheShape) {
+    // The studio edits the copy of one crate; -1: none (OK with nothing changed).
+    for (const int edited : {0, 1, 2, -1}) {
+        SCOPED_TRACE(edited);
+        SharedShapeRig rig;
+        const float u = rig.quad().m_TexCoords[2];
+        const std::uint32_t flags = rig.quad().m_dwFlags;
+        POLYSET* set = rig.scene.CollectSelectedPolygons();
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->dwGroupCount, 3u);
+        if (edited >= 0) {
+            POLYGROUP& group = set->pGroups[edited];
+            ASSERT_EQ(group.dwPolygonCount, 2u);
+            POLYREC& quad = group.pPolygons[1];
+            quad.pTexCoords[2] = 0.375f;
+            quad.bDoubleSided = 0;
+            quad.pImage = &set->pImages[0]; // the triangle's, met first
+            ASSERT_STREQ(quad.pImage->pszName, "walls\\concrete.rim");
+        }
+        const PolySetWriteBack result = ApplyPolySet(rig.scene, *set);
+        EXPECT_TRUE(result.matched);
+        EXPECT_EQ(result.polygonsChanged, edited >= 0 ? 1u : 0u);
+        EXPECT_EQ(rig.quad().m_TexCoords[2], edited >= 0 ? 0.375f : u);
+        EXPECT_EQ(rig.quad().m_dwFlags, edited >= 0 ? flags & ~0x20u : flags);
+        EXPECT_EQ(rig.quad().m_nTextureId, edited >= 0 ? 2u : 1u);
+        EXPECT_EQ(rig.shape->m_pPolygons->m_nTextureId, 2u) << "the triangle was not edited";
+        FreePolySet(set);
+    }
+}
+
+TEST(PolySetWriteBack, EditsOfTwoCopiesOfASharedPolygonBothArrive) {
+    // One crate's copy given new coordinates, another's a flag: the polygon takes both.
+    SharedShapeRig rig;
+    POLYSET* set = rig.scene.CollectSelectedPolygons();
+    ASSERT_NE(set, nullptr);
+    set->pGroups[0].pPolygons[1].pTexCoords[0] = 0.5f;
+    set->pGroups[2].pPolygons[1].bFlag1 = 0;
+    EXPECT_EQ(ApplyPolySet(rig.scene, *set).polygonsChanged, 1u);
+    EXPECT_EQ(rig.quad().m_TexCoords[0], 0.5f);
+    EXPECT_EQ(rig.quad().m_dwFlags, 0x30u);
+    FreePolySet(set);
+}

@@ -574,6 +574,43 @@ S
     [[ -z "${QM_TEST_PICTURES:-}" ]] || cp "$work/$shot.png" "$QM_TEST_PICTURES/"
   done
   ;;
+outpost-crates)
+  # The outpost's six crates place one shape: a crate selected hands the shape's polygons to the
+  # studio once for each of them. An edit of the first crate's copy, ended with OK, reaches the
+  # shape: saved and opened again, every crate shows it.
+  cp "$QM_DEMO_GAME/levels/outpost.rif" "$level"
+  shown() { # shown TRANSLUCENT U2: what each crate's copy of the first polygon shows
+    for crate in 0 1 2 3 4 5; do
+      printf 'dialog select objects %s\ndialog expect-checked translucent %s\ndialog expect-text u2 %s\n' \
+        "$crate" "$1" "$2"
+    done
+  }
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+select-object Crate 3
+dialog expect-rows objects 6
+$(shown 0 0.585938)
+dialog select objects 0
+dialog click translucent
+dialog set-text u2 0.5
+dialog end IDOK
+command 32894
+expect-modified 1
+file $work/edited.rif
+command FileSaveas
+open $work/edited.rif
+select-object Crate 5
+$(shown 1 0.5)
+dialog end IDCANCEL
+command 32894
+expect-modified 0
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 25 ]] || fail "not every value was checked"
+  ;;
 import-texture-save)
   # A generated 3D Studio mesh comes in through Object > Import (the options as they open), is
   # given a texture by planar mapping, and the level is saved and opened again. The texture is

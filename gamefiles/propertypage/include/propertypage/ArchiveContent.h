@@ -11,7 +11,7 @@
 namespace propertypage {
 
 struct ArchiveContentRow {
-    std::string name;
+    std::string name; // UTF-8: the archive's game text decoded, as every name of the game is shown
     std::uint32_t size = 0;
 };
 
@@ -33,7 +33,7 @@ public:
     // The page title: "Content", or "Inhalt" when the user's messages are German.
     static std::string title();
     static std::string title(bool german);
-    // The last three characters of a name in upper case (all of a shorter one).
+    // The last three characters of a name (game text) with a-z in upper case (all of a shorter one).
     static std::string contentTypeOf(const std::string& name);
 
     const std::string& path() const { return m_path; }

@@ -33,8 +33,16 @@ QM_PLATFORM_API bool isAbsolutePath(std::string_view path);
 // Every "\" turned into "/"; nothing else changes.
 QM_PLATFORM_API std::string toNativeSeparators(std::string_view path);
 
-// ASCII case folding only: bytes outside A-Z and a-z are compared as they are.
+// ASCII case folding only: bytes outside A-Z and a-z are compared as they are, whatever the
+// user's locale says (a Latin-1 locale would make 0xDC and 0xFC one, a Turkish one "I" and "i"
+// two). Names from the game's files (textures, archive entries, folders) are compared so.
 QM_PLATFORM_API bool equalIgnoringCase(std::string_view a, std::string_view b);
+// Orders as the keys below do.
+QM_PLATFORM_API bool lessIgnoringCase(std::string_view a, std::string_view b);
+// The key of that comparison: A-Z as a-z, every other byte as it is.
+QM_PLATFORM_API std::string caseFoldKey(std::string_view text);
+// a-z as A-Z, every other byte as it is.
+QM_PLATFORM_API std::string asciiUpperCase(std::string_view text);
 
 // Resolves `path` (written with "\" or "/") below `base` part by part: each part becomes the
 // entry of that folder whose name matches it without regard to letter case. An exact match wins;

@@ -18,7 +18,9 @@ struct PolySetWriteBack {
 // Writes each record's texture coordinates, its transparent, double-sided and invisible flags
 // and its image (by name; a texture the list lacks is added) into the polygon it was made
 // from, and rebuilds the vertex buffers of the objects touched. A set that does not match the
-// scene's selection (another group, polygon or corner count) changes nothing.
+// scene's selection (another group, polygon or corner count) changes nothing. A polygon whose
+// shape several objects place comes once for each of them: what any copy changed is written,
+// and the copies left as they were change nothing.
 PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set);
 
 // The texture-list name of an image name: a leading "graphics\" (any case) is dropped, since
