@@ -377,8 +377,8 @@ S
   lacks "^title:"
   ;;
 sound-missing)
-  # Without a sound device the start-up message is answered in the script and stands above the
-  # splash, not hidden under it; game mode asks again on its way in and out, above every
+  # Without a sound device the start-up message is answered in the script while the splash
+  # stands aside, not hidden under it; game mode asks again on its way in and out, above every
   # window. The driver's polygon selection shows in the status bar through the edit notice.
   cat >"$work/s.txt" <<S
 $skinwright
@@ -400,9 +400,9 @@ S
   [[ $rc == 0 ]] || fail "exit code $rc"
   [[ $(grep -c '^message: Failed to create Direct Sound device' "$work/log.txt") == 3 ]] ||
     fail "the sound message was not shown at start-up and on the way into and out of game mode"
-  # The first comes while the splash is up: the splash owns it, so it stands above the splash.
-  grep '^message-window: ' "$work/log.txt" | sed -n 1p | grep -qx 'message-window: above the splash, topmost' ||
-    fail "the start-up message is not above the splash: $(grep '^message-window: ' "$work/log.txt" | sed -n 1p)"
+  # The first comes while the splash is up: the splash steps aside, so it cannot cover it.
+  grep '^message-window: ' "$work/log.txt" | sed -n 1p | grep -qx 'message-window: .*, the splash aside, topmost' ||
+    fail "the start-up message is not clear of the splash: $(grep '^message-window: ' "$work/log.txt" | sed -n 1p)"
   [[ $(grep -c '^message-window: .*topmost$' "$work/log.txt") == 3 ]] ||
     fail "the game-mode messages do not stay above every window"
   has "selection: Selected 2 Polys"
@@ -866,6 +866,11 @@ game-folder)
   has "folder-dialog: Please select your current Zor Folder:"
   has "folder-dialog-folder: /"
   has "message: Zor is not installed in the right path !"
+  # Both come while the splash is up; it stands aside for each, and neither belongs to it.
+  grep -qx 'folder-dialog-window: unowned, the splash aside' "$work/log.txt" ||
+    fail "the folder question is not clear of the splash: $(grep '^folder-dialog-window: ' "$work/log.txt")"
+  grep -qx 'message-window: unowned, the splash aside' "$work/log.txt" ||
+    fail "the message is not clear of the splash: $(grep '^message-window: ' "$work/log.txt")"
   ;;
 removed-game-folder)
   # A game folder chosen once and removed since: a plain start says so once, naming it and how to
