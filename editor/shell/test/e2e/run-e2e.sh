@@ -993,6 +993,50 @@ sys.exit(0 if (w, h) == (sw, sh) else 1)
 P
   done
   ;;
+goto-position)
+  # Camera > Goto Position moves the camera whichever pane is active. With the perspective pane
+  # active it is that pane that is centred; with a flat pane active the perspective pane follows
+  # the camera all the same: after a redraw (F5's command) it shows the same picture both ways,
+  # and a click in its middle picks the same item, the one it shows there. (A click in a corner
+  # of the front pane empties the selection before each picture.)
+  cat >"$work/s.txt" <<S
+$skinwright
+open $QM_DEMO_GAME/levels/outpost.rif
+command 32798
+screenshot $work/start.png
+click perspective 0.9 0.1
+fill-dialog cameraX=2000
+command 32841
+click front 0.02 0.98
+command 32840
+screenshot $work/perspective-active.png
+click perspective 0.5 0.5
+selection
+click perspective 0.9 0.1
+fill-dialog cameraX=42000
+command 32841
+click front 0.02 0.98
+fill-dialog cameraX=2000
+command 32841
+command 32840
+screenshot $work/front-active.png
+click perspective 0.5 0.5
+selection
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ $(grep -c '^dialog: Move Camera To' "$work/log.txt") == 3 ]] || fail "Goto Position did not ask three times"
+  picks=$(grep '^selected: ' "$work/log.txt") || fail "the click in the perspective pane picked nothing"
+  [[ $(wc -l <<<"$picks") == 2 ]] || fail "not one pick after each move: $picks"
+  [[ $(sed -n 1p <<<"$picks") == $(sed -n 2p <<<"$picks") ]] ||
+    fail "the perspective pane picks other items after the same move: $picks"
+  # The perspective pane's middle part, inside its frame and away from the rulers.
+  differ() { python3 "$(dirname "$0")/png_pixels.py" --differences "$work/$1.png" "$work/$2.png" 0.06 0.16 0.36 0.42; }
+  [[ $(differ perspective-active front-active) == 0 ]] ||
+    fail "the perspective pane shows another picture with the front pane active: $(differ perspective-active front-active) pixels differ"
+  [[ $(differ start front-active) -gt 1000 ]] || fail "the perspective pane did not follow the camera"
+  ;;
 outpost)
   # The large demo level opens, and the editor's own detection finds again the visual-module
   # lists it was made with: here on a copy whose lists were cut down by a detection of range 1.
