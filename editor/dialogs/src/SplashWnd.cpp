@@ -62,8 +62,8 @@ CSplashWnd::CSplashWnd()
 CSplashWnd::~CSplashWnd() {
     if (g_pSplashWnd == this)
         g_pSplashWnd = nullptr;
-    if (platform::ui::promptOwnerWindow() == this)
-        platform::ui::setPromptOwnerWindow(nullptr);
+    if (platform::ui::stepAsideWindow() == this)
+        platform::ui::setStepAsideWindow(nullptr);
 }
 
 void CSplashWnd::OnInitDialog() {
@@ -146,11 +146,10 @@ void CSplashWnd::StartCloseTimer() {
 }
 
 void CSplashWnd::OnCloseTimer() {
-    // A question asked in the last second is owned by the splash: it stays until the answer.
-    if (platform::ui::openPromptCount() > 0) {
-        m_closeTimer.start(kCloseDelayMs);
-        return;
-    }
+    // No prompt is owned by the splash, so it goes on time even while one is open; standing
+    // aside for it, it does not come back.
+    if (platform::ui::stepAsideWindow() == this)
+        platform::ui::setStepAsideWindow(nullptr);
     hide();
     if (g_pSplashWnd == this)
         g_pSplashWnd = nullptr;
@@ -164,9 +163,10 @@ bool ShowSplash() {
     g_pSplashWnd->setObjectName("splash");
     g_pSplashWnd->show();
     g_pSplashWnd->raise();
-    // The splash stays above the other windows: every message box and question of start-up is
-    // owned by it, so it stands above the splash instead of hiding behind it.
-    platform::ui::setPromptOwnerWindow(g_pSplashWnd);
+    // The splash stays above the other windows, and a window manager keeps it above every dialog
+    // too: while a message box, question or dialog is open it steps aside, so that nothing asked
+    // during start-up opens behind it.
+    platform::ui::setStepAsideWindow(g_pSplashWnd);
     return true;
 }
 

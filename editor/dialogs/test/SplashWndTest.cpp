@@ -9,20 +9,25 @@
 #include <gtest/gtest.h>
 #include <platform/DialogTemplate.h>
 #include <platform/Prompts.h>
+#include <platform/WindowMessages.h>
 
 namespace {
 
-// A message box that notes its owner, then lets the splash's closing second run out before it
-// is answered.
+// A message box that notes its owner and whether the splash showed while it was open; asked
+// to, it lets the splash's closing second run out before it is answered.
 struct ClosingPrompt : platform::ui::PromptBackend {
+    bool closeSplash = false;
     QWidget* owner = nullptr;
-    bool splashLivedThroughItsSecond = false;
+    bool splashShownWhileAsked = true;
+    bool splashLivedThroughItsSecond = true;
     int messageBox(QWidget* o, const std::string&, const std::string&, UINT) override {
         owner = o;
-        QPointer<CSplashWnd> splash = g_pSplashWnd;
-        CloseSplash();
-        QTest::qWait(CSplashWnd::kCloseDelayMs + 300);
-        splashLivedThroughItsSecond = !splash.isNull() && splash->isVisible();
+        splashShownWhileAsked = g_pSplashWnd && g_pSplashWnd->isVisible();
+        if (closeSplash) {
+            CloseSplash();
+            QTest::qWait(CSplashWnd::kCloseDelayMs + 300);
+            splashLivedThroughItsSecond = g_pSplashWnd != nullptr;
+        }
         return IDOK;
     }
     bool fileDialog(QWidget*, const platform::ui::FileDialogRequest&,
@@ -110,21 +115,35 @@ TEST_F(SplashTest, TheBuildLineIsDrawnWhole) {
         << text.toStdString();
 }
 
-// While the splash is up it owns every prompt, so a message stands above it; a prompt still
-// open when its second runs out keeps it until the answer.
-TEST_F(SplashTest, PromptsStandAboveTheSplashWhichWaitsForTheirAnswer) {
+// While the splash is up, a prompt makes it step aside (a window manager keeps it above every
+// dialog) and it comes back after the answer; no prompt belongs to it, so its closing second
+// runs out on time, and a splash that went while aside stays away.
+TEST_F(SplashTest, TheSplashStepsAsideForPromptsAndGoesOnTime) {
     ShowSplash();
-    EXPECT_EQ(platform::ui::placePromptOwner(nullptr), g_pSplashWnd);
     QPointer<CSplashWnd> splash = g_pSplashWnd;
+    QWidget* const splashWindow = g_pSplashWnd; // compared only, also once it is gone
+    ASSERT_TRUE(splash->isVisible());
     auto prompts = std::make_shared<ClosingPrompt>();
     platform::ui::setPromptBackend(prompts);
-    EXPECT_EQ(AfxMessageBox("Failed to create Direct Sound device."), IDOK);
+    struct Case {
+        bool closeSplash;
+        bool shownAfter;
+    } cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closeSplash);
+        prompts->closeSplash = c.closeSplash;
+        prompts->splashShownWhileAsked = true;
+        EXPECT_EQ(MessageBoxA(platform::ui::hwndFromObject(g_pSplashWnd),
+                              "Failed to create Direct Sound device.", "Quillmere", MB_OK),
+                  IDOK);
+        EXPECT_FALSE(prompts->splashShownWhileAsked);
+        EXPECT_NE(prompts->owner, splashWindow);
+        EXPECT_EQ(!splash.isNull() && splash->isVisible(), c.shownAfter);
+    }
     platform::ui::setPromptBackend(nullptr);
-    EXPECT_EQ(prompts->owner, splash.data());
-    EXPECT_TRUE(prompts->splashLivedThroughItsSecond);
-    // Answered: the splash goes at its next tick, and prompts are their callers' again.
+    EXPECT_FALSE(prompts->splashLivedThroughItsSecond);
     EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 5000));
-    EXPECT_EQ(platform::ui::placePromptOwner(nullptr), nullptr);
+    EXPECT_EQ(platform::ui::stepAsideWindow(), nullptr);
 }
 
 TEST_F(SplashTest, CloseLetsTheSplashLiveOneMoreSecond) {

@@ -161,20 +161,22 @@ public:
                       std::string& folder) override {
         m_driver.Log("folder-dialog", request.title);
         m_driver.Log("folder-dialog-folder", request.initialFolder);
+        m_driver.Log("folder-dialog-window", Placement(owner, 0));
         const bool ok = ScriptedPromptBackend::browseFolder(owner, request, folder);
         m_driver.Log("answer", ok ? folder : "cancel");
         return ok;
     }
 
 private:
-    // Where the box stands: owned by the splash (so stacked above it), by another window or by
-    // none, and whether it stays above every window.
+    // Where the box stands: owned by a window or by none, whether a splash that is up stepped
+    // aside for it or still covers it, and whether it stays above every window.
     static std::string Placement(QWidget* owner, UINT type) {
-        std::string where = !owner                  ? "unowned"
-                            : owner == g_pSplashWnd ? "above the splash"
+        std::string where = !owner ? "unowned"
                             : owner->objectName().isEmpty()
                                 ? std::string("owned by ") + owner->metaObject()->className()
                                 : "owned by " + owner->objectName().toStdString();
+        if (g_pSplashWnd)
+            where += g_pSplashWnd->isVisible() ? ", under the splash" : ", the splash aside";
         if (type & MB_TOPMOST)
             where += ", topmost";
         return where;

@@ -18,14 +18,21 @@ public:
         m_view.RenderAll(true, 0, true);
     }
     // An edit is drawn at once. An edit of the level may have widened its box: the flat panes'
-    // eyes, which stand just outside it, follow.
+    // eyes, which stand just outside it, follow. An edit of what is shown may have moved the
+    // camera (Goto Position with a flat pane active centres only that pane): the perspective
+    // pane follows it, so that what it shows is what a click in it picks, since a pick's ray
+    // starts at the camera.
     void OnDocumentEdited(unsigned kinds) override {
         if (m_bReleasing)
             return;
-        if ((kinds & CLevelDocument::EditContent) && m_view.m_pScene && !m_view.m_bGameMode)
-            for (ViewPane& pane : m_view.m_panes)
-                if (pane.nProjection != PROJ_PERSPECTIVE)
-                    m_view.SetupViewMatrix(pane);
+        if (m_view.m_pScene && !m_view.m_bGameMode) {
+            if (kinds & CLevelDocument::EditContent)
+                for (ViewPane& pane : m_view.m_panes)
+                    if (pane.nProjection != PROJ_PERSPECTIVE)
+                        m_view.SetupViewMatrix(pane);
+            if (kinds & CLevelDocument::EditDisplay)
+                m_view.FollowCamera();
+        }
         m_view.RenderAll(true, 0, true);
     }
     // While the view lets go of its devices nothing is drawn.

@@ -261,6 +261,12 @@ void CSceneView::CentrePanesOn(const float position[3], bool allPanes) {
     }
 }
 
+void CSceneView::FollowCamera() {
+    for (ViewPane& pane : m_panes)
+        if (pane.nProjection == PROJ_PERSPECTIVE)
+            SetupViewMatrix(pane);
+}
+
 void CSceneView::GotoPoint(const float position[3]) {
     // The camera and every pane's centre land on the item itself.
     if (m_pScene)

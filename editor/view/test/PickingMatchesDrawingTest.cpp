@@ -3,10 +3,14 @@
 // pane, and clicked. Views of several widths and heights (a narrow one beside a docked bar,
 // wide ones, tall ones) for each pane kind.
 
+#include "DialogScript.h"
 #include "ViewTestScene.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <cmath>
+#include <commands/EditorCommands.h>
+#include <dialogs/MoveCameraDlg.h>
 #include <document/LevelDocument.h>
 #include <gtest/gtest.h>
 #include <platform/D3DX.h>
@@ -206,6 +210,60 @@ TEST_F(PickingMatchesDrawing, StatusAndRubberBandFollowTheDrawnPane) {
             view->OnMouseMove(MK_LBUTTON, to);
             view->OnLButtonUp(0, to);
             EXPECT_EQ(scene.m_pSelection != nullptr, scale > 1.0f) << "band scale " << scale;
+        }
+    }
+}
+
+// Camera > Goto Position with a flat pane active centres that pane only, and moves the camera:
+// the perspective pane shows the level from where the camera now is, and a click on its
+// picture picks what it shows (a pick's ray starts at the camera). Moved sideways and back, the
+// wall is drawn off the pane's middle; moved away from the wall, it is out of sight.
+TEST_F(PickingMatchesDrawing, AfterGotoPositionWithAFlatPaneActiveThePerspectivePanePicksWhatItShows) {
+    CEditorCommands commands(document, *view);
+    struct Case {
+        const char* what;
+        const char* x;
+        const char* z;
+        bool wallInPane;
+    } const cases[] = {
+        {"sideways and back", "1500", "9000", true},
+        {"turned from the wall", "0", "-3000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->resize(794, 640);
+        QApplication::processEvents();
+        view->ResetPanes();
+        view->RenderAll(true, 0, false);
+        view->DrawPaneFrames(kFrontPane, nullptr);
+        ASSERT_EQ(view->m_nActivePane, kFrontPane);
+        ASSERT_FALSE(view->IsCameraLocked());
+        dialogtest::DialogScript typed([&](QDialog& d) {
+            auto& move = dynamic_cast<dialogs::CMoveCameraDlg&>(d);
+            move.m_edits[0]->setText(c.x);
+            move.m_edits[2]->setText(c.z);
+            return true;
+        });
+        commands.objects.OnGotoPosition();
+        ASSERT_EQ(typed.shown, 1);
+        EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[0], std::stof(c.x));
+        EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[2], std::stof(c.z));
+
+        const RECT& r = view->m_panes[kPerspectivePane].rcView;
+        const float centre[3] = {0, 0, 0};
+        const D3DXVECTOR3 drawn = Projected(kPerspectivePane, centre);
+        const bool centreInPane = drawn.z > 0 && drawn.z < 1 && drawn.x > r.left && drawn.x < r.right &&
+                                  drawn.y > r.top && drawn.y < r.bottom;
+        EXPECT_EQ(centreInPane, c.wallInPane);
+        // The pane's middle, where the wall was drawn before the move, shows the wall only while
+        // the camera still faces it (moved sideways by less than half the wall).
+        const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        EXPECT_EQ(Click(middle, kPolygons), c.wallInPane);
+        if (c.wallInPane) {
+            // The picture moved with the camera: the wall's middle left the pane's middle, and a
+            // click where it is drawn now picks it.
+            EXPECT_GT(std::fabs(drawn.x - float(middle.x)), 20.0f);
+            EXPECT_TRUE(Click(PixelAt(drawn), kPolygons));
         }
     }
 }

@@ -17,7 +17,8 @@ namespace {
 std::mutex g_lock;
 std::shared_ptr<PromptBackend> g_backend;
 std::string g_title = "Quillmere";
-QPointer<QWidget> g_ownerWindow;
+QPointer<QWidget> g_stepAside;   // the window that steps aside for prompts
+QPointer<QWidget> g_standsAside; // that window while it is hidden for one
 int g_openPrompts = 0;
 
 std::shared_ptr<PromptBackend> currentBackend() {
@@ -27,31 +28,23 @@ std::shared_ptr<PromptBackend> currentBackend() {
     return g_backend;
 }
 
-// Counts a prompt while it is open.
-struct OpenPrompt {
-    OpenPrompt() { ++g_openPrompts; }
-    ~OpenPrompt() { --g_openPrompts; }
-    OpenPrompt(const OpenPrompt&) = delete;
-    OpenPrompt& operator=(const OpenPrompt&) = delete;
-};
-
 // What promptBackend() hands out: the backend in use, kept alive for the prompt's length, asked
 // with the placed owner.
 class PlacingPromptBackend final : public PromptBackend {
 public:
     int messageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) override {
         const auto backend = currentBackend();
-        OpenPrompt open;
+        OpenPromptScope open;
         return backend->messageBox(placePromptOwner(owner), text, caption, type);
     }
     bool fileDialog(QWidget* owner, const FileDialogRequest& request, FileDialogResult& result) override {
         const auto backend = currentBackend();
-        OpenPrompt open;
+        OpenPromptScope open;
         return backend->fileDialog(placePromptOwner(owner), request, result);
     }
     bool browseFolder(QWidget* owner, const FolderRequest& request, std::string& folder) override {
         const auto backend = currentBackend();
-        OpenPrompt open;
+        OpenPromptScope open;
         // Every folder browser, whoever asks (the kit's, a library's through its hook), opens
         // where the file dialogs open when it has no folder of its own: never the current
         // folder, which is the program's.
@@ -61,12 +54,12 @@ public:
     }
     bool chooseColour(QWidget* owner, COLORREF& colour) override {
         const auto backend = currentBackend();
-        OpenPrompt open;
+        OpenPromptScope open;
         return backend->chooseColour(placePromptOwner(owner), colour);
     }
     bool chooseFont(QWidget* owner, FontChoice& font) override {
         const auto backend = currentBackend();
-        OpenPrompt open;
+        OpenPromptScope open;
         return backend->chooseFont(placePromptOwner(owner), font);
     }
 };
@@ -122,17 +115,34 @@ PromptBackend& promptBackend() {
     return placing;
 }
 
-void setPromptOwnerWindow(QWidget* window) {
-    g_ownerWindow = window;
+void setStepAsideWindow(QWidget* window) {
+    g_stepAside = window;
 }
 
-QWidget* promptOwnerWindow() {
-    return g_ownerWindow.data();
+QWidget* stepAsideWindow() {
+    return g_stepAside.data();
 }
 
 QWidget* placePromptOwner(QWidget* requested) {
-    QWidget* top = g_ownerWindow.data();
-    return top && top->isVisible() ? top : requested;
+    // A hidden window owning a prompt would also take it along when it goes.
+    return requested && g_stepAside && requested->window() == g_stepAside.data() ? nullptr : requested;
+}
+
+OpenPromptScope::OpenPromptScope() {
+    if (g_openPrompts++ == 0 && g_stepAside && g_stepAside->isVisible()) {
+        g_standsAside = g_stepAside;
+        g_standsAside->hide();
+    }
+}
+
+OpenPromptScope::~OpenPromptScope() {
+    if (--g_openPrompts > 0)
+        return;
+    // Back only if it is still the window on top: one cleared meanwhile (the splash whose time
+    // ran out) stays away.
+    if (g_standsAside && g_standsAside == g_stepAside)
+        g_standsAside->show();
+    g_standsAside = nullptr;
 }
 
 int openPromptCount() {

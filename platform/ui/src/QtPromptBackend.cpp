@@ -3,6 +3,7 @@
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <platform/DialogRunner.h>
 #include <platform/FileDialogFolder.h>
 #include <platform/FileNameQt.h>
 #include <platform/Prompts.h>
@@ -76,7 +77,7 @@ public:
         for (const auto& b : buttons)
             if (b.answer == IDCANCEL || (buttons.size() == 1 && b.answer == IDOK))
                 box.setEscapeButton(b.button);
-        box.exec();
+        execInFront(box);
         const auto clicked = box.standardButton(box.clickedButton());
         for (const auto& b : buttons)
             if (b.button == clicked)
@@ -122,7 +123,7 @@ public:
         if (!request.initialName.empty())
             dialog.selectFile(fileNameToQString(
                 slash == std::string::npos ? request.initialName : request.initialName.substr(slash + 1)));
-        if (dialog.exec() != QDialog::Accepted)
+        if (execInFront(dialog) != QDialog::Accepted)
             return false;
         result.paths.clear();
         for (const QString& f : dialog.selectedFiles())
@@ -134,10 +135,13 @@ public:
     }
 
     bool browseFolder(QWidget* owner, const FolderRequest& request, std::string& folder) override {
-        const QString chosen =
-            QFileDialog::getExistingDirectory(owner, QString::fromStdString(request.title),
-                                              fileNameToQString(folderQtCanOpen(request.initialFolder)),
-                                              QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        QFileDialog dialog(owner, QString::fromStdString(request.title),
+                           fileNameToQString(folderQtCanOpen(request.initialFolder)));
+        dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::Directory);
+        if (execInFront(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        const QString chosen = dialog.selectedFiles().constFirst();
         if (chosen.isEmpty())
             return false;
         folder = qstringToFileName(chosen);
@@ -145,9 +149,11 @@ public:
     }
 
     bool chooseColour(QWidget* owner, COLORREF& colour) override {
-        const QColor initial(colorRefRed(colour), colorRefGreen(colour), colorRefBlue(colour));
-        const QColor chosen =
-            QColorDialog::getColor(initial, owner, QString(), QColorDialog::DontUseNativeDialog);
+        QColorDialog dialog(QColor(colorRefRed(colour), colorRefGreen(colour), colorRefBlue(colour)), owner);
+        dialog.setOptions(QColorDialog::DontUseNativeDialog);
+        if (execInFront(dialog) != QDialog::Accepted)
+            return false;
+        const QColor chosen = dialog.selectedColor();
         if (!chosen.isValid())
             return false;
         colour = makeColorRef(chosen.red(), chosen.green(), chosen.blue());
@@ -155,13 +161,13 @@ public:
     }
 
     bool chooseFont(QWidget* owner, FontChoice& font) override {
-        bool ok = false;
-        const QFont initial = windowsFont(QString::fromStdString(font.face), font.height, font.weight,
-                                          font.italic, font.underline, font.strikeOut);
-        const QFont chosen =
-            QFontDialog::getFont(&ok, initial, owner, QString(), QFontDialog::DontUseNativeDialog);
-        if (!ok)
+        QFontDialog dialog(windowsFont(QString::fromStdString(font.face), font.height, font.weight,
+                                       font.italic, font.underline, font.strikeOut),
+                           owner);
+        dialog.setOptions(QFontDialog::DontUseNativeDialog);
+        if (execInFront(dialog) != QDialog::Accepted)
             return false;
+        const QFont chosen = dialog.selectedFont();
         font.face = chosen.family().toStdString();
         font.height = chosen.pixelSize() > 0 ? -chosen.pixelSize()
                                              : -static_cast<int>(chosen.pointSizeF() * 96.0 / 72.0 + 0.5);

@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -9,10 +10,12 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <platform/DialogRunner.h>
 #include <platform/FileDialog.h>
 #include <platform/Prompts.h>
 #include <platform/ScriptedPrompts.h>
 #include <platform/WindowMessages.h>
+#include <utility>
 
 using namespace platform::ui;
 
@@ -236,8 +239,10 @@ TEST(QtPromptBackendTest, MessageBoxButtonsAndAnswers) {
     }
 }
 
-// A backend that only notes which owner each prompt was given.
-class OwnerRecorder final : public PromptBackend {
+// A backend that notes, for each prompt, the owner it was given and whether the window on top
+// still showed while it was open; a prompt may run more inside itself (a question asked from
+// within a dialog).
+class PlacementRecorder final : public PromptBackend {
 public:
     int messageBox(QWidget* owner, const std::string&, const std::string&, UINT) override {
         note(owner);
@@ -249,13 +254,19 @@ public:
     bool browseFolder(QWidget* owner, const FolderRequest&, std::string&) override { return note(owner); }
     bool chooseColour(QWidget* owner, COLORREF&) override { return note(owner); }
     bool chooseFont(QWidget* owner, FontChoice&) override { return note(owner); }
+    QWidget* onTop = nullptr;
+    std::function<void()> inside;
     std::vector<QWidget*> owners;
     std::vector<int> openWhileAsked;
+    std::vector<bool> onTopShownWhileAsked;
 
 private:
     bool note(QWidget* owner) {
         owners.push_back(owner);
         openWhileAsked.push_back(openPromptCount());
+        onTopShownWhileAsked.push_back(onTop && onTop->isVisible());
+        if (inside)
+            std::exchange(inside, nullptr)();
         return false;
     }
 };
@@ -277,91 +288,127 @@ void askEveryKind(QWidget* requested) {
     promptHooks().browseFolder(nullptr, "from a library", path, sizeof path);
 }
 
-// While a window that stays on top is shown (the splash), every prompt is owned by it, so it
-// cannot hide behind it; hidden or gone, the prompts keep the owner they asked for.
-TEST(PromptPlacementTest, AWindowOnTopOwnsEveryPromptWhileItIsShown) {
-    auto recorder = std::make_shared<OwnerRecorder>();
+// While a window that stays on top is shown (the splash), every prompt makes it step aside, so
+// it cannot cover the prompt whatever the window manager stacks above what, and it comes back
+// after the answer. No prompt belongs to it, not even one asked for with it as the owner.
+TEST(PromptPlacementTest, AWindowOnTopStepsAsideWhileAPromptIsOpen) {
+    auto recorder = std::make_shared<PlacementRecorder>();
     setPromptBackend(recorder);
     QWidget requested;
     auto splash = std::make_unique<QWidget>(nullptr, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
     splash->setAttribute(Qt::WA_DontShowOnScreen);
     splash->show();
-    QWidget* const onTop = splash.get(); // compared by address only, also once it is gone
+    recorder->onTop = splash.get();
 
     struct Case {
         const char* what;
         std::function<void()> arrange;
-        QWidget* expected; // nullptr: the owner each prompt asked for
+        QWidget* asked;  // the owner the prompts ask for
+        bool shownAfter; // the splash shows again once they are answered
     } cases[] = {
-        {"no window on top", [] { setPromptOwnerWindow(nullptr); }, nullptr},
-        {"the splash shown", [&] { setPromptOwnerWindow(splash.get()); }, splash.get()},
-        {"the splash hidden", [&] { splash->hide(); }, nullptr},
-        {"the splash gone",
-         [&] {
-             splash->show();
-             splash.reset();
-         },
-         nullptr},
+        {"no window on top", [] { setStepAsideWindow(nullptr); }, &requested, true},
+        {"the splash shown", [&] { setStepAsideWindow(splash.get()); }, &requested, true},
+        {"asked with the splash as owner", [] {}, splash.get(), true},
+        {"the splash cleared while it stands aside",
+         [&] { recorder->inside = [] { setStepAsideWindow(nullptr); }; }, &requested, false},
+        {"the splash hidden", [&] { setStepAsideWindow(splash.get()); }, &requested, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.arrange();
+        const bool registered = stepAsideWindow() == splash.get();
         recorder->owners.clear();
-        askEveryKind(&requested);
+        recorder->onTopShownWhileAsked.clear();
+        askEveryKind(c.asked);
         ASSERT_EQ(recorder->owners.size(), 8u);
         for (std::size_t i = 0; i < recorder->owners.size(); ++i) {
             SCOPED_TRACE(i);
-            if (c.expected)
-                EXPECT_EQ(recorder->owners[i], c.expected);
-            else
-                EXPECT_NE(recorder->owners[i], onTop);
+            EXPECT_NE(recorder->owners[i], splash.get());
+            // Registered, the splash is hidden for every prompt; not registered, it is left alone.
+            EXPECT_EQ(recorder->onTopShownWhileAsked[i], !registered && splash->isVisible());
         }
-        // Without a window on top, a prompt that names its owner keeps it.
-        if (!c.expected) {
-            EXPECT_EQ(recorder->owners[1], &requested);
-        }
+        // A prompt that names its owner keeps it, unless it is the splash.
+        EXPECT_EQ(recorder->owners[1], c.asked == splash.get() ? nullptr : c.asked);
+        EXPECT_EQ(splash->isVisible(), c.shownAfter);
     }
-    EXPECT_EQ(promptOwnerWindow(), nullptr);
+
+    // A question asked from within another: the splash stays aside until the outer one ends.
+    splash->show();
+    setStepAsideWindow(splash.get());
+    recorder->onTopShownWhileAsked.clear();
+    bool shownBetween = true;
+    recorder->inside = [&] {
+        AfxMessageBox("inner");
+        shownBetween = splash->isVisible();
+    };
+    AfxMessageBox("outer");
+    EXPECT_EQ(recorder->onTopShownWhileAsked, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(shownBetween);
+    EXPECT_TRUE(splash->isVisible());
+
+    // A splash that goes while it stands aside: the answer shows nothing and clears it.
+    recorder->inside = [&] { splash.reset(); };
+    AfxMessageBox("a message");
+    EXPECT_EQ(stepAsideWindow(), nullptr);
     // A prompt counts as open while it is asked, and not after.
-    for (int open : recorder->openWhileAsked)
-        EXPECT_EQ(open, 1);
+    EXPECT_EQ(recorder->openWhileAsked.front(), 1);
     EXPECT_EQ(openPromptCount(), 0);
     setPromptBackend(nullptr);
 }
 
-// The real boxes: owned by the window on top (so stacked above it by the window system), and
-// MB_TOPMOST keeps a box above every window.
-TEST(QtPromptBackendTest, BoxesStandAboveTheWindowOnTopAndTopmostOnesAboveAll) {
+// The real boxes come up clear of the window on top, in front and with the keyboard, and
+// MB_TOPMOST keeps a box above every window; a modal dialog run while the splash is up makes
+// it step aside too.
+TEST(QtPromptBackendTest, BoxesAndDialogsComeUpInFrontOfTheWindowOnTop) {
     setPromptBackend(nullptr);
     QWidget splash(nullptr, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
     splash.resize(200, 100);
     splash.show();
     struct Case {
-        bool splashShown;
+        bool splashUp;
         UINT type;
     } cases[] = {{true, MB_OK}, {false, MB_OK | MB_TOPMOST}, {false, MB_OK}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        setPromptOwnerWindow(c.splashShown ? &splash : nullptr);
-        QWidget* parent = nullptr;
-        QWindow* transientParent = nullptr;
-        bool onTop = false, visible = false;
+        setStepAsideWindow(c.splashUp ? &splash : nullptr);
+        QWidget* parent = &splash;
+        bool onTop = false, visible = false, active = false, splashShown = true;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
             parent = box->parentWidget();
-            transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
             onTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
             visible = box->isVisible();
-            box->button(QMessageBox::Ok)->click();
+            splashShown = splash.isVisible();
+            // Let the box's own first turn raise and activate it.
+            QTimer::singleShot(0, [&, box] {
+                active = box->isActiveWindow();
+                box->button(QMessageBox::Ok)->click();
+            });
         });
         EXPECT_EQ(AfxMessageBox("Failed to create Direct Sound device.", c.type), IDOK);
         EXPECT_TRUE(visible);
-        EXPECT_EQ(parent, c.splashShown ? &splash : nullptr);
-        EXPECT_EQ(transientParent, c.splashShown ? splash.windowHandle() : nullptr);
+        EXPECT_TRUE(active);
+        // Asked with no owner, a box takes the active window; never the splash standing aside.
+        if (c.splashUp) {
+            EXPECT_EQ(parent, nullptr);
+        }
+        EXPECT_EQ(splashShown, !c.splashUp);
+        EXPECT_TRUE(splash.isVisible());
         EXPECT_EQ(onTop, (c.type & MB_TOPMOST) != 0);
     }
-    setPromptOwnerWindow(nullptr);
+
+    setStepAsideWindow(&splash);
+    QDialog tip;
+    bool splashShown = true;
+    QTimer::singleShot(0, [&] {
+        splashShown = splash.isVisible();
+        tip.accept();
+    });
+    EXPECT_EQ(runDialogModal(tip), IDOK);
+    EXPECT_FALSE(splashShown);
+    EXPECT_TRUE(splash.isVisible());
+    setStepAsideWindow(nullptr);
 }
 
 } // namespace

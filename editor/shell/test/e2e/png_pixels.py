@@ -3,7 +3,8 @@
 # tells what the right edge of the picture shows: "right-edge game" for a textured picture,
 # "right-edge widgets" when one light colour fills most of it (a docked bar's background).
 # Given two pictures, it tells whether the frame's bars are the same in both. With --mean it
-# prints the mean level of a box of the picture, with --items how many of its pixels show items.
+# prints the mean level of a box of the picture, with --items how many of its pixels show items,
+# with --differences how many pixels of a box differ between two pictures.
 import sys, zlib, struct
 def read_png(path):
     data = open(path, 'rb').read()
@@ -69,6 +70,16 @@ def mean_level(path, box=(0.3, 0.3, 0.7, 0.7)):
     return total / (3.0 * (x1 - x0) * (y1 - y0))
 
 
+def box_differences(path_a, path_b, box):
+    """How many pixels of a box (fractions as for mean_level) differ between two pictures."""
+    wa, ha, a = read_png(path_a)
+    wb, hb, b = read_png(path_b)
+    if (wa, ha) != (wb, hb):
+        return wa * ha
+    x0, y0, x1, y1 = int(box[0] * wa), int(box[1] * ha), int(box[2] * wa), int(box[3] * ha)
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if a(x, y) != b(x, y))
+
+
 def item_pixels(path, box):
     """How many pixels of a box (fractions as for mean_level) show something drawn in a flat
     pane: white outlines or the colours of icons, not its grey background, grid or labels."""
@@ -86,6 +97,9 @@ if __name__ == '__main__':
     if len(sys.argv) == 7 and sys.argv[1] == '--items':
         # --items FILE LEFT TOP RIGHT BOTTOM: prints how many pixels of the box show items.
         print(item_pixels(sys.argv[2], tuple(float(v) for v in sys.argv[3:7])))
+    elif len(sys.argv) == 8 and sys.argv[1] == '--differences':
+        # --differences FILE FILE LEFT TOP RIGHT BOTTOM: prints how many pixels of the box differ.
+        print(box_differences(sys.argv[2], sys.argv[3], tuple(float(v) for v in sys.argv[4:8])))
     elif len(sys.argv) >= 3 and sys.argv[1] == '--mean':
         # --mean FILE [LEFT TOP RIGHT BOTTOM]: prints the mean level of the box.
         box = tuple(float(v) for v in sys.argv[3:7]) if len(sys.argv) == 7 else (0.3, 0.3, 0.7, 0.7)

@@ -377,8 +377,8 @@ S
   lacks "^title:"
   ;;
 sound-missing)
-  # Without a sound device the start-up message is answered in the script and stands above the
-  # splash, not hidden under it; game mode asks again on its way in and out, above every
+  # Without a sound device the start-up message is answered in the script while the splash
+  # stands aside, not hidden under it; game mode asks again on its way in and out, above every
   # window. The driver's polygon selection shows in the status bar through the edit notice.
   cat >"$work/s.txt" <<S
 $skinwright
@@ -400,9 +400,9 @@ S
   [[ $rc == 0 ]] || fail "exit code $rc"
   [[ $(grep -c '^message: Failed to create Direct Sound device' "$work/log.txt") == 3 ]] ||
     fail "the sound message was not shown at start-up and on the way into and out of game mode"
-  # The first comes while the splash is up: the splash owns it, so it stands above the splash.
-  grep '^message-window: ' "$work/log.txt" | sed -n 1p | grep -qx 'message-window: above the splash, topmost' ||
-    fail "the start-up message is not above the splash: $(grep '^message-window: ' "$work/log.txt" | sed -n 1p)"
+  # The first comes while the splash is up: the splash steps aside, so it cannot cover it.
+  grep '^message-window: ' "$work/log.txt" | sed -n 1p | grep -qx 'message-window: .*, the splash aside, topmost' ||
+    fail "the start-up message is not clear of the splash: $(grep '^message-window: ' "$work/log.txt" | sed -n 1p)"
   [[ $(grep -c '^message-window: .*topmost$' "$work/log.txt") == 3 ]] ||
     fail "the game-mode messages do not stay above every window"
   has "selection: Selected 2 Polys"
@@ -903,6 +903,11 @@ game-folder)
   has "folder-dialog: Please select your current Zor Folder:"
   has "folder-dialog-folder: /"
   has "message: Zor is not installed in the right path !"
+  # Both come while the splash is up; it stands aside for each, and neither belongs to it.
+  grep -qx 'folder-dialog-window: unowned, the splash aside' "$work/log.txt" ||
+    fail "the folder question is not clear of the splash: $(grep '^folder-dialog-window: ' "$work/log.txt")"
+  grep -qx 'message-window: unowned, the splash aside' "$work/log.txt" ||
+    fail "the message is not clear of the splash: $(grep '^message-window: ' "$work/log.txt")"
   ;;
 removed-game-folder)
   # A game folder chosen once and removed since: a plain start says so once, naming it and how to
@@ -1024,6 +1029,50 @@ sw, sh = map(int, sys.argv[2].split("x"))
 sys.exit(0 if (w, h) == (sw, sh) else 1)
 P
   done
+  ;;
+goto-position)
+  # Camera > Goto Position moves the camera whichever pane is active. With the perspective pane
+  # active it is that pane that is centred; with a flat pane active the perspective pane follows
+  # the camera all the same: after a redraw (F5's command) it shows the same picture both ways,
+  # and a click in its middle picks the same item, the one it shows there. (A click in a corner
+  # of the front pane empties the selection before each picture.)
+  cat >"$work/s.txt" <<S
+$skinwright
+open $QM_DEMO_GAME/levels/outpost.rif
+command 32798
+screenshot $work/start.png
+click perspective 0.9 0.1
+fill-dialog cameraX=2000
+command 32841
+click front 0.02 0.98
+command 32840
+screenshot $work/perspective-active.png
+click perspective 0.5 0.5
+selection
+click perspective 0.9 0.1
+fill-dialog cameraX=42000
+command 32841
+click front 0.02 0.98
+fill-dialog cameraX=2000
+command 32841
+command 32840
+screenshot $work/front-active.png
+click perspective 0.5 0.5
+selection
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ $(grep -c '^dialog: Move Camera To' "$work/log.txt") == 3 ]] || fail "Goto Position did not ask three times"
+  picks=$(grep '^selected: ' "$work/log.txt") || fail "the click in the perspective pane picked nothing"
+  [[ $(wc -l <<<"$picks") == 2 ]] || fail "not one pick after each move: $picks"
+  [[ $(sed -n 1p <<<"$picks") == $(sed -n 2p <<<"$picks") ]] ||
+    fail "the perspective pane picks other items after the same move: $picks"
+  # The perspective pane's middle part, inside its frame and away from the rulers.
+  differ() { python3 "$(dirname "$0")/png_pixels.py" --differences "$work/$1.png" "$work/$2.png" 0.06 0.16 0.36 0.42; }
+  [[ $(differ perspective-active front-active) == 0 ]] ||
+    fail "the perspective pane shows another picture with the front pane active: $(differ perspective-active front-active) pixels differ"
+  [[ $(differ start front-active) -gt 1000 ]] || fail "the perspective pane did not follow the camera"
   ;;
 outpost)
   # The large demo level opens, and the editor's own detection finds again the visual-module

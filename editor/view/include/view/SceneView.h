@@ -202,6 +202,9 @@ public:
     void GotoPoint(const float position[3]) override;
     bool IsCameraLocked() const override { return m_bLockCamera; }
     void ResetPanes() override;
+    // The perspective panes look from the scene's camera again, after it moved without them
+    // (a command that moves only the camera, or centres only a flat pane).
+    void FollowCamera();
     // --- end of the commands' window ---
 
     // ---- Screenshots (SceneViewScreenshot.cpp) ---

@@ -15,6 +15,10 @@ using DialogRunner = std::function<int(QDialog& dialog)>;
 
 // Runs the dialog modally: IDOK or IDCANCEL (or what the installed runner returns).
 QM_UI_API int runDialogModal(QDialog& dialog);
+// The dialog's own modal loop, the dialog raised and given the keyboard once it shows: a dialog
+// asked for while no window of the program is active (early in start-up) or while another
+// holds the focus still takes the keys typed. QDialog::exec's result.
+QM_UI_API int execInFront(QDialog& dialog);
 // nullptr restores the plain modal loop.
 QM_UI_API void setDialogRunner(DialogRunner runner);
 

@@ -73,14 +73,26 @@ public:
 QM_UI_API PromptBackend& promptBackend();
 QM_UI_API void setPromptBackend(std::shared_ptr<PromptBackend> backend);
 
-// A window that stays above the others and must not cover a prompt (the start-up splash):
-// while it is set and shown, every prompt is owned by it, so the window system stacks the
-// prompt above it whoever asked. nullptr clears it; a window that goes away clears itself.
-QM_UI_API void setPromptOwnerWindow(QWidget* window);
-QM_UI_API QWidget* promptOwnerWindow();
-// The owner a prompt asked for with `requested` gets.
+// A window that stays above the others (the start-up splash) and so would cover a prompt
+// under a window manager, which keeps such a window in a layer above every dialog: while any
+// prompt or modal dialog is open it steps aside (is hidden), and it comes back when the last
+// one closes. No prompt is owned by it. nullptr clears it; a window that goes away clears
+// itself, and one cleared while it stands aside stays hidden.
+QM_UI_API void setStepAsideWindow(QWidget* window);
+QM_UI_API QWidget* stepAsideWindow();
+// The owner a prompt asked for with `requested` gets: its own, or none when it is the window
+// that steps aside.
 QM_UI_API QWidget* placePromptOwner(QWidget* requested);
-// How many prompts are open now (a window that owns prompts stays while one is).
+// Held while a prompt or a modal dialog is open: counts it, and the first one open makes the
+// window on top step aside until the last one closes.
+class QM_UI_API OpenPromptScope {
+public:
+    OpenPromptScope();
+    ~OpenPromptScope();
+    OpenPromptScope(const OpenPromptScope&) = delete;
+    OpenPromptScope& operator=(const OpenPromptScope&) = delete;
+};
+// How many prompts and modal dialogs are open now.
 QM_UI_API int openPromptCount();
 
 // The caption of AfxMessageBox (the application's title); "Quillmere" until set.
