@@ -1,7 +1,7 @@
 # Build options shared by every library and executable of the project.
 
 option(QM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-option(QM_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+option(QM_FUZZ "Build the libFuzzer targets (needs clang; the sanitizer build has them)" OFF)
 option(QM_BENCHMARKS "Build the benchmarks (with BUILD_TESTING)" ON)
 option(QM_WERROR "Treat warnings as errors" OFF)
 option(QM_CCACHE "Compile through ccache where it is installed" ON)
@@ -55,13 +55,13 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 if(QM_SANITIZE OR QM_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
-endif()
-if(QM_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "QM_FUZZ needs clang")
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 17)
+    # g++ says so with this macro, which the sources test for; clang only through __has_feature.
+    add_compile_definitions(__SANITIZE_ADDRESS__=1)
   endif()
-  # Everything is instrumented for coverage; only the fuzz targets get libFuzzer's main.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+if(QM_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "QM_FUZZ needs clang")
 endif()
 
 find_package(Threads REQUIRED)
@@ -221,7 +221,8 @@ function(quillmere_add_fuzzer name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "DICT" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  # Built by the `fuzzers` target (scripts/fuzz.sh), not by the tests' build of the same tree.
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   quillmere_target_extras(${name} INCLUDES ${ARG_INCLUDES} DEFINITIONS ${ARG_DEFINITIONS} DEPENDS ${ARG_DEPENDS})
@@ -231,6 +232,33 @@ function(quillmere_add_fuzzer name)
   endif()
   set_property(GLOBAL APPEND PROPERTY QM_FUZZER_LINES "${line}")
   set_property(GLOBAL APPEND PROPERTY QM_FUZZER_TARGETS ${name})
+endfunction()
+
+# quillmere_fuzz_coverage(TARGETS...): libFuzzer's coverage instrumentation for the targets, the
+# libraries of ours they link and the ones they load by name (their DEPENDS), through all of
+# theirs. Called for the fuzz targets once every folder is read (and every DEPENDS added): only
+# the code a fuzz target can reach is instrumented, so the tests of the sanitizer build, which
+# has the fuzzers too, run the rest of their code without it.
+function(quillmere_fuzz_coverage)
+  foreach(name IN LISTS ARGN)
+    get_target_property(imported ${name} IMPORTED)
+    get_target_property(type ${name} TYPE)
+    get_target_property(done ${name} QM_FUZZ_COVERAGE)
+    if(imported OR done OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    set_target_properties(${name} PROPERTIES QM_FUZZ_COVERAGE ON)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    get_target_property(libs ${name} LINK_LIBRARIES)
+    get_target_property(loaded ${name} MANUALLY_ADDED_DEPENDENCIES)
+    set(ours)
+    foreach(dep IN LISTS libs loaded)
+      if(TARGET ${dep})
+        list(APPEND ours ${dep})
+      endif()
+    endforeach()
+    quillmere_fuzz_coverage(${ours})
+  endforeach()
 endfunction()
 
 # quillmere_add_benchmark(NAME SOURCES... LIBS... [INCLUDES...] [DEPENDS...]): a Google Benchmark

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one CMake preset (default, asan, fuzz, clang); further arguments go to
+# Configures and builds one CMake preset (default, asan, clang); further arguments go to
 # the configure step (for example -DBUILD_TESTING=OFF to build only what ships).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -49,12 +49,16 @@ done
 
 # Every program of the build's bin folder, tools, tests, benchmarks and helpers alike, answers
 # --help on stdout with exit 0 and writes nothing: neither in the current folder nor in the
-# user's folders (HOME and the XDG folders point into a folder of their own).
+# user's folders (HOME and the XDG folders point into a folder of their own). The libFuzzer
+# targets the sanitizer build keeps there too (listed in its fuzzers.txt) take libFuzzer's own
+# options instead.
+fuzzers=$(awk '{print $1}' "$bin/../fuzzers.txt" 2>/dev/null || true)
 home=$(mktemp -d)
 for program in "$bin"/*; do
   [ -f "$program" ] && [ -x "$program" ] || continue
   case $program in *.so | *.so.*) continue ;; esac
   name=${program##*/}
+  grep -qxF -- "$name" <<<"$fuzzers" && continue
   run=$(mktemp -d)
   rc=0
   (cd "$run" && HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \

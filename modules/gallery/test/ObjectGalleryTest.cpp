@@ -130,7 +130,7 @@ TEST(VitrineExports, TheLibraryRunsTheGalleryAndLeavesZeroInTheResult) {
     ASSERT_TRUE(vitrine) << platform::lastModuleError();
     using Display = BOOL (*)(POLYSET*, DWORD*);
     auto initialize = vitrine.function<BOOL (*)(void (*)(const char*))>("Initialize");
-    auto open = vitrine.function<BOOL (*)(void*)>("OpenObjectGallery");
+    auto open = vitrine.function<BOOL (*)(HWND)>("OpenObjectGallery");
     auto display = vitrine.function<Display>("DisplayObjectGallery");
     auto close = vitrine.function<BOOL (*)(DWORD)>("CloseObjectGallery");
     ASSERT_TRUE(initialize && open && display && close && vitrine.function<BOOL (*)()>("RegisterControls"));
