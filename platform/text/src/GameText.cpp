@@ -120,7 +120,7 @@ GameTextEncoding utf8ToGameText(std::string_view utf8) {
 GameTextEncoding fileNameToGameText(std::string_view fileName) {
     GameTextEncoding encoding = utf8ToGameText(fileName);
     if (!encoding.ok && encoding.refusedUtf8.empty())
-        return GameTextEncoding{std::string(fileName)};
+        return GameTextEncoding{std::string(fileName), true, 0, {}};
     return encoding;
 }
 
