@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <packwell/FflArchive.h>
+#include <platform/PooledThreads.h>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -108,5 +109,9 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Qt converts the window's pictures on its pooled threads, which must be gone before the
+    // exit-time leak check looks at what they held.
+    platform::ui::finishPooledThreads();
+    return result;
 }
