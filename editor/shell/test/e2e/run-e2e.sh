@@ -1588,6 +1588,8 @@ current-module)
   # The current module is the one holding the camera: after the outpost opens (its start module
   # is the Yard, its player start in the Hangar) and after Camera > Goto Position into the Depot,
   # where Add to Visual Modules then adds the pump house to the Depot's list, not the Yard's.
+  # The open is made again and the Goto with the Front pane maximised, where the perspective
+  # pane, which follows the camera as it draws, is not drawn.
   outpost="$QM_DEMO_GAME/levels/outpost.rif"
   [[ -f "$outpost" ]] || { echo "no outpost level: skipping"; exit 77; }
   cp "$outpost" "$level"
@@ -1597,6 +1599,10 @@ open $level
 command 32976
 current-module
 screenshot $work/opened.png
+click front 0.02 0.98
+command 32857
+open $level
+current-module
 fill-dialog cameraX=68000
 command 32841
 current-module
@@ -1611,7 +1617,7 @@ S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
   modules=$(grep '^current-module: ' "$work/log.txt" | sed 's/^current-module: //' | paste -sd ' ')
-  [[ $modules == "Hangar Depot" ]] || fail "the current modules were: $modules"
+  [[ $modules == "Hangar Hangar Depot" ]] || fail "the current modules were: $modules"
   # Each module's visual list as "NAME: ID ID ...", by name (a load and a save reverse the
   # modules' order). The Depot is module 4, the pump house 7.
   lists() {
