@@ -17,6 +17,10 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 shown() { printf '%q' "$1"; }
 
+# The user's folders are the test's own: nothing a tool writes there counts as its output.
+home=$work/home
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+mkdir -p "$home"
 fixtures=$work/fixtures
 mkdir "$fixtures"
 (
@@ -47,7 +51,7 @@ names=(
   ':shot|'
 )
 
-# "tool|arguments, @ standing for the name under test|extension|mode"
+# "tool|arguments, @ standing for the name under test (/@ for it in full)|extension|mode"
 #   read:  @ holds a copy of the fixture named in the last column; its decoy holds bytes that
 #          are no such file, so reading the decoy fails. The run succeeds.
 #   write: the run succeeds, @ is written, the decoy keeps its bytes, nothing else appears.
@@ -82,6 +86,7 @@ cases=(
   "render-panes|level.rif --size 64x64 --redraws 1 --out @|.png|write"
   "hidebank-dump|@||folder"
   "make-demo-game|@||folder"
+  "fflprops|--register --prefix /@ --no-refresh||folder"
 )
 run=$work/run
 for case in "${cases[@]}"; do
@@ -91,6 +96,7 @@ for case in "${cases[@]}"; do
     decoy=${pair#*|}
     [ -n "$decoy" ] && decoy=$decoy$extension
     label="$tool ${args//@/$(shown "$name")}"
+    rm -rf "$home" && mkdir -p "$home"
     rm -rf "$run" && cp -a "$fixtures" "$run"
     if [ "${mode%% *}" = read ]; then
       cp "$run/${mode#read }" "$run/$name"
@@ -102,7 +108,10 @@ for case in "${cases[@]}"; do
     before=$(cd "$run" && LC_ALL=C find . | LC_ALL=C sort)
     words=()
     read -r -a words <<<"$args"
-    for i in "${!words[@]}"; do [ "${words[$i]}" = @ ] && words[$i]=$name; done
+    for i in "${!words[@]}"; do
+      [ "${words[$i]}" = @ ] && words[$i]=$name
+      [ "${words[$i]}" = /@ ] && words[$i]=$run/$name
+    done
     start=$SECONDS
     rc=0; (cd "$run" && timeout 120 "$bin/$tool" "${words[@]}") >"$work/out" 2>"$work/err" || rc=$?
     [ -n "${QM_TIMES:-}" ] && echo "$((SECONDS - start))s $label"
