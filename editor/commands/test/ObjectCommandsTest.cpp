@@ -389,14 +389,14 @@ TEST_F(ObjectCommandsTest, LightBrowserSelectReplacesTheSelectionAndAnnouncesIt)
     EXPECT_EQ(statusHead, scene()->m_pSelection);
 }
 
-// The light browser's details of a light: the lines under its item.
-QStringList lightDetails(CZorScene2* scene, const CZorLight2* light) {
+// The light browser's details of a light: the lines under its item, one to a line.
+std::string lightDetails(CZorScene2* scene, const CZorLight2* light) {
     CLightBrowserDlg browser(nullptr, scene);
     browser.EnsureInitialised();
     for (QTreeWidgetItem* root : {browser.m_pStaticRoot, browser.m_pPlacedRoot})
         for (int i = 0; i < root->childCount(); ++i)
             if (CLightBrowserDlg::DataOf(root->child(i)) == light)
-                return childTexts(root->child(i));
+                return childTexts(root->child(i)).join("\n").toStdString();
     return {};
 }
 
@@ -434,7 +434,8 @@ TEST_F(ObjectCommandsTest, LampPropertiesFromTheBrowserReachTheFile) {
         scene()->m_pLightSet->RegisterObjectLight(lamp, crate);
         ASSERT_TRUE(lamp->ReadPayload(record, sizeof record, 10, 20, 30));
         crate->SetPlacedLight(lamp);
-        const QStringList before = lightDetails(scene(), lamp);
+        const std::string before = lightDetails(scene(), lamp);
+        ASSERT_FALSE(before.empty());
         // Mid-flicker: the lamp's diffuse colour is its down colour's.
         lamp->m_Light.dcvDiffuse = {0x40 * (50000 / 65536.0f) / 255, 0x50 * (50000 / 65536.0f) / 255,
                                     0x60 * (50000 / 65536.0f) / 255, 0};
@@ -465,7 +466,7 @@ TEST_F(ObjectCommandsTest, LampPropertiesFromTheBrowserReachTheFile) {
         ASSERT_EQ(script.shown, 2);
         EXPECT_EQ(shownColour, RGB(0x10, 0x20, 0x30)) << std::hex << shownColour;
         EXPECT_TRUE(document.IsModified());
-        const QStringList edited = lightDetails(scene(), lamp);
+        const std::string edited = lightDetails(scene(), lamp);
 
         auto reloaded = SaveAndReload();
         ASSERT_NE(reloaded, nullptr);
