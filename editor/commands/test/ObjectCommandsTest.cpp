@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <commands/ItemRecords.h>
+#include <cstring>
 #include <dialogs/BrowseAllItemsDlg.h>
 #include <dialogs/BrowseObjectsDlg.h>
 #include <dialogs/BrowsePolygonsDlg.h>
@@ -410,14 +410,14 @@ TEST_F(ObjectCommandsTest, LampPropertiesFromTheBrowserReachTheFile) {
         const char* what;
         const char* brightness; // typed; NULL leaves the text as shown
         const char* range;
-        COLORREF colour;        // chosen in the swatch; 0xFFFFFFFF chooses none
+        COLORREF colour; // chosen in the swatch; 0xFFFFFFFF chooses none
         bool nonSpecular, prelighting, runtime;
         std::uint32_t brightnessWord, rangeWord, upColour, engineFlags, localFlags;
     } cases[] = {
-        {"the colour alone", nullptr, nullptr, RGB(0xC8, 0x64, 0x0A), false, false, true, 50000, 7000, 0xAAC8640Au,
-         7, 0x11},
-        {"everything but the colour", "150 %", "9.5 m", 0xFFFFFFFFu, true, true, false, 98304, 9500, 0xAA102030u,
-         7 | 0x800, 0x41},
+        {"the colour alone", nullptr, nullptr, RGB(0xC8, 0x64, 0x0A), false, false, true, 50000, 7000,
+         0xAAC8640Au, 7, 0x11},
+        {"everything but the colour", "150 %", "9.5 m", 0xFFFFFFFFu, true, true, false, 98304, 9500,
+         0xAA102030u, 7 | 0x800, 0x41},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -476,8 +476,14 @@ TEST_F(ObjectCommandsTest, LampPropertiesFromTheBrowserReachTheFile) {
         ASSERT_NE(back, nullptr);
         std::uint8_t written[kPlacedLightBytes];
         back->EncodeChunk(written);
-        const std::uint32_t expected[16] = {c.brightnessWord, 0, c.rangeWord, c.upColour, 0x405060,
-                                            c.engineFlags,    c.localFlags, 100, 200, 300, 400, 500, 2, 1, 1, 0};
+        // The words the dialog edits; every other word of the record as it was read.
+        std::uint32_t expected[16];
+        std::copy(std::begin(words), std::end(words), expected);
+        expected[0] = c.brightnessWord;
+        expected[2] = c.rangeWord;
+        expected[3] = c.upColour;
+        expected[5] = c.engineFlags;
+        expected[6] = c.localFlags;
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(platform::loadU32le(written + 4 * i), expected[i]) << "word " << i;
         // The browser shows after reopening what it showed after the edit.
@@ -499,8 +505,8 @@ TEST_F(ObjectCommandsTest, LightDialogOffersOnlyWhatTheRecordsHold) {
     dialog.EnsureInitialised();
     for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
         SCOPED_TRACE(box->text().toStdString());
-        const bool held = box == dialog.NonSpecularBox() || box == dialog.PrelightingBox() ||
-                          box == dialog.RuntimeBox();
+        const bool held =
+            box == dialog.NonSpecularBox() || box == dialog.PrelightingBox() || box == dialog.RuntimeBox();
         EXPECT_EQ(box->isEnabled(), held);
     }
 }

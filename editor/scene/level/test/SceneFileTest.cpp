@@ -1000,7 +1000,8 @@ TEST_F(SceneFileTest, AReaderThatSkipsPicturesNeitherLoadsNorReportsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         shown.texts.clear();
-        const scene::LevelRead level = scene::ReadLevelFile(Path("pictures.rif"), nullptr, nullptr, c.pictures);
+        const scene::LevelRead level =
+            scene::ReadLevelFile(Path("pictures.rif"), nullptr, nullptr, c.pictures);
         ASSERT_TRUE(level) << level.reason;
         const CZorTexture* brick = level.scene->m_pTextures->FindByName("walls\\brick.rim");
         ASSERT_NE(brick, nullptr);
@@ -1010,11 +1011,13 @@ TEST_F(SceneFileTest, AReaderThatSkipsPicturesNeitherLoadsNorReportsThem) {
         EXPECT_EQ(level.scene->m_pTextures->LoadsPictures(), c.reported);
         EXPECT_NE(level.scene->m_pTextures->FindByName("gone.rim"), nullptr);
         const bool told = std::any_of(shown.texts.begin(), shown.texts.end(), [](const std::string& t) {
-            return t.find("Failed to open resource") != std::string::npos && t.find("gone.rim") != std::string::npos;
+            return t.find("Failed to open resource") != std::string::npos &&
+                   t.find("gone.rim") != std::string::npos;
         });
         EXPECT_EQ(told, c.reported);
-        if (!c.reported)
+        if (!c.reported) {
             EXPECT_TRUE(shown.texts.empty()) << shown.texts.front();
+        }
     }
     SetSceneGameFolder(previousFolder);
     SetSceneMessageHook(previous);

@@ -360,7 +360,8 @@ TEST(ScenePicking, RubberBandSelectsWhatLiesInside) {
         {"subtract selects no billboard", 30000, SEL_GENERATORS | SEL_SUBTRACT, 0,
          [](PickScene&) { return std::vector<void*>{}; }},
         // What the user guide says of the band's kinds and keys.
-        {"no single polygons", 30000, SEL_POLYGONS, 0, [](PickScene& s) { return std::vector<void*>{s.sound}; }},
+        {"no single polygons", 30000, SEL_POLYGONS, 0,
+         [](PickScene& s) { return std::vector<void*>{s.sound}; }},
         {"Shift as a plain band", 1000, SEL_OBJECTS | SEL_ADD, 0,
          [](PickScene& s) { return std::vector<void*>{s.crate}; }},
         {"Ctrl keeps nothing, not even the crate selected inside", 1000, SEL_OBJECTS | SEL_INTERSECT, 0,
