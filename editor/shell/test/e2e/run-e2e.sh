@@ -1634,6 +1634,58 @@ S
   diff <(grep -vE '^(Depot|PumpHouse):' "$work/before.txt") <(grep -vE '^(Depot|PumpHouse):' "$work/after.txt") ||
     fail "another module's list changed"
   ;;
+placed-light-colour)
+  # A placed object's lamp edited as a designer does it (Lights > Browse..., the lamp under
+  # "Placed Object Lights", Properties...): the colour, brightness and range the dialog takes
+  # reach the file and come back in the browser when the level is opened again. The lamp is
+  # the hangar's flickering one: its down colour, times and types stay as they were, and so do
+  # the other lamps.
+  cp "$QM_DEMO_GAME/levels/outpost.rif" "$level"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+dialog select-item tree Index 18
+dialog click properties
+dialog end IDOK
+fill-dialog colour=0x0A64C8|brightness=80|range=7.5 m
+command 32815
+command 32815
+file $work/lamp.rif
+command FileSaveas
+open $work/lamp.rif
+command 32815
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  lacks "dialog-refused"
+  has "dialog: Light Properties"
+  # What the browser showed of the hangar's lamp each time: before the edit, after it, after reopening.
+  lamp_lines() {
+    awk -v what="$1" '
+      match($0, /^dialog-item: Placed Object Lights \(dynamic\)\/Index [0-9]+\//) {
+        key = substr($0, RSTART, RLENGTH); rest = substr($0, RSTART + RLENGTH)
+        if (index(rest, what) == 1) line[key] = rest
+        if (rest == "Associated object : Lamp Hangar") print line[key]
+      }' "$work/log.txt"
+  }
+  lamp_lines RGBColor >"$work/colours.txt"
+  [[ $(sed -n 1p "$work/colours.txt") == "RGBColor : <0.753,0.878,1.000>" ]] || fail "the lamp did not start as the demo has it"
+  [[ $(sed -n 2p "$work/colours.txt") == "RGBColor : <0.627,0.314,0.031>" ]] || fail "the browser lacks the edited colour"
+  [[ $(sed -n 3p "$work/colours.txt") == "RGBColor : <0.627,0.314,0.031>" ]] || fail "the edited colour did not come back"
+  [[ $(lamp_lines Range | sed -n 3p) == "Range [in mm] : 7500.000000" ]] || fail "the edited range did not come back"
+  [[ $(lamp_lines Brightness | sed -n 3p) == "Brightness : 0.799988" ]] || fail "the edited brightness did not come back"
+  # The file: the lamp's record takes brightness 0.8 (0xCCCC), range 7500 mm and the up colour
+  # 0xC8640A (the byte above it kept); every other byte of it and every other lamp stay.
+  "$QM_BIN_DIR/rifdump" --data "$level" | awk '$1 == "PLOBJLIT" {print $NF}' | sort >"$work/lamps0.txt"
+  "$QM_BIN_DIR/rifdump" --data "$work/lamp.rif" | awk '$1 == "PLOBJLIT" {print $NF}' | sort >"$work/lamps1.txt"
+  old=$(grep '^.\{24\}ffe0c0ff403020ff' "$work/lamps0.txt") || fail "the demo lacks the hangar's flickering lamp"
+  { grep -v "^$old\$" "$work/lamps0.txt"; echo "cccc0000${old:8:8}4c1d00000a64c8ff${old:32}"; } | sort >"$work/lamps-expected.txt"
+  cmp -s "$work/lamps-expected.txt" "$work/lamps1.txt" || {
+    diff "$work/lamps-expected.txt" "$work/lamps1.txt"
+    fail "the saved lamps are not the edited ones"
+  }
+  ;;
 *)
   echo "unknown case $case_name"
   exit 2
