@@ -566,7 +566,7 @@ void CSceneView::DrawGrid(HDC hdc, ViewPane& pane) {
     const view::LabelBox paneBox{pane.rcView.left, pane.rcView.top, pane.rcView.right, pane.rcView.bottom};
     const std::string fov = format("FOV : %3.2f", m_fFOV);
     const std::string module = m_pScene && m_nModuleDisplay != 0 ? m_pScene->GetCurrentModuleName() : "";
-    std::vector<view::LabelBox> reserved = paneTextBoxes(
+    const std::vector<view::LabelBox> reserved = paneTextBoxes(
         pane, m_nMouseMode == 4 ? &fov : nullptr, m_pScene && m_nModuleDisplay != 0 ? &module : nullptr);
     const std::vector<view::GridLine> columns =
         view::GridLines(a1, a2, m_fGridSpacingX * factor, pane.rcView.left, pane.rcView.right);
@@ -582,11 +582,16 @@ void CSceneView::DrawGrid(HDC hdc, ViewPane& pane) {
         dc->MoveTo(pane.rcView.left, line.nScreen);
         dc->LineTo(pane.rcView.right, line.nScreen);
     }
+    // Numbers stand a space apart at least, as words do: closer, "0" beside "1048576000"
+    // reads as one number.
+    std::vector<view::LabelBox> drawn;
+    const int apart = QFontMetrics(m_hGridFont).horizontalAdvance(QLatin1Char(' '));
     auto drawLabel = [&](const view::LabelBox& box, int x, int y, const char* label, bool turned) {
-        if (!view::GridLabelFits(box, paneBox, reserved, 2))
+        if (!view::GridLabelFits(box, paneBox, reserved, 2) ||
+            !view::GridLabelFits(box, paneBox, drawn, apart))
             return;
         view::TextOutCentredBaseline(*dc, x, y, label, turned);
-        reserved.push_back(box);
+        drawn.push_back(box);
     };
     char label[32];
     {

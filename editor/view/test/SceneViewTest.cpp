@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <dialogs/SplashWnd.h>
@@ -28,6 +29,7 @@
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <view/GridLayout.h>
+#include <view/PaneZoom.h>
 #include <view/SceneView.h>
 
 namespace {
@@ -441,23 +443,16 @@ std::optional<QPoint> FindLabel(const QImage& picture, const std::vector<QPoint>
 // numbers keep their places: baseline 10 pixels in from the pane's top and left edges.
 TEST_F(SceneViewTest, GridNumbersOfEveryFontStandWholeAtTheirLines) {
     auto view = MakeView();
-    ViewPane pane = view->m_panes[1];
-    ASSERT_EQ(pane.nProjection, PROJ_FRONT);
-    pane.rcFrame = {0, 0, 1204, 904};
-    pane.rcView = {2, 2, 1202, 902};
-    pane.fZoom = 12.0f; // 12000 units across, a line every 2000: 100 pixels apart
-    pane.vEye[0] = pane.vEye[1] = 0;
-    view->SetupProjection(pane);
-    view->SetupViewMatrix(pane);
-    float a[3] = {float(pane.rcView.left), float(pane.rcView.top), 0};
-    float b[3] = {float(pane.rcView.right), float(pane.rcView.bottom), 0};
-    ASSERT_TRUE(view->ScreenToWorld(pane, a) && view->ScreenToWorld(pane, b));
-    const float factor = view::GridFactor(b[0] - a[0], b[1] - a[1], 1000, 1000);
-    const auto columns = view::GridLines(a[0], b[0], 1000 * factor, pane.rcView.left, pane.rcView.right);
-    const auto rows = view::GridLines(a[1], b[1], 1000 * factor, pane.rcView.top, pane.rcView.bottom);
-    ASSERT_GE(columns.size(), 5u);
-    ASSERT_GE(rows.size(), 4u);
-
+    // Near: 12000 units across 1200 pixels, a line every 2000 (100 pixels apart), short
+    // numbers. Far out, at the largest zoom: long numbers beside short ones ("0" beside
+    // "1048576000") 73 pixels apart.
+    const struct {
+        const char* what;
+        RECT view;
+        float zoom;
+        int columns, rows; // the numbers each way that must be found at the least
+    } panes[] = {{"near", {2, 2, 1202, 902}, 12.0f, 3, 2},
+                 {"far out", {2, 2, 702, 502}, view::kLargestZoom, 1, 1}};
     const struct {
         const char* what;
         const char* face;
@@ -468,56 +463,94 @@ TEST_F(SceneViewTest, GridNumbersOfEveryFontStandWholeAtTheirLines) {
         {"DejaVu Serif 14 pt", "DejaVu Serif", -19, false}, {"Arial 24 pt bold-sized", "Arial", -32, false},
         {"DejaVu Sans 72 pt", "DejaVu Sans", -96, false},
     };
-    for (const auto& f : fonts) {
-        SCOPED_TRACE(f.what);
-        view->m_hGridFont = view->m_hVertFont = platform::ui::windowsFont(f.face, f.height, 0);
-        QImage picture(1204, 904, QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        {
-            platform::gfx::GdiDC dc(picture);
-            dc.SetTextColor(kLabelColour);
-            view->DrawGrid(dc.handle(), pane);
-            dc.end();
-        }
-        KeepTestPicture(picture, QString("grid-font-%1").arg(f.height));
-        // Every inked pixel must belong to a number found whole at its line.
-        QImage claimed(picture.size(), QImage::Format_Mono);
-        claimed.fill(0);
-        int found[2] = {0, 0};
-        const QFontMetrics metrics(view->m_hGridFont);
-        for (bool turned : {false, true}) {
-            for (const view::GridLine& line : turned ? rows : columns) {
-                const QString text = QString::number(line.nValue);
-                const std::vector<QPoint> ink = LabelInk(view->m_hGridFont, text, turned);
-                const QPoint along =
-                    turned ? QPoint(pane.rcView.left, line.nScreen) : QPoint(line.nScreen, pane.rcView.top);
-                const auto at = FindLabel(picture, ink, along, turned, metrics.height() + 12);
-                if (!at)
-                    continue;
-                ++found[turned];
-                for (const QPoint& q : ink)
-                    claimed.setPixel(*at + q, 1);
-                if (f.isDefault) {
-                    EXPECT_EQ(turned ? at->x() : at->y(), (turned ? pane.rcView.left : pane.rcView.top) + 10)
-                        << text.toStdString();
+    for (const auto& setup : panes)
+        for (const auto& f : fonts) {
+            SCOPED_TRACE(testing::Message() << setup.what << ", " << f.what);
+            ViewPane pane = view->m_panes[1];
+            EXPECT_EQ(pane.nProjection, PROJ_FRONT);
+            pane.rcView = setup.view;
+            pane.rcFrame = {0, 0, setup.view.right + 2, setup.view.bottom + 2};
+            pane.fZoom = setup.zoom;
+            pane.vEye[0] = pane.vEye[1] = 0;
+            view->SetupProjection(pane);
+            view->SetupViewMatrix(pane);
+            float a[3] = {float(pane.rcView.left), float(pane.rcView.top), 0};
+            float b[3] = {float(pane.rcView.right), float(pane.rcView.bottom), 0};
+            EXPECT_TRUE(view->ScreenToWorld(pane, a) && view->ScreenToWorld(pane, b));
+            const float factor = view::GridFactor(b[0] - a[0], b[1] - a[1], 1000, 1000);
+            const auto columns =
+                view::GridLines(a[0], b[0], 1000 * factor, pane.rcView.left, pane.rcView.right);
+            const auto rows = view::GridLines(a[1], b[1], 1000 * factor, pane.rcView.top, pane.rcView.bottom);
+            EXPECT_GE(columns.size(), 5u);
+            EXPECT_GE(rows.size(), 4u);
+
+            view->m_hGridFont = view->m_hVertFont = platform::ui::windowsFont(f.face, f.height, 0);
+            QImage picture(setup.view.right + 2, setup.view.bottom + 2, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            {
+                platform::gfx::GdiDC dc(picture);
+                dc.SetTextColor(kLabelColour);
+                view->DrawGrid(dc.handle(), pane);
+                dc.end();
+            }
+            KeepTestPicture(picture,
+                            QString("grid-font-%1-%2").arg(setup.zoom > 100 ? "far" : "near").arg(f.height));
+            // Every inked pixel must belong to a number found whole at its line.
+            QImage claimed(picture.size(), QImage::Format_Mono);
+            claimed.fill(0);
+            int found[2] = {0, 0};
+            std::vector<std::pair<int, int>> extents[2]; // the ink of each number along its axis
+            const QFontMetrics metrics(view->m_hGridFont);
+            for (bool turned : {false, true}) {
+                for (const view::GridLine& line : turned ? rows : columns) {
+                    if (!line.bLabelled)
+                        continue;
+                    const QString text = QString::number(line.nValue);
+                    const std::vector<QPoint> ink = LabelInk(view->m_hGridFont, text, turned);
+                    const QPoint along = turned ? QPoint(pane.rcView.left, line.nScreen)
+                                                : QPoint(line.nScreen, pane.rcView.top);
+                    const auto at = FindLabel(picture, ink, along, turned, metrics.height() + 12);
+                    if (!at)
+                        continue;
+                    ++found[turned];
+                    int from = INT_MAX, to = INT_MIN;
+                    for (const QPoint& q : ink) {
+                        claimed.setPixel(*at + q, 1);
+                        from = std::min(from, turned ? at->y() + q.y() : at->x() + q.x());
+                        to = std::max(to, turned ? at->y() + q.y() : at->x() + q.x());
+                    }
+                    extents[turned].push_back({from, to});
+                    if (f.isDefault) {
+                        EXPECT_EQ(turned ? at->x() : at->y(),
+                                  (turned ? pane.rcView.left : pane.rcView.top) + 10)
+                            << text.toStdString();
+                    }
                 }
             }
+            EXPECT_GE(found[0], setup.columns) << "numbers along the top";
+            EXPECT_GE(found[1], setup.rows) << "numbers down the left side";
+            // Numbers stand a space apart at least: closer, two read as one.
+            const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+            for (auto& along : extents) {
+                std::sort(along.begin(), along.end());
+                for (std::size_t i = 1; i < along.size(); ++i)
+                    EXPECT_GT(along[i].first - along[i - 1].second, space - 1)
+                        << "numbers " << i - 1 << " and " << i;
+            }
+            int stray = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (Inked(picture.pixel(x, y), 127) && !claimed.pixelIndex(x, y)) {
+                        bool near = false;
+                        for (int dy = -1; dy <= 1 && !near; ++dy)
+                            for (int dx = -1; dx <= 1 && !near; ++dx)
+                                near = claimed.rect().contains(x + dx, y + dy) &&
+                                       claimed.pixelIndex(x + dx, y + dy);
+                        stray += !near;
+                    }
+            EXPECT_EQ(stray, 0)
+                << "inked pixels of no number found whole: a number cut or written over another";
         }
-        EXPECT_GE(found[0], 3) << "numbers along the top";
-        EXPECT_GE(found[1], 2) << "numbers down the left side";
-        int stray = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                if (Inked(picture.pixel(x, y), 127) && !claimed.pixelIndex(x, y)) {
-                    bool near = false;
-                    for (int dy = -1; dy <= 1 && !near; ++dy)
-                        for (int dx = -1; dx <= 1 && !near; ++dx)
-                            near =
-                                claimed.rect().contains(x + dx, y + dy) && claimed.pixelIndex(x + dx, y + dy);
-                    stray += !near;
-                }
-        EXPECT_EQ(stray, 0) << "inked pixels of no number found whole: a number cut or written over another";
-    }
 }
 
 TEST_F(SceneViewTest, GridWithoutUsableSpacingDrawsNothingAndReturns) {
