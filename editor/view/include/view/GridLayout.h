@@ -38,13 +38,13 @@ struct LabelBox {
     int left, top, right, bottom;
 };
 
-// Whether a grid label in `label` may be drawn: whole inside the pane (so no label is shown
-// cut at its edge) and clear, by `gap` pixels, of the pane's own texts (its title, the current
-// module), which it would otherwise write over.
 // The baseline of the labels along one edge of a pane: 10 pixels in from the edge, or the
 // font's ascent when that is more, so that a label of any font stands whole inside the pane.
 int GridLabelBaseline(int edge, int ascent);
 
+// Whether a grid label in `label` may be drawn: whole inside the pane (so no label is shown
+// cut at its edge) and clear, by `gap` pixels, of the pane's own texts (its title, the current
+// module), which it would otherwise write over.
 bool GridLabelFits(const LabelBox& label, const LabelBox& pane, const std::vector<LabelBox>& reserved,
                    int gap);
 
