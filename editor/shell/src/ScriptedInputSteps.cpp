@@ -250,7 +250,8 @@ bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& 
                                         "screenshot-screen",
                                         "expect-window",
                                         "window-key",
-                                        "object"};
+                                        "object",
+                                        "pane-box"};
     bool known = false;
     for (const char* v : verbs)
         known = known || verb == v;
@@ -370,6 +371,20 @@ bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& 
             c.log("object", rest + " at " + positionText(found->m_vPosition));
         else
             c.fail("no object " + rest);
+    } else if (verb == "pane-box") {
+        // The pane's drawing area in the coordinates of the window's screenshot, so that a test
+        // can look at what a picture shows at a pane's edges.
+        const int pane = paneIndex(*view, rest);
+        ok = pane >= 0;
+        if (!ok) {
+            c.fail("unknown pane " + rest);
+            return true;
+        }
+        const RECT& r = view->m_panes[pane].rcView;
+        const QPoint topLeft = view->mapTo(&c.frame, QPoint(r.left, r.top));
+        c.log("pane-box", rest + " " + std::to_string(topLeft.x()) + " " + std::to_string(topLeft.y()) + " " +
+                              std::to_string(topLeft.x() + r.right - r.left) + " " +
+                              std::to_string(topLeft.y() + r.bottom - r.top));
     } else if (verb == "expect-game-mode" || verb == "expect-navigation") {
         const bool on = verb == "expect-game-mode" ? view->m_bGameMode : view->m_bNavigationMode;
         ok = (on ? "1" : "0") == rest;

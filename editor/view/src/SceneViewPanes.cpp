@@ -6,6 +6,7 @@
 #include <scene/RenderContext.h>
 #include <scene/items/RenderFlags.h>
 #include <scene/level/ZorScene2.h>
+#include <view/PaneZoom.h>
 #include <view/SceneView.h>
 
 namespace {
@@ -104,6 +105,8 @@ void CSceneView::ResetPanes() {
             }
             if (pane.fZoom < 100.0f)
                 pane.fZoom = 100.0f;
+            // A tall pane on a level of the widest range would ask for more than a pane shows.
+            pane.fZoom = view::BoundedZoom(pane.fZoom);
         } else {
             pane.vEye[0] = pane.vEye[1] = pane.vEye[2] = 0;
             pane.fZoom = 10.0f;

@@ -21,6 +21,8 @@
 //   profile SECTION|NAME|VALUE (an integer setting)       screenshot-screen FILE.png
 //   expect-window TITLE (a shown window no modal loop runs, such as the gamma dialog over game
 //   mode; logs "window: TITLE")   window-key TITLE|KEY (Escape or Return, given to that window)
+//   pane-box PANE (logs "pane-box: PANE left top right bottom", its drawing area in the
+//   coordinates of the window's screenshot)
 
 #include <functional>
 #include <string>

@@ -1686,6 +1686,96 @@ S
     fail "the saved lamps are not the edited ones"
   }
   ;;
+zoom-bound)
+  # The front pane zoomed out by forty long drags and the top pane by hundreds of wheel notches
+  # stop at the largest zoom, ten thousand million units across: the status still reads the
+  # cursor (4.75 thousand million units from the centre near the pane's edge, not 0), the grid
+  # still has its lines and numbers, and zooming back in returns the front pane to its centre
+  # (2000, -1500; a point in the middle of its frame reads about 100 units right of and above
+  # it at the zoom it opened with, see pick-status).
+  drags=$(for i in $(seq 40); do echo "drag front 0.5 0.02 0.5 0.98"; done)
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+command 32792
+$drags
+wheel top 0.5 0.5 -400
+move front 0.025 0.5
+expect-pane 2 X=-47*
+move top 0.975 0.5
+expect-pane 2 X=47*
+pane-box front
+pane-box top
+screenshot $work/far.png
+wheel front 0.5 0.5 109
+move front 0.5 0.5
+expect-pane 2 X=21*
+expect-pane 3 Y=-13*
+screenshot $work/back.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  for pane in front top; do
+    read -r left top right bottom < <(sed -n "s/^pane-box: $pane //p" "$work/log.txt")
+    [[ -n "$bottom" ]] || fail "no box of the $pane pane"
+    # The numbers along the pane's top and down its left side, clear of its title.
+    { read -r across; read -r down; } < <(python3 "$(dirname "$0")/png_pixels.py" --dark "$work/far.png" \
+      $((left + 60)) "$top" "$right" $((top + 14)) "$left" $((top + 60)) $((left + 14)) "$bottom")
+    [[ $across -gt 40 && $down -gt 40 ]] || fail "the $pane pane zoomed out shows no grid numbers: $across across, $down down"
+  done
+  ;;
+grid-font)
+  # An editor font taller than the default (DejaVu Serif 14 pt, height -19, as the Fonts page
+  # stores it) shows the grid's numbers in every flat pane, from the first start with it: along
+  # the top of each pane and down its left side, standing whole inside. With the default font
+  # the numbers keep their places, their baseline 10 pixels below the pane's top.
+  fonts_hive() {
+    printf 'Quillmere Registry Hive 1\n\n[Software]\n\n[Software\\Brannock Software Development]\n\n'
+    printf '[Software\\Brannock Software Development\\Quillmere]\n\n'
+    printf '[Software\\Brannock Software Development\\Quillmere\\UI]\n'
+    printf '"GridFontName"="DejaVu Serif"\n"GridFontHeight"=dword:ffffffed\n"GridFontWidth"=dword:00000000\n'
+    printf '\nEND\n'
+  }
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+pane-box front
+pane-box top
+pane-box left
+screenshot $work/font.png
+quit
+S
+  for font in default tall; do
+    rm -rf "$work/registry" && mkdir -p "$work/registry"
+    [[ $font == tall ]] && fonts_hive >"$work/registry/HKEY_CURRENT_USER.reg"
+    run "$QM_PROGRAM" "$work/s.txt"
+    [[ $rc == 0 ]] || fail "exit code $rc ($font font)"
+    cp "$work/font.png" "$work/font-$font.png"
+    for pane in front top left; do
+      read -r left top right bottom < <(sed -n "s/^pane-box: $pane //p" "$work/log.txt")
+      [[ -n "$bottom" ]] || fail "no box of the $pane pane"
+      # Dark pixels (the numbers) along the pane's top and down its left side, clear of the
+      # pane's title in its top-left corner; then the bands below and beside the rows where
+      # the default font's numbers stand (baseline 10 pixels in).
+      { read -r across; read -r down; read -r below; read -r beside; } < <(
+        python3 "$(dirname "$0")/png_pixels.py" --dark "$work/font-$font.png" \
+          $((left + 60)) "$top" "$right" $((top + 26)) "$left" $((top + 60)) $((left + 26)) "$bottom" \
+          $((left + 60)) $((top + 12)) "$right" $((top + 26)) $((left + 12)) $((top + 60)) $((left + 26)) "$bottom")
+      [[ $across -gt 60 && $down -gt 60 ]] ||
+        fail "the $pane pane shows no grid numbers with the $font font: $across across, $down down"
+      if [[ $font == default ]]; then
+        # Today's places: the default font's digits end at their baseline, no lower.
+        [[ $below == 0 && $beside == 0 ]] ||
+          fail "the default font's numbers moved in the $pane pane: $below below the top band, $beside beside the left one"
+      else
+        # The tall font's numbers reach past where the default font's end.
+        [[ $below -gt 20 && $beside -gt 20 ]] ||
+          fail "the $pane pane's numbers are not of the tall font: $below below, $beside beside"
+      fi
+    done
+  done
+  ;;
 *)
   echo "unknown case $case_name"
   exit 2
