@@ -133,6 +133,20 @@ TEST(SceneTexturing, CoordinateOperationsNeverMakeANumberThatIsNotFinite) {
          [](CZorScene2& s) { return RotateSelectedUV(s, 0, 0, 45, 1); },
          {0, 0, big, big, 0, 0, 0, 0},
          {0, 0, big, big, 0, 0, 0, 0}},
+        // 3e36 is finite, but 3e36 texels of the 128-texel texture are not: the save would write
+        // infinity. 1e36 gives 1.28e38 texels, which a float holds.
+        {"scale past the largest float in texels",
+         [](CZorScene2& s) { return ScaleSelectedUV(s, 3e36f, 1); },
+         {0, 0, 1, 0, 1, 1, 0, 1},
+         {0, 0, 1, 0, 1, 1, 0, 1}},
+        {"scale just within the largest float in texels",
+         [](CZorScene2& s) { return ScaleSelectedUV(s, 1e36f, 1); },
+         {0, 0, 1, 0, 1, 1, 0, 1},
+         {0, 0, 1e36f, 0, 1e36f, 1, 0, 1}},
+        {"shift past the largest float in texels",
+         [](CZorScene2& s) { return ShiftSelectedUV(s, 0, 2e36f); },
+         {0, 0, 1, 1e36f, 1, 1, 0, 1},
+         {0, 2e36f, 1, 1e36f, 1, 2e36f, 0, 2e36f}}, // 3e36 would be 3.84e38 texels: kept
         {"a pair that is no number",
          [](CZorScene2& s) { return ShiftSelectedUV(s, 1, 1); },
          {nan, 0, 1, 0, 1, 1, 0, 1},
