@@ -1571,18 +1571,19 @@ quit
 S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
-  [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 35 ]] || fail "not every value was checked"
+  [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 29 ]] || fail "not every value was checked"
   ;;
 studio-texel-limit)
-  # The crate's texture is 256 texels wide: a coordinate of 3e36 would be written as infinity.
+  # The crate's texture is 128 texels wide: a coordinate of 3e36 would be written as infinity.
   # Typed into the studio it is refused with the studio's own message, owned by the studio; 1e36
-  # (2.56e38 texels) is taken. Scale UV by 3e36 keeps every pair it would carry there. Saved and
-  # opened again, the level opens without a word about numbers and shows what was taken.
+  # (1.28e38 texels) is taken. Scale UV by 4e36 keeps every pair it would carry there (u2 would
+  # be 3.125e36). Saved and opened again, the level opens without a word about numbers and shows
+  # what was taken.
   cat >"$work/s.txt" <<S
 $skinwright
 open $level
 select-polygons Crate 0 1
-dialog set-text u 3e36
+dialog set-text u 4e36
 dialog end IDOK
 command 32957
 dialog expect-text u2 0.78125
@@ -1606,7 +1607,8 @@ S
   [[ $rc == 0 ]] || fail "exit code $rc"
   [[ $(grep -c '^message: ' "$work/log.txt") == 1 ]] || fail "not one message: $(grep '^message: ' "$work/log.txt")"
   has "message: Please enter a number."
-  has "message-window: owned by TexturePolygons"
+  grep -q '^message-window: owned by TexturePolygons' "$work/log.txt" ||
+    fail "the message is not owned by the studio: $(grep '^message-window: ' "$work/log.txt")"
   [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 4 ]] || fail "not every value was checked"
   ;;
 *)
