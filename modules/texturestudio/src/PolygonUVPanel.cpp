@@ -157,6 +157,7 @@ void CPolygonUVPanel::ShowFields(const POLYREC& polygon) {
 void CPolygonUVPanel::ShowField(int field) {
     // A coordinate that is no finite number (a level may hold one) shows as an empty field.
     const float value = m_coords[std::size_t(field)];
+    m_shownValue[std::size_t(field)] = value;
     m_shownText[std::size_t(field)] =
         std::isfinite(value) ? QString::number(double(value), 'g', 6) : QString();
     m_fields[std::size_t(field)]->setText(m_shownText[std::size_t(field)]);
@@ -226,8 +227,16 @@ void CPolygonUVPanel::OnCoordinateLeft(int field) {
     ++m_nErrorsShown;
     MessageBoxA(platform::ui::hwndFromObject(window()), "Please enter a number.", "Texture Polygons", MB_OK);
     POLYREC* polygon = Current();
-    if (polygon)
-        ShowFields(*polygon);
+    if (!polygon)
+        return;
+    // While it was typed, the field's text parsed now and then ("3e3" on the way to "3e36") and
+    // was written: the refused text takes back the value the field had before it was typed.
+    if (polygon->pTexCoords &&
+        std::uint32_t(field) < std::min<std::uint32_t>(polygon->dwVertexCount, 4) * 2) {
+        polygon->pTexCoords[field] = m_shownValue[std::size_t(field)];
+        m_router.OnPolygonChanged(polygon, this);
+    }
+    ShowFields(*polygon);
 }
 
 void CPolygonUVPanel::OnUpDown(int field, int step) {

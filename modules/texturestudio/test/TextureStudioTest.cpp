@@ -209,7 +209,8 @@ public:
 
 // The level keeps a coordinate as texels of the polygon's image (the 64 x 64 one here, 128 for
 // a polygon without one): a number whose texels pass the largest float is refused where it is
-// typed, like text that is no number, with the studio's message owned by the studio.
+// typed, like text that is no number, with the studio's message owned by the studio, and the
+// field's coordinate is what it was before the typing began.
 TEST(TextureStudioDlg, ACoordinateWhoseTexelsAreNotFiniteIsRefusedWhereItIsTyped) {
     struct Case {
         const char* text;
@@ -234,7 +235,10 @@ TEST(TextureStudioDlg, ACoordinateWhoseTexelsAreNotFiniteIsRefusedWhereItIsTyped
         }
         POLYREC& polygon = rig.polygon(0, c.polygon == 3 ? 2 : 0);
         const float before = polygon.pTexCoords[2];
-        rig.type(2, c.text);
+        // Typed key by key: on the way some texts parse ("3e3"), and are written as typed.
+        const QString text(c.text);
+        for (qsizetype length = 1; length <= text.size(); ++length)
+            rig.type(2, text.left(length));
         emit rig.uv().Field(2)->editingFinished();
         EXPECT_EQ(polygon.pTexCoords[2], c.taken ? QString(c.text).toFloat() : before);
         EXPECT_EQ(prompts->remaining(), 0u);

@@ -100,6 +100,7 @@ private:
     // The text each field was last given: a field still showing it keeps its exact value
     // rather than the rounded one its text holds.
     std::array<QString, 8> m_shownText{};
+    std::array<float, 8> m_shownValue{}; // the value each field was last given
     int m_nErrorsShown = 0;
     bool m_bShowing = false;
 };
