@@ -102,8 +102,30 @@ void WriteFieldEdits(const POLYREC& record, const PolygonTexturing& was, CZorPol
             polygon.m_dwFlags = RecordFlag(record, bit) ? polygon.m_dwFlags | bit : polygon.m_dwFlags & ~bit;
 }
 
+// Whether the polygon's coordinates still give finite texels once it takes `texture`'s size
+// (128 x 128 for none, as the polygon follows it). Normalised coordinates are written times the
+// size: a larger texture can carry one that fitted past the largest float. Coordinates still in
+// the texels of the file only shrink when linked.
+bool CoordinatesFitTexture(const CZorPolygon2& polygon, const CZorTexture* texture) {
+    if (polygon.HasTexelCoordinates())
+        return true;
+    constexpr std::uint32_t kLargest = 0x7FFFFFFFu;
+    std::int32_t width = 128, height = 128;
+    if (texture && texture->m_nWidth && texture->m_nHeight && texture->m_nWidth <= kLargest &&
+        texture->m_nHeight <= kLargest) {
+        width = std::int32_t(texture->m_nWidth);
+        height = std::int32_t(texture->m_nHeight);
+    }
+    for (std::size_t i = 0; i < polygon.m_TexCoords.size(); ++i)
+        if (scene::TexelCoordinateFits(polygon, i, polygon.m_TexCoords[i]) &&
+            !scene::TexelFits(polygon.m_TexCoords[i], i % 2 ? height : width))
+            return false;
+    return true;
+}
+
 // Gives the polygon the record's image when the record changed it; the number of textures
-// added to the scene's list.
+// added to the scene's list. A texture whose size would carry a coordinate past the largest
+// float in texels is not given, and not added for it.
 std::size_t WriteTextureEdit(CZorScene2& scene, const POLYREC& record, const PolygonTexturing& was,
                              CZorPolygon2& polygon) {
     if (!record.pImage || !scene.m_pTextures)
@@ -113,7 +135,12 @@ std::size_t WriteTextureEdit(CZorScene2& scene, const POLYREC& record, const Pol
     if (name.empty() || (current && platform::equalIgnoringCase(current->m_strName, name)))
         return 0;
     const std::uint32_t count = scene.m_pTextures->Count();
-    polygon.SetTexture(scene.m_pTextures->Add(name, TEXTURE_NEXT_ID), scene.m_pTextures);
+    const std::uint32_t id = scene.m_pTextures->Add(name, TEXTURE_NEXT_ID);
+    if (!CoordinatesFitTexture(polygon, scene.m_pTextures->FindById(id))) {
+        scene.m_pTextures->KeepFirst(count);
+        return 0;
+    }
+    polygon.SetTexture(id, scene.m_pTextures);
     return scene.m_pTextures->Count() - count;
 }
 

@@ -342,3 +342,31 @@ TEST(PolySetWriteBack, ACoordinateWhoseTexelsAreNotFiniteIsNotWritten) {
     EXPECT_EQ(rig.quad().m_dwFlags & 0x10u, 0u);
     FreePolySet(set);
 }
+
+// A texture whose size would carry a coordinate that fits now past the largest float in texels
+// is not given to the polygon (1e36 of 512 texels is 5.12e38); the copy's other edits arrive.
+// Of 256 texels (2.56e38) it is given.
+TEST(PolySetWriteBack, ATextureThatWouldMakeTexelsOverflowIsNotGiven) {
+    for (const std::uint32_t width : {512u, 256u}) {
+        SCOPED_TRACE(width);
+        SharedShapeRig rig;
+        rig.quad().m_TexCoords[2] = 1e36f;
+        CZorTexture* concrete = rig.scene.m_pTextures->FindById(2);
+        concrete->m_nWidth = width;
+        concrete->m_nHeight = 64;
+        POLYSET* set = rig.scene.CollectSelectedPolygons();
+        ASSERT_NE(set, nullptr);
+        POLYREC& quad = set->pGroups[0].pPolygons[1];
+        quad.pImage = &set->pImages[0];
+        ASSERT_STREQ(quad.pImage->pszName, "walls\\concrete.rim");
+        quad.bTransparent = 0;
+        const PolySetWriteBack result = ApplyPolySet(rig.scene, *set);
+        EXPECT_EQ(result.texturesAdded, 0u);
+        EXPECT_EQ(rig.scene.m_pTextures->Count(), 2u);
+        EXPECT_EQ(rig.quad().m_nTextureId, width == 512 ? 1u : 2u);
+        EXPECT_EQ(rig.quad().m_nTexWidth, width == 512 ? 128 : 256);
+        EXPECT_EQ(rig.quad().m_TexCoords[2], 1e36f);
+        EXPECT_EQ(rig.quad().m_dwFlags & 0x10u, 0u);
+        FreePolySet(set);
+    }
+}
