@@ -240,6 +240,8 @@ bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& 
                                         "press",
                                         "menu-key",
                                         "camera",
+                                        "current-module",
+                                        "panes",
                                         "selection",
                                         "expect-game-mode",
                                         "expect-navigation",
@@ -332,6 +334,24 @@ bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& 
         }
         c.log("camera",
               positionText(view->m_pScene->m_vCameraPos) + " " + positionText(view->m_pScene->m_vViewDir));
+        ok = true;
+    } else if (verb == "current-module") {
+        // What the panes name after "Curr. Mod. :".
+        if (!view->m_pScene) {
+            c.fail("no scene");
+            return true;
+        }
+        c.log("current-module", view->m_pScene->GetCurrentModuleName());
+        ok = true;
+    } else if (verb == "panes") {
+        for (int i = 0; i < 4; ++i) {
+            const ViewPane& pane = view->m_panes[i];
+            const RECT& r = pane.rcFrame;
+            c.log("pane", std::to_string(i) + " " + ProjectionName(pane.nProjection) + " " +
+                              (pane.bEnabled ? "shown " : "hidden ") + std::to_string(r.left) + " " +
+                              std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+                              std::to_string(r.bottom));
+        }
         ok = true;
     } else if (verb == "selection") {
         if (view->m_pScene)

@@ -69,9 +69,12 @@ void CSceneView::LayoutPanes(int left, int top, int right, int bottom) {
 }
 
 void CSceneView::ResetPanes() {
+    // A maximised pane stays maximised: enabling the hidden panes as well would lay all four
+    // over the whole window on the next drawing.
+    for (int i = 0; i < 4; ++i)
+        m_panes[i].bEnabled = !m_bMaximized || i == m_nActivePane;
     LayoutPanes(m_rcClient.left, m_rcClient.top, m_rcClient.right, m_rcClient.bottom);
     for (ViewPane& pane : m_panes) {
-        pane.bEnabled = true;
         pane.dwFlags = pane.nProjection == PROJ_PERSPECTIVE ? kPerspectivePaneFlags : kOrthoPaneFlags;
         if (m_pScene) {
             const float sx = (m_pScene->m_vBoxMax[0] - m_pScene->m_vBoxMin[0]) * 0.001f;
@@ -268,9 +271,12 @@ void CSceneView::FollowCamera() {
 }
 
 void CSceneView::GotoPoint(const float position[3]) {
-    // The camera and every pane's centre land on the item itself.
-    if (m_pScene)
+    // The camera and every pane's centre land on the item itself, and the current module is
+    // the one there.
+    if (m_pScene) {
         std::copy(position, position + 3, m_pScene->m_vCameraPos);
+        m_pScene->FindCurrentModule();
+    }
     CentrePanesOn(position, true);
     RenderAll(true, 0, true);
 }

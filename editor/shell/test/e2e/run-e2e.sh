@@ -1529,6 +1529,111 @@ S
     fail "the saved names differ from the level's"
   }
   ;;
+maximised-open)
+  # A maximised pane stays the one pane over the view when the panes are reset to the scene: by
+  # opening a level (the same one again: the same picture), by Object > Import and by the new
+  # device game mode leaves behind. F8 then brings the four panes back.
+  outpost="$QM_DEMO_GAME/levels/outpost.rif"
+  [[ -f "$outpost" && -f "$QM_DEMO_GAME/levels/cellar.rif" ]] || { echo "no demo levels: skipping"; exit 77; }
+  cat >"$work/s.txt" <<S
+$skinwright
+open $outpost
+command 32857
+log maximised
+panes
+screenshot $work/maximised.png
+open $outpost
+log opened
+panes
+screenshot $work/opened.png
+dialog-ok
+file $QM_DEMO_GAME/levels/cellar.rif
+command 32814
+log imported
+panes
+screenshot $work/imported.png
+command 32788
+expect-game-mode 1
+press ESCAPE
+expect-game-mode 0
+log new-device
+panes
+screenshot $work/new-device.png
+command 32857
+log restored
+panes
+set-modified 0
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Import RIF objects"
+  # The pane lines after each log line: pane 0 alone shown, over the same area every time.
+  panes_after() { sed -n "/^note: $1\$/,/^pane: 3 /p" "$work/log.txt" | grep '^pane: ' || true; }
+  maximised=$(panes_after maximised)
+  [[ $(grep -c ' shown ' <<<"$maximised") == 1 ]] || fail "maximising left other panes shown: $maximised"
+  whole=$(grep ' shown ' <<<"$maximised")
+  for step in opened imported new-device; do
+    [[ $(panes_after $step | grep ' shown ') == "$whole" ]] ||
+      fail "after the $step step the panes are: $(panes_after $step)"
+  done
+  [[ $(panes_after restored | grep -c ' shown ') == 4 ]] || fail "F8 did not bring the four panes back"
+  # The view (left of the scene bar, below the bars) shows the same picture after the level was
+  # opened again as before: no flat pane's outlines or titles over the perspective picture.
+  differ() { python3 "$(dirname "$0")/png_pixels.py" --differences "$work/$1.png" "$work/$2.png" 0.02 0.1 0.75 0.9; }
+  [[ $(differ maximised opened) == 0 ]] ||
+    fail "the maximised pane shows another picture after the open: $(differ maximised opened) pixels differ"
+  ;;
+current-module)
+  # The current module is the one holding the camera: after the outpost opens (its start module
+  # is the Yard, its player start in the Hangar) and after Camera > Goto Position into the Depot,
+  # where Add to Visual Modules then adds the pump house to the Depot's list, not the Yard's.
+  # The open is made again and the Goto with the Front pane maximised, where the perspective
+  # pane, which follows the camera as it draws, is not drawn.
+  outpost="$QM_DEMO_GAME/levels/outpost.rif"
+  [[ -f "$outpost" ]] || { echo "no outpost level: skipping"; exit 77; }
+  cp "$outpost" "$level"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+command 32976
+current-module
+screenshot $work/opened.png
+click front 0.02 0.98
+command 32857
+open $level
+current-module
+fill-dialog cameraX=68000
+command 32841
+current-module
+screenshot $work/depot.png
+select-object PumpHouse
+command 32977
+expect-modified 1
+file $work/added.rif
+command FileSaveas
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  modules=$(grep '^current-module: ' "$work/log.txt" | sed 's/^current-module: //' | paste -sd ' ')
+  [[ $modules == "Hangar Hangar Depot" ]] || fail "the current modules were: $modules"
+  # Each module's visual list as "NAME: ID ID ...", by name (a load and a save reverse the
+  # modules' order). The Depot is module 4, the pump house 7.
+  lists() {
+    "$QM_BIN_DIR/level-passes" dump "$1" 2>/dev/null | awk '/^module /{name=substr($0,8)}
+      /^visual/{ids=""; for(i=2;i<=NF;i++){split($i,p,"/"); ids=ids" "p[1]} print name":"ids}' | sort
+  }
+  lists "$level" >"$work/before.txt"
+  lists "$work/added.rif" >"$work/after.txt"
+  [[ $(wc -l <"$work/before.txt") -ge 7 ]] || fail "cannot read the level's lists"
+  ! grep -qE '^Depot:.* 7( |$)' "$work/before.txt" || fail "the Depot saw the pump house before"
+  grep -qE '^Depot:.* 7$' "$work/after.txt" || fail "the Depot's list lacks the pump house: $(cat "$work/after.txt")"
+  grep -qE '^PumpHouse:.* 4$' "$work/after.txt" || fail "the pump house's list lacks the Depot"
+  # Every other list, the Yard's among them, is as it was.
+  diff <(grep -vE '^(Depot|PumpHouse):' "$work/before.txt") <(grep -vE '^(Depot|PumpHouse):' "$work/after.txt") ||
+    fail "another module's list changed"
+  ;;
 studio-shared-copies)
   # The outpost's crates place one shape, so Crate 3 selected hands the studio six copies of each
   # of its polygons. The first crate's copy is made translucent and given u2 = 0.5, the second's
