@@ -1776,6 +1776,88 @@ S
     done
   done
   ;;
+studio-shared-copies)
+  # The outpost's crates place one shape, so Crate 3 selected hands the studio six copies of each
+  # of its polygons. The first crate's copy is made translucent and given u2 = 0.5, the second's
+  # double-sided and v2 = 0.25; with OK every edit reaches the shape, none undoes another: saved
+  # and opened again, every crate's copy shows all four.
+  cp "$QM_DEMO_GAME/levels/outpost.rif" "$level"
+  shown() { # shown TRANSLUCENT DOUBLESIDED U2 V2: what each crate's copy of the first polygon shows
+    for crate in 0 1 2 3 4 5; do
+      printf 'dialog select objects %s\ndialog expect-checked translucent %s\n' "$crate" "$1"
+      printf 'dialog expect-checked doubleSided %s\ndialog expect-text u2 %s\ndialog expect-text v2 %s\n' \
+        "$2" "$3" "$4"
+    done
+  }
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+select-object Crate 3
+dialog expect-rows objects 6
+dialog select objects 0
+dialog expect-checked translucent 0
+dialog expect-checked doubleSided 0
+dialog click translucent
+dialog set-text u2 0.5
+dialog select objects 1
+dialog expect-checked translucent 0
+dialog expect-text u2 0.585938
+dialog click doubleSided
+dialog set-text v2 0.25
+dialog end IDOK
+command 32894
+expect-modified 1
+file $work/edited.rif
+command FileSaveas
+open $work/edited.rif
+select-object Crate 5
+$(shown 1 1 0.5 0.25)
+dialog end IDCANCEL
+command 32894
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 29 ]] || fail "not every value was checked"
+  ;;
+studio-texel-limit)
+  # The crate's texture is 128 texels wide: a coordinate of 3e36 would be written as infinity.
+  # Typed into the studio it is refused with the studio's own message, owned by the studio; 1e36
+  # (1.28e38 texels) is taken. Scale UV by 4e36 keeps every pair it would carry there (u2 would
+  # be 3.125e36). Saved and opened again, the level opens without a word about numbers and shows
+  # what was taken.
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+select-polygons Crate 0 1
+dialog set-text u 4e36
+dialog end IDOK
+command 32957
+dialog expect-text u2 0.78125
+dialog set-text u2 3e36
+dialog expect-text u2 0.78125
+dialog set-text v2 1e36
+dialog end IDOK
+message IDOK Please enter a number.
+command 32894
+file $work/edited.rif
+command FileSaveas
+open $work/edited.rif
+select-polygons Crate 0 1
+dialog expect-text u2 0.78125
+dialog expect-text v2 1e+36
+dialog end IDCANCEL
+command 32894
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ $(grep -c '^message: ' "$work/log.txt") == 1 ]] || fail "not one message: $(grep '^message: ' "$work/log.txt")"
+  has "message: Please enter a number."
+  grep -q '^message-window: owned by TexturePolygons' "$work/log.txt" ||
+    fail "the message is not owned by the studio: $(grep '^message-window: ' "$work/log.txt")"
+  [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 4 ]] || fail "not every value was checked"
+  ;;
 *)
   echo "unknown case $case_name"
   exit 2
