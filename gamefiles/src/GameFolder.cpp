@@ -154,20 +154,14 @@ QM_EXPORT char* GetFFLArchiveName(const char* keyPath) {
             return nullptr;
         std::istringstream in(text);
 
-        auto upper = [](std::string s) {
-            for (char& c : s)
-                if (c >= 'a' && c <= 'z')
-                    c = static_cast<char>(c - 'a' + 'A');
-            return s;
-        };
-        const std::string query = upper(keyPath);
         std::string line, archive;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             // A line without ";" names no archive: it never matches, and the search goes on.
             const auto semicolon = line.find(';');
-            if (semicolon == std::string::npos || upper(line.substr(0, semicolon)) != query)
+            if (semicolon == std::string::npos ||
+                !platform::equalIgnoringCase(std::string_view(line).substr(0, semicolon), keyPath))
                 continue;
             archive = line.substr(semicolon + 1);
             break;

@@ -13,6 +13,7 @@
 #include <dialogs/TexOpDlg.h>
 #include <map>
 #include <meshport/ImportRecords.h>
+#include <platform/GamePaths.h>
 #include <platform/Prompts.h>
 #include <platform/ScriptedPrompts.h>
 #include <scene/RifAccess.h>
@@ -259,9 +260,8 @@ TEST_F(TexturingCommandsTest, ReplaceTexturesMarksTheLevelOnlyAfterAReplacement)
             auto* dialog = dynamic_cast<dialogs::CReplaceTexturesDlg*>(&d);
             EXPECT_NE(dialog, nullptr);
             if (dialog && c.replace) {
-                EXPECT_EQ(dialog->ReplaceTexture(
-                              QString::fromStdString(Textures()->First()->m_strName).toUpper().toStdString(),
-                              std::string("walls\\") + c.name + ".rim"),
+                EXPECT_EQ(dialog->ReplaceTexture(platform::asciiUpperCase(Textures()->First()->m_strName),
+                                                 std::string("walls\\") + c.name + ".rim"),
                           1);
             }
             return c.done;

@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <cctype>
 #include <document/LevelDocument.h>
 #include <new>
 #include <platform/DebugOutput.h>
 #include <platform/FileDialog.h>
+#include <platform/GamePaths.h>
 #include <platform/GameText.h>
 #include <platform/Prompts.h>
 #include <platform/RegularFile.h>
@@ -44,10 +44,7 @@ std::string notYetSavedQuestion(const std::string& moduleName) {
 std::string lowerExtension(const std::string& path) {
     const std::string name = fileNameOf(path);
     const auto dot = name.find_last_of('.');
-    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return ext;
+    return platform::caseFoldKey(dot == std::string::npos ? std::string() : name.substr(dot + 1));
 }
 
 // "1 chunk", "3 chunks".

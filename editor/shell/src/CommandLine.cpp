@@ -2,12 +2,12 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <optional>
 #include <platform/DebugOutput.h>
+#include <platform/GamePaths.h>
 #include <platform/StartFolder.h>
 #include <shell/CommandLine.h>
 #include <shell/QuillmereApp.h>
@@ -90,9 +90,7 @@ std::string TextToWord(const QString& text) {
 }
 
 bool IsStartSwitch(const std::string& word) {
-    std::string lower = word;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string lower = platform::caseFoldKey(word);
     return lower == "-embedding" || lower == "-automation";
 }
 

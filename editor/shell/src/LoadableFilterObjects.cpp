@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <cctype>
 #include <dialogs/ModalRunner.h>
 #include <filesystem>
+#include <platform/GamePaths.h>
 #include <platform/Prompts.h>
 #include <platform/WinUser.h>
 #include <scene/level/ZorScene2.h>
@@ -11,12 +11,9 @@
 #include <uikit/QxFileDialogEx.h>
 
 namespace {
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return s;
-}
 bool endsWithDlo(const std::string& name) {
-    return name.size() > 4 && upper(name.substr(name.size() - 4)) == ".DLO";
+    return name.size() > 4 &&
+           platform::equalIgnoringCase(std::string_view(name).substr(name.size() - 4), ".DLO");
 }
 } // namespace
 
@@ -105,7 +102,7 @@ std::string CLoadableFilterObjects::GetVersionText(int i) const {
 }
 
 int CLoadableFilterObjects::FindFilterForExtension(const std::string& extension, bool import) const {
-    const std::string ext = upper(extension);
+    const std::string ext = platform::asciiUpperCase(extension);
     const DWORD bit = import ? FILTER_CAN_IMPORT : FILTER_CAN_EXPORT;
     for (int i = 0; i < GetCount(); ++i) {
         const FilterRecord& r = m_records[static_cast<std::size_t>(i)];
@@ -113,7 +110,7 @@ int CLoadableFilterObjects::FindFilterForExtension(const std::string& extension,
             continue;
         // The whole extension after the pattern's last dot: "*.3ds" takes "3ds" but neither
         // "x3ds" nor "3d", and a pattern may list several, separated by ";".
-        std::string patterns = upper(r.pattern);
+        std::string patterns = platform::asciiUpperCase(r.pattern);
         std::size_t start = 0;
         while (start <= patterns.size()) {
             const std::size_t end = std::min(patterns.find(';', start), patterns.size());
@@ -153,7 +150,7 @@ bool CLoadableFilterObjects::ImportFile(CZorScene2* scene, const std::string& pa
     const std::size_t dot = path.rfind('.');
     const std::string extension =
         dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot + 1);
-    if (upper(extension) == "RIF") {
+    if (platform::equalIgnoringCase(extension, "RIF")) {
         const std::uint32_t modulesBefore = scene->m_nModules, objectsBefore = scene->m_nObjects;
         scene->MergeRIF(path, [mainWindow](RIFITEM* root, std::vector<RIFITEM*>& items, int& mode) {
             CImportRifObjectsDlg rif(mainWindow);

@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <cctype>
+#include <platform/GamePaths.h>
 #include <shell/MenuLayout.h>
 #include <view/SceneView.h>
 
@@ -16,11 +16,6 @@ MenuEntry popup(const char* text, std::vector<MenuEntry> items) {
     return MenuEntry{0, text, std::move(items)};
 }
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
 void collect(const std::string& category, const std::vector<MenuEntry>& items, const std::string& name,
              UINT& found) {
     for (const MenuEntry& e : items) {
@@ -28,7 +23,7 @@ void collect(const std::string& category, const std::vector<MenuEntry>& items, c
             return;
         if (e.popup())
             collect(category, e.items, name, found);
-        else if (e.text && e.id && lower(CommandName(category, e.text)) == name)
+        else if (e.text && e.id && platform::caseFoldKey(CommandName(category, e.text)) == name)
             found = e.id;
     }
 }
@@ -213,7 +208,7 @@ std::string CommandName(const std::string& popupText, const std::string& itemTex
 }
 
 UINT CommandIdByName(const std::string& name) {
-    const std::string wanted = lower(name);
+    const std::string wanted = platform::caseFoldKey(name);
     UINT found = 0;
     for (const MenuEntry& top : MainMenuLayout()) {
         collect(top.text ? top.text : "", top.items, wanted, found);

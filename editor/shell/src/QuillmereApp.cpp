@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <bindings/ModuleBinder.h>
 #include <bindings/ModuleSlots.h>
-#include <cctype>
 #include <cstring>
 #include <dialogs/AboutDlg.h>
 #include <dialogs/DialogArt.h>
@@ -85,10 +84,7 @@ bool hasSwitch(const std::vector<std::string>& args, const char* name) {
     for (const std::string& a : args) {
         if (a.size() < 2 || (a[0] != '/' && a[0] != '-'))
             continue;
-        std::string word = a.substr(1);
-        std::transform(word.begin(), word.end(), word.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-        if (word == name)
+        if (platform::caseFoldKey(std::string_view(a).substr(1)) == name)
             return true;
     }
     return false;

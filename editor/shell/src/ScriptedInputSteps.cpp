@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
-#include <cctype>
 #include <cstdio>
 #include <platform/DirectInput.h>
+#include <platform/GamePaths.h>
 #include <platform/InputSource.h>
 #include <scene/SceneProfile.h>
 #include <scene/items/Billboard.h>
@@ -39,17 +39,11 @@ std::vector<std::string> words(const std::string& text) {
     return out;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 int paneIndex(const CSceneView& view, const std::string& name) {
     if (name.size() == 1 && name[0] >= '0' && name[0] <= '3')
         return name[0] - '0';
     for (int i = 0; i < 4; ++i)
-        if (lower(ProjectionName(view.m_panes[i].nProjection)) == lower(name))
+        if (platform::caseFoldKey(ProjectionName(view.m_panes[i].nProjection)) == platform::caseFoldKey(name))
             return i;
     return -1;
 }
@@ -57,7 +51,7 @@ int paneIndex(const CSceneView& view, const std::string& name) {
 Qt::KeyboardModifiers modifiersOf(const std::vector<std::string>& w, std::size_t from) {
     Qt::KeyboardModifiers m;
     for (std::size_t i = from; i < w.size(); ++i) {
-        const std::string k = lower(w[i]);
+        const std::string k = platform::caseFoldKey(w[i]);
         if (k == "shift")
             m |= Qt::ShiftModifier;
         else if (k == "ctrl")
@@ -75,9 +69,7 @@ BYTE dikOf(const std::string& name) {
         {"UP", 0xC8},           {"DOWN", 0xD0},         {"F1", 0x3B},    {"F2", 0x3C},   {"F3", 0x3D},
         {"F4", 0x3E},           {"F5", 0x3F},           {"F9", 0x43},
     };
-    std::string upper = name;
-    for (char& c : upper)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = platform::asciiUpperCase(name);
     for (const auto& [n, code] : named)
         if (upper == n)
             return code;
@@ -200,11 +192,11 @@ public:
         int code = 0;
         QString text;
         for (const auto& [n, k] : keys)
-            if (lower(name) == n)
+            if (platform::caseFoldKey(name) == n)
                 code = k;
         if (!code && name.size() == 1) {
             text = QString::fromStdString(name);
-            code = Qt::Key_A + (std::toupper(static_cast<unsigned char>(name[0])) - 'A');
+            code = Qt::Key_A + (platform::asciiUpperCase(name)[0] - 'A');
         }
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
         QApplication::sendEvent(popup, &press);
@@ -427,7 +419,7 @@ bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& 
             c.log("window", title);
             return true;
         }
-        const std::string key = lower(rest.substr(bar + 1));
+        const std::string key = platform::caseFoldKey(rest.substr(bar + 1));
         const int code = key == "escape" ? Qt::Key_Escape : key == "return" ? Qt::Key_Return : 0;
         if (!code) {
             c.fail("unknown window key " + key);

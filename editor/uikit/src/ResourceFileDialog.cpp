@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <platform/GamePaths.h>
 #include <uikit/ResourceFileDialog.h>
@@ -11,12 +10,6 @@ namespace {
 std::string slashes(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
-}
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
-    return text;
 }
 
 // The game names its folders in any letter case ("Graphics", "GRAPHICS"): the graphics folder
@@ -39,7 +32,8 @@ std::string PathBelowFolder(const std::string& path, const std::string& folder) 
     std::string base = fs::path(slashes(folder)).lexically_normal().generic_string();
     if (!base.empty() && base.back() != '/')
         base += '/';
-    if (base.size() <= 1 || full.size() <= base.size() || upper(full.substr(0, base.size())) != upper(base))
+    if (base.size() <= 1 || full.size() <= base.size() ||
+        !platform::equalIgnoringCase(std::string_view(full).substr(0, base.size()), base))
         return {};
     std::string rest = full.substr(base.size());
     if (rest.empty() || rest.rfind("../", 0) == 0 || rest == "..")
@@ -64,7 +58,7 @@ CResourceFileDialog::CResourceFileDialog(bool open, const std::string& gameFolde
 }
 
 std::string CResourceFileDialog::GetGraphicsRelativePath() const {
-    if (upper(GetFileExt()) != "RIM")
+    if (!platform::equalIgnoringCase(GetFileExt(), "RIM"))
         return {};
     return PathBelowFolder(GetPathName(), m_strGraphicsFolder);
 }

@@ -1,5 +1,6 @@
 #include "PageTestSupport.h"
 
+#include <platform/GamePaths.h>
 #include <propertypage/ArchiveContent.h>
 
 using namespace pagetest;
@@ -46,7 +47,7 @@ TEST(ArchiveContentTest, ManyFilesAreCountedAndSortedByNameIgnoringCase) {
     EXPECT_EQ(page.rows().back().name, "Tex599.rim");
     EXPECT_EQ(page.rows().back().size, 599u * 7 + 1);
     EXPECT_TRUE(std::is_sorted(page.rows().begin(), page.rows().end(), [](const auto& a, const auto& b) {
-        return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
+        return platform::lessIgnoringCase(a.name, b.name);
     }));
     // The content type comes from the first file in the archive, not in the list.
     EXPECT_EQ(page.contentType(), "RIM");

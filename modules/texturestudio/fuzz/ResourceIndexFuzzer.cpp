@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <platform/GamePaths.h>
 #include <set>
 #include <skinwright/ResourceIndex.h>
 #include <sstream>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 namespace {
@@ -27,7 +27,7 @@ void check(bool condition, const char* what) {
 
 struct NoCase {
     bool operator()(const std::string& a, const std::string& b) const {
-        return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+        return platform::lessIgnoringCase(a, b);
     }
 };
 

@@ -1,10 +1,10 @@
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
+#include <platform/GamePaths.h>
 #include <platform/ModuleLoader.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,11 +30,8 @@ void setError(std::string text) {
 }
 
 bool endsWithNoCase(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size())
-        return false;
-    return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
+    return text.size() >= suffix.size() &&
+           platform::equalIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 HMODULE track(void* handle) {

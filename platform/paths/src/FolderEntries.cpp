@@ -1,18 +1,24 @@
 #include "FolderEntries.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <memory>
 
 namespace platform::detail {
 
-void forEachEntryName(const std::filesystem::path& folder,
+bool forEachEntryName(const std::filesystem::path& folder,
                       const std::function<void(std::string_view)>& visit) {
     // readdir gives the bare names; a folder of tens of thousands of files is read without a
     // path object made for each.
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), &closedir);
     if (!dir)
-        return;
-    while (const dirent* entry = readdir(dir.get())) {
+        return false;
+    for (;;) {
+        // readdir tells its end from a failure only through errno.
+        errno = 0;
+        const dirent* entry = readdir(dir.get());
+        if (!entry)
+            return errno == 0;
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..")
             visit(name);

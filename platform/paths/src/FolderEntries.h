@@ -11,8 +11,10 @@
 namespace platform::detail {
 
 // Calls `visit` with the name of every entry of `folder` (the current folder when empty), "." and
-// ".." left out. A folder that cannot be read has no entries.
-void forEachEntryName(const std::filesystem::path& folder,
+// ".." left out. False when the folder could not be read to its end (it is not there or is no
+// folder, its listing is not allowed, the process is out of file descriptors, the read failed
+// part way): the names visited are then not all it holds, and may be none.
+bool forEachEntryName(const std::filesystem::path& folder,
                       const std::function<void(std::string_view)>& visit);
 
 // The name with A-Z made a-z and every other byte as it is: two names that equalIgnoringCase

@@ -20,7 +20,7 @@ class FolderListing {
 public:
     explicit FolderListing(const std::filesystem::path& folder) {
         std::vector<std::pair<std::size_t, std::size_t>> entries; // offset in m_text, length
-        detail::forEachEntryName(folder, [&](std::string_view entry) {
+        m_complete = detail::forEachEntryName(folder, [&](std::string_view entry) {
             entries.emplace_back(m_text.size(), entry.size());
             m_text += entry;
             detail::foldTail(m_text, m_text.size() - entry.size());
@@ -38,6 +38,9 @@ public:
                 slot->second.name = entry;
         }
     }
+
+    // Whether the whole folder was read; a folder that could not be is not known to be empty.
+    bool complete() const { return m_complete; }
 
     std::optional<std::string> smallestMatch(std::string_view name) const {
         const auto found = m_smallest.find(detail::foldedName(name));
@@ -63,6 +66,7 @@ private:
     };
     std::string m_text;
     std::unordered_map<std::string_view, Smallest> m_smallest;
+    bool m_complete = false;
 };
 
 } // namespace
@@ -96,10 +100,16 @@ std::optional<std::string> PathLookupBatch::smallestMatch(const std::filesystem:
             return t_current->smallestMatch(folder, name);
         return detail::smallestMatches(folder, name, {}).name;
     }
-    std::unique_ptr<FolderListing>& listing = m_listings->folders[folder.native()];
-    if (!listing)
-        listing = std::make_unique<FolderListing>(folder);
-    return listing->smallestMatch(name);
+    if (const auto known = m_listings->folders.find(folder.native()); known != m_listings->folders.end())
+        return known->second->smallestMatch(name);
+    auto listing = std::make_unique<FolderListing>(folder);
+    // What a failed read gave answers this name, as it would a lookup without a batch, and is
+    // not kept: the next name in that folder asks the disk again, never an empty listing that
+    // would take its files for missing (and skip the check for links out of the game folder).
+    if (!listing->complete())
+        return listing->smallestMatch(name);
+    const FolderListing& kept = *(m_listings->folders[folder.native()] = std::move(listing));
+    return kept.smallestMatch(name);
 }
 
 std::optional<bool> PathLookupBatch::holdsExactly(const std::filesystem::path& folder,

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -7,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <platform/ChildProcess.h>
+#include <platform/GamePaths.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -149,8 +149,7 @@ bool isWindowsProgramName(const std::string& program) {
     const auto dot = program.rfind('.');
     if (dot == std::string::npos || program.find('/', dot) != std::string::npos)
         return false;
-    std::string ext = program.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string ext = platform::caseFoldKey(std::string_view(program).substr(dot + 1));
     return ext == "exe" || ext == "bat" || ext == "com";
 }
 

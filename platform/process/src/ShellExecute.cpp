@@ -1,4 +1,3 @@
-#include <cctype>
 #include <cerrno>
 #include <mutex>
 #include <platform/ShellExecute.h>
@@ -17,16 +16,25 @@ ShellResult failure(int code, std::string message) {
     return ShellResult{false, code, std::move(message)};
 }
 
+// ASCII classes, whatever the user's locale counts as a letter (a Latin-1 one takes 0xFC).
+bool isAsciiLetter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isAsciiLetterOrDigit(unsigned char c) {
+    return isAsciiLetter(c) || (c >= '0' && c <= '9');
+}
+
 // "scheme:rest" with a scheme of two or more letters, so a Windows drive "C:" is no URL.
 bool looksLikeUrl(const std::string& target) {
     const auto colon = target.find(':');
     if (colon == std::string::npos || colon < 2)
         return false;
-    if (!std::isalpha(static_cast<unsigned char>(target[0])))
+    if (!isAsciiLetter(static_cast<unsigned char>(target[0])))
         return false;
     for (std::size_t i = 1; i < colon; ++i) {
         const unsigned char c = static_cast<unsigned char>(target[i]);
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+        if (!isAsciiLetterOrDigit(c) && c != '+' && c != '-' && c != '.')
             return false;
     }
     return true;
@@ -142,7 +150,8 @@ std::string mailtoUrl(const std::string& address, const std::string& subject) {
     auto encode = [](const std::string& text, bool keepAt) {
         std::string out;
         for (unsigned char c : text) {
-            if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || (keepAt && c == '@')) {
+            if (isAsciiLetterOrDigit(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
+                (keepAt && c == '@')) {
                 out += static_cast<char>(c);
             } else {
                 out += '%';

@@ -2,6 +2,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <platform/GamePaths.h>
 #include <platform/Profile.h>
 
 namespace platform {
@@ -13,11 +14,7 @@ std::mutex g_sessionLock;
 std::map<std::string, std::string> g_session;
 
 std::string sessionName(const std::string& sectionKey, const char* entry) {
-    std::string name = sectionKey + "\\" + (entry ? entry : "");
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return name;
+    return asciiUpperCase(sectionKey + "\\" + (entry ? entry : ""));
 }
 
 std::optional<std::string> sessionString(const std::string& name) {

@@ -2,33 +2,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <platform/GamePaths.h>
 
 namespace platform {
-
-namespace {
-
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-} // namespace
 
 RegistryKey::RegistryKey(std::string name) : m_name(std::move(name)), m_folded(foldName(m_name)) {}
 
 std::string RegistryKey::foldName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded)
-        c = upper(c);
-    return folded;
+    return asciiUpperCase(name);
 }
 
 bool RegistryKey::sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    return true;
+    return equalIgnoringCase(a, b);
 }
 
 std::vector<std::unique_ptr<RegistryKey>>::const_iterator

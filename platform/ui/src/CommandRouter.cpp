@@ -1,7 +1,7 @@
 #include <QAction>
 #include <QMenu>
-#include <cctype>
 #include <platform/CommandRouter.h>
+#include <platform/GamePaths.h>
 #include <platform/KeyMap.h>
 
 namespace platform::ui {
@@ -120,7 +120,7 @@ QKeySequence keySequenceFromAccel(const ACCEL& accel) {
         key = Qt::Key_A + accel.key - 1; // a control character: Ctrl and its letter
         modifiers = Qt::ControlModifier;
     } else if (accel.key >= 0x20 && accel.key < 0x7F) {
-        key = std::toupper(accel.key);
+        key = platform::asciiUpperCase(std::string(1, char(accel.key)))[0];
     }
     if (key == Qt::Key_unknown)
         return {};

@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <cctype>
 #include <map>
+#include <platform/GamePaths.h>
 #include <platform/WindowMessages.h>
 #include <vector>
 
@@ -174,8 +174,7 @@ UINT RegisterWindowMessageA(const char* name) {
     if (!name || !*name)
         return 0;
     static std::vector<std::string> names;
-    std::string key(name);
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string key = platform::caseFoldKey(name);
     auto it = std::find(names.begin(), names.end(), key);
     if (it == names.end()) {
         if (names.size() >= 0x4000)

@@ -1,5 +1,7 @@
 #include "BillboardTypeTable.h"
 
+#include <platform/GamePaths.h>
+
 namespace hidebank {
 
 namespace {
@@ -20,26 +22,15 @@ constexpr TypeEntry kTypes[] = {
     {"SoundSource", 130},  {"ParticleGenerator", 131},
 };
 
-// Case folding of ASCII letters only, whatever locale the host process has set (a Turkish
-// locale would otherwise fold "I" to a dotless i and lose "LIGHTSOURCE").
-char foldAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool sameName(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (foldAscii(*a) != foldAscii(*b))
-            return false;
-    return *a == *b;
-}
-
 } // namespace
 
 std::uint16_t BillboardTypeTable::resourceId(const char* typeName) {
     if (!typeName)
         return 0;
+    // A-Z folded alone, whatever locale the host process has set (a Turkish one would fold "I"
+    // to a dotless i and lose "LIGHTSOURCE").
     for (const TypeEntry& entry : kTypes)
-        if (sameName(typeName, entry.name))
+        if (platform::equalIgnoringCase(typeName, entry.name))
             return entry.id;
     return 0;
 }

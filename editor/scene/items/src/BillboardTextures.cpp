@@ -1,8 +1,8 @@
 #include <cstring>
 #include <platform/ByteReader.h>
+#include <platform/GamePaths.h>
 #include <scene/items/BillboardTextures.h>
 #include <scene/items/ItemGlobals.h>
-#include <strings.h>
 
 BILLBOARDTEXTURE g_BillboardTextures[kBillboardTextureCount];
 
@@ -156,7 +156,7 @@ IDirectDrawSurface7* GetBillboardTexture(const char* typeName) {
     // The order in which names are compared (slot numbers of the table above).
     static const int kLookupOrder[kBillboardTextureCount] = {0, 1, 3, 5, 8, 4, 2, 7, 9, 6, 10, 11, 12, 13};
     for (int slot : kLookupOrder)
-        if (strcasecmp(typeName, g_BillboardTypeNames[slot]) == 0)
+        if (platform::equalIgnoringCase(typeName, g_BillboardTypeNames[slot]))
             return g_BillboardTextures[slot].pSurface;
     return nullptr;
 }

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <platform/GamePaths.h>
 #include <random>
 #include <scene/level/SpawnExtensionMatch.h>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 using scene::SpawnExtensionMatch;
@@ -28,7 +28,7 @@ std::vector<std::size_t> SearchedOut(const std::vector<GenexSpawn>& spawns,
     std::vector<std::size_t> result;
     for (const GenexFolder& f : folders) {
         auto named = [&](std::size_t i) {
-            return spawns[i].name && strcasecmp(spawns[i].name, f.name.c_str()) == 0;
+            return spawns[i].name && platform::equalIgnoringCase(spawns[i].name, f.name);
         };
         std::size_t target = SpawnExtensionMatch::kNone;
         for (std::size_t i = 0; i < spawns.size(); ++i)

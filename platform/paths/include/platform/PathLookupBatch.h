@@ -18,7 +18,9 @@
 // The batch forgets everything when it ends, so the next one sees files added or removed in
 // between. Within a batch, a folder it has read is answered from what it read, also for names
 // spelled exactly; a folder it has not read is asked directly for an exact name, and read only
-// for another spelling. Nothing else differs from a lookup without a batch.
+// for another spelling. A folder it could not read whole (its listing not allowed, out of file
+// descriptors, gone) counts as not read: the next name in it asks the disk again. Nothing else
+// differs from a lookup without a batch.
 //
 // Batches nest: one made while another is alive on the thread adds nothing, and the outer one
 // keeps serving until it ends. A batch belongs to the thread that made it; lookups of other
@@ -37,7 +39,8 @@ public:
     static PathLookupBatch* current();
 
     // The byte-wise smallest entry of `folder` whose name equals `name` without regard to ASCII
-    // letter case; the folder is read on its first question.
+    // letter case; the folder is read on its first question (again on the next one when that
+    // read failed).
     std::optional<std::string> smallestMatch(const std::filesystem::path& folder, std::string_view name);
 
     // Whether `folder` held an entry named exactly `name` when the batch read it; nothing when
@@ -45,7 +48,8 @@ public:
     // case leave it unsure: the folder itself is then asked.
     std::optional<bool> holdsExactly(const std::filesystem::path& folder, std::string_view name) const;
 
-    // How many folders the batch serving this one has read so far (for tests and benchmarks).
+    // How many folders the batch serving this one has read whole so far (for tests and
+    // benchmarks).
     std::size_t foldersRead() const;
 
 private:
