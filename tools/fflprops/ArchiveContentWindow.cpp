@@ -1,12 +1,12 @@
 #include "ArchiveContentWindow.h"
 
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <platform/FileNameQt.h>
 
 using propertypage::ArchiveContent;
 
@@ -36,8 +36,10 @@ private:
 } // namespace
 
 ArchiveContentWindow::ArchiveContentWindow(const ArchiveContent& page, QWidget* parent) : QWidget(parent) {
+    // The archive's file name as the file dialogs show it, from its own bytes.
+    const std::string& path = page.path();
     setWindowTitle(QString::fromStdString(ArchiveContent::title()) + " - " +
-                   QFileInfo(QString::fromStdString(page.path())).fileName());
+                   platform::ui::fileNameToQString(path.substr(path.find_last_of('/') + 1)));
     auto* layout = new QVBoxLayout(this);
 
     auto* form = new QFormLayout;

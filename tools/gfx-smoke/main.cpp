@@ -3,7 +3,6 @@
 // through the Direct3D layer and its context library, and writes the presented frame.
 
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <platform/D3DX.h>
 #include <platform/GfxSupport.h>
 #include <string>
+#include <tools/ImageFile.h>
 #include <tools/OutputFile.h>
 #include <tools/ToolCli.h>
 
@@ -226,15 +226,13 @@ int main(int argc, char** argv) {
     context->Present(1);
 
     const QImage frame = platform::gfx::lastPresentedImage(context);
-    QImageWriter writer(QString::fromStdString(out), "PNG");
-    const bool saved = !frame.isNull() && writer.write(frame);
     checker->Release();
     icon->Release();
     device->Release();
     context->Release();
-    if (!saved) {
-        std::fprintf(stderr, "gfx-smoke: cannot write %s: %s\n", out.c_str(),
-                     frame.isNull() ? "nothing was presented" : writer.errorString().toLocal8Bit().constData());
+    std::string problem = "nothing was presented";
+    if (frame.isNull() || !toolcli::writePngFile(out, frame, problem)) {
+        std::fprintf(stderr, "gfx-smoke: cannot write %s: %s\n", out.c_str(), problem.c_str());
         return 1;
     }
     std::printf("gfx-smoke: wrote %s (%dx%d)\n", out.c_str(), width, height);

@@ -52,7 +52,8 @@ bool wholeNumbers(const std::vector<std::string>& words, std::size_t from, std::
 }
 
 std::unique_ptr<CZorScene2> Load(const char* path) {
-    scene::LevelRead level = scene::ReadLevelFile(path);
+    // Lighting and detection use the geometry and the polygon flags, never the pictures.
+    scene::LevelRead level = scene::ReadLevelFile(path, nullptr, nullptr, scene::LevelPictures::Skip);
     if (!level)
         std::fprintf(stderr, "level-passes: %s\n", level.reason.c_str());
     return std::move(level.scene);

@@ -6,7 +6,6 @@
 #include "RenderPanes.h"
 
 #include <QApplication>
-#include <QImageWriter>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +13,7 @@
 #include <scene/TextureImages.h>
 #include <scene/level/ZorScene2.h>
 #include <string>
+#include <tools/ImageFile.h>
 #include <tools/OutputFile.h>
 #include <tools/ToolCli.h>
 #include <view/SceneView.h>
@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render-panes: %s\n", error.c_str());
         return 1;
     }
-    // The scene goes before the view: ReleaseDevices below lets go of it first.
+    // The view points at the scene it draws: it lets go of the scene (ReleaseDevices) before the
+    // scene is deleted, whatever ends the run.
     std::unique_ptr<CZorScene2> scene(renderpanes::LoadLevel(*view, options.level, error));
     if (!scene) {
         std::fprintf(stderr, "render-panes: %s\n", error.c_str());
@@ -96,16 +97,19 @@ int main(int argc, char** argv) {
     }
     renderpanes::InstallHighlightMaterial();
     const renderpanes::Result result = renderpanes::Render(*view, scene.get(), options.game, options.redraws);
-    QImageWriter writer(QString::fromStdString(options.out), "PNG");
-    if (result.image.isNull() || !writer.write(result.image)) {
-        std::fprintf(stderr, "render-panes: cannot write %s: %s\n", options.out.c_str(),
-                     result.image.isNull() ? "nothing was drawn" : writer.errorString().toLocal8Bit().constData());
+    view->ReleaseDevices();
+    scene.reset();
+    if (result.image.isNull()) {
+        std::fprintf(stderr, "render-panes: cannot write %s: nothing was drawn\n", options.out.c_str());
+        return 1;
+    }
+    if (std::string why; !toolcli::writePngFile(options.out, result.image, why)) {
+        std::fprintf(stderr, "render-panes: cannot write %s: %s\n", options.out.c_str(), why.c_str());
         return 1;
     }
     std::printf("%s %dx%d: %s redraw median %.2f ms over %zu redraws (game folder %s)\n",
                 options.level.c_str(), options.width, options.height,
                 options.game ? "game frame" : "four-pane", result.medianMs, result.timesMs.size(),
                 gameFolder.c_str());
-    view->ReleaseDevices();
     return 0;
 }

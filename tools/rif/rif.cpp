@@ -62,7 +62,9 @@ bool Save(CZorScene2& scene, const std::string& path) {
 }
 
 scene::LevelRead Load(const char* path) {
-    scene::LevelRead level = scene::ReadLevelFile(path);
+    // Nothing here draws: the textures' pictures are neither read nor reported missing, and a
+    // resave keeps the texture sizes the level stores.
+    scene::LevelRead level = scene::ReadLevelFile(path, nullptr, nullptr, scene::LevelPictures::Skip);
     if (!level)
         std::fprintf(stderr, "rif: %s (%s)\n", level.reason.c_str(), scene::LevelFileErrorName(level.error));
     return level;

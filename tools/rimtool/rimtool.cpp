@@ -14,6 +14,7 @@
 #include <packwell/Packwell.h>
 #include <platform/RegularFile.h>
 #include <string>
+#include <tools/ImageFile.h>
 #include <tools/OutputFile.h>
 #include <tools/ToolCli.h>
 #include <vector>
@@ -161,8 +162,8 @@ int png(const char* path, LONG image, const char* out) {
 
 int create(const char* in, const char* out, const std::uint32_t* transparentColour) {
     QImage source;
-    if (!source.load(QString::fromLocal8Bit(in))) {
-        std::fprintf(stderr, "rimtool: cannot read the picture %s\n", in);
+    if (std::string why; !toolcli::readImageFile(in, source, why)) {
+        std::fprintf(stderr, "rimtool: cannot read the picture %s: %s\n", in, why.c_str());
         return 1;
     }
     RIMFILEINFO info{};

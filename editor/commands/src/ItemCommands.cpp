@@ -236,6 +236,7 @@ void CItemCommands::OnGotoGenerator() {
     auto* spawnPoint = static_cast<CZorSpawnPoint2*>(node->GetItem());
     for (int i = 0; i < 3; ++i)
         scene->m_vCameraPos[i] = spawnPoint->m_vPosition[i] - kGotoDistance * scene->m_vViewDir[i];
+    scene->FindCurrentModule();
     m_window.CentrePanesOn(scene->m_vCameraPos, true);
     Edited(CLevelDocument::EditDisplay);
 }

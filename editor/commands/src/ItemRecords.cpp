@@ -20,6 +20,7 @@
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
 #include <scene/items/ZorParticleGenerator.h>
+#include <scene/items/ZorPlacedObjectLight2.h>
 #include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSpawnPoint2.h>
 #include <scene/level/ZorScene2.h>
@@ -67,6 +68,14 @@ void FillLightDialog(dialogs::CLightPropertiesDlg& dialog, const CZorLight2& lig
     dialog.m_fBrightness = static_cast<float>(light.m_dwBrightness / 65536.0);
     dialog.m_dwLocalFlags = light.m_dwLocalFlags;
     dialog.m_dwEngineFlags = light.m_dwEngineFlags;
+    // A placed object's lamp keeps its colour as the up colour of its record, and its diffuse
+    // colour may be the down colour at the moment (a flickering lamp): the dialog shows the up
+    // colour, the one an edit writes.
+    if (const auto* placed = dynamic_cast<const CZorPlacedObjectLight2*>(&light)) {
+        const std::uint32_t rgb = placed->m_dwUpColour;
+        dialog.m_crColor = RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
+        return;
+    }
     if (light.m_dwBrightness == 0) {
         // No brightness to divide out of the diffuse colour: the colour last read or chosen.
         const std::uint32_t rgb = light.m_dwColour;
@@ -91,6 +100,11 @@ void ApplyLightDialog(const dialogs::CLightPropertiesDlg& dialog, CZorLight2& li
     light.m_Light.dcvDiffuse.b = blueOf(c) * b / 255.0f;
     // Kept for writing, so a light at brightness 0 keeps its colour.
     light.m_dwColour = std::uint32_t(redOf(c)) << 16 | std::uint32_t(greenOf(c)) << 8 | blueOf(c);
+    // A lamp's record writes its up colour as kept, never from the diffuse colour: the colour
+    // chosen becomes the up colour, or the save would drop it. The down colour (the flicker's
+    // other state), which the dialog does not show, stays as it was; so does the word's top byte.
+    if (auto* placed = dynamic_cast<CZorPlacedObjectLight2*>(&light))
+        placed->m_dwUpColour = (placed->m_dwUpColour & 0xFF000000u) | light.m_dwColour;
     if (!dialog.m_bNonSpecular)
         light.m_Light.dcvSpecular = light.m_Light.dcvDiffuse;
     light.m_dwEngineFlags = (dialog.m_dwEngineFlags & ~LIGHT_ENGINE_NONSPECULAR) |

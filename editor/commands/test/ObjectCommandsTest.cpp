@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <commands/ItemRecords.h>
 #include <cstring>
 #include <dialogs/BrowseAllItemsDlg.h>
 #include <dialogs/BrowseObjectsDlg.h>
@@ -35,6 +36,7 @@
 #include <limits>
 #include <meshport/ImportRecords.h>
 #include <platform/ByteReader.h>
+#include <platform/GdiDC.h>
 #include <platform/Prompts.h>
 #include <platform/ScriptedPrompts.h>
 #include <scene/LevelRange.h>
@@ -45,6 +47,7 @@
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
+#include <scene/items/ZorPlacedObjectLight2.h>
 #include <scene/items/ZorStrategy.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/UndrawableNumbers.h>
@@ -384,6 +387,128 @@ TEST_F(ObjectCommandsTest, LightBrowserSelectReplacesTheSelectionAndAnnouncesIt)
         EXPECT_EQ(second->m_bSelected, !selects);
     }
     EXPECT_EQ(statusHead, scene()->m_pSelection);
+}
+
+// The light browser's details of a light: the lines under its item, one to a line.
+std::string lightDetails(CZorScene2* scene, const CZorLight2* light) {
+    CLightBrowserDlg browser(nullptr, scene);
+    browser.EnsureInitialised();
+    for (QTreeWidgetItem* root : {browser.m_pStaticRoot, browser.m_pPlacedRoot})
+        for (int i = 0; i < root->childCount(); ++i)
+            if (CLightBrowserDlg::DataOf(root->child(i)) == light)
+                return childTexts(root->child(i)).join("\n").toStdString();
+    return {};
+}
+
+// A lamp's properties, opened from the light browser as a designer opens them: every field the
+// dialog takes reaches the file and comes back after reopening. The colour is the lamp's up
+// colour (its record holds no other; the dialog shows it even while the lamp flickers in its
+// down colour); the down colour, times and types stay as they were, and a brightness left as
+// shown keeps its exact word.
+TEST_F(ObjectCommandsTest, LampPropertiesFromTheBrowserReachTheFile) {
+    struct Case {
+        const char* what;
+        const char* brightness; // typed; NULL leaves the text as shown
+        const char* range;
+        COLORREF colour; // chosen in the swatch; 0xFFFFFFFF chooses none
+        bool nonSpecular, prelighting, runtime;
+        std::uint32_t brightnessWord, rangeWord, upColour, engineFlags, localFlags;
+    } cases[] = {
+        {"the colour alone", nullptr, nullptr, RGB(0xC8, 0x64, 0x0A), false, false, true, 50000, 7000,
+         0xAAC8640Au, 7, 0x11},
+        {"everything but the colour", "150 %", "9.5 m", 0xFFFFFFFFu, true, true, false, 98304, 9500,
+         0xAA102030u, 7 | 0x800, 0x41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The crate's lamp: brightness 50000 / 65536, range 7 m, up colour 0x102030 (with a top
+        // byte the game keeps), down colour 0x405060, flickering, with its times.
+        std::uint8_t record[kPlacedLightBytes] = {};
+        const std::uint32_t words[16] = {50000, 0,   7000, 0xAA102030u, 0x405060, 7, 0x11, 100,
+                                         200,   300, 400,  500,         2,        1, 1,    0};
+        for (int i = 0; i < 16; ++i)
+            platform::storeU32le(record + 4 * i, words[i]);
+        // The level read back last made its own light set the current one.
+        g_pCurrentLightSet = scene()->m_pLightSet;
+        auto* lamp = new CZorPlacedObjectLight2(crate);
+        scene()->m_pLightSet->RegisterObjectLight(lamp, crate);
+        ASSERT_TRUE(lamp->ReadPayload(record, sizeof record, 10, 20, 30));
+        crate->SetPlacedLight(lamp);
+        const std::string before = lightDetails(scene(), lamp);
+        ASSERT_FALSE(before.empty());
+        // Mid-flicker: the lamp's diffuse colour is its down colour's.
+        lamp->m_Light.dcvDiffuse = {0x40 * (50000 / 65536.0f) / 255, 0x50 * (50000 / 65536.0f) / 255,
+                                    0x60 * (50000 / 65536.0f) / 255, 0};
+
+        COLORREF shownColour = 0;
+        DialogScript script([&](QDialog& d) {
+            if (auto* browser = dynamic_cast<CLightBrowserDlg*>(&d)) {
+                for (int i = 0; i < browser->m_pPlacedRoot->childCount(); ++i)
+                    if (browser->DataOf(browser->m_pPlacedRoot->child(i)) == lamp)
+                        browser->Tree()->setCurrentItem(browser->m_pPlacedRoot->child(i));
+                browser->OnAction(CBrowseItemsDlg::ActionProperties);
+                return true;
+            }
+            auto& dialog = dynamic_cast<CLightPropertiesDlg&>(d);
+            shownColour = dialog.Colour()->GetColor();
+            if (c.brightness)
+                dialog.BrightnessEdit()->SetText(c.brightness);
+            if (c.range)
+                dialog.RangeEdit()->SetText(c.range);
+            if (c.colour != 0xFFFFFFFFu)
+                dialog.Colour()->TrackColour(c.colour);
+            dialog.NonSpecularBox()->setChecked(c.nonSpecular);
+            dialog.PrelightingBox()->setChecked(c.prelighting);
+            dialog.RuntimeBox()->setChecked(c.runtime);
+            return true;
+        });
+        commands->objects.OnLightsBrowse();
+        ASSERT_EQ(script.shown, 2);
+        EXPECT_EQ(shownColour, RGB(0x10, 0x20, 0x30)) << std::hex << shownColour;
+        EXPECT_TRUE(document.IsModified());
+        const std::string edited = lightDetails(scene(), lamp);
+
+        auto reloaded = SaveAndReload();
+        ASSERT_NE(reloaded, nullptr);
+        CZorObject2* crateBack = reloadedCrate(*reloaded);
+        ASSERT_NE(crateBack, nullptr);
+        const CZorPlacedObjectLight2* back = crateBack->m_pPlacedLights;
+        ASSERT_NE(back, nullptr);
+        std::uint8_t written[kPlacedLightBytes];
+        back->EncodeChunk(written);
+        // The words the dialog edits; every other word of the record as it was read.
+        std::uint32_t expected[16];
+        std::copy(std::begin(words), std::end(words), expected);
+        expected[0] = c.brightnessWord;
+        expected[2] = c.rangeWord;
+        expected[3] = c.upColour;
+        expected[5] = c.engineFlags;
+        expected[6] = c.localFlags;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(platform::loadU32le(written + 4 * i), expected[i]) << "word " << i;
+        // The browser shows after reopening what it showed after the edit.
+        EXPECT_EQ(lightDetails(reloaded.get(), back), edited);
+        if (c.colour != 0xFFFFFFFFu) {
+            EXPECT_NE(edited, before);
+        }
+        CLightPropertiesDlg shown;
+        FillLightDialog(shown, *back);
+        EXPECT_EQ(shown.m_crColor, c.colour != 0xFFFFFFFFu ? c.colour : RGB(0x10, 0x20, 0x30));
+        reloaded.reset();
+        document.SetModifiedFlag(false);
+    }
+}
+
+// Nothing the light records hold answers the "Attenuation" box: it is not offered.
+TEST_F(ObjectCommandsTest, LightDialogOffersOnlyWhatTheRecordsHold) {
+    CLightPropertiesDlg dialog;
+    dialog.EnsureInitialised();
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+        SCOPED_TRACE(box->text().toStdString());
+        const bool held =
+            box == dialog.NonSpecularBox() || box == dialog.PrelightingBox() || box == dialog.RuntimeBox();
+        EXPECT_EQ(box->isEnabled(), held);
+    }
 }
 
 TEST_F(ObjectCommandsTest, ObjectBrowserNumbersStrategies) {

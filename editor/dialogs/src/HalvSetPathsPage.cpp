@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dialogs/HalvSetPathsPage.h>
 #include <iterator>
+#include <platform/FileNameQt.h>
 #include <platform/GamePaths.h>
 #include <platform/Registry.h>
 #include <uikit/FolderBrowser.h>
@@ -162,7 +163,7 @@ const std::string& CHalvSetPathsPage::Installation(const QVariant& data) const {
 }
 
 QString CHalvSetPathsPage::ShownPath(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return platform::ui::fileNameToQString(bytes);
 }
 
 bool CHalvSetPathsPage::BeginsWithIgnoringCase(const std::string& text, const std::string& prefix) {

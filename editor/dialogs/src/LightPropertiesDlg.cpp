@@ -56,6 +56,8 @@ CLightPropertiesDlg::CLightPropertiesDlg(QWidget* parent) : CItemDialog(parent, 
     m_runtimeBox = new QCheckBox("Runtime light", otherGroup);
     m_runtimeBox->setObjectName("runtime");
     m_attenuationBox = new QCheckBox("Attenuation", otherGroup);
+    // No light record has a place for it: a tick would be dropped on save, so it is not offered.
+    m_attenuationBox->setEnabled(false);
     m_shadowsBox = new QCheckBox("Shadows", otherGroup);
     m_shadowsBox->setEnabled(false);
     m_omniBox = new QCheckBox("Omni-directional", otherGroup);
@@ -73,6 +75,7 @@ CLightPropertiesDlg::CLightPropertiesDlg(QWidget* parent) : CItemDialog(parent, 
 void CLightPropertiesDlg::OnInitDialog() {
     m_strBrightness = brightnessText(static_cast<double>(m_fBrightness) * 100.0);
     m_strRange = rangeText(m_dwRange);
+    m_strBrightnessShown = m_strBrightness;
     ShowMembers();
     m_colour->SetColor(m_crColor);
 }
@@ -127,7 +130,10 @@ bool CLightPropertiesDlg::OnOK() {
         return false;
     }
     m_crColor = m_colour->GetColor();
-    m_fBrightness = static_cast<float>(percent * 0.01);
+    // The text shows a tenth of a percent: a brightness left as shown keeps its exact value,
+    // so a light whose colour alone was edited keeps its brightness word.
+    if (m_strBrightness != m_strBrightnessShown)
+        m_fBrightness = static_cast<float>(percent * 0.01);
     m_dwRange = static_cast<std::uint32_t>(std::trunc(metres * 1000.0 + 1e-6));
     return true;
 }

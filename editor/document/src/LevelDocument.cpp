@@ -187,6 +187,9 @@ bool CLevelDocument::OpenModule(const std::string& path) {
         level.scene->SetRIFName(
             moduleNameOfFile(name.size() > 4 ? name.substr(0, name.size() - 4) : std::string()));
     }
+    // The level names its start module, but the camera stands at the player start, which may
+    // be in another one: the current module is the one holding the camera.
+    level.scene->FindCurrentModule();
     Replace(std::move(level.scene));
     m_unsaved = std::move(level.unsaved);
     m_bModified = false;

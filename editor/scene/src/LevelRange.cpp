@@ -26,6 +26,19 @@ bool AllFinite(const float* values, std::size_t count) {
     return true;
 }
 
+bool TexelFits(double coordinate, std::int32_t size) {
+    // As the writer turns it into texels: the product rounded to a float, which stays finite
+    // below the midpoint between the largest float and 2^128.
+    constexpr double kFirstInfinite = 0x1.ffffffp127;
+    return std::isfinite(coordinate) && std::fabs(coordinate * size) < kFirstInfinite;
+}
+
+bool TexelCoordinateFits(const CZorPolygon2& polygon, std::size_t index, float value) {
+    if (polygon.HasTexelCoordinates())
+        return std::isfinite(value);
+    return TexelFits(value, index % 2 ? polygon.m_nTexHeight : polygon.m_nTexWidth);
+}
+
 float ClampToLevelPosition(float value) {
     if (!(value == value))
         return 0.0f;

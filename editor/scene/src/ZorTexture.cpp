@@ -36,6 +36,17 @@ void CZorTexture::LoadImage(const std::string& name, std::uint32_t storedWidth, 
         m_bTransparent = transparent;
         return;
     }
+    UseFallback(storedWidth, storedHeight);
+}
+
+void CZorTexture::KeepName(const std::string& name, std::uint32_t storedWidth, std::uint32_t storedHeight) {
+    ReleaseSurface();
+    m_pBitmap.reset();
+    m_strName = name;
+    UseFallback(storedWidth, storedHeight);
+}
+
+void CZorTexture::UseFallback(std::uint32_t storedWidth, std::uint32_t storedHeight) {
     // The built-in picture stands in; a size the level recorded for the texture is kept, so
     // the polygons' coordinates and the saved list stay as they were.
     m_bFallback = true;

@@ -101,7 +101,10 @@ std::uint32_t CZorTextureList::AddWithSize(const std::string& name, std::uint32_
         return found->second->m_dwId;
     std::unique_ptr<CZorTexture> made(new CZorTexture);
     CZorTexture* texture = made.get();
-    texture->LoadImage(name, width, height, m_nImageBudget - std::min(m_nImageBytes, m_nImageBudget));
+    if (m_bLoadsPictures)
+        texture->LoadImage(name, width, height, m_nImageBudget - std::min(m_nImageBytes, m_nImageBudget));
+    else
+        texture->KeepName(name, width, height);
     made.release();
     m_nImageBytes += texture->ImageBytes();
     texture->m_dwId = id == TEXTURE_NEXT_ID ? (m_pLast ? m_pLast->m_dwId + 1 : 1) : id;
@@ -191,7 +194,10 @@ bool CZorTextureList::Reload(std::uint32_t id, const std::string& newName) {
         return false;
     // The picture it replaces makes room for the new one.
     const std::uint64_t others = m_nImageBytes - std::min(m_nImageBytes, texture->ImageBytes());
-    texture->LoadImage(newName, 0, 0, m_nImageBudget - std::min(others, m_nImageBudget));
+    if (m_bLoadsPictures)
+        texture->LoadImage(newName, 0, 0, m_nImageBudget - std::min(others, m_nImageBudget));
+    else
+        texture->KeepName(newName);
     Reindex(); // its name changed: another texture may now be the first of its old name
     return true;
 }

@@ -240,6 +240,8 @@ bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& 
                                         "press",
                                         "menu-key",
                                         "camera",
+                                        "current-module",
+                                        "panes",
                                         "selection",
                                         "expect-game-mode",
                                         "expect-navigation",
@@ -248,7 +250,8 @@ bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& 
                                         "screenshot-screen",
                                         "expect-window",
                                         "window-key",
-                                        "object"};
+                                        "object",
+                                        "pane-box"};
     bool known = false;
     for (const char* v : verbs)
         known = known || verb == v;
@@ -333,6 +336,24 @@ bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& 
         c.log("camera",
               positionText(view->m_pScene->m_vCameraPos) + " " + positionText(view->m_pScene->m_vViewDir));
         ok = true;
+    } else if (verb == "current-module") {
+        // What the panes name after "Curr. Mod. :".
+        if (!view->m_pScene) {
+            c.fail("no scene");
+            return true;
+        }
+        c.log("current-module", view->m_pScene->GetCurrentModuleName());
+        ok = true;
+    } else if (verb == "panes") {
+        for (int i = 0; i < 4; ++i) {
+            const ViewPane& pane = view->m_panes[i];
+            const RECT& r = pane.rcFrame;
+            c.log("pane", std::to_string(i) + " " + ProjectionName(pane.nProjection) + " " +
+                              (pane.bEnabled ? "shown " : "hidden ") + std::to_string(r.left) + " " +
+                              std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+                              std::to_string(r.bottom));
+        }
+        ok = true;
     } else if (verb == "selection") {
         if (view->m_pScene)
             for (CSelectionItem* n = view->m_pScene->m_pSelection; n; n = n->m_pNext)
@@ -350,6 +371,20 @@ bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& 
             c.log("object", rest + " at " + positionText(found->m_vPosition));
         else
             c.fail("no object " + rest);
+    } else if (verb == "pane-box") {
+        // The pane's drawing area in the coordinates of the window's screenshot, so that a test
+        // can look at what a picture shows at a pane's edges.
+        const int pane = paneIndex(*view, rest);
+        ok = pane >= 0;
+        if (!ok) {
+            c.fail("unknown pane " + rest);
+            return true;
+        }
+        const RECT& r = view->m_panes[pane].rcView;
+        const QPoint topLeft = view->mapTo(&c.frame, QPoint(r.left, r.top));
+        c.log("pane-box", rest + " " + std::to_string(topLeft.x()) + " " + std::to_string(topLeft.y()) + " " +
+                              std::to_string(topLeft.x() + r.right - r.left) + " " +
+                              std::to_string(topLeft.y() + r.bottom - r.top));
     } else if (verb == "expect-game-mode" || verb == "expect-navigation") {
         const bool on = verb == "expect-game-mode" ? view->m_bGameMode : view->m_bNavigationMode;
         ok = (on ? "1" : "0") == rest;

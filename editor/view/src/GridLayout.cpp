@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <view/GridLayout.h>
 
 namespace view {
@@ -8,6 +10,9 @@ namespace {
 // More lines than this on one axis cannot come from a sane factor; it only guards against
 // spans so large that trunc() of them leaves the int range.
 constexpr double kMaxLines = 64;
+
+constexpr double kLowestInt = double(std::numeric_limits<int>::min());
+constexpr double kHighestInt = double(std::numeric_limits<int>::max());
 
 } // namespace
 
@@ -46,10 +51,18 @@ std::vector<GridLine> GridLines(float a1, float a2, float step, int lo, int hi) 
         return lines;
     for (double k = first; k <= last; k += 1) {
         const double v = k * step;
-        const int screen = int(std::trunc((v - a1) * double(hi - lo) / span)) + lo;
-        lines.push_back({screen, int(std::trunc(v))});
+        const double screen = std::trunc((v - a1) * double(hi - lo) / span) + lo;
+        if (!(screen >= kLowestInt && screen <= kHighestInt))
+            continue;
+        const double value = std::trunc(v);
+        const bool labelled = value >= kLowestInt && value <= kHighestInt;
+        lines.push_back({int(screen), labelled ? int(value) : 0, labelled});
     }
     return lines;
+}
+
+int GridLabelBaseline(int edge, int ascent) {
+    return edge + std::max(10, ascent);
 }
 
 bool GridLabelFits(const LabelBox& label, const LabelBox& pane, const std::vector<LabelBox>& reserved,

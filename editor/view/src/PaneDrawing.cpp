@@ -560,8 +560,9 @@ void CSceneView::DrawGrid(HDC hdc, ViewPane& pane) {
     dc->SetBkMode(TRANSPARENT);
     dc->SelectPen(m_hGridHiPen.nStyle, m_hGridHiPen.nWidth, m_hGridHiPen.crColor);
     dc->SelectFont(m_hGridFont);
-    // A label is drawn only whole and clear of the pane's title and module line: a label cut
-    // at the pane's edge or written over the title reads as a different number.
+    // A label is drawn only whole, clear of the pane's title and module line and of the labels
+    // drawn before it: a label cut at the pane's edge or written over other text reads as a
+    // different number.
     const view::LabelBox paneBox{pane.rcView.left, pane.rcView.top, pane.rcView.right, pane.rcView.bottom};
     const std::string fov = format("FOV : %3.2f", m_fFOV);
     const std::string module = m_pScene && m_nModuleDisplay != 0 ? m_pScene->GetCurrentModuleName() : "";
@@ -581,28 +582,47 @@ void CSceneView::DrawGrid(HDC hdc, ViewPane& pane) {
         dc->MoveTo(pane.rcView.left, line.nScreen);
         dc->LineTo(pane.rcView.right, line.nScreen);
     }
+    // Numbers stand a space apart at least, as words do: closer, "0" beside "1048576000"
+    // reads as one number.
+    std::vector<view::LabelBox> drawn;
+    const int apart = QFontMetrics(m_hGridFont).horizontalAdvance(QLatin1Char(' '));
+    auto drawLabel = [&](const view::LabelBox& box, int x, int y, const char* label, bool turned) {
+        if (!view::GridLabelFits(box, paneBox, reserved, 2) ||
+            !view::GridLabelFits(box, paneBox, drawn, apart))
+            return;
+        view::TextOutCentredBaseline(*dc, x, y, label, turned);
+        drawn.push_back(box);
+    };
     char label[32];
-    for (const view::GridLine& line : columns) {
-        std::snprintf(label, sizeof label, "%d", line.nValue);
+    {
+        // The baseline stands far enough in for the font's ascent: a taller font than the
+        // default would otherwise put every label's top above the pane.
         const QFontMetrics metrics(p.font());
-        const int half = metrics.horizontalAdvance(QString::fromLatin1(label)) / 2;
-        const int baseline = pane.rcView.top + 10;
-        const view::LabelBox box{line.nScreen - half, baseline - metrics.ascent(), line.nScreen + half + 1,
-                                 baseline + metrics.descent()};
-        if (view::GridLabelFits(box, paneBox, reserved, 2))
-            view::TextOutCentredBaseline(*dc, line.nScreen, baseline, label, false);
+        const int baseline = view::GridLabelBaseline(pane.rcView.top, metrics.ascent());
+        for (const view::GridLine& line : columns) {
+            if (!line.bLabelled)
+                continue;
+            std::snprintf(label, sizeof label, "%d", line.nValue);
+            const int half = metrics.horizontalAdvance(QString::fromLatin1(label)) / 2;
+            drawLabel({line.nScreen - half, baseline - metrics.ascent(), line.nScreen + half + 1,
+                       baseline + metrics.descent()},
+                      line.nScreen, baseline, label, false);
+        }
     }
     dc->SelectFont(m_hVertFont);
-    for (const view::GridLine& line : rows) {
-        std::snprintf(label, sizeof label, "%d", line.nValue);
+    {
         // Turned a quarter: the text runs up the pane, its ascent to the left of the baseline.
         const QFontMetrics metrics(p.font());
-        const int half = metrics.horizontalAdvance(QString::fromLatin1(label)) / 2;
-        const int baseline = pane.rcView.left + 10;
-        const view::LabelBox box{baseline - metrics.ascent(), line.nScreen - half - 1,
-                                 baseline + metrics.descent(), line.nScreen + half};
-        if (view::GridLabelFits(box, paneBox, reserved, 2))
-            view::TextOutCentredBaseline(*dc, baseline, line.nScreen, label, true);
+        const int baseline = view::GridLabelBaseline(pane.rcView.left, metrics.ascent());
+        for (const view::GridLine& line : rows) {
+            if (!line.bLabelled)
+                continue;
+            std::snprintf(label, sizeof label, "%d", line.nValue);
+            const int half = metrics.horizontalAdvance(QString::fromLatin1(label)) / 2;
+            drawLabel({baseline - metrics.ascent(), line.nScreen - half - 1, baseline + metrics.descent(),
+                       line.nScreen + half},
+                      baseline, line.nScreen, label, true);
+        }
     }
     p.restore();
 }

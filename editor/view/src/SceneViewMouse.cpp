@@ -11,6 +11,7 @@
 #include <scene/items/RenderFlags.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
+#include <view/PaneZoom.h>
 #include <view/SceneView.h>
 
 namespace {
@@ -212,7 +213,7 @@ void CSceneView::DragPane(UINT keys, int dx, int dy) {
     switch (m_nMouseMode) {
     case 0: // zoom
         if (ortho) {
-            pane.fZoom = std::max(pane.fZoom * (1.0f + float(dy) * 0.01f), 0.000001f);
+            pane.fZoom = view::BoundedZoom(pane.fZoom * (1.0f + float(dy) * 0.01f));
         } else if (pane.nProjection == PROJ_PERSPECTIVE) {
             const float step = float(-dy) * ((keys & MK_CONTROL) ? 20.0f : 100.0f);
             for (int a = 0; a < 3; ++a)
@@ -441,7 +442,7 @@ void CSceneView::OnMouseWheel(UINT keys, int delta, POINT point) {
     ViewPane& pane = m_panes[i];
     const float notches = float(delta) / 120.0f;
     if (IsOrthographic(pane.nProjection)) {
-        pane.fZoom = std::max(pane.fZoom * std::pow(0.9f, notches), 0.000001f);
+        pane.fZoom = view::BoundedZoom(pane.fZoom * std::pow(0.9f, notches));
     } else {
         const float step = notches * ((keys & MK_CONTROL) ? 200.0f : 1000.0f);
         for (int a = 0; a < 3; ++a)

@@ -6,6 +6,7 @@
 #include <scene/RenderContext.h>
 #include <scene/items/RenderFlags.h>
 #include <scene/level/ZorScene2.h>
+#include <view/PaneZoom.h>
 #include <view/SceneView.h>
 
 namespace {
@@ -69,9 +70,12 @@ void CSceneView::LayoutPanes(int left, int top, int right, int bottom) {
 }
 
 void CSceneView::ResetPanes() {
+    // A maximised pane stays maximised: enabling the hidden panes as well would lay all four
+    // over the whole window on the next drawing.
+    for (int i = 0; i < 4; ++i)
+        m_panes[i].bEnabled = !m_bMaximized || i == m_nActivePane;
     LayoutPanes(m_rcClient.left, m_rcClient.top, m_rcClient.right, m_rcClient.bottom);
     for (ViewPane& pane : m_panes) {
-        pane.bEnabled = true;
         pane.dwFlags = pane.nProjection == PROJ_PERSPECTIVE ? kPerspectivePaneFlags : kOrthoPaneFlags;
         if (m_pScene) {
             const float sx = (m_pScene->m_vBoxMax[0] - m_pScene->m_vBoxMin[0]) * 0.001f;
@@ -101,6 +105,8 @@ void CSceneView::ResetPanes() {
             }
             if (pane.fZoom < 100.0f)
                 pane.fZoom = 100.0f;
+            // A tall pane on a level of the widest range would ask for more than a pane shows.
+            pane.fZoom = view::BoundedZoom(pane.fZoom);
         } else {
             pane.vEye[0] = pane.vEye[1] = pane.vEye[2] = 0;
             pane.fZoom = 10.0f;
@@ -268,9 +274,12 @@ void CSceneView::FollowCamera() {
 }
 
 void CSceneView::GotoPoint(const float position[3]) {
-    // The camera and every pane's centre land on the item itself.
-    if (m_pScene)
+    // The camera and every pane's centre land on the item itself, and the current module is
+    // the one there.
+    if (m_pScene) {
         std::copy(position, position + 3, m_pScene->m_vCameraPos);
+        m_pScene->FindCurrentModule();
+    }
     CentrePanesOn(position, true);
     RenderAll(true, 0, true);
 }

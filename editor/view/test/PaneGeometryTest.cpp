@@ -393,6 +393,51 @@ TEST(GridLayoutTest, LinesAndLabels) {
     EXPECT_TRUE(view::GridLines(500, 500, 100, 0, 100).empty());
 }
 
+// A pane zoomed far out shows lines past the range of a 32-bit number: they are drawn, but a
+// label would read as another number ("-2147483648"), so they have none.
+TEST(GridLayoutTest, LinesPastTheLabelRangeHaveNoLabel) {
+    constexpr float kStep = 1073741824.0f; // 2^30
+    const auto lines = view::GridLines(-3.5f * kStep, 3.5f * kStep, kStep, 0, 700);
+    ASSERT_EQ(lines.size(), 7u); // k = -3 .. 3
+    const struct {
+        bool labelled;
+        int value;
+    } want[] = {{false, 0}, {true, -2147483647 - 1}, {true, -1073741824},
+                {true, 0},  {true, 1073741824},      {false, 0},
+                {false, 0}};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].nScreen, int(50 + 100 * i));
+        EXPECT_EQ(lines[i].bLabelled, want[i].labelled);
+        EXPECT_EQ(lines[i].nValue, want[i].value);
+    }
+    // Lines inside the range keep their labels.
+    for (const auto& line : view::GridLines(-2500, 1500, 1000, 100, 500))
+        EXPECT_TRUE(line.bLabelled);
+}
+
+// A pane zoomed far in on a point far from the origin: the step's lines lie so far off the
+// pane that no int places them. They are left out rather than placed at some wrapped pixel.
+TEST(GridLayoutTest, LinesNoIntCanPlaceAreLeftOut) {
+    const float a1 = 5000.0f, a2 = std::nextafter(5000.0f, 6000.0f); // one float step across
+    EXPECT_TRUE(view::GridLines(a1, a2, 10000, 0, 800).empty());     // the line at 0, 4e9 pixels left
+    const auto lines = view::GridLines(a1, a2, 1000, 0, 800);        // 5000 itself lies on the pane
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].nScreen, 0);
+    EXPECT_EQ(lines[0].nValue, 5000);
+}
+
+// Labels stand 10 pixels in from the pane's edge, or by the font's ascent when it is taller.
+TEST(GridLayoutTest, LabelBaselineMakesRoomForTheFontsAscent) {
+    const struct {
+        int edge, ascent, baseline;
+    } cases[] = {{100, 8, 110}, {100, 10, 110}, {100, 11, 111}, {100, 13, 113}, {0, 97, 97}, {-5, 0, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.edge << " " << c.ascent);
+        EXPECT_EQ(view::GridLabelBaseline(c.edge, c.ascent), c.baseline);
+    }
+}
+
 TEST(GridLayoutTest, AxesOfEachProjection) {
     const struct {
         int projection, h, v;

@@ -28,6 +28,8 @@
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <settings/SavedGamma.h>
+#include <view/GridLayout.h>
+#include <view/PaneZoom.h>
 #include <view/SceneView.h>
 
 namespace {
@@ -108,7 +110,7 @@ protected:
     std::int64_t clock = 0;
 };
 
-constexpr int kPerspective = 0, kFront = 1, kTop = 2;
+constexpr int kPerspective = 0, kFront = 1, kTop = 2, kLeft = 3;
 
 } // namespace
 
@@ -553,6 +555,73 @@ TEST_F(InteractionTest, TheWheelZoomsThePaneUnderTheCursor) {
     // Outside every pane nothing changes.
     view->OnMouseWheel(0, 120, {2, 2});
     EXPECT_FLOAT_EQ(view->m_pScene->m_vCameraPos[2], z - 800.0f);
+}
+
+// However far a flat pane is zoomed out, by drags or by the wheel, it stops where its matrices
+// still map the screen into the world: the status shows where the cursor is, the grid has
+// lines, and zooming back in returns the pane to what it showed.
+TEST_F(InteractionTest, ZoomingOutStopsWhereThePaneStillComesBack) {
+    view->SetMouseMode(0);
+    auto corner = [&](int pane) {
+        const RECT& r = view->m_panes[pane].rcView;
+        return POINT{r.left + 5, r.top + 5};
+    };
+    for (int pane : {kFront, kTop, kLeft}) {
+        for (bool wheel : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << ProjectionName(view->m_panes[pane].nProjection) << (wheel ? " wheel" : " drags"));
+            view->ResetPanes();
+            ViewPane& p = view->m_panes[pane];
+            const float start = p.fZoom;
+            float centre[3] = {float(Centre(pane).x), float(Centre(pane).y), 0};
+            ASSERT_TRUE(view->ScreenToWorld(p, centre));
+            // Forty long drags (or forty turns of the wheel) outwards: far past any bound.
+            for (int i = 0; i < 40; ++i) {
+                if (wheel)
+                    view->OnMouseWheel(0, -120 * 30, Centre(pane));
+                else
+                    Drag(pane, {{0, 500}});
+            }
+            EXPECT_EQ(p.fZoom, view::kLargestZoom);
+            // The status still reads the cursor: a corner lies billions of units from the centre.
+            host.coordinates.clear();
+            view->OnMouseMove(0, corner(pane));
+            ASSERT_FALSE(host.coordinates.empty());
+            const auto& at = host.coordinates.back();
+            EXPECT_GT(std::abs(at[view::GridAxesOf(p.nProjection).nHorizontal]), 1000000000L);
+            float a[3] = {float(p.rcView.left), 0, 0}, b[3] = {float(p.rcView.right), 0, 0};
+            ASSERT_TRUE(view->ScreenToWorld(p, a) && view->ScreenToWorld(p, b));
+            const int h = view::GridAxesOf(p.nProjection).nHorizontal;
+            EXPECT_NEAR(std::fabs(b[h] - a[h]), view::kLargestZoom * 1000.0f, view::kLargestZoom);
+            EXPECT_GT(
+                view::GridFactor(b[h] - a[h], b[h] - a[h], view->m_fGridSpacingX, view->m_fGridSpacingY),
+                0.0f);
+            // Back in: the same number of steps the other way brings the pane back.
+            for (int i = 0; i < 60 && p.fZoom > start; ++i) {
+                if (wheel)
+                    view->OnMouseWheel(0, 120 * 30, Centre(pane));
+                else
+                    Drag(pane, {{0, -80}});
+            }
+            EXPECT_LE(p.fZoom, start);
+            float back[3] = {float(Centre(pane).x), float(Centre(pane).y), 0};
+            ASSERT_TRUE(view->ScreenToWorld(p, back));
+            for (int axis :
+                 {view::GridAxesOf(p.nProjection).nHorizontal, view::GridAxesOf(p.nProjection).nVertical})
+                EXPECT_NEAR(back[axis], centre[axis], p.fZoom * 10.0f);
+        }
+    }
+}
+
+// Resetting the panes keeps the top pane's zoom; a zoom past the bound is not kept.
+TEST_F(InteractionTest, ResettingThePanesBoundsTheZoomItKeeps) {
+    view->m_panes[kTop].fZoom = INFINITY;
+    view->ResetPanes();
+    EXPECT_EQ(view->m_panes[kTop].fZoom, view::kLargestZoom);
+    float p[3] = {float(Centre(kTop).x), float(Centre(kTop).y), 0};
+    EXPECT_TRUE(view->ScreenToWorld(view->m_panes[kTop], p));
+    for (float v : p)
+        EXPECT_TRUE(std::isfinite(v));
 }
 
 namespace {

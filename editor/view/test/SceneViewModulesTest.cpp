@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <commands/EditorCommands.h>
 #include <document/LevelDocument.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <platform/CmdUI.h>
 #include <platform/GfxSupport.h>
@@ -19,6 +20,8 @@
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <tuple>
+#include <utility>
 #include <view/SceneView.h>
 
 namespace {
@@ -187,6 +190,44 @@ TEST_F(ModuleCommandsTest, ModuleDisplayModes) {
     EXPECT_EQ(Checked(ID_VIEW_ADJACENTMODULES), 0);
     Run(ID_VIEW_VISUALMODULES);
     EXPECT_EQ(view->m_nModuleDisplay, 0);
+}
+
+// Every way the panes are reset to a scene while a pane is maximised keeps that one pane over
+// the whole view, as a drawing lays it out; F8 then brings the four panes back.
+TEST_F(ModuleCommandsTest, ResettingTheMaximisedPanesKeepsOnePane) {
+    const std::pair<const char*, std::function<void()>> resets[] = {
+        {"open",
+         [&] { document.SetScene(std::unique_ptr<CZorScene2>(viewtest::MakeWallScene(g_pD3DDevice))); }},
+        {"new scene", [&] { document.OnFileNew(); }},
+        {"import", [&] { view->ResetPanes(); }},
+        {"new device", [&] { ASSERT_TRUE(view->CreateDeviceContext(false)); }},
+    };
+    for (const auto& [way, reset] : resets) {
+        SCOPED_TRACE(way);
+        LoadScene();
+        view->m_nActivePane = 1;
+        Run(ID_VIEW_MAXIMIZE);
+        ASSERT_TRUE(view->m_bMaximized);
+        const RECT whole = view->m_panes[1].rcFrame;
+        reset();
+        view->RenderAll(true, 0, true);
+        EXPECT_TRUE(view->m_bMaximized);
+        EXPECT_EQ(Checked(ID_VIEW_MAXIMIZE), 1);
+        EXPECT_EQ(view->m_nActivePane, 1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(view->m_panes[i].bEnabled, i == 1) << i;
+        const RECT& frame = view->m_panes[1].rcFrame;
+        EXPECT_EQ(std::tie(frame.left, frame.top, frame.right, frame.bottom),
+                  std::tie(whole.left, whole.top, whole.right, whole.bottom));
+        Run(ID_VIEW_MAXIMIZE);
+        ASSERT_FALSE(view->m_bMaximized);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(view->m_panes[i].bEnabled) << i;
+            EXPECT_LT(view->m_panes[i].rcFrame.right - view->m_panes[i].rcFrame.left,
+                      whole.right - whole.left)
+                << i;
+        }
+    }
 }
 
 TEST_F(ModuleCommandsTest, VisualModuleListEditsFollowTheSelection) {

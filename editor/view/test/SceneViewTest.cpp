@@ -2,27 +2,34 @@
 // guards and the game overlay's frame counter. The recording backend stands in for OpenGL
 // where only state and call order matter.
 
+#include "TestPictures.h"
 #include "ViewTestScene.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <dialogs/SplashWnd.h>
 #include <document/LevelDocument.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <platform/GfxSupport.h>
 #include <platform/RegistryStore.h>
+#include <platform/WindowsFonts.h>
 #include <scene/SceneProfile.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/RenderFlags.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
+#include <view/GridLayout.h>
+#include <view/PaneZoom.h>
 #include <view/SceneView.h>
 
 namespace {
@@ -371,6 +378,179 @@ TEST_F(SceneViewTest, RulerMarksMoveAndEraseThemselves) {
     EXPECT_EQ(view->m_rulers[0].nMark, 250);
     EXPECT_EQ(view->displayedImage().pixel(12, 250), plain.pixel(12, 250));
     view->ReleaseDevices();
+}
+
+namespace {
+
+// Grid numbers are drawn in this colour in the picture tests below; the lines stay grey.
+constexpr COLORREF kLabelColour = 0x0000FF; // red
+bool Inked(QRgb c, int strength) {
+    return qRed(c) - qGreen(c) > strength && qRed(c) - qBlue(c) > strength;
+}
+
+// One number as the font draws it alone, red on white: its inked pixels relative to the
+// point its text is drawn from (the baseline's centre), upright or turned to run upwards.
+std::vector<QPoint> LabelInk(const QFont& font, const QString& text, bool turned) {
+    const int size = 4 * QFontMetrics(font).height() + 4 * QFontMetrics(font).horizontalAdvance(text) + 8;
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QPoint origin(size / 2, size / 2);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(QColor(255, 0, 0));
+        const int half = QFontMetrics(font).horizontalAdvance(text) / 2;
+        p.translate(origin);
+        if (turned)
+            p.rotate(-90.0);
+        p.drawText(-half, 0, text);
+    }
+    std::vector<QPoint> ink;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (Inked(image.pixel(x, y), 127))
+                ink.push_back(QPoint(x, y) - origin);
+    return ink;
+}
+
+// Where a number stands whole in the picture, searched along the line it labels: across the
+// pane's top band for a vertical line (the baseline's height is searched), down its left band
+// for a horizontal one (the baseline's x). Every inked pixel of the number must be there.
+std::optional<QPoint> FindLabel(const QImage& picture, const std::vector<QPoint>& ink, QPoint along,
+                                bool turned, int reach) {
+    for (int d = 0; d <= reach; ++d)
+        for (int slip = -1; slip <= 1; ++slip) {
+            const QPoint at =
+                turned ? QPoint(along.x() + d, along.y() + slip) : QPoint(along.x() + slip, along.y() + d);
+            bool whole = !ink.empty();
+            for (const QPoint& q : ink) {
+                const QPoint p = at + q;
+                if (!picture.rect().contains(p) || !Inked(picture.pixel(p), 40)) {
+                    whole = false;
+                    break;
+                }
+            }
+            if (whole)
+                return at;
+        }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The grid's numbers of every font the settings offer, from the default to the largest, stand
+// whole at their lines in a flat pane; none is cut or written over another. The default font's
+// numbers keep their places: baseline 10 pixels in from the pane's top and left edges.
+TEST_F(SceneViewTest, GridNumbersOfEveryFontStandWholeAtTheirLines) {
+    auto view = MakeView();
+    // Near: 12000 units across 1200 pixels, a line every 2000 (100 pixels apart), short
+    // numbers. Far out, at the largest zoom: long numbers beside short ones ("0" beside
+    // "1048576000") 73 pixels apart.
+    const struct {
+        const char* what;
+        RECT view;
+        float zoom;
+        int columns, rows; // the numbers each way that must be found at the least
+    } panes[] = {{"near", {2, 2, 1202, 902}, 12.0f, 3, 2},
+                 {"far out", {2, 2, 702, 502}, view::kLargestZoom, 1, 1}};
+    const struct {
+        const char* what;
+        const char* face;
+        int height;
+        bool isDefault;
+    } fonts[] = {
+        {"the default, Arial cell 10", "Arial", 10, true},  {"Arial 10 pt", "Arial", -13, false},
+        {"DejaVu Serif 14 pt", "DejaVu Serif", -19, false}, {"Arial 24 pt bold-sized", "Arial", -32, false},
+        {"DejaVu Sans 72 pt", "DejaVu Sans", -96, false},
+    };
+    for (const auto& setup : panes)
+        for (const auto& f : fonts) {
+            SCOPED_TRACE(testing::Message() << setup.what << ", " << f.what);
+            ViewPane pane = view->m_panes[1];
+            EXPECT_EQ(pane.nProjection, PROJ_FRONT);
+            pane.rcView = setup.view;
+            pane.rcFrame = {0, 0, setup.view.right + 2, setup.view.bottom + 2};
+            pane.fZoom = setup.zoom;
+            pane.vEye[0] = pane.vEye[1] = 0;
+            view->SetupProjection(pane);
+            view->SetupViewMatrix(pane);
+            float a[3] = {float(pane.rcView.left), float(pane.rcView.top), 0};
+            float b[3] = {float(pane.rcView.right), float(pane.rcView.bottom), 0};
+            EXPECT_TRUE(view->ScreenToWorld(pane, a) && view->ScreenToWorld(pane, b));
+            const float factor = view::GridFactor(b[0] - a[0], b[1] - a[1], 1000, 1000);
+            const auto columns =
+                view::GridLines(a[0], b[0], 1000 * factor, pane.rcView.left, pane.rcView.right);
+            const auto rows = view::GridLines(a[1], b[1], 1000 * factor, pane.rcView.top, pane.rcView.bottom);
+            EXPECT_GE(columns.size(), 5u);
+            EXPECT_GE(rows.size(), 4u);
+
+            view->m_hGridFont = view->m_hVertFont = platform::ui::windowsFont(f.face, f.height, 0);
+            QImage picture(setup.view.right + 2, setup.view.bottom + 2, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            {
+                platform::gfx::GdiDC dc(picture);
+                dc.SetTextColor(kLabelColour);
+                view->DrawGrid(dc.handle(), pane);
+                dc.end();
+            }
+            KeepTestPicture(picture,
+                            QString("grid-font-%1-%2").arg(setup.zoom > 100 ? "far" : "near").arg(f.height));
+            // Every inked pixel must belong to a number found whole at its line.
+            QImage claimed(picture.size(), QImage::Format_Mono);
+            claimed.fill(0);
+            int found[2] = {0, 0};
+            std::vector<std::pair<int, int>> extents[2]; // the ink of each number along its axis
+            const QFontMetrics metrics(view->m_hGridFont);
+            for (bool turned : {false, true}) {
+                for (const view::GridLine& line : turned ? rows : columns) {
+                    if (!line.bLabelled)
+                        continue;
+                    const QString text = QString::number(line.nValue);
+                    const std::vector<QPoint> ink = LabelInk(view->m_hGridFont, text, turned);
+                    const QPoint along = turned ? QPoint(pane.rcView.left, line.nScreen)
+                                                : QPoint(line.nScreen, pane.rcView.top);
+                    const auto at = FindLabel(picture, ink, along, turned, metrics.height() + 12);
+                    if (!at)
+                        continue;
+                    ++found[turned];
+                    int from = INT_MAX, to = INT_MIN;
+                    for (const QPoint& q : ink) {
+                        claimed.setPixel(*at + q, 1);
+                        from = std::min(from, turned ? at->y() + q.y() : at->x() + q.x());
+                        to = std::max(to, turned ? at->y() + q.y() : at->x() + q.x());
+                    }
+                    extents[turned].push_back({from, to});
+                    if (f.isDefault) {
+                        EXPECT_EQ(turned ? at->x() : at->y(),
+                                  (turned ? pane.rcView.left : pane.rcView.top) + 10)
+                            << text.toStdString();
+                    }
+                }
+            }
+            EXPECT_GE(found[0], setup.columns) << "numbers along the top";
+            EXPECT_GE(found[1], setup.rows) << "numbers down the left side";
+            // Numbers stand a space apart at least: closer, two read as one.
+            const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+            for (auto& along : extents) {
+                std::sort(along.begin(), along.end());
+                for (std::size_t i = 1; i < along.size(); ++i)
+                    EXPECT_GT(along[i].first - along[i - 1].second, space - 1)
+                        << "numbers " << i - 1 << " and " << i;
+            }
+            int stray = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (Inked(picture.pixel(x, y), 127) && !claimed.pixelIndex(x, y)) {
+                        bool near = false;
+                        for (int dy = -1; dy <= 1 && !near; ++dy)
+                            for (int dx = -1; dx <= 1 && !near; ++dx)
+                                near = claimed.rect().contains(x + dx, y + dy) &&
+                                       claimed.pixelIndex(x + dx, y + dy);
+                        stray += !near;
+                    }
+            EXPECT_EQ(stray, 0)
+                << "inked pixels of no number found whole: a number cut or written over another";
+        }
 }
 
 TEST_F(SceneViewTest, GridWithoutUsableSpacingDrawsNothingAndReturns) {

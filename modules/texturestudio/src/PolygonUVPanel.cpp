@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <platform/GameTextQt.h>
 #include <platform/Prompts.h>
+#include <platform/WindowMessages.h>
 #include <skinwright/StudioPanels.h>
 
 namespace {
@@ -17,9 +19,25 @@ QString GroupName(const POLYGROUP& group) {
 }
 
 constexpr float kUpDownStep = 0.00390625f; // 1/256
+constexpr int kUpDownLowest = 0;
+constexpr int kUpDownHighest = 256;
+// The size a polygon without a usable image is written with (that of the built-in picture).
+constexpr std::uint32_t kNoImageSize = 128;
 const char* const kFlagTexts[3] = {"Polygon is &invisible", "Polygon is double-&sided",
                                    "Polygon is &translucent"};
 const char* const kFlagNames[3] = {"invisible", "doubleSided", "translucent"};
+// The level keeps a coordinate as texels of the polygon's image: the value times the image's
+// width (u) or height (v), rounded to a float. A value whose texels pass the largest float
+// would be written as infinity, so it is refused like text that is no number.
+bool TexelsFinite(float value, const POLYREC& polygon, int field) {
+    const POLYIMAGE* image = polygon.pImage;
+    std::uint32_t size = image ? (field % 2 ? image->dwHeight : image->dwWidth) : 0;
+    if (size == 0 || size > 0x7FFFFFFFu)
+        size = kNoImageSize;
+    constexpr double kFirstInfinite = 0x1.ffffffp127; // the midpoint between the largest float and 2^128
+    return std::isfinite(value) && std::fabs(double(value) * size) < kFirstInfinite;
+}
+
 } // namespace
 
 CPolygonUVPanel::CPolygonUVPanel(StudioRouter& router, QWidget* parent)
@@ -73,6 +91,8 @@ CPolygonUVPanel::CPolygonUVPanel(StudioRouter& router, QWidget* parent)
 }
 
 void CPolygonUVPanel::OnInitDialog() {
+    // The up-downs start at the bottom of their range at every run of the dialog.
+    m_upDownPositions.fill(kUpDownLowest);
     m_objects->clear();
     for (std::uint32_t g = 0; m_pPolySet && g < m_pPolySet->dwGroupCount; ++g) {
         POLYGROUP& group = m_pPolySet->pGroups[g];
@@ -137,6 +157,7 @@ void CPolygonUVPanel::ShowFields(const POLYREC& polygon) {
 void CPolygonUVPanel::ShowField(int field) {
     // A coordinate that is no finite number (a level may hold one) shows as an empty field.
     const float value = m_coords[std::size_t(field)];
+    m_shownValue[std::size_t(field)] = value;
     m_shownText[std::size_t(field)] =
         std::isfinite(value) ? QString::number(double(value), 'g', 6) : QString();
     m_fields[std::size_t(field)]->setText(m_shownText[std::size_t(field)]);
@@ -152,13 +173,15 @@ void CPolygonUVPanel::EnableFourthCorner(bool on) {
 
 bool CPolygonUVPanel::ReadFields() {
     bool all = true;
+    const POLYREC* polygon = Current();
     for (int k = 0; k < 8; ++k) {
         if (!m_fields[std::size_t(k)]->isEnabled() ||
             m_fields[std::size_t(k)]->text() == m_shownText[std::size_t(k)])
             continue;
         bool ok = false;
         const float value = m_fields[std::size_t(k)]->text().trimmed().toFloat(&ok);
-        m_badField[std::size_t(k)] = !ok || !std::isfinite(value);
+        m_badField[std::size_t(k)] =
+            !ok || !std::isfinite(value) || (polygon && !TexelsFinite(value, *polygon, k));
         if (m_badField[std::size_t(k)])
             all = false;
         else
@@ -202,24 +225,34 @@ void CPolygonUVPanel::OnCoordinateLeft(int field) {
     if (m_bShowing || !m_badField[std::size_t(field)])
         return;
     ++m_nErrorsShown;
-    MessageBoxA(nullptr, "Please enter a number.", "Texture Polygons", MB_OK);
+    MessageBoxA(platform::ui::hwndFromObject(window()), "Please enter a number.", "Texture Polygons", MB_OK);
     POLYREC* polygon = Current();
-    if (polygon)
-        ShowFields(*polygon);
+    if (!polygon)
+        return;
+    // While it was typed, the field's text parsed now and then ("3e3" on the way to "3e36") and
+    // was written: the refused text takes back the value the field had before it was typed.
+    if (polygon->pTexCoords &&
+        std::uint32_t(field) < std::min<std::uint32_t>(polygon->dwVertexCount, 4) * 2) {
+        polygon->pTexCoords[field] = m_shownValue[std::size_t(field)];
+        m_router.OnPolygonChanged(polygon, this);
+    }
+    ShowFields(*polygon);
 }
 
 void CPolygonUVPanel::OnUpDown(int field, int step) {
     POLYREC* polygon = Current();
     if (!polygon || !m_fields[std::size_t(field)]->isEnabled())
         return;
-    // The step starts from the value shown (typed or not), never from a position the up-down
-    // kept from before.
+    // The coordinate takes the up-down's own position before the step, over 256; the position
+    // then steps within its range. It never follows the polygon's value.
+    int& position = m_upDownPositions[std::size_t(field)];
     ReadFields();
-    m_coords[std::size_t(field)] += float(step) * kUpDownStep;
+    m_coords[std::size_t(field)] = float(position) * kUpDownStep;
     m_bShowing = true;
     ShowField(field);
     m_bShowing = false;
     m_badField[std::size_t(field)] = false;
     WritePolygon(*polygon);
     m_router.OnPolygonChanged(polygon, this);
+    position = std::clamp(position + step, kUpDownLowest, kUpDownHighest);
 }

@@ -9,6 +9,7 @@
 #include <platform/GamePaths.h>
 #include <platform/GameTextQt.h>
 #include <platform/Prompts.h>
+#include <platform/WindowMessages.h>
 #include <scene/level/PolySet.h>
 #include <skinwright/StudioPanels.h>
 #include <uikit/ResourceFileDialog.h>
@@ -146,7 +147,8 @@ bool CTexturePropertiesPanel::AddGraphicsTexture(const std::string& relative) {
     // The name goes into the level, whose names are game text.
     const platform::GameTextEncoding encoded = platform::fileNameToGameText(relative);
     if (!encoded.ok) {
-        MessageBoxA(nullptr, platform::refusedCharacterMessage(encoded).c_str(), "Texture Polygons", MB_OK);
+        MessageBoxA(platform::ui::hwndFromObject(window()),
+                    platform::refusedCharacterMessage(encoded).c_str(), "Texture Polygons", MB_OK);
         return false;
     }
     const std::string& gameName = encoded.bytes;

@@ -140,15 +140,41 @@ TEST(TextureStudioDlg, UvPanelShowsACoordinateThatIsNoNumberEmptyAndKeepsIt) {
         EXPECT_FALSE(rig.uv().Field(field)->text().contains("nan", Qt::CaseInsensitive)) << field;
 }
 
-TEST(TextureStudioDlg, UpDownsStepFromTheTypedValue) {
+// Each up-down keeps its own position (0 to 256, 0 at every start of the dialog): a step sets
+// its coordinate to the position before the step over 256, whatever the field held or was typed.
+TEST(TextureStudioDlg, UpDownsSetTheirPositionBeforeTheStepOver256) {
     StudioRig rig;
     rig.type(0, "0.5");
-    rig.uv().UpDown(0, true)->click();
-    rig.uv().UpDown(0, true)->click();
-    EXPECT_FLOAT_EQ(rig.polygon(0, 0).pTexCoords[0], 0.5f + 2.0f / 256.0f);
-    rig.uv().UpDown(0, false)->click();
-    EXPECT_FLOAT_EQ(rig.polygon(0, 0).pTexCoords[0], 0.5f + 1.0f / 256.0f);
-    EXPECT_EQ(rig.uv().Field(0)->text(), QString::number(0.5 + 1.0 / 256.0, 'g', 6));
+    struct Step {
+        int field;
+        bool up;
+        float coordinate; // what the coordinate becomes
+        int position;     // the up-down's position after the step
+    };
+    const Step steps[] = {
+        {0, true, 0.0f, 1},        {0, true, 1.0f / 256, 2},  {0, true, 2.0f / 256, 3},
+        {0, false, 3.0f / 256, 2}, {0, false, 2.0f / 256, 1}, {0, false, 1.0f / 256, 0},
+        {0, false, 0.0f, 0}, // at the bottom of the range the position stays
+        {3, false, 0.0f, 0},       {3, true, 0.0f, 1},        {3, true, 1.0f / 256, 2},
+        {0, true, 0.0f, 1}, // the other up-down moved only its own position
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const Step& step = steps[i];
+        rig.uv().UpDown(step.field, step.up)->click();
+        EXPECT_EQ(rig.polygon(0, 0).pTexCoords[step.field], step.coordinate);
+        EXPECT_EQ(rig.uv().Field(step.field)->text(), QString::number(double(step.coordinate), 'g', 6));
+        EXPECT_EQ(rig.uv().UpDownPosition(step.field), step.position);
+    }
+    // At the top of the range a step up sets 256/256 and the position stays.
+    for (int i = 0; i < 300; ++i)
+        rig.uv().UpDown(1, true)->click();
+    EXPECT_EQ(rig.polygon(0, 0).pTexCoords[1], 1.0f);
+    EXPECT_EQ(rig.uv().UpDownPosition(1), 256);
+    // A new run of the dialog starts every up-down at 0 again.
+    rig.dialog.OnInitDialog();
+    rig.uv().UpDown(1, true)->click();
+    EXPECT_EQ(rig.polygon(0, 0).pTexCoords[1], 0.0f);
 }
 
 TEST(TextureStudioDlg, AWrongNumberIsReportedOnceWhenTheFieldIsLeft) {
@@ -165,6 +191,64 @@ TEST(TextureStudioDlg, AWrongNumberIsReportedOnceWhenTheFieldIsLeft) {
     EXPECT_EQ(prompts.backend->remaining(), 0u);
     EXPECT_EQ(rig.polygon(0, 0).pTexCoords[1], before);
     EXPECT_EQ(rig.uv().Field(1)->text(), QString::number(double(before), 'g', 6));
+}
+
+namespace {
+
+// Records the window that owns each message box.
+class OwnerRecordingPrompts : public platform::ui::ScriptedPromptBackend {
+public:
+    int messageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) override {
+        owners.push_back(owner);
+        return ScriptedPromptBackend::messageBox(owner, text, caption, type);
+    }
+    std::vector<QWidget*> owners;
+};
+
+} // namespace
+
+// The level keeps a coordinate as texels of the polygon's image (the 64 x 64 one here, 128 for
+// a polygon without one): a number whose texels pass the largest float is refused where it is
+// typed, like text that is no number, with the studio's message owned by the studio, and the
+// field's coordinate is what it was before the typing began.
+TEST(TextureStudioDlg, ACoordinateWhoseTexelsAreNotFiniteIsRefusedWhereItIsTyped) {
+    struct Case {
+        const char* text;
+        int polygon; // 0: a 64 x 64 image; 3: none
+        bool taken;
+    };
+    const Case cases[] = {
+        {"3e36", 0, true},  {"5.3e36", 0, true}, {"5.4e36", 0, false}, {"-5.4e36", 0, false},
+        {"3e36", 3, false}, {"2.6e36", 3, true}, {"1e39", 0, false},   {"inf", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto prompts = std::make_shared<OwnerRecordingPrompts>();
+        prompts->setFailureHandler([](const std::string& why) { throw std::runtime_error(why); });
+        if (!c.taken)
+            prompts->answerMessage(IDOK, "Please enter a number.");
+        platform::ui::setPromptBackend(prompts);
+        StudioRig rig;
+        if (c.polygon == 3) {
+            rig.polygon(0, 2).pImage = nullptr;
+            rig.choosePolygon(2);
+        }
+        POLYREC& polygon = rig.polygon(0, c.polygon == 3 ? 2 : 0);
+        const float before = polygon.pTexCoords[2];
+        // Typed key by key: on the way some texts parse ("3e3"), and are written as typed.
+        const QString text(c.text);
+        for (qsizetype length = 1; length <= text.size(); ++length)
+            rig.type(2, text.left(length));
+        emit rig.uv().Field(2)->editingFinished();
+        EXPECT_EQ(polygon.pTexCoords[2], c.taken ? QString(c.text).toFloat() : before);
+        EXPECT_EQ(prompts->remaining(), 0u);
+        EXPECT_EQ(rig.uv().ParseErrorsShown(), c.taken ? 0 : 1);
+        if (!c.taken) {
+            ASSERT_EQ(prompts->owners.size(), 1u);
+            EXPECT_EQ(prompts->owners[0], &rig.dialog);
+        }
+        platform::ui::setPromptBackend(nullptr);
+    }
 }
 
 TEST(TextureStudioDlg, PicturesChangeThePolygonsImageAndEveryPanelFollows) {

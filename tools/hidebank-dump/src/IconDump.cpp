@@ -8,6 +8,7 @@
 #include <hidebank/Hidebank.h>
 #include <platform/ModuleLoader.h>
 #include <stdexcept>
+#include <tools/ImageFile.h>
 #include <vector>
 
 const std::array<const char*, 14> IconDump::kTypeNames = {
@@ -106,6 +107,6 @@ void IconDump::write(const std::filesystem::path& folder) {
     }
     p.end();
     const std::filesystem::path sheetPath = folder / kSheetName;
-    if (!sheet.save(QString::fromStdString(sheetPath.string()), "PNG"))
-        throw std::runtime_error("cannot write " + sheetPath.string());
+    if (std::string why; !toolcli::writePngFile(sheetPath.string(), sheet, why))
+        throw std::runtime_error("cannot write " + sheetPath.string() + ": " + why);
 }

@@ -6,6 +6,7 @@
 #include "SceneTestSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <bindings/ModuleSlots.h>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <random>
 #include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -29,6 +31,7 @@
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -413,5 +416,91 @@ TEST_F(DemoLevels, EveryLevelsListsAreTheDetectionsOwn) {
         ASSERT_TRUE(detector.RunReference());
         detector.Apply(*scene);
         EXPECT_EQ(lists(*scene), stored);
+    }
+}
+
+// The first module whose box holds the point strictly inside, walking every module in order.
+CZorObject2* FirstModuleHolding(const CZorScene2& scene, const float at[3]) {
+    for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext)
+        if (m->m_vMin[0] < at[0] && at[0] < m->m_vMax[0] && m->m_vMin[1] < at[1] && at[1] < m->m_vMax[1] &&
+            m->m_vMin[2] < at[2] && at[2] < m->m_vMax[2])
+            return m;
+    return nullptr;
+}
+
+std::string NameOf(const CZorObject2* module) {
+    return module ? module->GetName() : "(none)";
+}
+
+// Following the camera from the current module and its neighbours is a shortcut for the walk
+// over every module: through every demo level, walking, straying outside the modules and
+// jumping (to random points, module middles and doorways), the camera's module is the one the
+// plain walk finds, or the previous one while no module holds the camera. The level opens with
+// its start module current, which need not hold the camera.
+TEST_F(DemoLevels, FollowingTheCameraFindsTheModuleEveryModuleIsAskedFor) {
+    scenetest::DeviceRig rig; // the modules' boxes come from their vertex buffers
+    ASSERT_NE(rig.device, nullptr);
+    std::mt19937 random(20261216);
+    for (const std::string& name : demo::demoLevels()) {
+        SCOPED_TRACE(name);
+        scene::LevelRead level = scene::ReadLevelFile(Level(name).string(), rig.device);
+        ASSERT_TRUE(level) << level.reason;
+        CZorScene2& scene = *level.scene;
+        std::vector<CZorObject2*> modules;
+        float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+        std::vector<std::array<float, 3>> doorways;
+        for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext) {
+            modules.push_back(m);
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], m->m_vMin[a]);
+                hi[a] = std::max(hi[a], m->m_vMax[a]);
+            }
+            for (std::uint32_t i = 0; i < m->m_nAdjacentCount; ++i) {
+                const float* p = m->m_pAdjacentModules[i].vEntryPoint;
+                doorways.push_back({p[0], p[1] + 1000.0f, p[2]});
+            }
+        }
+        ASSERT_GE(modules.size(), 2u);
+        auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(random); };
+
+        CZorObject2* expected = scene.m_pCurrentModule;
+        std::set<CZorObject2*> visited;
+        int mismatches = 0;
+        std::string first;
+        for (int step = 0; step < 6000; ++step) {
+            float* camera = scene.m_vCameraPos;
+            if (step > 0) {
+                const int move = std::uniform_int_distribution<int>(0, 39)(random);
+                if (move == 0) { // anywhere in and around the level
+                    for (int a = 0; a < 3; ++a) {
+                        const float margin = (hi[a] - lo[a]) * 0.1f;
+                        camera[a] = uniform(lo[a] - margin, hi[a] + margin);
+                    }
+                } else if (move == 1) { // the middle of a module
+                    const CZorObject2* m = modules[random() % modules.size()];
+                    for (int a = 0; a < 3; ++a)
+                        camera[a] = (m->m_vMin[a] + m->m_vMax[a]) * 0.5f;
+                } else if (move == 2 && !doorways.empty()) { // a doorway, on the faces two modules share
+                    const auto& d = doorways[random() % doorways.size()];
+                    std::copy(d.begin(), d.end(), camera);
+                } else { // a walk of up to 1.5 m, mostly level
+                    camera[0] += uniform(-1500, 1500);
+                    camera[1] += uniform(-300, 300);
+                    camera[2] += uniform(-1500, 1500);
+                }
+            }
+            scene.TrackCurrentModule();
+            if (CZorObject2* holder = FirstModuleHolding(scene, camera))
+                expected = holder;
+            visited.insert(scene.m_pCurrentModule);
+            if (scene.m_pCurrentModule != expected && mismatches++ == 0)
+                first = "step " + std::to_string(step) + " at (" + std::to_string(camera[0]) + ", " +
+                        std::to_string(camera[1]) + ", " + std::to_string(camera[2]) + "): followed " +
+                        NameOf(scene.m_pCurrentModule) + ", every module asked gives " + NameOf(expected);
+            expected = scene.m_pCurrentModule; // the walk goes on from where the scene is
+        }
+        EXPECT_EQ(mismatches, 0) << first;
+        visited.erase(nullptr);
+        EXPECT_EQ(visited.size(), modules.size()) << "the walk did not come through every module";
     }
 }

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <bindings/ModuleBinder.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <platform/RegistryStore.h>
@@ -19,9 +20,18 @@
 #include <scene/items/ZorLight2.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorScene2.h>
+#include <string>
+#include <tools/ImageFile.h>
 #include <view/SceneView.h>
 
 namespace {
+
+// The last picture of a case, to look at (RENDER_PANES_BENCH_PICTURES=DIR), in the file the
+// folder's bytes name.
+void SavePicture(CSceneView& view, const std::string& path) {
+    if (std::string why; !toolcli::writePngFile(path, view.displayedImage(), why))
+        std::fprintf(stderr, "render_panes_benchmark: cannot write %s: %s\n", path.c_str(), why.c_str());
+}
 
 // How a module's squares lie: all on one another (one outline per module shows in the front
 // pane), or side by side in rows of ten (every outline shows).
@@ -93,11 +103,8 @@ void Run(benchmark::State& state, int width, int height, bool game, int side, in
         view->RenderAll(true, 0, true);
     // The last picture, to look at (RENDER_PANES_BENCH_PICTURES=DIR).
     if (const char* dir = std::getenv("RENDER_PANES_BENCH_PICTURES"))
-        view->displayedImage().save(QString("%1/%2-%3%4.png")
-                                        .arg(dir, game ? "game" : "panes")
-                                        .arg(side)
-                                        .arg(squares == Squares::Stacked ? "" : "-side-by-side"),
-                                    "PNG");
+        SavePicture(*view, std::string(dir) + "/" + (game ? "game" : "panes") + "-" + std::to_string(side) +
+                               (squares == Squares::Stacked ? "" : "-side-by-side") + ".png");
     if (game) {
         scene->FreeModuleStateBlocks();
         view->m_bGameMode = false;
@@ -157,8 +164,8 @@ void BM_FourPanesLights(benchmark::State& state) {
     for (auto _ : state)
         view->RenderAll(true, 0, true);
     if (const char* dir = std::getenv("RENDER_PANES_BENCH_PICTURES"))
-        view->displayedImage().save(QString("%1/lights-%2-%3.png").arg(dir).arg(count).arg(state.range(1)),
-                                    "PNG");
+        SavePicture(*view, std::string(dir) + "/lights-" + std::to_string(count) + "-" +
+                               std::to_string(state.range(1)) + ".png");
     state.counters["lights"] = count;
     state.SetLabel(mode == CBillboardBatch::Mode::Instanced ? "instanced"
                    : mode == CBillboardBatch::Mode::List    ? "list"

@@ -55,6 +55,7 @@ private:
     void ShowMembers();
     void ReadChecks();
 
+    QString m_strBrightnessShown; // the brightness text the dialog opened with
     CSpinEdit* m_brightnessEdit = nullptr;
     CSpinEdit* m_rangeEdit = nullptr;
     CColourSwatchRow* m_colour = nullptr;

@@ -7,9 +7,11 @@
 // (import, merge, typed values) asks here, so they all draw the line in the same place.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+class CZorPolygon2;
 class CZorShape;
 
 namespace scene {
@@ -30,6 +32,14 @@ float ClampToLevelPosition(float value);
 // Every number of the shape and its sub-shapes can be written as it is: finite radius, centre,
 // normals and texture coordinates, and vertices and box corners within the position range.
 bool ShapeNumbersFit(const CZorShape& shape);
+
+// A texture coordinate is written as texels: the coordinate times its texture's size (as it
+// stands for a polygon still holding the texels of its file). A finite coordinate of a large
+// texture can pass the largest float there and be written as infinity.
+bool TexelFits(double coordinate, std::int32_t size);
+// `value` may stand at coordinate `index` (u, v per corner) of the polygon: finite, and finite
+// in texels at the polygon's texture size.
+bool TexelCoordinateFits(const CZorPolygon2& polygon, std::size_t index, float value);
 
 // What is wrong with a number a level cannot draw or hold. For a run of numbers, the first
 // wrong one found.

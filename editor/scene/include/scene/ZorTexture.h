@@ -22,6 +22,9 @@ public:
     // stands in and the texture is reported as one that did not fit.
     void LoadImage(const std::string& name, std::uint32_t storedWidth = 0, std::uint32_t storedHeight = 0,
                    std::uint64_t budgetBytes = UINT64_MAX);
+    // Names the texture without looking for its image, for a reader that never draws: the
+    // built-in picture stands in, the stored size is kept, and nothing is reported.
+    void KeepName(const std::string& name, std::uint32_t storedWidth = 0, std::uint32_t storedHeight = 0);
     void ReleaseSurface();
     bool IsFallback() const { return m_bFallback; }
     // The bytes of the texture's own decoded picture (0 for the built-in one, which is shared).
@@ -42,5 +45,7 @@ public:
     std::uint32_t m_dwPrevId = 0;
 
 private:
+    void UseFallback(std::uint32_t storedWidth, std::uint32_t storedHeight);
+
     bool m_bFallback = false;
 };

@@ -55,6 +55,11 @@ public:
     // kTextureImageBudget); a picture that would pass it is not decoded.
     std::uint64_t ImageBytes() const { return m_nImageBytes; }
     void SetImageBudget(std::uint64_t bytes) { m_nImageBudget = bytes; }
+    // Whether textures added from now on read their pictures (the default). A reader that never
+    // draws (a tool that lists, counts or resaves a level) turns it off: the names and stored
+    // sizes are kept, and no picture is looked for, so none is reported missing.
+    void SetLoadsPictures(bool load) { m_bLoadsPictures = load; }
+    bool LoadsPictures() const { return m_bLoadsPictures; }
     CZorTexture* m_pCurrent = nullptr;
 
 private:
@@ -70,6 +75,7 @@ private:
     std::uint32_t m_nCount = 0;
     std::uint64_t m_nImageBytes = 0;
     std::uint64_t m_nImageBudget = kTextureImageBudget;
+    bool m_bLoadsPictures = true;
     // Keyed by platform::caseFoldKey: two names that differ in a byte other than the case of
     // A to Z (one above 0x7F included) are two textures.
     std::unordered_map<std::string, CZorTexture*> m_ByName;

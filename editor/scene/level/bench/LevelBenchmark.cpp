@@ -55,6 +55,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <malloc.h>
 #include <map>
@@ -845,6 +846,99 @@ private:
     std::ostringstream m_listing;
 };
 
+// --benchmark_out=FILE of the whole run. Each case runs in a process of its own, which writes
+// its report to a file of its own; at the end the reports become one file, as one process
+// running every case would have written it: JSON (Google Benchmark's default) with one context
+// and every case's runs in one list, CSV and the console table with one head.
+class CaseOutputFiles {
+public:
+    // Takes --benchmark_out and --benchmark_out_format (the last of each, as Google Benchmark
+    // reads them) off the arguments the cases get.
+    explicit CaseOutputFiles(std::vector<std::string>& arguments) {
+        std::erase_if(arguments, [this](const std::string& word) {
+            if (word.rfind(kOut, 0) == 0)
+                m_out = word.substr(std::strlen(kOut));
+            else if (word.rfind(kFormat, 0) == 0)
+                m_format = word.substr(std::strlen(kFormat));
+            else
+                return false;
+            return true;
+        });
+    }
+    bool Wanted() const { return !m_out.empty(); }
+
+    // The options that have case `index` write its report into `folder`.
+    std::vector<std::string> CaseArguments(const std::filesystem::path& folder, std::size_t index) {
+        m_parts.push_back((folder / ("case-" + std::to_string(index) + ".out")).string());
+        return {kOut + m_parts.back(), kFormat + m_format};
+    }
+
+    // Writes the one file; false (with a message) when it cannot.
+    bool Write() const {
+        std::string whole;
+        for (std::size_t i = 0; i < m_parts.size(); ++i) {
+            std::ifstream in(m_parts[i], std::ios::binary);
+            const std::string part((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            Append(whole, part, whole.empty());
+        }
+        if (m_format == "json" && !whole.empty())
+            whole += "\n  ]\n}\n";
+        std::ofstream out(m_out, std::ios::binary | std::ios::trunc);
+        out << whole;
+        out.close();
+        if (!out)
+            std::fprintf(stderr, "level_benchmark: cannot write %s\n", m_out.c_str());
+        return bool(out);
+    }
+
+private:
+    static constexpr const char* kOut = "--benchmark_out=";
+    static constexpr const char* kFormat = "--benchmark_out_format=";
+
+    // A part whose process failed before writing is left out.
+    void Append(std::string& whole, const std::string& part, bool first) const {
+        if (m_format == "json") {
+            // The first part up to its list of runs; of every part, the runs in the list.
+            const std::string list = "\"benchmarks\": [";
+            const std::size_t start = part.find(list), end = part.rfind(']');
+            if (start == std::string::npos || end == std::string::npos || end < start)
+                return;
+            std::string runs = part.substr(start + list.size(), end - start - list.size());
+            runs.erase(runs.find_last_not_of(" \n") + 1);
+            if (first)
+                whole = part.substr(0, start + list.size());
+            else if (!runs.empty() && whole.back() != '[')
+                whole += ',';
+            whole += runs;
+            return;
+        }
+        // CSV and the console table: the context and the head once, then every part's rows.
+        std::size_t rows = 0;
+        if (!first) {
+            std::istringstream lines(part);
+            std::size_t at = 0;
+            // The table's head ends with its names (CSV) or with the rule under them (console).
+            std::string previous;
+            for (std::string line; std::getline(lines, line); at += line.size() + 1, previous = line) {
+                const bool head = m_format == "csv" ? line.rfind("name,", 0) == 0
+                                                    : previous.rfind("Benchmark ", 0) == 0 && !line.empty() &&
+                                                          line.find_first_not_of('-') == std::string::npos;
+                if (head) {
+                    // A CSV head naming other counters than the first one's stays with its rows.
+                    const bool same = m_format != "csv" || whole.find(line + '\n') != std::string::npos;
+                    rows = same ? at + line.size() + 1 : at;
+                    break;
+                }
+            }
+        }
+        whole += part.substr(std::min(rows, part.size()));
+    }
+
+    std::string m_out;
+    std::string m_format = "json";
+    std::vector<std::string> m_parts;
+};
+
 // A regular expression matching exactly this name.
 std::string ExactName(const std::string& name) {
     std::string pattern = "^";
@@ -889,11 +983,16 @@ int RunEachCaseAlone(int argc, char** argv) {
     const std::string figuresFile = (folder / "figures.txt").string();
     std::error_code ec;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    CaseOutputFiles outputs(arguments);
     int failedCases = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
         platform::ProcessLaunch launch;
         launch.program = self;
-        launch.arguments.assign(argv + 1, argv + argc);
+        launch.arguments = arguments;
+        if (outputs.Wanted())
+            for (std::string& option : outputs.CaseArguments(folder, i))
+                launch.arguments.push_back(std::move(option));
         launch.arguments.push_back("--benchmark_filter=" + ExactName(names[i]));
         launch.arguments.push_back(kCaseFolder + folder.string());
         launch.arguments.push_back(kCaseFigures + figuresFile);
@@ -914,6 +1013,8 @@ int RunEachCaseAlone(int argc, char** argv) {
     const int failedLines = figures.Print();
     if (failedLines)
         std::printf("%d growth lines grow faster than twice the work\n", failedLines);
+    if (outputs.Wanted() && !outputs.Write())
+        ++failedCases;
     std::filesystem::remove_all(folder, ec);
     return failedCases ? 1 : 0;
 }

@@ -125,7 +125,8 @@ LevelBytes DecodeLevelBytes(std::vector<std::uint8_t> bytes, const std::string& 
     return file;
 }
 
-LevelRead ReadLevelFile(const std::string& path, IDirect3DDevice7* device, IDirectSound* sound) {
+LevelRead ReadLevelFile(const std::string& path, IDirect3DDevice7* device, IDirectSound* sound,
+                        LevelPictures pictures) {
     LevelRead result;
     LevelBytes file = ReadLevelBytes(path);
     result.compressed = file.compressed;
@@ -140,6 +141,7 @@ LevelRead ReadLevelFile(const std::string& path, IDirect3DDevice7* device, IDire
         return result;
     }
     CZorSceneLoader loader(device, sound);
+    loader.SetLoadsPictures(pictures == LevelPictures::Load);
     // The expanded bytes go as soon as the tree is parsed: a large level's scene is built
     // without them beside it.
     result.scene.reset(loader.LoadRIF(file.bytes.data(), file.bytes.size(), [&] { file.bytes = {}; }));

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <platform/GamePaths.h>
 #include <platform/PathLookupBatch.h>
+#include <scene/LevelRange.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
@@ -60,16 +61,10 @@ bool PairUp(const POLYSET& set, CZorObject2* objects, CZorObject2* modules, std:
     return true;
 }
 
-std::uint32_t FlagsOf(const POLYREC& record, std::uint32_t flags) {
-    flags &= ~(0x10u | 0x20u | 0x01u);
-    return flags | (record.bTransparent ? 0x10u : 0) | (record.bDoubleSided ? 0x20u : 0) |
-           (record.bFlag1 ? 0x01u : 0);
-}
-
 // What the write-back may change in a polygon. A polygon of a shape that several objects place
 // (the crates of a level) comes in the set once for each of them, and the studio edits one of
-// those copies: a copy is written only where it differs from the polygon as it was, so the
-// copies left alone never undo the edit.
+// those copies: a copy is written only in the fields where it differs from the polygon as it
+// was, so the copies left alone never undo an edit of another.
 struct PolygonTexturing {
     std::vector<float> texCoords;
     std::uint32_t flags = 0;
@@ -81,17 +76,58 @@ struct PolygonTexturing {
     bool operator==(const PolygonTexturing&) const = default;
 };
 
-// Writes what `record` changed against `was` into the polygon; gives the number of textures
-// added to the scene's list.
-std::size_t WriteEdits(CZorScene2& scene, const POLYREC& record, const PolygonTexturing& was,
-                       CZorPolygon2& polygon) {
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+constexpr std::uint32_t kRecordFlags[3] = {0x10u, 0x20u, 0x01u}; // translucent, double-sided, invisible
+
+bool RecordFlag(const POLYREC& record, std::uint32_t bit) {
+    return (bit == 0x10u ? record.bTransparent : bit == 0x20u ? record.bDoubleSided : record.bFlag1) != 0;
+}
+
+// Writes each coordinate and each flag that `record` changed against `was` into the polygon:
+// field by field, so that two copies of one polygon edited in different fields both arrive, and
+// where two copies changed the same field the later copy's value stands. A coordinate whose
+// texels could not be written as a finite number keeps the value it has.
+void WriteFieldEdits(const POLYREC& record, const PolygonTexturing& was, CZorPolygon2& polygon) {
     const std::size_t floats = std::size_t(polygon.m_nVertexCount) * 2;
-    if (record.pTexCoords && was.texCoords.size() >= floats && polygon.m_TexCoords.size() >= floats &&
-        std::memcmp(was.texCoords.data(), record.pTexCoords, floats * sizeof(float)) != 0)
-        std::memcpy(polygon.m_TexCoords.data(), record.pTexCoords, floats * sizeof(float));
-    const std::uint32_t flags = FlagsOf(record, was.flags);
-    if (flags != was.flags)
-        polygon.m_dwFlags = flags;
+    if (record.pTexCoords && was.texCoords.size() >= floats && polygon.m_TexCoords.size() >= floats)
+        for (std::size_t k = 0; k < floats; ++k)
+            if (!SameBits(record.pTexCoords[k], was.texCoords[k]) &&
+                scene::TexelCoordinateFits(polygon, k, record.pTexCoords[k]))
+                polygon.m_TexCoords[k] = record.pTexCoords[k];
+    for (const std::uint32_t bit : kRecordFlags)
+        if (RecordFlag(record, bit) != ((was.flags & bit) != 0))
+            polygon.m_dwFlags = RecordFlag(record, bit) ? polygon.m_dwFlags | bit : polygon.m_dwFlags & ~bit;
+}
+
+// Whether the polygon's coordinates still give finite texels once it takes `texture`'s size
+// (128 x 128 for none, as the polygon follows it). Normalised coordinates are written times the
+// size: a larger texture can carry one that fitted past the largest float. Coordinates still in
+// the texels of the file only shrink when linked.
+bool CoordinatesFitTexture(const CZorPolygon2& polygon, const CZorTexture* texture) {
+    if (polygon.HasTexelCoordinates())
+        return true;
+    constexpr std::uint32_t kLargest = 0x7FFFFFFFu;
+    std::int32_t width = 128, height = 128;
+    if (texture && texture->m_nWidth && texture->m_nHeight && texture->m_nWidth <= kLargest &&
+        texture->m_nHeight <= kLargest) {
+        width = std::int32_t(texture->m_nWidth);
+        height = std::int32_t(texture->m_nHeight);
+    }
+    for (std::size_t i = 0; i < polygon.m_TexCoords.size(); ++i)
+        if (scene::TexelCoordinateFits(polygon, i, polygon.m_TexCoords[i]) &&
+            !scene::TexelFits(polygon.m_TexCoords[i], i % 2 ? height : width))
+            return false;
+    return true;
+}
+
+// Gives the polygon the record's image when the record changed it; the number of textures
+// added to the scene's list. A texture whose size would carry a coordinate past the largest
+// float in texels is not given, and not added for it.
+std::size_t WriteTextureEdit(CZorScene2& scene, const POLYREC& record, const PolygonTexturing& was,
+                             CZorPolygon2& polygon) {
     if (!record.pImage || !scene.m_pTextures)
         return 0;
     const std::string name = TextureNameOfImage(record.pImage->pszName);
@@ -99,7 +135,12 @@ std::size_t WriteEdits(CZorScene2& scene, const POLYREC& record, const PolygonTe
     if (name.empty() || (current && platform::equalIgnoringCase(current->m_strName, name)))
         return 0;
     const std::uint32_t count = scene.m_pTextures->Count();
-    polygon.SetTexture(scene.m_pTextures->Add(name, TEXTURE_NEXT_ID), scene.m_pTextures);
+    const std::uint32_t id = scene.m_pTextures->Add(name, TEXTURE_NEXT_ID);
+    if (!CoordinatesFitTexture(polygon, scene.m_pTextures->FindById(id))) {
+        scene.m_pTextures->KeepFirst(count);
+        return 0;
+    }
+    polygon.SetTexture(id, scene.m_pTextures);
     return scene.m_pTextures->Count() - count;
 }
 
@@ -125,8 +166,13 @@ PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set) {
     std::unordered_map<const CZorPolygon2*, PolygonTexturing> before;
     for (const Target& target : targets)
         before.try_emplace(target.polygon, PolygonTexturing::Of(*target.polygon));
+    // Coordinates first, for every copy: they are in the form the set was made from (texels of
+    // the file for a polygon not yet linked to a texture), which a new texture would change.
     for (const Target& target : targets)
-        result.texturesAdded += WriteEdits(scene, *target.record, before.at(target.polygon), *target.polygon);
+        WriteFieldEdits(*target.record, before.at(target.polygon), *target.polygon);
+    for (const Target& target : targets)
+        result.texturesAdded +=
+            WriteTextureEdit(scene, *target.record, before.at(target.polygon), *target.polygon);
     std::unordered_set<const CZorPolygon2*> changed;
     for (const auto& [polygon, was] : before)
         if (!(PolygonTexturing::Of(*polygon) == was))

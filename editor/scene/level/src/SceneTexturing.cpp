@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <platform/D3DX.h>
+#include <scene/LevelRange.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/level/SceneTexturing.h>
@@ -115,14 +116,16 @@ template <class Op> std::uint32_t ForEachCoordinate(CZorScene2& scene, Op op) {
     for (const auto& p : polygons)
         NormaliseCoordinates(*p.polygon);
     // A pair the operation would make no finite number of (a scale past the largest float, a
-    // coordinate that already is none) keeps the value it had.
+    // coordinate that already is none), or one whose texels would pass the largest float when
+    // written, keeps the value it had.
     for (const auto& p : polygons)
         for (std::uint32_t i = 0; i < p.polygon->m_nVertexCount && 2 * i + 1 < p.polygon->m_TexCoords.size();
              ++i) {
             float u = p.polygon->m_TexCoords[2 * i];
             float v = p.polygon->m_TexCoords[2 * i + 1];
             op(u, v);
-            if (std::isfinite(u) && std::isfinite(v)) {
+            if (scene::TexelCoordinateFits(*p.polygon, 2 * i, u) &&
+                scene::TexelCoordinateFits(*p.polygon, 2 * i + 1, v)) {
                 p.polygon->m_TexCoords[2 * i] = u;
                 p.polygon->m_TexCoords[2 * i + 1] = v;
             }

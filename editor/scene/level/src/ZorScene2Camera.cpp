@@ -164,6 +164,10 @@ void CZorScene2::TrackCurrentModule() {
     if (!m_pCurrentModule)
         return;
     CZorObject2* found = m_pCurrentModule->FindModuleAt(m_vCameraPos);
+    // The current module knows only its neighbours: a camera that jumped further (a Goto, a
+    // level opened with its start elsewhere) is found by the plain walk over every module.
+    if (!found)
+        found = FirstModuleHoldingCamera();
     if (found && found != m_pCurrentModule)
         SetCurrentModule(found);
 }

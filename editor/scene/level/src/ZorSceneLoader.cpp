@@ -71,6 +71,17 @@ CZorSceneLoader::CZorSceneLoader(IDirect3DDevice7* device, IDirectSound* sound)
         m_pSound->AddRef();
 }
 
+void CZorSceneLoader::SetLoadsPictures(bool load) {
+    m_bLoadsPictures = load;
+    m_pTextures->SetLoadsPictures(load);
+}
+
+CZorTextureList* CZorSceneLoader::NewTextureList() const {
+    auto* list = new CZorTextureList();
+    list->SetLoadsPictures(m_bLoadsPictures);
+    return list;
+}
+
 CZorSceneLoader::~CZorSceneLoader() {
     Discard();
     delete m_pTextures;
@@ -399,7 +410,7 @@ CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t len
     m_pModules = m_pObjects = nullptr;
     m_pShapes = nullptr;
     m_pTextures = nullptr; // the scene's now, whether or not a new list can be made below
-    m_pTextures = new CZorTextureList();
+    m_pTextures = NewTextureList();
     m_pSpawnPoints = nullptr;
     m_pPlayerStartMarker = nullptr;
     m_pParticleGenerators = nullptr;
@@ -427,7 +438,7 @@ CZorScene2* CZorSceneLoader::CreateEmptyScene() {
     scene->m_pSoundManager = new CZorSoundManager();
     scene->m_pSoundManager->Init(m_pSound, 1);
     scene->m_pTextures = std::exchange(m_pTextures, nullptr);
-    m_pTextures = new CZorTextureList();
+    m_pTextures = NewTextureList();
     scene->m_bHasModules = 1;
     return scene;
 }

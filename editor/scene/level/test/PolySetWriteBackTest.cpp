@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <platform/GamePaths.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
 #include <scene/level/PolySetWriteBack.h>
@@ -222,4 +224,149 @@ TEST(PolySetWriteBack, EditsOfTwoCopiesOfASharedPolygonBothArrive) {
     EXPECT_EQ(rig.quad().m_TexCoords[0], 0.5f);
     EXPECT_EQ(rig.quad().m_dwFlags, 0x30u);
     FreePolySet(set);
+}
+
+namespace {
+
+// One field of a polygon as the plain meaning of the write-back sees it.
+struct Fields {
+    std::vector<float> coords;
+    bool translucent, doubleSided, invisible;
+    std::string texture;
+    bool operator==(const Fields&) const = default;
+};
+
+Fields FieldsOfRecord(const POLYREC& r) {
+    return {std::vector<float>(r.pTexCoords, r.pTexCoords + r.dwVertexCount * 2), r.bTransparent != 0,
+            r.bDoubleSided != 0, r.bFlag1 != 0, r.pImage ? TextureNameOfImage(r.pImage->pszName) : ""};
+}
+
+Fields FieldsOfPolygon(const CZorPolygon2& p, const CZorTextureList& textures) {
+    const CZorTexture* texture = textures.FindById(p.m_nTextureId);
+    return {std::vector<float>(p.m_TexCoords.begin(), p.m_TexCoords.end()), (p.m_dwFlags & 0x10) != 0,
+            (p.m_dwFlags & 0x20) != 0, (p.m_dwFlags & 0x01) != 0, texture ? texture->m_strName : ""};
+}
+
+// The plain meaning: starting from the polygon as it was, every field that a copy holds
+// differently from that takes the copy's value, copy after copy, so the last one wins.
+Fields PlainWriteBack(const Fields& before, const std::vector<Fields>& copies) {
+    Fields result = before;
+    for (const Fields& copy : copies) {
+        for (std::size_t k = 0; k < before.coords.size(); ++k)
+            if (copy.coords[k] != before.coords[k])
+                result.coords[k] = copy.coords[k];
+        if (copy.translucent != before.translucent)
+            result.translucent = copy.translucent;
+        if (copy.doubleSided != before.doubleSided)
+            result.doubleSided = copy.doubleSided;
+        if (copy.invisible != before.invisible)
+            result.invisible = copy.invisible;
+        if (copy.texture != before.texture)
+            result.texture = copy.texture;
+    }
+    return result;
+}
+
+} // namespace
+
+// The write-back takes from each copy only what it changed. Against the plain meaning over
+// many generated edits of the three copies of both shared polygons: any field, any number of
+// copies, edits that collide on one field, and edits back to the value the polygon had.
+TEST(PolySetWriteBack, EditsOfSharedCopiesArriveFieldByFieldAsThePlainMeaningSays) {
+    const float pool[] = {0.0f, 0.25f, 0.5f, 1.0f, -3.75f, 1e30f};
+    for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE(seed);
+        std::uint32_t state = seed * 2654435761u;
+        auto next = [&state](std::uint32_t n) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % n;
+        };
+        SharedShapeRig rig;
+        POLYSET* set = rig.scene.CollectSelectedPolygons();
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->dwGroupCount, 3u);
+        const std::uint32_t size[2] = {64, 64};
+        ASSERT_NE(AddPolySetImage(set, nullptr, size, "GRAPHICS\\FLOORS\\PLANKS.RIM",
+                                  "GRAPHICS\\FLOORS\\PLANKS.RIM"),
+                  nullptr);
+        const CZorPolygon2* polygons[2] = {rig.shape->m_pPolygons, rig.shape->m_pPolygons->m_pNext};
+        Fields before[2];
+        for (int r = 0; r < 2; ++r)
+            before[r] = FieldsOfPolygon(*polygons[r], *rig.scene.m_pTextures);
+        // Each copy edits each field of each polygon one time in three.
+        std::vector<Fields> copies[2];
+        for (std::uint32_t g = 0; g < 3; ++g)
+            for (int r = 0; r < 2; ++r) {
+                POLYREC& record = set->pGroups[g].pPolygons[r];
+                ASSERT_EQ(record.dwVertexCount, polygons[r]->m_nVertexCount);
+                for (std::uint32_t k = 0; k < record.dwVertexCount * 2; ++k)
+                    if (next(3) == 0)
+                        record.pTexCoords[k] = pool[next(std::size(pool))];
+                for (std::uint8_t* flag : {&record.bTransparent, &record.bDoubleSided, &record.bFlag1})
+                    if (next(3) == 0)
+                        *flag = std::uint8_t(next(2));
+                if (next(3) == 0)
+                    record.pImage = &set->pImages[next(set->dwImageCount)];
+                copies[r].push_back(FieldsOfRecord(record));
+            }
+        ApplyPolySet(rig.scene, *set);
+        for (int r = 0; r < 2; ++r) {
+            SCOPED_TRACE(r);
+            const Fields expected = PlainWriteBack(before[r], copies[r]);
+            const Fields actual = FieldsOfPolygon(*polygons[r], *rig.scene.m_pTextures);
+            EXPECT_EQ(actual.coords, expected.coords);
+            EXPECT_EQ(actual.translucent, expected.translucent);
+            EXPECT_EQ(actual.doubleSided, expected.doubleSided);
+            EXPECT_EQ(actual.invisible, expected.invisible);
+            EXPECT_TRUE(platform::equalIgnoringCase(actual.texture, expected.texture))
+                << actual.texture << " / " << expected.texture;
+        }
+        FreePolySet(set);
+    }
+}
+
+// A coordinate whose texels the save could not write as a finite number does not reach the
+// polygon; the copy's other edits do.
+TEST(PolySetWriteBack, ACoordinateWhoseTexelsAreNotFiniteIsNotWritten) {
+    SharedShapeRig rig;
+    POLYSET* set = rig.scene.CollectSelectedPolygons();
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(rig.quad().m_nTexWidth, 128);
+    POLYREC& quad = set->pGroups[1].pPolygons[1];
+    quad.pTexCoords[2] = 3e36f; // 3.84e38 texels
+    quad.pTexCoords[3] = 1e36f; // 1.28e38 texels: a float holds it
+    quad.bTransparent = 0;
+    ApplyPolySet(rig.scene, *set);
+    EXPECT_EQ(rig.quad().m_TexCoords[2], 1.0f);
+    EXPECT_EQ(rig.quad().m_TexCoords[3], 1e36f);
+    EXPECT_EQ(rig.quad().m_dwFlags & 0x10u, 0u);
+    FreePolySet(set);
+}
+
+// A texture whose size would carry a coordinate that fits now past the largest float in texels
+// is not given to the polygon (1e36 of 512 texels is 5.12e38); the copy's other edits arrive.
+// Of 256 texels (2.56e38) it is given.
+TEST(PolySetWriteBack, ATextureThatWouldMakeTexelsOverflowIsNotGiven) {
+    for (const std::uint32_t width : {512u, 256u}) {
+        SCOPED_TRACE(width);
+        SharedShapeRig rig;
+        rig.quad().m_TexCoords[2] = 1e36f;
+        CZorTexture* concrete = rig.scene.m_pTextures->FindById(2);
+        concrete->m_nWidth = width;
+        concrete->m_nHeight = 64;
+        POLYSET* set = rig.scene.CollectSelectedPolygons();
+        ASSERT_NE(set, nullptr);
+        POLYREC& quad = set->pGroups[0].pPolygons[1];
+        quad.pImage = &set->pImages[0];
+        ASSERT_STREQ(quad.pImage->pszName, "walls\\concrete.rim");
+        quad.bTransparent = 0;
+        const PolySetWriteBack result = ApplyPolySet(rig.scene, *set);
+        EXPECT_EQ(result.texturesAdded, 0u);
+        EXPECT_EQ(rig.scene.m_pTextures->Count(), 2u);
+        EXPECT_EQ(rig.quad().m_nTextureId, width == 512 ? 1u : 2u);
+        EXPECT_EQ(rig.quad().m_nTexWidth, width == 512 ? 128 : 256);
+        EXPECT_EQ(rig.quad().m_TexCoords[2], 1e36f);
+        EXPECT_EQ(rig.quad().m_dwFlags & 0x10u, 0u);
+        FreePolySet(set);
+    }
 }

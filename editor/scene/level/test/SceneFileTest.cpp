@@ -20,6 +20,7 @@
 #include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
+#include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorParticleGenerator.h>
@@ -956,4 +957,68 @@ TEST_F(SceneFileTest, MissingTexturesRaiseTwoMessagesNotOneEach) {
     EXPECT_NE(shown.texts[1].find("missing"), std::string::npos) << shown.texts[1];
     EXPECT_NE(shown.texts[1].find("... and " + std::to_string(missing - 11) + " more"), std::string::npos);
     EXPECT_EQ(TextureFailureBatch::Pending(), 0u);
+}
+
+// A reader that needs no pictures (a tool that lists, counts or resaves levels) neither looks for
+// them nor reports the ones it cannot open, and keeps the sizes the level stores; a reader that
+// draws takes each picture's own size and reports the rest, as always.
+TEST_F(SceneFileTest, AReaderThatSkipsPicturesNeitherLoadsNorReportsThem) {
+    struct Shown {
+        std::vector<std::string> texts;
+    } shown;
+    SceneMessageHook previous = SetSceneMessageHook(
+        [](void* context, const char* text, const char*, UINT) -> int {
+            static_cast<Shown*>(context)->texts.push_back(text);
+            return 1;
+        },
+        &shown);
+    const std::string previousFolder = GetSceneGameFolder();
+    // Saved while no picture can be found: the list stores the built-in picture's size.
+    SetSceneGameFolder(dir.string());
+    auto made = MakeLevel();
+    {
+        TextureFailureBatch quiet;
+        made->m_pTextures->Add("walls\\brick.rim", TEXTURE_NEXT_ID);
+        made->m_pTextures->Add("gone.rim", TEXTURE_NEXT_ID);
+    }
+    const CZorTexture* stored = made->m_pTextures->FindByName("walls\\brick.rim");
+    ASSERT_NE(stored, nullptr);
+    const std::uint32_t storedWidth = stored->m_nWidth, storedHeight = stored->m_nHeight;
+    ASSERT_NE(storedWidth, 5u);
+    ASSERT_TRUE(scene::SaveLevelFile(*made, Path("pictures.rif")));
+    // Now one picture is there, and the other still missing.
+    ASSERT_TRUE(WriteRimFile(dir / "graphics" / "walls" / "brick.rim", 5, 3));
+    struct Case {
+        const char* what;
+        scene::LevelPictures pictures;
+        bool reported;
+        std::uint32_t width, height;
+    } cases[] = {
+        {"skipped", scene::LevelPictures::Skip, false, storedWidth, storedHeight},
+        {"loaded", scene::LevelPictures::Load, true, 5, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.texts.clear();
+        const scene::LevelRead level =
+            scene::ReadLevelFile(Path("pictures.rif"), nullptr, nullptr, c.pictures);
+        ASSERT_TRUE(level) << level.reason;
+        const CZorTexture* brick = level.scene->m_pTextures->FindByName("walls\\brick.rim");
+        ASSERT_NE(brick, nullptr);
+        EXPECT_EQ(brick->m_nWidth, c.width);
+        EXPECT_EQ(brick->m_nHeight, c.height);
+        EXPECT_EQ(brick->IsFallback(), !c.reported);
+        EXPECT_EQ(level.scene->m_pTextures->LoadsPictures(), c.reported);
+        EXPECT_NE(level.scene->m_pTextures->FindByName("gone.rim"), nullptr);
+        const bool told = std::any_of(shown.texts.begin(), shown.texts.end(), [](const std::string& t) {
+            return t.find("Failed to open resource") != std::string::npos &&
+                   t.find("gone.rim") != std::string::npos;
+        });
+        EXPECT_EQ(told, c.reported);
+        if (!c.reported) {
+            EXPECT_TRUE(shown.texts.empty()) << shown.texts.front();
+        }
+    }
+    SetSceneGameFolder(previousFolder);
+    SetSceneMessageHook(previous);
 }

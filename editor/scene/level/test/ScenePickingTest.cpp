@@ -304,6 +304,19 @@ TEST(ScenePicking, SegmentPicksAlongTheDepthAxis) {
          [](PickScene& s) { return std::vector<void*>{s.sound}; }},
         {"filtered sounds", V(8000, 0, 5000), V(8000, 1, 5000), SEL_LIGHTS, RF_HIDESOUNDS, 0,
          [](PickScene&) { return std::vector<void*>{}; }},
+        // What the user guide says of Shift and Ctrl in a flat pane.
+        {"Shift replaces as a plain click does", V(-100, 0, 0), V(-100, 0, 1), SEL_POLYGONS | SEL_ADD, 0, 2,
+         [](PickScene& s) {
+             return std::vector<void*>{s.wallShape->m_pPolygons, s.CratePolygon(0)};
+         }},
+        {"Shift with objects", V(100, 0, 0), V(100, 0, 1), SEL_OBJECTS | SEL_ADD, 0, 0,
+         [](PickScene& s) {
+             return std::vector<void*>{s.wall, s.crate};
+         }},
+        {"Ctrl selects no polygon", V(-100, 0, 0), V(-100, 0, 1), SEL_POLYGONS | SEL_INTERSECT, 0, 0,
+         [](PickScene&) { return std::vector<void*>{}; }},
+        {"Ctrl selects no light", V(3000, 0, 4000), V(3000, 1, 4000), SEL_LIGHTS | SEL_INTERSECT, 0, 0,
+         [](PickScene&) { return std::vector<void*>{}; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -346,10 +359,22 @@ TEST(ScenePicking, RubberBandSelectsWhatLiesInside) {
          }},
         {"subtract selects no billboard", 30000, SEL_GENERATORS | SEL_SUBTRACT, 0,
          [](PickScene&) { return std::vector<void*>{}; }},
+        // What the user guide says of the band's kinds and keys.
+        {"no single polygons", 30000, SEL_POLYGONS, 0,
+         [](PickScene& s) { return std::vector<void*>{s.sound}; }},
+        {"Shift as a plain band", 1000, SEL_OBJECTS | SEL_ADD, 0,
+         [](PickScene& s) { return std::vector<void*>{s.crate}; }},
+        {"Ctrl keeps nothing, not even the crate selected inside", 1000, SEL_OBJECTS | SEL_INTERSECT, 0,
+         [](PickScene&) { return std::vector<void*>{}; }},
+        {"Alt takes the crate away", 30000, SEL_OBJECTS | SEL_SUBTRACT, 0,
+         [](PickScene&) { return std::vector<void*>{}; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PickScene s;
+        // An earlier selection (the crate) is always replaced.
+        s.scene->PickRay(V(0, 0, 5000), SEL_OBJECTS);
+        ASSERT_EQ(s.Selected(), std::vector<void*>{s.crate});
         const auto corners = band(c.half);
         EXPECT_EQ(s.scene->DoRectSelection(corners.data(), V(0, 0, 1), c.flags, c.hide), 0);
         EXPECT_EQ(s.Selected(), c.expected(s));

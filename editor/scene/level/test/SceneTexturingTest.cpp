@@ -110,8 +110,9 @@ TEST(SceneTexturing, CoordinateOperationsGiveExactResults) {
     }
 }
 
-// No coordinate operation makes a number that is not finite: a pair it would carry past the
-// largest float keeps what it had, and one that already is no number stays as it is, bit for bit.
+// No coordinate operation makes a number that is not finite, nor one the save would write as
+// infinity: a pair it would carry past the largest float, as a coordinate or in texels of the
+// polygon's texture, keeps what it had, and one that already is no number stays as it is, bit for bit.
 TEST(SceneTexturing, CoordinateOperationsNeverMakeANumberThatIsNotFinite) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -124,15 +125,29 @@ TEST(SceneTexturing, CoordinateOperationsNeverMakeANumberThatIsNotFinite) {
         {"scale past the largest float",
          [](CZorScene2& s) { return ScaleSelectedUV(s, 2e38f, 1); },
          {0, 0, 1, 0, 2, 1, 0, 1},
-         {0, 0, 2e38f, 0, 2, 1, 0, 1}}, // (2, 1) would become infinite: kept
+         {0, 0, 1, 0, 2, 1, 0, 1}}, // (1, 0) and (2, 1) would be no finite texels: kept
         {"shift past the largest float",
          [](CZorScene2& s) { return ShiftSelectedUV(s, 3e38f, 0); },
          {0, 0, big, 0, 1, 1, 0, 1},
-         {big, 0, big, 0, big, 1, big, 1}},
+         {0, 0, big, 0, 1, 1, 0, 1}}, // 3e38 texels of a 128-texel texture are not finite
         {"rotate a huge pair",
          [](CZorScene2& s) { return RotateSelectedUV(s, 0, 0, 45, 1); },
          {0, 0, big, big, 0, 0, 0, 0},
          {0, 0, big, big, 0, 0, 0, 0}},
+        // 3e36 is finite, but 3e36 texels of the 128-texel texture are not: the save would write
+        // infinity. 1e36 gives 1.28e38 texels, which a float holds.
+        {"scale past the largest float in texels",
+         [](CZorScene2& s) { return ScaleSelectedUV(s, 3e36f, 1); },
+         {0, 0, 1, 0, 1, 1, 0, 1},
+         {0, 0, 1, 0, 1, 1, 0, 1}},
+        {"scale just within the largest float in texels",
+         [](CZorScene2& s) { return ScaleSelectedUV(s, 1e36f, 1); },
+         {0, 0, 1, 0, 1, 1, 0, 1},
+         {0, 0, 1e36f, 0, 1e36f, 1, 0, 1}},
+        {"shift past the largest float in texels",
+         [](CZorScene2& s) { return ShiftSelectedUV(s, 0, 2e36f); },
+         {0, 0, 1, 1e36f, 1, 1, 0, 1},
+         {0, 2e36f, 1, 1e36f, 1, 2e36f, 0, 2e36f}}, // 3e36 would be 3.84e38 texels: kept
         {"a pair that is no number",
          [](CZorScene2& s) { return ShiftSelectedUV(s, 1, 1); },
          {nan, 0, 1, 0, 1, 1, 0, 1},

@@ -14,11 +14,15 @@
 //   idle frames, then released for one)           press KEY (held for five frames)
 //   menu-key KEY (Escape, Return, Down, ... or a character, to the open popup menu)
 //   camera (logs "camera: x y z dx dy dz")        selection (logs every selected item)
+//   current-module (logs "current-module: NAME", the module the panes name)
+//   panes (logs "pane: N TITLE shown|hidden LEFT TOP RIGHT BOTTOM" for each editor pane)
 //   object NAME (logs "object: NAME at x y z")
 //   expect-game-mode 0|1   expect-navigation 0|1  expect-pane N TEXT (a status pane's text; TEXT* a prefix)
 //   profile SECTION|NAME|VALUE (an integer setting)       screenshot-screen FILE.png
 //   expect-window TITLE (a shown window no modal loop runs, such as the gamma dialog over game
 //   mode; logs "window: TITLE")   window-key TITLE|KEY (Escape or Return, given to that window)
+//   pane-box PANE (logs "pane-box: PANE left top right bottom", its drawing area in the
+//   coordinates of the window's screenshot)
 
 #include <functional>
 #include <string>

@@ -4,7 +4,8 @@
 # "right-edge widgets" when one light colour fills most of it (a docked bar's background).
 # Given two pictures, it tells whether the frame's bars are the same in both. With --mean it
 # prints the mean level of a box of the picture, with --items how many of its pixels show items,
-# with --differences how many pixels of a box differ between two pictures.
+# with --differences how many pixels of a box differ between two pictures, with --dark how many
+# pixels of a box are dark (the grid's numbers).
 import sys, zlib, struct
 def read_png(path):
     data = open(path, 'rb').read()
@@ -93,10 +94,27 @@ def item_pixels(path, box):
     return n
 
 
+def dark_pixels(path, boxes):
+    """How many pixels of each box given in pixels (left, top, right, bottom; right and bottom
+    one past the last) are dark: the black of the grid's numbers, not the grey of its lines, the
+    panes' background or the white of outlines."""
+    w, h, px = read_png(path)
+    counts = []
+    for box in boxes:
+        x0, y0, x1, y1 = (max(0, box[0]), max(0, box[1]), min(w, box[2]), min(h, box[3]))
+        counts.append(sum(1 for y in range(y0, y1) for x in range(x0, x1) if max(px(x, y)) < 80))
+    return counts
+
+
 if __name__ == '__main__':
     if len(sys.argv) == 7 and sys.argv[1] == '--items':
         # --items FILE LEFT TOP RIGHT BOTTOM: prints how many pixels of the box show items.
         print(item_pixels(sys.argv[2], tuple(float(v) for v in sys.argv[3:7])))
+    elif len(sys.argv) >= 7 and (len(sys.argv) - 3) % 4 == 0 and sys.argv[1] == '--dark':
+        # --dark FILE LEFT TOP RIGHT BOTTOM...: prints how many pixels of each box (in pixels)
+        # are dark, one line each.
+        v = [int(a) for a in sys.argv[3:]]
+        print('\n'.join(str(n) for n in dark_pixels(sys.argv[2], [v[i:i + 4] for i in range(0, len(v), 4)])))
     elif len(sys.argv) == 8 and sys.argv[1] == '--differences':
         # --differences FILE FILE LEFT TOP RIGHT BOTTOM: prints how many pixels of the box differ.
         print(box_differences(sys.argv[2], sys.argv[3], tuple(float(v) for v in sys.argv[4:8])))

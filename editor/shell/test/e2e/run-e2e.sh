@@ -1529,6 +1529,335 @@ S
     fail "the saved names differ from the level's"
   }
   ;;
+maximised-open)
+  # A maximised pane stays the one pane over the view when the panes are reset to the scene: by
+  # opening a level (the same one again: the same picture), by Object > Import and by the new
+  # device game mode leaves behind. F8 then brings the four panes back.
+  outpost="$QM_DEMO_GAME/levels/outpost.rif"
+  [[ -f "$outpost" && -f "$QM_DEMO_GAME/levels/cellar.rif" ]] || { echo "no demo levels: skipping"; exit 77; }
+  cat >"$work/s.txt" <<S
+$skinwright
+open $outpost
+command 32857
+log maximised
+panes
+screenshot $work/maximised.png
+open $outpost
+log opened
+panes
+screenshot $work/opened.png
+dialog-ok
+file $QM_DEMO_GAME/levels/cellar.rif
+command 32814
+log imported
+panes
+screenshot $work/imported.png
+command 32788
+expect-game-mode 1
+press ESCAPE
+expect-game-mode 0
+log new-device
+panes
+screenshot $work/new-device.png
+command 32857
+log restored
+panes
+set-modified 0
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Import RIF objects"
+  # The pane lines after each log line: pane 0 alone shown, over the same area every time.
+  panes_after() { sed -n "/^note: $1\$/,/^pane: 3 /p" "$work/log.txt" | grep '^pane: ' || true; }
+  maximised=$(panes_after maximised)
+  [[ $(grep -c ' shown ' <<<"$maximised") == 1 ]] || fail "maximising left other panes shown: $maximised"
+  whole=$(grep ' shown ' <<<"$maximised")
+  for step in opened imported new-device; do
+    [[ $(panes_after $step | grep ' shown ') == "$whole" ]] ||
+      fail "after the $step step the panes are: $(panes_after $step)"
+  done
+  [[ $(panes_after restored | grep -c ' shown ') == 4 ]] || fail "F8 did not bring the four panes back"
+  # The view (left of the scene bar, below the bars) shows the same picture after the level was
+  # opened again as before: no flat pane's outlines or titles over the perspective picture.
+  differ() { python3 "$(dirname "$0")/png_pixels.py" --differences "$work/$1.png" "$work/$2.png" 0.02 0.1 0.75 0.9; }
+  [[ $(differ maximised opened) == 0 ]] ||
+    fail "the maximised pane shows another picture after the open: $(differ maximised opened) pixels differ"
+  ;;
+current-module)
+  # The current module is the one holding the camera: after the outpost opens (its start module
+  # is the Yard, its player start in the Hangar) and after Camera > Goto Position into the Depot,
+  # where Add to Visual Modules then adds the pump house to the Depot's list, not the Yard's.
+  # The open is made again and the Goto with the Front pane maximised, where the perspective
+  # pane, which follows the camera as it draws, is not drawn.
+  outpost="$QM_DEMO_GAME/levels/outpost.rif"
+  [[ -f "$outpost" ]] || { echo "no outpost level: skipping"; exit 77; }
+  cp "$outpost" "$level"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+command 32976
+current-module
+screenshot $work/opened.png
+click front 0.02 0.98
+command 32857
+open $level
+current-module
+fill-dialog cameraX=68000
+command 32841
+current-module
+screenshot $work/depot.png
+select-object PumpHouse
+command 32977
+expect-modified 1
+file $work/added.rif
+command FileSaveas
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  modules=$(grep '^current-module: ' "$work/log.txt" | sed 's/^current-module: //' | paste -sd ' ')
+  [[ $modules == "Hangar Hangar Depot" ]] || fail "the current modules were: $modules"
+  # Each module's visual list as "NAME: ID ID ...", by name (a load and a save reverse the
+  # modules' order). The Depot is module 4, the pump house 7.
+  lists() {
+    "$QM_BIN_DIR/level-passes" dump "$1" 2>/dev/null | awk '/^module /{name=substr($0,8)}
+      /^visual/{ids=""; for(i=2;i<=NF;i++){split($i,p,"/"); ids=ids" "p[1]} print name":"ids}' | sort
+  }
+  lists "$level" >"$work/before.txt"
+  lists "$work/added.rif" >"$work/after.txt"
+  [[ $(wc -l <"$work/before.txt") -ge 7 ]] || fail "cannot read the level's lists"
+  ! grep -qE '^Depot:.* 7( |$)' "$work/before.txt" || fail "the Depot saw the pump house before"
+  grep -qE '^Depot:.* 7$' "$work/after.txt" || fail "the Depot's list lacks the pump house: $(cat "$work/after.txt")"
+  grep -qE '^PumpHouse:.* 4$' "$work/after.txt" || fail "the pump house's list lacks the Depot"
+  # Every other list, the Yard's among them, is as it was.
+  diff <(grep -vE '^(Depot|PumpHouse):' "$work/before.txt") <(grep -vE '^(Depot|PumpHouse):' "$work/after.txt") ||
+    fail "another module's list changed"
+  ;;
+placed-light-colour)
+  # A placed object's lamp edited as a designer does it (Lights > Browse..., the lamp under
+  # "Placed Object Lights", Properties...): the colour, brightness and range the dialog takes
+  # reach the file and come back in the browser when the level is opened again. The lamp is
+  # the hangar's flickering one: its down colour, times and types stay as they were, and so do
+  # the other lamps.
+  cp "$QM_DEMO_GAME/levels/outpost.rif" "$level"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+dialog select-item tree Index 18
+dialog click properties
+dialog end IDOK
+fill-dialog colour=0x0A64C8|brightness=80|range=7.5 m
+command 32815
+command 32815
+file $work/lamp.rif
+command FileSaveas
+open $work/lamp.rif
+command 32815
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  lacks "dialog-refused"
+  has "dialog: Light Properties"
+  # What the browser showed of the hangar's lamp each time: before the edit, after it, after reopening.
+  lamp_lines() {
+    awk -v what="$1" '
+      match($0, /^dialog-item: Placed Object Lights \(dynamic\)\/Index [0-9]+\//) {
+        key = substr($0, RSTART, RLENGTH); rest = substr($0, RSTART + RLENGTH)
+        if (index(rest, what) == 1) line[key] = rest
+        if (rest == "Associated object : Lamp Hangar") print line[key]
+      }' "$work/log.txt"
+  }
+  lamp_lines RGBColor >"$work/colours.txt"
+  [[ $(sed -n 1p "$work/colours.txt") == "RGBColor : <0.753,0.878,1.000>" ]] || fail "the lamp did not start as the demo has it"
+  [[ $(sed -n 2p "$work/colours.txt") == "RGBColor : <0.627,0.314,0.031>" ]] || fail "the browser lacks the edited colour"
+  [[ $(sed -n 3p "$work/colours.txt") == "RGBColor : <0.627,0.314,0.031>" ]] || fail "the edited colour did not come back"
+  [[ $(lamp_lines Range | sed -n 3p) == "Range [in mm] : 7500.000000" ]] || fail "the edited range did not come back"
+  [[ $(lamp_lines Brightness | sed -n 3p) == "Brightness : 0.799988" ]] || fail "the edited brightness did not come back"
+  # The file: the lamp's record takes brightness 0.8 (0xCCCC), range 7500 mm and the up colour
+  # 0xC8640A (the byte above it kept); every other byte of it and every other lamp stay.
+  "$QM_BIN_DIR/rifdump" --data "$level" | awk '$1 == "PLOBJLIT" {print $NF}' | sort >"$work/lamps0.txt"
+  "$QM_BIN_DIR/rifdump" --data "$work/lamp.rif" | awk '$1 == "PLOBJLIT" {print $NF}' | sort >"$work/lamps1.txt"
+  old=$(grep '^.\{24\}ffe0c0ff403020ff' "$work/lamps0.txt") || fail "the demo lacks the hangar's flickering lamp"
+  { grep -v "^$old\$" "$work/lamps0.txt"; echo "cccc0000${old:8:8}4c1d00000a64c8ff${old:32}"; } | sort >"$work/lamps-expected.txt"
+  cmp -s "$work/lamps-expected.txt" "$work/lamps1.txt" || {
+    diff "$work/lamps-expected.txt" "$work/lamps1.txt"
+    fail "the saved lamps are not the edited ones"
+  }
+  ;;
+zoom-bound)
+  # The front pane zoomed out by forty long drags and the top pane by hundreds of wheel notches
+  # stop at the largest zoom, ten thousand million units across: the status still reads the
+  # cursor (4.75 thousand million units from the centre near the pane's edge, not 0), the grid
+  # still has its lines and numbers, and zooming back in returns the front pane to its centre
+  # (2000, -1500; a point in the middle of its frame reads about 100 units right of and above
+  # it at the zoom it opened with, see pick-status).
+  drags=$(for i in $(seq 40); do echo "drag front 0.5 0.02 0.5 0.98"; done)
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+command 32792
+$drags
+wheel top 0.5 0.5 -400
+move front 0.025 0.5
+expect-pane 2 X=-47*
+move top 0.975 0.5
+expect-pane 2 X=47*
+pane-box front
+pane-box top
+screenshot $work/far.png
+wheel front 0.5 0.5 109
+move front 0.5 0.5
+expect-pane 2 X=21*
+expect-pane 3 Y=-13*
+screenshot $work/back.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  for pane in front top; do
+    read -r left top right bottom < <(sed -n "s/^pane-box: $pane //p" "$work/log.txt")
+    [[ -n "$bottom" ]] || fail "no box of the $pane pane"
+    # The numbers along the pane's top and down its left side, clear of its title.
+    { read -r across; read -r down; } < <(python3 "$(dirname "$0")/png_pixels.py" --dark "$work/far.png" \
+      $((left + 60)) "$top" "$right" $((top + 14)) "$left" $((top + 60)) $((left + 14)) "$bottom")
+    [[ $across -gt 40 && $down -gt 40 ]] || fail "the $pane pane zoomed out shows no grid numbers: $across across, $down down"
+  done
+  ;;
+grid-font)
+  # An editor font taller than the default (DejaVu Serif 14 pt, height -19, as the Fonts page
+  # stores it) shows the grid's numbers in every flat pane, from the first start with it: along
+  # the top of each pane and down its left side, standing whole inside. With the default font
+  # the numbers keep their places, their baseline 10 pixels below the pane's top.
+  fonts_hive() {
+    printf 'Quillmere Registry Hive 1\n\n[Software]\n\n[Software\\Brannock Software Development]\n\n'
+    printf '[Software\\Brannock Software Development\\Quillmere]\n\n'
+    printf '[Software\\Brannock Software Development\\Quillmere\\UI]\n'
+    printf '"GridFontName"="DejaVu Serif"\n"GridFontHeight"=dword:ffffffed\n"GridFontWidth"=dword:00000000\n'
+    printf '\nEND\n'
+  }
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+pane-box front
+pane-box top
+pane-box left
+screenshot $work/font.png
+quit
+S
+  for font in default tall; do
+    rm -rf "$work/registry" && mkdir -p "$work/registry"
+    [[ $font == tall ]] && fonts_hive >"$work/registry/HKEY_CURRENT_USER.reg"
+    run "$QM_PROGRAM" "$work/s.txt"
+    [[ $rc == 0 ]] || fail "exit code $rc ($font font)"
+    cp "$work/font.png" "$work/font-$font.png"
+    for pane in front top left; do
+      read -r left top right bottom < <(sed -n "s/^pane-box: $pane //p" "$work/log.txt")
+      [[ -n "$bottom" ]] || fail "no box of the $pane pane"
+      # Dark pixels (the numbers) along the pane's top and down its left side, clear of the
+      # pane's title in its top-left corner; then the bands below and beside the rows where
+      # the default font's numbers stand (baseline 10 pixels in).
+      { read -r across; read -r down; read -r below; read -r beside; } < <(
+        python3 "$(dirname "$0")/png_pixels.py" --dark "$work/font-$font.png" \
+          $((left + 60)) "$top" "$right" $((top + 26)) "$left" $((top + 60)) $((left + 26)) "$bottom" \
+          $((left + 60)) $((top + 12)) "$right" $((top + 26)) $((left + 12)) $((top + 60)) $((left + 26)) "$bottom")
+      [[ $across -gt 60 && $down -gt 60 ]] ||
+        fail "the $pane pane shows no grid numbers with the $font font: $across across, $down down"
+      if [[ $font == default ]]; then
+        # Today's places: the default font's digits end at their baseline, no lower.
+        [[ $below == 0 && $beside == 0 ]] ||
+          fail "the default font's numbers moved in the $pane pane: $below below the top band, $beside beside the left one"
+      else
+        # The tall font's numbers reach past where the default font's end.
+        [[ $below -gt 20 && $beside -gt 20 ]] ||
+          fail "the $pane pane's numbers are not of the tall font: $below below, $beside beside"
+      fi
+    done
+  done
+  ;;
+studio-shared-copies)
+  # The outpost's crates place one shape, so Crate 3 selected hands the studio six copies of each
+  # of its polygons. The first crate's copy is made translucent and given u2 = 0.5, the second's
+  # double-sided and v2 = 0.25; with OK every edit reaches the shape, none undoes another: saved
+  # and opened again, every crate's copy shows all four.
+  cp "$QM_DEMO_GAME/levels/outpost.rif" "$level"
+  shown() { # shown TRANSLUCENT DOUBLESIDED U2 V2: what each crate's copy of the first polygon shows
+    for crate in 0 1 2 3 4 5; do
+      printf 'dialog select objects %s\ndialog expect-checked translucent %s\n' "$crate" "$1"
+      printf 'dialog expect-checked doubleSided %s\ndialog expect-text u2 %s\ndialog expect-text v2 %s\n' \
+        "$2" "$3" "$4"
+    done
+  }
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+select-object Crate 3
+dialog expect-rows objects 6
+dialog select objects 0
+dialog expect-checked translucent 0
+dialog expect-checked doubleSided 0
+dialog click translucent
+dialog set-text u2 0.5
+dialog select objects 1
+dialog expect-checked translucent 0
+dialog expect-text u2 0.585938
+dialog click doubleSided
+dialog set-text v2 0.25
+dialog end IDOK
+command 32894
+expect-modified 1
+file $work/edited.rif
+command FileSaveas
+open $work/edited.rif
+select-object Crate 5
+$(shown 1 1 0.5 0.25)
+dialog end IDCANCEL
+command 32894
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 29 ]] || fail "not every value was checked"
+  ;;
+studio-texel-limit)
+  # The crate's texture is 128 texels wide: a coordinate of 3e36 would be written as infinity.
+  # Typed into the studio it is refused with the studio's own message, owned by the studio; 1e36
+  # (1.28e38 texels) is taken. Scale UV by 4e36 keeps every pair it would carry there (u2 would
+  # be 3.125e36). Saved and opened again, the level opens without a word about numbers and shows
+  # what was taken.
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+select-polygons Crate 0 1
+dialog set-text u 4e36
+dialog end IDOK
+command 32957
+dialog expect-text u2 0.78125
+dialog set-text u2 3e36
+dialog expect-text u2 0.78125
+dialog set-text v2 1e36
+dialog end IDOK
+message IDOK Please enter a number.
+command 32894
+file $work/edited.rif
+command FileSaveas
+open $work/edited.rif
+select-polygons Crate 0 1
+dialog expect-text u2 0.78125
+dialog expect-text v2 1e+36
+dialog end IDCANCEL
+command 32894
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  [[ $(grep -c '^message: ' "$work/log.txt") == 1 ]] || fail "not one message: $(grep '^message: ' "$work/log.txt")"
+  has "message: Please enter a number."
+  grep -q '^message-window: owned by TexturePolygons' "$work/log.txt" ||
+    fail "the message is not owned by the studio: $(grep '^message-window: ' "$work/log.txt")"
+  [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 4 ]] || fail "not every value was checked"
+  ;;
 *)
   echo "unknown case $case_name"
   exit 2

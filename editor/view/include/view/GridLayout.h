@@ -8,8 +8,9 @@
 namespace view {
 
 struct GridLine {
-    int nScreen; // x of a vertical line, y of a horizontal one
-    int nValue;  // the world value shown as its label
+    int nScreen;    // x of a vertical line, y of a horizontal one
+    int nValue;     // the world value shown as its label
+    bool bLabelled; // the value holds in a label: a 32-bit integer, as a level's positions
 };
 
 // The factor (1, 2, 4, ...) the steps are multiplied by so that neither axis has more than
@@ -19,7 +20,9 @@ float GridFactor(float w, float h, float spacingX, float spacingY);
 
 // The lines of one axis: world values k x step for k from trunc(a1 / step) to trunc(a2 / step)
 // (either way round), each placed at trunc((v - a1) x (hi - lo) / (a2 - a1)) + lo. Empty when
-// the step is not positive or the span is zero.
+// the step is not positive or the span is zero. A line too far off the pane for an int to place
+// is left out; a line whose value no 32-bit integer holds is drawn without a label (its value
+// would read as some other number), and its nValue is 0.
 std::vector<GridLine> GridLines(float a1, float a2, float step, int lo, int hi);
 
 // The world axes (0 x, 1 y, 2 z) running across and down an orthographic pane: x and y for
@@ -34,6 +37,10 @@ GridAxes GridAxesOf(int projection);
 struct LabelBox {
     int left, top, right, bottom;
 };
+
+// The baseline of the labels along one edge of a pane: 10 pixels in from the edge, or the
+// font's ascent when that is more, so that a label of any font stands whole inside the pane.
+int GridLabelBaseline(int edge, int ascent);
 
 // Whether a grid label in `label` may be drawn: whole inside the pane (so no label is shown
 // cut at its edge) and clear, by `gap` pixels, of the pane's own texts (its title, the current

@@ -69,8 +69,10 @@ public:
     void OnFlagClicked();
     void OnCoordinateEdited();
     void OnCoordinateLeft(int field);
-    // An up-down stepped (+1 up, -1 down): the coordinate moves by 1/256 from its shown value.
+    // An up-down stepped (+1 up, -1 down): the coordinate becomes the up-down's position before
+    // the step over 256, and the position steps (0 to 256).
     void OnUpDown(int field, int step);
+    int UpDownPosition(int field) const { return m_upDownPositions[std::size_t(field)]; }
 
     QComboBox* Objects() const { return m_objects; }
     QComboBox* Polygons() const { return m_polygons; }
@@ -94,9 +96,11 @@ private:
     std::array<QToolButton*, 16> m_updowns{};
     std::array<float, 8> m_coords{};
     std::array<bool, 8> m_badField{};
+    std::array<int, 8> m_upDownPositions{}; // one up-down per coordinate
     // The text each field was last given: a field still showing it keeps its exact value
     // rather than the rounded one its text holds.
     std::array<QString, 8> m_shownText{};
+    std::array<float, 8> m_shownValue{}; // the value each field was last given
     int m_nErrorsShown = 0;
     bool m_bShowing = false;
 };

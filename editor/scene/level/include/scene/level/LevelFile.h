@@ -90,10 +90,16 @@ struct LevelRead {
     UnsavedChunks unsaved;
     explicit operator bool() const { return scene != nullptr; }
 };
+// Whether a reader needs the pictures of the level's textures. The editor and the tools that
+// draw, or that record the pictures' sizes in a level, load them (and report those that cannot
+// be opened); a tool that only lists, counts, renames or resaves skips them: no picture is
+// looked for or reported, and the sizes the level stores are kept.
+enum class LevelPictures { Load, Skip };
+
 // Reads and loads the level with the given devices (both may be NULL: the scene then keeps
 // every record without drawing or sounding).
 LevelRead ReadLevelFile(const std::string& path, IDirect3DDevice7* device = nullptr,
-                        IDirectSound* sound = nullptr);
+                        IDirectSound* sound = nullptr, LevelPictures pictures = LevelPictures::Load);
 
 // Writes the scene, compressed, through a temporary file that replaces the old one only once it
 // is complete. False when the scene declined (no textures, and the designer said no) or the

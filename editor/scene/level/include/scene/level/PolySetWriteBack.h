@@ -20,7 +20,9 @@ struct PolySetWriteBack {
 // from, and rebuilds the vertex buffers of the objects touched. A set that does not match the
 // scene's selection (another group, polygon or corner count) changes nothing. A polygon whose
 // shape several objects place comes once for each of them: what any copy changed is written,
-// and the copies left as they were change nothing.
+// field by field (each coordinate, each flag, the image), and the copies left as they were
+// change nothing; where two copies changed the same field, the later copy's value stands. A
+// coordinate or image that would make the polygon's texels overflow a float is not written.
 PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set);
 
 // The texture-list name of an image name: a leading "graphics\" (any case) is dropped, since

@@ -128,7 +128,12 @@ public:
     bool BeginRender(std::uint32_t flags);
     bool EndRender(std::uint32_t flags);
     // Makes the first module that holds the camera current; nothing changes when none does.
+    // Called after the camera jumped (an open, a Goto).
     void FindCurrentModule();
+    // Follows a camera that moved on: the current module when it still holds the camera, else
+    // the first of its neighbours that does, else the first module that does; nothing changes
+    // without a current module or when no module holds the camera.
+    void TrackCurrentModule();
     std::string GetCurrentModuleName() const;
     // Makes `module` current and recomputes the visible region from its visual modules.
     void SetCurrentModule(CZorObject2* module);
@@ -236,7 +241,6 @@ private:
     void JoinRayHit(std::uint32_t flags, std::uint32_t type, void* item, CZorObject2* owner);
     int CountSelectedPolygonNodes() const;
     void UpdateVisibilitySphere(const CZorObject2* object);
-    void TrackCurrentModule();
     CZorObject2* FirstModuleHoldingCamera() const;
     void ComputeSphereVisibility();
     // Each sphere from its object's box as it stands now (CZorObject2::GetBoundingSphere).

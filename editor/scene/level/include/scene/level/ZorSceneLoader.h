@@ -62,6 +62,9 @@ public:
     std::uint64_t LastWorldVertices() const { return m_nWorldVertices; }
     // The chunks of the last level loaded that a save of its scene would not write back.
     const scene::UnsavedChunks& Unsaved() const { return m_unsaved; }
+    // Whether the scenes made from now on read their textures' pictures (the default). Off for
+    // a reader that never draws: see CZorTextureList::SetLoadsPictures.
+    void SetLoadsPictures(bool load);
 
 private:
     bool ReadShape(RIFITEM* item);
@@ -69,6 +72,7 @@ private:
     void ReadSpecialObjects(RIFITEM* speclobj);
     void LinkLoadedItems();
     void Discard();
+    CZorTextureList* NewTextureList() const;
 
     CZorShape* m_pShapes = nullptr;
     CZorObject2* m_pModules = nullptr;
@@ -93,6 +97,7 @@ private:
     std::uint32_t m_dwVersion = 1;
     std::string m_strModuleName;
     double m_dEnvScale = 1.0;
+    bool m_bLoadsPictures = true;
     Failure m_lastFailure = Failure::None;
     std::uint64_t m_nWorldVertices = 0;
     scene::UnsavedChunks m_unsaved;
