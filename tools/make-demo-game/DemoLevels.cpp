@@ -404,15 +404,9 @@ public:
         return m_scene->m_pModules ? m_scene->m_pModules->FindById(id) : nullptr;
     }
 
-    // Modules that see each other and neighbours with their doorways.
-    void link(const std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>>& visible,
-              const std::vector<std::tuple<std::uint32_t, std::uint32_t, Vec>>& doorways) {
-        for (const auto& [id, seen] : visible) {
-            std::vector<VISUALMODULE> entries;
-            for (std::uint32_t other : seen)
-                entries.push_back({other, module(other), 0, 0});
-            module(id)->SetVisualModules(entries.data(), static_cast<std::uint32_t>(entries.size()));
-        }
+    // Neighbours with their doorways. What each module sees is the detection's to say
+    // (detectVisualModules), as in a designer's level.
+    void link(const std::vector<std::tuple<std::uint32_t, std::uint32_t, Vec>>& doorways) {
         std::map<std::uint32_t, std::vector<ADJACENTMODULE>> adjacent;
         for (const auto& [a, b, entry] : doorways) {
             const Vec door = down(entry);
@@ -590,6 +584,19 @@ DemoTextures addTextures(LevelBuilder& level) {
     return t;
 }
 
+// Gives every module of the saved level the visual-module list that Scene > Generate Visual
+// Modules finds for it, so that game mode draws in the demo what it draws in a designer's level.
+void detectVisualModules(const fs::path& path) {
+    scene::LevelRead saved = scene::ReadLevelFile(path.string());
+    if (!saved)
+        throw std::runtime_error("cannot read back the level " + path.string() + ": " + saved.reason);
+    VisibilityDetector detector(*saved.scene, kDemoVisualRange);
+    if (!detector.RunReference())
+        throw std::runtime_error("cannot compute the visual modules of " + path.string());
+    detector.Apply(*saved.scene);
+    saveAsOpened(*saved.scene, path);
+}
+
 // The station: a hall, a corridor, a pump room with a pool and a window, and a store room,
 // joined by doorways. Sizes in game units (2000 is a person's height).
 void writeStation(const fs::path& path) {
@@ -644,8 +651,7 @@ void writeStation(const fs::path& path) {
     pumpModule->m_fAcousticB = 0.75f;
     CZorObject2* storeModule = level.place(storeShape, "Store", {16000, 0, 8000}, true, 4);
     storeModule->m_dwModuleFlags = MODULE_FLAG_DRAW_SKY;
-    level.link({{1, {2, 3}}, {2, {1, 3}}, {3, {2, 1, 4}}, {4, {3, 2}}},
-               {{1, 2, {8000, 0, 4000}}, {2, 3, {16000, 0, 4000}}, {3, 4, {20000, 0, 8000}}});
+    level.link({{1, 2, {8000, 0, 4000}}, {2, 3, {16000, 0, 4000}}, {3, 4, {20000, 0, 8000}}});
 
     // Objects: crates, pillars and lamps; one crate is turned and pre-lit.
     CZorObject2* crate1 = level.place(crateShape, "Crate 1", {1000, 0, 1000}, false, 101);
@@ -694,6 +700,7 @@ void writeStation(const fs::path& path) {
                                                           0, 0, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     scene.SetGlobalGenData(generators);
     level.save(path);
+    detectVisualModules(path);
 }
 
 // The cellar: one room and an alcove behind a doorway, a crate, a light, a spawn point, a sound
@@ -715,7 +722,7 @@ void writeCellar(const fs::path& path) {
     CZorObject2* main = level.place(cellarShape, "Cellar", {0, 0, 0}, true, 1);
     main->m_dwFlags |= OBJFLAG_BASE;
     level.place(alcoveShape, "Alcove", {1000, 0, 6000}, true, 2)->m_nAcousticA = 4;
-    level.link({{1, {2}}, {2, {1}}}, {{1, 2, {3000, 0, 6000}}});
+    level.link({{1, 2, {3000, 0, 6000}}});
     CZorObject2* box = level.place(crateShape, "Crate", {4000, 0, 1000}, false, 101);
     level.lamp(box, 0xFFFFD0A0u, 0xFF000000u, false);
     level.light({3000, 2500, 3000}, 0x00FFE0C0, 7000);
@@ -724,12 +731,12 @@ void writeCellar(const fs::path& path) {
     level.sound("Cellar Hum", "hum.wav", {3000, 2000, 3000}, 200, 5000, false);
     level.playerStart({2000, 1500, 2000}, 2);
     level.save(path);
+    detectVisualModules(path);
 }
 
 // The outpost: a level at the game's scale, about 76,000 by 34,000 units. A yard opens east
 // into a corridor and a hangar, the hangar through a wide opening into a depot; north of the
 // yard a passage and a long hall lead to a pump house behind a solid wall from the depot.
-// Its visual-module lists are those the editor's detection computes.
 void writeOutpost(const fs::path& path) {
     LevelBuilder level("outpost.rif");
     const DemoTextures t = addTextures(level);
@@ -806,13 +813,12 @@ void writeOutpost(const fs::path& path) {
     CZorObject2* pumpModule = level.place(pumpShape, "PumpHouse", {60000, 0, 23000}, true, 7);
     pumpModule->m_nAcousticA = 4;
     pumpModule->m_fAcousticB = 0.5f;
-    // Neighbours and their doorways; what each module sees is left to the detection below.
-    level.link({}, {{1, 2, {24000, 0, 12000}},
-                    {2, 3, {40000, 0, 12000}},
-                    {3, 4, {60000, 0, 12000}},
-                    {1, 5, {11500, 0, 24000}},
-                    {5, 6, {13000, 0, 31500}},
-                    {6, 7, {60000, 0, 31500}}});
+    level.link({{1, 2, {24000, 0, 12000}},
+                {2, 3, {40000, 0, 12000}},
+                {3, 4, {60000, 0, 12000}},
+                {1, 5, {11500, 0, 24000}},
+                {5, 6, {13000, 0, 31500}},
+                {6, 7, {60000, 0, 31500}}});
 
     int crates = 0;
     for (const Vec at : {Vec{2000, 0, 2000}, Vec{3400, 0, 2000}, Vec{2000, 0, 3400}, Vec{64000, 0, 4000},
@@ -877,16 +883,7 @@ void writeOutpost(const fs::path& path) {
                                                              90, 0, 0, 0, 0x7F, 0, 0, 0, 3,  0, 0, 0};
     scene.SetEnvironmentData(environment);
     level.save(path);
-
-    // What each module sees, as Scene > Generate Visual Modules finds it on the saved level.
-    scene::LevelRead saved = scene::ReadLevelFile(path.string());
-    if (!saved)
-        throw std::runtime_error("cannot read back the level " + path.string() + ": " + saved.reason);
-    VisibilityDetector detector(*saved.scene, kDemoVisualRange);
-    if (!detector.RunReference())
-        throw std::runtime_error("cannot compute the visual modules of " + path.string());
-    detector.Apply(*saved.scene);
-    saveAsOpened(*saved.scene, path);
+    detectVisualModules(path);
 }
 
 } // namespace

@@ -203,13 +203,19 @@ TEST_F(DemoLevels, StationLoadsAsBuilt) {
     for (CZorObject2* m = scene->m_pModules; m; m = m->m_pNext) {
         modules.push_back(m->GetName());
         ASSERT_NE(m->m_pShape, nullptr) << m->GetName();
-        EXPECT_GE(m->m_nVisualCount, 2u);
         ASSERT_GE(m->m_nAdjacentCount, 1u);
-        for (std::uint32_t i = 0; i < m->m_nVisualCount; ++i)
+        for (std::uint32_t i = 0; i < m->m_nVisualCount; ++i) {
             EXPECT_NE(m->m_pVisualModules[i].pObject, nullptr);
+            EXPECT_NE(m->m_pVisualModules[i].pObject, m) << "the detection never lists a module itself";
+        }
         for (std::uint32_t i = 0; i < m->m_nAdjacentCount; ++i) {
             const ADJACENTMODULE& a = m->m_pAdjacentModules[i];
             ASSERT_NE(a.pObject, nullptr);
+            // Seen through the doorway.
+            const VISUALMODULE* seen = m->m_pVisualModules;
+            EXPECT_TRUE(std::any_of(seen, seen + m->m_nVisualCount,
+                                    [&](const VISUALMODULE& v) { return v.pObject == a.pObject; }))
+                << m->GetName() << " does not see " << a.pObject->GetName();
             // The doorway lies on the boundary of both rooms' shapes as placed.
             for (CZorObject2* room : {m, a.pObject}) {
                 const CZorShape* shape = room->m_pShape;
@@ -348,9 +354,8 @@ TEST_F(DemoLevels, EveryTextureAndSoundTheLevelsNameIsInTheFolder) {
 }
 
 // The outpost is the level a new designer meets: at the game's scale, with every kind of item,
-// a wide opening between two modules and a solid wall between two others, and visual-module
-// lists that the editor's detection reproduces.
-TEST_F(DemoLevels, OutpostIsAtTheGameScaleAndItsListsAreTheDetectionsOwn) {
+// a wide opening between two modules and a solid wall between two others.
+TEST_F(DemoLevels, OutpostIsAtTheGameScaleAndSeesThroughOpeningsOnly) {
     auto scene = Load(Decompressed(Level(demo::kStartLevel)));
     ASSERT_TRUE(scene);
     float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
@@ -389,10 +394,29 @@ TEST_F(DemoLevels, OutpostIsAtTheGameScaleAndItsListsAreTheDetectionsOwn) {
     EXPECT_TRUE(sees("Depot", "Hangar"));
     EXPECT_FALSE(sees("Depot", "PumpHouse")) << "the wall between them is solid";
     EXPECT_FALSE(sees("PumpHouse", "Depot"));
-    VisibilityDetector detector(*scene, demo::kDemoVisualRange);
-    ASSERT_TRUE(detector.RunReference());
-    detector.Apply(*scene);
-    EXPECT_EQ(lists(*scene), stored);
+}
+
+// Game mode draws what the visual-module lists name: in every demo level they are what
+// Scene > Generate Visual Modules gives, as in a designer's level.
+TEST_F(DemoLevels, EveryLevelsListsAreTheDetectionsOwn) {
+    auto lists = [](const CZorScene2& s) {
+        std::map<std::string, std::vector<std::uint32_t>> seen;
+        for (CZorObject2* m = s.m_pModules; m; m = m->m_pNext)
+            for (std::uint32_t i = 0; i < m->m_nVisualCount; ++i)
+                seen[m->GetName()].push_back(m->m_pVisualModules[i].dwId);
+        return seen;
+    };
+    for (const std::string& name : demo::demoLevels()) {
+        SCOPED_TRACE(name);
+        auto scene = Load(Decompressed(Level(name)));
+        ASSERT_TRUE(scene);
+        const auto stored = lists(*scene);
+        EXPECT_FALSE(stored.empty());
+        VisibilityDetector detector(*scene, demo::kDemoVisualRange);
+        ASSERT_TRUE(detector.RunReference());
+        detector.Apply(*scene);
+        EXPECT_EQ(lists(*scene), stored);
+    }
 }
 
 // The first module whose box holds the point strictly inside, walking every module in order.

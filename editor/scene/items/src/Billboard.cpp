@@ -271,8 +271,9 @@ bool CBillboard::HitTestRay(const float start[3], const float end[3]) {
 }
 
 bool CBillboard::HitTestBox(const float upper[3], const float lower[3]) {
+    // A face counts as inside: a spawn point standing on a module's floor has its position there.
     for (int i = 0; i < 3; ++i)
-        if (!(lower[i] < m_vPosition[i] && m_vPosition[i] < upper[i]))
+        if (!(lower[i] <= m_vPosition[i] && m_vPosition[i] <= upper[i]))
             return false;
     return true;
 }

@@ -178,12 +178,19 @@ TEST(Billboard, FacingAndSpin) {
     spinner.Animate(eye, 0, 500000);
     EXPECT_NEAR(spinner.m_fSpinAngle, 0.5f * kPi, 1e-5f);
 
-    // On a face of the visible region: not drawn in game mode.
-    platform::gfx::clearRecording();
-    regionMin[0] = 0;
-    spinner.Animate(eye, 0, 1);
-    for (const std::string& call : platform::gfx::recordedCalls())
-        EXPECT_EQ(call.find("DrawPrimitiveVB"), std::string::npos) << call;
+    // On a face of the visible region (standing on a module's floor): drawn in game mode; just
+    // outside it: not drawn.
+    for (const auto& [at, drawn] : {std::pair{0.0f, true}, std::pair{0.001f, false}}) {
+        SCOPED_TRACE(at);
+        platform::gfx::clearRecording();
+        regionMin[0] = at;
+        spinner.Animate(eye, 0, 1);
+        const std::vector<std::string> calls = platform::gfx::recordedCalls();
+        EXPECT_EQ(
+            std::any_of(calls.begin(), calls.end(),
+                        [](const std::string& c) { return c.find("DrawPrimitiveVB") != std::string::npos; }),
+            drawn);
+    }
     g_RenderContext = RENDERCONTEXT{};
 }
 

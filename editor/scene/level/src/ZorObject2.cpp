@@ -598,6 +598,33 @@ void CZorObject2::GetVisualModulesBounds(float upper[3], float lower[3]) const {
     }
 }
 
+void CZorObject2::GetDrawnRegionBounds(float upper[3], float lower[3]) const {
+    GetVisualModulesBounds(upper, lower);
+    for (int a = 0; a < 3; ++a) {
+        upper[a] = std::max(upper[a], m_vMax[a]);
+        lower[a] = std::min(lower[a], m_vMin[a]);
+    }
+}
+
+void CZorObject2::GetBoundingSphere(float centre[3], float& radius) const {
+    bool boxed = true;
+    for (int a = 0; a < 3; ++a)
+        boxed = boxed && m_vMin[a] <= m_vMax[a] && std::isfinite(m_vMax[a] - m_vMin[a]);
+    if (!boxed) {
+        std::copy(m_vPosition, m_vPosition + 3, centre);
+        radius = m_pShape ? m_pShape->m_fRadius : 0.0f;
+        return;
+    }
+    float squared = 0;
+    for (int a = 0; a < 3; ++a) {
+        centre[a] = m_vMin[a] + (m_vMax[a] - m_vMin[a]) * 0.5f;
+        const float half = (m_vMax[a] - m_vMin[a]) * 0.5f;
+        squared += half * half;
+    }
+    // Rounded up a little, so that a corner of the box never falls just outside.
+    radius = std::sqrt(squared) * 1.0001f + 0.01f;
+}
+
 // Calls `visit(polygon, hit)` for each polygon of the shape in chain order, testing the ray
 // against the two triangles the polygon is drawn with (a fan from vertex 0); stops when
 // `visit` returns false. False when the buffer cannot be read.
@@ -731,8 +758,9 @@ bool CZorObject2::HitTestRay(const float start[3], const float end[3]) {
 }
 
 bool CZorObject2::HitTestBox(const float upper[3], const float lower[3]) {
+    // A face counts as inside: an object standing on a module's floor has its position there.
     for (int a = 0; a < 3; ++a)
-        if (!(m_vPosition[a] < upper[a] && m_vPosition[a] > lower[a]))
+        if (!(m_vPosition[a] <= upper[a] && m_vPosition[a] >= lower[a]))
             return false;
     return true;
 }

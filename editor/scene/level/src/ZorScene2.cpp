@@ -284,11 +284,11 @@ void CZorScene2::RebuildVisibilitySpheres() {
         for (CZorObject2* o = chain; o; o = o->m_pNext, ++i) {
             if (o->PrepareVertexBuffers())
                 toFill.push_back(o);
-            std::memcpy(&m_pSphereCentres[i * 3], o->m_vPosition, 3 * sizeof(float));
-            m_pSphereRadii[i] = o->m_pShape ? o->m_pShape->m_fRadius : 0.0f;
             m_pSphereResults[i] = 0;
         }
     FillVertexBuffersOf(toFill);
+    // The spheres hold the objects' boxes, known once the buffers are filled.
+    RefreshSpheres();
     m_nSpawnPoints = 0;
     for (CZorSpawnPoint2* s = m_pSpawnPoints; s; s = s->m_pNext) {
         s->LoadTexture();

@@ -142,7 +142,7 @@ void CZorScene2::TurnCamera(float yaw, float pitch) {
 void CZorScene2::SetCurrentModule(CZorObject2* module) {
     m_pCurrentModule = module;
     if (module) {
-        module->GetVisualModulesBounds(m_vVisibleMax, m_vVisibleMin);
+        module->GetDrawnRegionBounds(m_vVisibleMax, m_vVisibleMin);
     } else {
         for (int a = 0; a < 3; ++a) {
             m_vVisibleMax[a] = -1000000.0f;

@@ -511,8 +511,8 @@ void CZorScene2::UpdateVisibilitySphere(const CZorObject2* object) {
     for (CZorObject2* chain : {m_pModules, m_pObjects})
         for (CZorObject2* o = chain; o; o = o->m_pNext, ++i)
             if (o == object) {
-                if (i < m_nSpheres && m_pSphereCentres)
-                    std::memcpy(&m_pSphereCentres[i * 3], o->m_vPosition, 3 * sizeof(float));
+                if (i < m_nSpheres && m_pSphereCentres && m_pSphereRadii)
+                    o->GetBoundingSphere(&m_pSphereCentres[i * 3], m_pSphereRadii[i]);
                 return;
             }
 }

@@ -45,11 +45,18 @@ float SquaredDistance(const float a[3], const float b[3]) {
 
 // Alpha blending on for the billboards, with the factors under which their icons' alpha
 // shows: a device left at its defaults (ONE, ZERO) would paint the transparent corners too.
+// Their back faces culled: a double-sided polygon drawn last leaves culling off, and both
+// sides of an icon would then be blended in, so the icons would look different whenever
+// culling left out the farthest item.
 void EnableBillboardBlending(IDirect3DDevice7* device) {
     device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
     g_RenderContext.dwAlphaBlending = 1;
+    if (g_RenderContext.dwCullMode != D3DCULL_CW) {
+        device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+        g_RenderContext.dwCullMode = D3DCULL_CW;
+    }
 }
 
 // One list reused by every sorted drawing, so a redraw does not allocate once it has grown.
@@ -128,9 +135,21 @@ SceneStatusHook SetSceneStatusHook(SceneStatusHook hook, void* context) {
     return previous;
 }
 
+void CZorScene2::RefreshSpheres() {
+    if (!m_pSphereCentres || !m_pSphereRadii)
+        return;
+    std::uint32_t i = 0;
+    for (CZorObject2* chain : {m_pModules, m_pObjects})
+        for (CZorObject2* o = chain; o && i < m_nSpheres; o = o->m_pNext, ++i)
+            o->GetBoundingSphere(&m_pSphereCentres[i * 3], m_pSphereRadii[i]);
+}
+
 void CZorScene2::ComputeSphereVisibility() {
     if (!m_nSpheres || !m_pSphereCentres || !m_pSphereRadii || !m_pSphereResults)
         return;
+    // Whatever changed an object's box since the spheres were built (a turn, a vertex edit, a
+    // new device), a sphere that no longer holds its object would cut it out of the picture.
+    RefreshSpheres();
     // Kept between frames: the sphere count rarely changes, so the copy does not allocate.
     static std::vector<D3DVECTOR> centres;
     centres.resize(m_nSpheres);

@@ -720,8 +720,11 @@ TEST_F(SceneRenderTest, PrepareGameModePointsTheContextAtTheScene) {
     EXPECT_EQ(g_RenderStats.dwStaticLights, 4u); // the lights count their own
     EXPECT_EQ(scene->m_fSpeedFactor, 1.0f);
     EXPECT_EQ(g_status, std::vector<std::string>{"Ready..."});
-    // A module without visual modules gives an empty region.
-    EXPECT_LT(scene->m_vVisibleMax[0], scene->m_vVisibleMin[0]);
+    // A module without visual modules gives its own box as the region.
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(scene->m_vVisibleMax[a], holder->m_vMax[a]);
+        EXPECT_EQ(scene->m_vVisibleMin[a], holder->m_vMin[a]);
+    }
 
     // Outside every module the previous current module stays.
     Camera(5000, 5000, 5000);
@@ -752,21 +755,28 @@ TEST_F(SceneRenderTest, LostCameraHasNoModuleName) {
     EXPECT_EQ(scene->GetCurrentModuleName(), "Atrium");
 }
 
-TEST_F(SceneRenderTest, GameFrameDrawsTheCurrentModuleItsVisualModulesAndTheObjectsInside) {
+// The detection never lists a module as visible from itself: what stands in the current
+// module is drawn all the same, and an object standing on a face of a drawn module's box (on its
+// floor) counts as standing in it.
+TEST_F(SceneRenderTest, GameFrameDrawsTheCurrentModuleItsVisualModulesAndTheObjectsStandingInThem) {
     CZorObject2* current = Add(true, 0, 0, 0, 4, 100);
     CZorObject2* seen = Add(true, 500, 0, 0, 3, 100);
-    Add(true, 5000, 0, 0, 4, 100);                  // not visual: not drawn
-    CZorObject2* inside = Add(false, 450, 0, 0, 3); // inside the region of `seen`
-    Add(false, -50, 0, 0, 4);                       // inside `current`, which is not in its own list
+    Add(true, 5000, 0, 0, 4, 100);  // not visual: not drawn
+    Add(false, 450, 0, 0, 3);       // inside `seen`
+    Add(false, -50, 0, 0, 4);       // inside `current`, which is not in its own list
+    Add(false, 500, -100, 0, 3);    // on the floor of `seen`
+    Add(false, 5000, 0, 0, 4);      // inside the module that is not drawn
+    Add(false, 500, -100.5f, 0, 3); // just below the floor of `seen`
     SetVisual(current, {seen});
     Camera(0, 0, 0);
     scene->PrepareGameMode();
     ASSERT_EQ(scene->m_pCurrentModule, current);
     clearRecording();
     scene->RenderGame(RF_FULLTEXTURING, 16000);
-    EXPECT_EQ(Draws(), (std::vector<std::string>{"DrawPrimitiveVB(TRIANGLEFAN, 0, 4)",
-                                                 "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)",
-                                                 "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)"}));
+    EXPECT_EQ(Draws(), (std::vector<std::string>{
+                           "DrawPrimitiveVB(TRIANGLEFAN, 0, 4)", "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)",
+                           "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)", "DrawPrimitiveVB(TRIANGLEFAN, 0, 4)",
+                           "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)"}));
     EXPECT_TRUE(
         InOrder(recordedCalls(),
                 {"SetMaterial", "SetRenderState(COLORVERTEX, 1)", "SetRenderState(DIFFUSEMATERIALSOURCE, 1)",
@@ -774,12 +784,11 @@ TEST_F(SceneRenderTest, GameFrameDrawsTheCurrentModuleItsVisualModulesAndTheObje
                  "SetRenderState(DIFFUSEMATERIALSOURCE, 0)", "SetRenderState(AMBIENTMATERIALSOURCE, 1)",
                  "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)", "SetMaterial", "SetRenderState(ALPHABLENDENABLE, 1)",
                  "SetRenderState(SRCBLEND, 5)", "SetRenderState(DESTBLEND, 6)"}));
-    EXPECT_EQ(g_RenderStats.dwObjects, 3u);
-    EXPECT_EQ(g_RenderStats.dwPolygons, 3u);
-    EXPECT_EQ(g_RenderStats.dwVertices, 10u);
+    EXPECT_EQ(g_RenderStats.dwObjects, 5u);
+    EXPECT_EQ(g_RenderStats.dwPolygons, 5u);
+    EXPECT_EQ(g_RenderStats.dwVertices, 17u);
     EXPECT_EQ(g_RenderContext.dwAlphaBlending, 1u); // stays on at the end of the frame
     EXPECT_EQ(scene->m_dwLastFrameMicroseconds, 16000u);
-    (void)inside;
 }
 
 TEST_F(SceneRenderTest, GameFrameFollowsTheCameraIntoTheNextModule) {
@@ -956,8 +965,8 @@ TEST(ScenePixels, ClearTexelsShowTheBackgroundInTheFirstFrameOfANewDevice) {
 }
 
 TEST_F(SceneRenderTest, GameFrameDrawsMarkersOnlyInsideTheRegionAndUnfiltered) {
+    // Not in its own visual list, as the detection leaves every module: its box is the region.
     CZorObject2* room = Add(true, 0, 0, 0, 3, 100);
-    SetVisual(room, {room});
     Camera(0, 0, 0);
     scene->PrepareGameMode();
     ASSERT_EQ(scene->m_pCurrentModule, room);
@@ -969,6 +978,7 @@ TEST_F(SceneRenderTest, GameFrameDrawsMarkersOnlyInsideTheRegionAndUnfiltered) {
     } cases[] = {
         {"inside the region", 10, 0, true},
         {"filtered out", 10, RF_HIDEGENERATORS, false},
+        {"on a face of the region", 100, 0, true},
         {"outside the region", 500, 0, false},
     };
     for (const auto& c : cases) {

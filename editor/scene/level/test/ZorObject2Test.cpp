@@ -515,6 +515,8 @@ TEST_F(ObjectTest, RubberBandMustHoldTheWholeBox) {
 
     const float upper[3] = {1, 1, 1}, lower[3] = {-1, -1, -1};
     EXPECT_TRUE(r.object->HitTestBox(upper, lower));
-    r.object->m_vPosition[2] = 1; // on the face: not strictly inside
+    r.object->m_vPosition[2] = 1; // on the face, as an object standing on a floor
+    EXPECT_TRUE(r.object->HitTestBox(upper, lower));
+    r.object->m_vPosition[2] = 1.001f;
     EXPECT_FALSE(r.object->HitTestBox(upper, lower));
 }

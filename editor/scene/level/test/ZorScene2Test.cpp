@@ -243,8 +243,14 @@ TEST(Scene, DeviceChangesReleaseAndRebuildBuffers) {
     scene.m_pObjects = loose; // no shape
     scene.RebuildVisibilitySpheres();
     ASSERT_EQ(scene.m_nSpheres, 2u);
-    EXPECT_EQ(scene.m_pSphereCentres[0], 50);
-    EXPECT_EQ(scene.m_pSphereRadii[0], shape->m_fRadius);
+    // The sphere holds the room's box as placed; the object without a shape has none.
+    float reach = 0;
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_FLOAT_EQ(scene.m_pSphereCentres[a], (room->m_vMin[a] + room->m_vMax[a]) / 2) << a;
+        reach += (room->m_vMax[a] - room->m_vMin[a]) * (room->m_vMax[a] - room->m_vMin[a]) / 4;
+    }
+    EXPECT_GE(scene.m_pSphereRadii[0], std::sqrt(reach));
+    EXPECT_LT(scene.m_pSphereRadii[0], std::sqrt(reach) + 0.1f);
     EXPECT_EQ(scene.m_pSphereRadii[1], 0);
     EXPECT_EQ(scene.m_vBoxMax[0], 51);
     EXPECT_NE(room->m_pVertexBuffer, nullptr);

@@ -46,7 +46,7 @@ public:
     // The billboard as a sphere of its radius against the line through start and end. A
     // segment of length zero has no direction and hits nothing.
     bool HitTestRay(const float start[3], const float end[3]) override;
-    // Position strictly inside the box.
+    // Position inside the box, a face included.
     bool HitTestBox(const float upper[3], const float lower[3]) override;
 
     // Applies a selection mode (SEL_INTERSECT, SEL_ADD, SEL_SUBTRACT or replace) to a hit.

@@ -105,6 +105,13 @@ public:
     std::uint32_t SelectAllPolygons(bool on);
     CZorObject2* FindModuleAt(const float point[3]);
     void GetVisualModulesBounds(float upper[3], float lower[3]) const;
+    // The box game mode draws in while this module is current: its own box and its visual
+    // modules' boxes. The detection never lists a module as visible from itself, so the
+    // visual modules alone would leave out everything standing in the module.
+    void GetDrawnRegionBounds(float upper[3], float lower[3]) const;
+    // A sphere that holds the whole object as placed: centred on its box, reaching its corners.
+    // Without a box (no vertices built) the position and the shape's radius.
+    void GetBoundingSphere(float centre[3], float& radius) const;
 
     bool IsModule() const { return (m_dwFlags & OBJFLAG_MODULE) != 0; }
     // Replaces the vertex intensities (NULL or 0 clears them).

@@ -243,6 +243,8 @@ private:
     void UpdateVisibilitySphere(const CZorObject2* object);
     CZorObject2* FirstModuleHoldingCamera() const;
     void ComputeSphereVisibility();
+    // Each sphere from its object's box as it stands now (CZorObject2::GetBoundingSphere).
+    void RefreshSpheres();
     MotionClock m_MotionClock;
     std::uint64_t m_qwLastMotionTime = 0;
     bool m_bMotionClockStarted = false;
