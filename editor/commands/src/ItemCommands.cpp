@@ -234,9 +234,10 @@ void CItemCommands::OnGotoGenerator() {
     if (!node)
         return;
     auto* spawnPoint = static_cast<CZorSpawnPoint2*>(node->GetItem());
+    float position[3];
     for (int i = 0; i < 3; ++i)
-        scene->m_vCameraPos[i] = spawnPoint->m_vPosition[i] - kGotoDistance * scene->m_vViewDir[i];
-    scene->FindCurrentModule();
+        position[i] = spawnPoint->m_vPosition[i] - kGotoDistance * scene->m_vViewDir[i];
+    scene->MoveCameraTo(position);
     m_window.CentrePanesOn(scene->m_vCameraPos, true);
     Edited(CLevelDocument::EditDisplay);
 }

@@ -176,9 +176,7 @@ void CObjectCommands::OnGotoPosition() {
         if (!name || !findItemPosition(*scene, *name, target))
             return; // no item of that name: the camera stays
     }
-    std::copy(target, target + 3, scene->m_vCameraPos);
-    // A jump can land anywhere: the module that now holds the camera is looked for in them all.
-    scene->FindCurrentModule();
+    scene->MoveCameraTo(target);
     m_window.CentrePanesOn(target, m_window.IsCameraLocked());
     Edited(CLevelDocument::EditDisplay);
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <platform/FloatRange.h>
 #include <platform/GameText.h>
 #include <scene/LevelRange.h>
 #include <scene/ZorPolygon2.h>
@@ -27,10 +28,8 @@ bool AllFinite(const float* values, std::size_t count) {
 }
 
 bool TexelFits(double coordinate, std::int32_t size) {
-    // As the writer turns it into texels: the product rounded to a float, which stays finite
-    // below the midpoint between the largest float and 2^128.
-    constexpr double kFirstInfinite = 0x1.ffffffp127;
-    return std::isfinite(coordinate) && std::fabs(coordinate * size) < kFirstInfinite;
+    // As the writer turns it into texels: the product rounded to a float.
+    return std::isfinite(coordinate) && platform::roundsToFiniteFloat(coordinate * size);
 }
 
 bool TexelCoordinateFits(const CZorPolygon2& polygon, std::size_t index, float value) {

@@ -586,44 +586,35 @@ void CSceneView::DrawGrid(HDC hdc, ViewPane& pane) {
     // reads as one number.
     std::vector<view::LabelBox> drawn;
     const int apart = QFontMetrics(m_hGridFont).horizontalAdvance(QLatin1Char(' '));
-    auto drawLabel = [&](const view::LabelBox& box, int x, int y, const char* label, bool turned) {
-        if (!view::GridLabelFits(box, paneBox, reserved, 2) ||
-            !view::GridLabelFits(box, paneBox, drawn, apart))
-            return;
-        view::TextOutCentredBaseline(*dc, x, y, label, turned);
-        drawn.push_back(box);
+    // The labels of one axis along one edge of the pane, in the font selected now. The
+    // baseline stands far enough in for the font's ascent: a taller font than the default would
+    // otherwise put every label's top outside the pane. Turned a quarter, the text runs up the
+    // pane, its ascent to the left of the baseline.
+    auto drawLabels = [&](const std::vector<view::GridLine>& lines, int edge, bool turned) {
+        const QFontMetrics metrics(p.font());
+        const int baseline = view::GridLabelBaseline(edge, metrics.ascent());
+        char label[32];
+        for (const view::GridLine& line : lines) {
+            if (!line.bLabelled)
+                continue;
+            std::snprintf(label, sizeof label, "%d", line.nValue);
+            const int half = metrics.horizontalAdvance(QString::fromLatin1(label)) / 2;
+            const view::LabelBox box =
+                turned ? view::LabelBox{baseline - metrics.ascent(), line.nScreen - half - 1,
+                                        baseline + metrics.descent(), line.nScreen + half}
+                       : view::LabelBox{line.nScreen - half, baseline - metrics.ascent(),
+                                        line.nScreen + half + 1, baseline + metrics.descent()};
+            if (!view::GridLabelFits(box, paneBox, reserved, 2) ||
+                !view::GridLabelFits(box, paneBox, drawn, apart))
+                continue;
+            view::TextOutCentredBaseline(*dc, turned ? baseline : line.nScreen,
+                                         turned ? line.nScreen : baseline, label, turned);
+            drawn.push_back(box);
+        }
     };
-    char label[32];
-    {
-        // The baseline stands far enough in for the font's ascent: a taller font than the
-        // default would otherwise put every label's top above the pane.
-        const QFontMetrics metrics(p.font());
-        const int baseline = view::GridLabelBaseline(pane.rcView.top, metrics.ascent());
-        for (const view::GridLine& line : columns) {
-            if (!line.bLabelled)
-                continue;
-            std::snprintf(label, sizeof label, "%d", line.nValue);
-            const int half = metrics.horizontalAdvance(QString::fromLatin1(label)) / 2;
-            drawLabel({line.nScreen - half, baseline - metrics.ascent(), line.nScreen + half + 1,
-                       baseline + metrics.descent()},
-                      line.nScreen, baseline, label, false);
-        }
-    }
+    drawLabels(columns, pane.rcView.top, false);
     dc->SelectFont(m_hVertFont);
-    {
-        // Turned a quarter: the text runs up the pane, its ascent to the left of the baseline.
-        const QFontMetrics metrics(p.font());
-        const int baseline = view::GridLabelBaseline(pane.rcView.left, metrics.ascent());
-        for (const view::GridLine& line : rows) {
-            if (!line.bLabelled)
-                continue;
-            std::snprintf(label, sizeof label, "%d", line.nValue);
-            const int half = metrics.horizontalAdvance(QString::fromLatin1(label)) / 2;
-            drawLabel({baseline - metrics.ascent(), line.nScreen - half - 1, baseline + metrics.descent(),
-                       line.nScreen + half},
-                      baseline, line.nScreen, label, true);
-        }
-    }
+    drawLabels(rows, pane.rcView.left, true);
     p.restore();
 }
 

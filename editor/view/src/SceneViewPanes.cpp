@@ -276,10 +276,8 @@ void CSceneView::FollowCamera() {
 void CSceneView::GotoPoint(const float position[3]) {
     // The camera and every pane's centre land on the item itself, and the current module is
     // the one there.
-    if (m_pScene) {
-        std::copy(position, position + 3, m_pScene->m_vCameraPos);
-        m_pScene->FindCurrentModule();
-    }
+    if (m_pScene)
+        m_pScene->MoveCameraTo(position);
     CentrePanesOn(position, true);
     RenderAll(true, 0, true);
 }

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <platform/FloatRange.h>
 #include <platform/GameTextQt.h>
 #include <platform/Prompts.h>
 #include <platform/WindowMessages.h>
@@ -34,8 +35,7 @@ bool TexelsFinite(float value, const POLYREC& polygon, int field) {
     std::uint32_t size = image ? (field % 2 ? image->dwHeight : image->dwWidth) : 0;
     if (size == 0 || size > 0x7FFFFFFFu)
         size = kNoImageSize;
-    constexpr double kFirstInfinite = 0x1.ffffffp127; // the midpoint between the largest float and 2^128
-    return std::isfinite(value) && std::fabs(double(value) * size) < kFirstInfinite;
+    return std::isfinite(value) && platform::roundsToFiniteFloat(double(value) * size);
 }
 
 } // namespace

@@ -177,6 +177,11 @@ void CZorScene2::FindCurrentModule() {
         SetCurrentModule(module);
 }
 
+void CZorScene2::MoveCameraTo(const float position[3]) {
+    std::copy(position, position + 3, m_vCameraPos);
+    FindCurrentModule();
+}
+
 std::string CZorScene2::GetCurrentModuleName() const {
     if (!m_pCurrentModule)
         return "lost : press 'R' to rescan";

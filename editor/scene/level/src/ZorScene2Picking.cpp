@@ -470,7 +470,6 @@ void CZorScene2::MoveSelection(float dx, float dy, float dz) {
             if (!ObjectMoveFits(*object, dx, dy, dz))
                 break;
             object->MoveBy(dx, dy, dz);
-            UpdateVisibilitySphere(object);
             break;
         }
         case SELITEM_LIGHT:
@@ -503,18 +502,8 @@ void CZorScene2::MoveSelection(float dx, float dy, float dz) {
             break;
         }
     }
-}
-
-void CZorScene2::UpdateVisibilitySphere(const CZorObject2* object) {
-    // The game-mode culling finds a moved object where it now is, not where it was loaded.
-    std::uint32_t i = 0;
-    for (CZorObject2* chain : {m_pModules, m_pObjects})
-        for (CZorObject2* o = chain; o; o = o->m_pNext, ++i)
-            if (o == object) {
-                if (i < m_nSpheres && m_pSphereCentres && m_pSphereRadii)
-                    o->GetBoundingSphere(&m_pSphereCentres[i * 3], m_pSphereRadii[i]);
-                return;
-            }
+    // The culling finds a moved object where it now is, not where it was loaded.
+    RefreshSpheres();
 }
 
 std::uint32_t CZorScene2::FindUntexturedPolygons() {

@@ -130,12 +130,16 @@ public:
     // Makes the first module that holds the camera current; nothing changes when none does.
     // Called after the camera jumped (an open, a Goto).
     void FindCurrentModule();
+    // Puts the camera at `position`, a jump anywhere in the level: the current module becomes
+    // the one holding it there.
+    void MoveCameraTo(const float position[3]);
     // Follows a camera that moved on: the current module when it still holds the camera, else
     // the first of its neighbours that does, else the first module that does; nothing changes
     // without a current module or when no module holds the camera.
     void TrackCurrentModule();
     std::string GetCurrentModuleName() const;
-    // Makes `module` current and recomputes the visible region from its visual modules.
+    // Makes `module` current and recomputes the visible region from its own box and its visual
+    // modules' boxes.
     void SetCurrentModule(CZorObject2* module);
 
     // ---- Picking and selection (ZorScene2Picking.cpp) ----
@@ -240,7 +244,6 @@ private:
                            std::uint32_t& type, void*& item, CZorObject2*& owner);
     void JoinRayHit(std::uint32_t flags, std::uint32_t type, void* item, CZorObject2* owner);
     int CountSelectedPolygonNodes() const;
-    void UpdateVisibilitySphere(const CZorObject2* object);
     CZorObject2* FirstModuleHoldingCamera() const;
     void ComputeSphereVisibility();
     // Each sphere from its object's box as it stands now (CZorObject2::GetBoundingSphere).
