@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
+#include <charconv>
 #include <cstdio>
 #include <platform/DirectInput.h>
 #include <platform/GamePaths.h>
@@ -89,9 +90,21 @@ BYTE dikOf(const std::string& name) {
     return 0;
 }
 
+// Scripts and logs write numbers with a point, whatever decimal separator the user's locale
+// (which Qt sets) has: a script says 0.5 in a Turkish or German session too.
+double scriptNumber(const std::string& word) {
+    double value = 0;
+    std::from_chars(word.data(), word.data() + word.size(), value);
+    return value;
+}
+
 std::string positionText(const float p[3]) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%.3f %.3f %.3f", p[0], p[1], p[2]);
+    std::string text;
+    char number[64];
+    for (int a = 0; a < 3; ++a) {
+        const auto end = std::to_chars(number, number + sizeof number, p[a], std::chars_format::fixed, 3).ptr;
+        text.append(a ? " " : "").append(number, end);
+    }
     return text;
 }
 
@@ -138,7 +151,7 @@ public:
             return false;
         }
         const RECT& r = m_view.m_panes[pane].rcView;
-        const double fx = std::atof(w[first + 1].c_str()), fy = std::atof(w[first + 2].c_str());
+        const double fx = scriptNumber(w[first + 1]), fy = scriptNumber(w[first + 2]);
         out = QPoint(int(r.left + fx * (r.right - r.left)), int(r.top + fy * (r.bottom - r.top)));
         return true;
     }
