@@ -752,8 +752,9 @@ TEST_F(TextureImagesTest, FailureMessagesEscapeCutAndBoundTheNames) {
                 EXPECT_NE(line.rfind("File causing the exception : /etc", 0), 0u) << m.text;
                 EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
             }
-            if (&m == &g_messages.back() && !c.listedLast.empty())
+            if (&m == &g_messages.back() && !c.listedLast.empty()) {
                 EXPECT_EQ(lines.back(), c.listedLast) << m.text;
+            }
         }
     }
 }
