@@ -53,7 +53,8 @@ void CStudioCommands::OnEditInTextureStudio() {
     // The studio refuses such an image where it is chosen; the level's picture of that name may
     // still be larger than the one the studio read.
     if (refused) {
-        const std::string text = "The texture chosen in the studio was not given: " + scene::NotFittingReason(refused);
+        const std::string text =
+            "The texture chosen in the studio was not given: " + scene::NotFittingReason(refused);
         MessageBoxA(m_window.WindowHandle(), text.c_str(), "Texture Polygons", MB_OK);
     }
 }

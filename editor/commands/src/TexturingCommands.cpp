@@ -127,7 +127,8 @@ void CTexturingCommands::TellPairsKept(std::uint32_t pairs, const char* caption)
     if (!pairs)
         return;
     const std::string text =
-        (pairs == 1 ? std::string("1 pair of texture coordinates was") : std::to_string(pairs) + " pairs of texture coordinates were") +
+        (pairs == 1 ? std::string("1 pair of texture coordinates was")
+                    : std::to_string(pairs) + " pairs of texture coordinates were") +
         " left as they were: the result would pass the largest number a level can hold in texels of "
         "the polygon's texture.";
     MessageBoxA(m_window.WindowHandle(), text.c_str(), caption, MB_OK);
@@ -150,8 +151,8 @@ void CTexturingCommands::OnRotateUV() {
     dialog.m_nDirection = dialogs::CRotateUVDlg::Clockwise;
     if (dialogs::RunModal(dialog) != IDOK)
         return;
-    const CoordinateEdit edit =
-        RotateSelectedUV(*Scene(), dialog.m_fCentreU, dialog.m_fCentreV, dialog.m_fAngle, dialog.m_nDirection);
+    const CoordinateEdit edit = RotateSelectedUV(*Scene(), dialog.m_fCentreU, dialog.m_fCentreV,
+                                                 dialog.m_fAngle, dialog.m_nDirection);
     Edited(CLevelDocument::EditContent);
     TellPairsKept(edit.pairsKept, "Rotate UV Coordinates");
 }

@@ -676,7 +676,9 @@ TEST_P(TextureFitOracleTest, AFiniteLevelSavesFiniteAndWhatIsRefusedIsSaid) {
         refused = Holds(c, 64) && !Holds(c, 256);
         finiteBefore = Holds(c, 64);
         if (refused)
-            prompts->answerMessage(IDOK, "The texture was not replaced: 1 polygon has texture coordinates that " + kSaid);
+            prompts->answerMessage(IDOK, "The texture was not replaced: 1 polygon has texture "
+                                         "coordinates that " +
+                                             kSaid);
         itemtest::DialogScript script([&](QDialog& d) {
             if (auto* dialog = dynamic_cast<dialogs::CReplaceTexturesDlg*>(&d))
                 dialog->ReplaceTexture("walls\\small.rim", "walls\\wide.rim");
@@ -771,7 +773,8 @@ TEST_P(TextureFitOracleTest, AFiniteLevelSavesFiniteAndWhatIsRefusedIsSaid) {
     for (const CZorShape* s = scene()->m_pShapes; s; s = s->m_pNext)
         for (const CZorPolygon2* p = s->m_pPolygons; p; p = p->m_pNext)
             for (std::size_t i = 0; i < p->m_TexCoords.size(); ++i)
-                EXPECT_TRUE(std::isfinite(p->m_TexCoords[i])) << "coordinate " << i << " of polygon " << p->m_nIndex;
+                EXPECT_TRUE(std::isfinite(p->m_TexCoords[i]))
+                    << "coordinate " << i << " of polygon " << p->m_nIndex;
 }
 
 INSTANTIATE_TEST_SUITE_P(

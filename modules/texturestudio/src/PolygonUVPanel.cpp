@@ -171,7 +171,8 @@ bool CPolygonUVPanel::ReadFields() {
         m_badField[std::size_t(k)] =
             // A value whose texels would pass the largest float is refused like text that is no
             // number: the level would write it as infinity.
-            !ok || !std::isfinite(value) || (polygon && !skinwright::CoordinateFitsImage(value, k, polygon->pImage));
+            !ok || !std::isfinite(value) ||
+            (polygon && !skinwright::CoordinateFitsImage(value, k, polygon->pImage));
         if (m_badField[std::size_t(k)])
             all = false;
         else

@@ -257,7 +257,7 @@ TEST(TextureStudioDlg, ACoordinateWhoseTexelsAreNotFiniteIsRefusedWhereItIsTyped
 TEST(TextureStudioDlg, APictureThePolygonsCoordinatesDoNotFitIsRefusedWhereItIsChosen) {
     struct Case {
         float u;
-        int image; // the polygon's image before the click: 1 (32 x 32) or -1 (none, 128)
+        int image;  // the polygon's image before the click: 1 (32 x 32) or -1 (none, 128)
         bool taken; // picture 0 (64 x 64) clicked
     };
     const Case cases[] = {

@@ -106,8 +106,8 @@ void WriteFieldEdits(const POLYREC& record, const PolygonTexturing& was, CZorPol
 // Gives the polygon the record's image when the record changed it, counting the textures added
 // to the scene's list. A texture whose size would carry a coordinate past the largest float in
 // texels is not given, and not added for it: counted as refused.
-void WriteTextureEdit(CZorScene2& scene, const POLYREC& record, const PolygonTexturing& was, CZorPolygon2& polygon,
-                      PolySetWriteBack& result) {
+void WriteTextureEdit(CZorScene2& scene, const POLYREC& record, const PolygonTexturing& was,
+                      CZorPolygon2& polygon, PolySetWriteBack& result) {
     if (!record.pImage || !scene.m_pTextures)
         return;
     const std::string name = TextureNameOfImage(record.pImage->pszName);

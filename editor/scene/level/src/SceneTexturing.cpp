@@ -3,10 +3,10 @@
 #include <platform/D3DX.h>
 #include <scene/LevelRange.h>
 #include <scene/TextureFit.h>
-#include <scene/ZorTexture.h>
-#include <scene/ZorTextureList.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
+#include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
 #include <scene/level/SceneTexturing.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
