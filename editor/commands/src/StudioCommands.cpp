@@ -3,6 +3,8 @@
 #include <commands/CommandWindow.h>
 #include <commands/StudioCommands.h>
 #include <platform/CmdUI.h>
+#include <platform/Prompts.h>
+#include <scene/TextureFit.h>
 #include <scene/ZorTextureList.h>
 #include <scene/level/PolySetWriteBack.h>
 #include <scene/level/ZorScene2.h>
@@ -32,6 +34,7 @@ void CStudioCommands::OnEditInTextureStudio() {
     FreePolySet(set);
     POLYSET* edited = nullptr;
     bool changed = false;
+    std::size_t refused = 0;
     if (g_pfnDisplayTextureStudio(&edited) && edited) {
         scene->m_bBusy = 1;
         const PolySetWriteBack written = ApplyPolySet(*scene, *edited);
@@ -43,9 +46,17 @@ void CStudioCommands::OnEditInTextureStudio() {
         }
         scene->m_bBusy = 0;
         changed = written.polygonsChanged;
+        refused = written.texturesRefused;
     }
     g_pfnCloseTextureStudio();
     Edited(changed ? CLevelDocument::EditContent : CLevelDocument::EditDisplay);
+    // The studio refuses such an image where it is chosen; the level's picture of that name may
+    // still be larger than the one the studio read.
+    if (refused) {
+        const std::string text =
+            "The texture chosen in the studio was not given: " + scene::NotFittingReason(refused);
+        MessageBoxA(m_window.WindowHandle(), text.c_str(), "Texture Polygons", MB_OK);
+    }
 }
 
 void CStudioCommands::OnAddObjectToGallery() {

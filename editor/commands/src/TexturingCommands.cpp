@@ -11,6 +11,8 @@
 #include <platform/GameText.h>
 #include <platform/PathLookupBatch.h>
 #include <platform/Prompts.h>
+#include <scene/LevelRange.h>
+#include <scene/TextureFit.h>
 #include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorTexture.h>
@@ -115,11 +117,21 @@ void CTexturingCommands::RunUVDialog(bool scale) {
     dialog.m_fU = dialog.m_fV = scale ? 1.0f : 0.0f;
     if (dialogs::RunModal(dialog) != IDOK)
         return;
-    if (scale)
-        ScaleSelectedUV(*Scene(), dialog.m_fU, dialog.m_fV);
-    else
-        ShiftSelectedUV(*Scene(), dialog.m_fU, dialog.m_fV);
+    const CoordinateEdit edit = scale ? ScaleSelectedUV(*Scene(), dialog.m_fU, dialog.m_fV)
+                                      : ShiftSelectedUV(*Scene(), dialog.m_fU, dialog.m_fV);
     Edited(CLevelDocument::EditContent);
+    TellPairsKept(edit.pairsKept, scale ? "Scale UV" : "Shift UV");
+}
+
+void CTexturingCommands::TellPairsKept(std::uint32_t pairs, const char* caption) {
+    if (!pairs)
+        return;
+    const std::string text =
+        (pairs == 1 ? std::string("1 pair of texture coordinates was")
+                    : std::to_string(pairs) + " pairs of texture coordinates were") +
+        " left as they were: the result would pass the largest number a level can hold in texels of "
+        "the polygon's texture.";
+    MessageBoxA(m_window.WindowHandle(), text.c_str(), caption, MB_OK);
 }
 
 void CTexturingCommands::OnScaleUV() {
@@ -139,8 +151,10 @@ void CTexturingCommands::OnRotateUV() {
     dialog.m_nDirection = dialogs::CRotateUVDlg::Clockwise;
     if (dialogs::RunModal(dialog) != IDOK)
         return;
-    RotateSelectedUV(*Scene(), dialog.m_fCentreU, dialog.m_fCentreV, dialog.m_fAngle, dialog.m_nDirection);
+    const CoordinateEdit edit = RotateSelectedUV(*Scene(), dialog.m_fCentreU, dialog.m_fCentreV,
+                                                 dialog.m_fAngle, dialog.m_nDirection);
     Edited(CLevelDocument::EditContent);
+    TellPairsKept(edit.pairsKept, "Rotate UV Coordinates");
 }
 
 void CTexturingCommands::OnFlipNormals() {
@@ -172,6 +186,8 @@ void CTexturingCommands::OnAddTextures() {
     // built-in one) and the rest are not added.
     TextureFailureBatch failures; // the files that cannot be opened or do not fit: one message each kind
     platform::PathLookupBatch lookups;
+    std::vector<std::string> refused; // textures whose size the polygons naming them do not fit
+    std::size_t notFitting = 0;
     try {
         for (std::string name : dialog.GetPathNames()) {
             uikit::StripGraphicsFolder(name, gameFolder);
@@ -183,7 +199,10 @@ void CTexturingCommands::OnAddTextures() {
                 AfxMessageBox(platform::refusedCharacterMessage(levelName), MB_OK);
                 continue;
             }
-            scene->m_pTextures->Add(levelName.bytes, TEXTURE_NEXT_ID);
+            if (const std::size_t polygons = AddTextureIfItFits(*scene, levelName.bytes)) {
+                refused.push_back(levelName.bytes);
+                notFitting += polygons;
+            }
         }
         CreateTextureSurfaces();
     } catch (const std::bad_alloc&) {
@@ -192,6 +211,10 @@ void CTexturingCommands::OnAddTextures() {
     // Polygons that named a texture the level did not list until now take its size.
     FollowTextureSizes(*scene);
     Edited(CLevelDocument::EditContent | CLevelDocument::EditSelection);
+    if (!refused.empty())
+        AfxMessageBox("These textures were not added: " + scene::NameList(refused) + "\r\n" +
+                          scene::NotFittingReason(notFitting),
+                      MB_OK);
 }
 
 void CTexturingCommands::OnReplaceTexture() {
@@ -199,6 +222,7 @@ void CTexturingCommands::OnReplaceTexture() {
     if (!scene || !scene->m_pTextures)
         return;
     dialogs::CReplaceTexturesDlg dialog(m_window.DialogParent(), scene->m_pTextures, m_document.GameFolder());
+    dialog.m_pShapes = scene->m_pShapes;
     dialogs::RunModal(dialog);
     // A picture of another size is written with its own size from now on.
     if (dialog.m_nReplaced > 0)
@@ -217,8 +241,16 @@ void CTexturingCommands::OnDeleteUnusedTextures() {
     CZorScene2* scene = Scene();
     if (!scene)
         return;
+    // Renumbering may give a polygon that names no texture one whose size it does not fit.
+    if (const std::size_t notFitting = PolygonsNotFittingUnusedRemoval(*scene)) {
+        const std::string text = "No textures were removed: " + scene::NotFittingReason(notFitting);
+        MessageBoxA(m_window.WindowHandle(), text.c_str(), "Remove unused textures", MB_OK);
+        return;
+    }
     const std::uint32_t removed =
         scene->m_pTextures ? RemoveUnusedTextures(scene->m_pTextures, scene->m_pShapes) : 0;
+    if (removed)
+        FollowTextureSizes(*scene); // such a polygon takes its new texture's size at once
     char text[64];
     std::snprintf(text, sizeof text, "%u Textures removed.", removed);
     MessageBoxA(m_window.WindowHandle(), removed ? text : "There are no unused textures.",

@@ -325,8 +325,7 @@ void PrintTo(const TextureSizeCase& c, std::ostream* os) {
 // quad uses "walls\small.rim" (64 x 64), its triangle "walls\big.rim" (512 x 256) with a
 // two-frame animation. A polygon that gets another texture must be saved in texels of that
 // texture, so that the level reopened shows the coordinates it showed before the save.
-class TextureSizeRoundTripTest : public TexturingCommandsTest,
-                                 public testing::WithParamInterface<TextureSizeCase> {
+class TextureSizeLevel : public TexturingCommandsTest {
 protected:
     void SetUp() override {
         TexturingCommandsTest::SetUp();
@@ -549,6 +548,8 @@ protected:
     std::string previousFolder;
 };
 
+class TextureSizeRoundTripTest : public TextureSizeLevel, public testing::WithParamInterface<TextureSizeCase> {};
+
 } // namespace
 
 // Each way, through a save and a reopen: the polygons show the same coordinates (their own and
@@ -598,3 +599,189 @@ INSTANTIATE_TEST_SUITE_P(
                     TextureSizeCase{"Merge", Way::Merge, "crate", "walls\\wide.rim"},
                     TextureSizeCase{"Import", Way::Import, "rock", "walls\\wide.rim"}),
     [](const testing::TestParamInfo<TextureSizeCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The ways that change the size a polygon's existing coordinates are written with, and the UV
+// scale that multiplies them.
+enum class FitDoor { Replace, AddTextures, Studio, Merge, RemoveUnused, ScaleTwice };
+
+const char* DoorName(FitDoor door) {
+    switch (door) {
+    case FitDoor::Replace:
+        return "Replace";
+    case FitDoor::AddTextures:
+        return "AddTextures";
+    case FitDoor::Studio:
+        return "Studio";
+    case FitDoor::Merge:
+        return "Merge";
+    case FitDoor::RemoveUnused:
+        return "RemoveUnused";
+    case FitDoor::ScaleTwice:
+        break;
+    }
+    return "ScaleTwice";
+}
+
+using FitCase = std::tuple<FitDoor, float>;
+
+// Whether `coordinate` times `size` is a number a float holds (the values of the table lie far
+// from the rounding edge, so the plain comparison is the oracle).
+bool Holds(double coordinate, double size) {
+    return std::fabs(coordinate * size) <= double(std::numeric_limits<float>::max());
+}
+
+// Scene messages (a refused merge) reach the test as prompts do.
+int RecordSceneMessage(void* context, const char* text, const char*, UINT) {
+    static_cast<std::vector<std::string>*>(context)->push_back(text);
+    return IDOK;
+}
+
+// Over coordinates near the float limit and every door: a level whose numbers were finite
+// before the operation saves finite numbers and reopens with them, and an operation refused (or
+// left out) for a polygon that would not fit is said where it is made, while one that fits
+// goes through without a word.
+class TextureFitOracleTest : public TextureSizeLevel, public testing::WithParamInterface<FitCase> {
+protected:
+    // The slab's triangle names texture 3, which the level does not list, with normalised
+    // coordinates of the built-in picture's size.
+    void MakeTriangleTextureless(float coordinate) {
+        triangle->ClearAnimation();
+        triangle->m_nTextureId = 3;
+        triangle->LinkTextureSize(128, 128);
+        triangle->m_TexCoords[0] = coordinate;
+    }
+    std::vector<std::string> sceneMessages;
+};
+
+} // namespace
+
+TEST_P(TextureFitOracleTest, AFiniteLevelSavesFiniteAndWhatIsRefusedIsSaid) {
+    const auto [door, c] = GetParam();
+    Reopen();
+    const SceneMessageHook previousHook = SetSceneMessageHook(RecordSceneMessage, &sceneMessages);
+    // The quad's u of its second corner, of walls\small.rim (64 x 64), or the triangle's first u.
+    if (door == FitDoor::Replace || door == FitDoor::Studio || door == FitDoor::ScaleTwice)
+        quad->m_TexCoords[2] = c;
+    else if (door != FitDoor::RemoveUnused)
+        MakeTriangleTextureless(c);
+    bool refused = false;     // what the oracle expects
+    bool applied = false;     // what the level shows afterwards
+    std::size_t told = 0;     // refusals the door told without a prompt (the studio's write-back)
+    bool finiteBefore = true; // every coordinate of the level gives finite texels
+    const std::string kSaid = "would pass the largest number a level can hold";
+    switch (door) {
+    case FitDoor::Replace: { // 64 x 64 becomes 256 x 32
+        refused = Holds(c, 64) && !Holds(c, 256);
+        finiteBefore = Holds(c, 64);
+        if (refused)
+            prompts->answerMessage(IDOK, "The texture was not replaced: 1 polygon has texture "
+                                         "coordinates that " +
+                                             kSaid);
+        itemtest::DialogScript script([&](QDialog& d) {
+            if (auto* dialog = dynamic_cast<dialogs::CReplaceTexturesDlg*>(&d))
+                dialog->ReplaceTexture("walls\\small.rim", "walls\\wide.rim");
+            return true;
+        });
+        commands->texturing.OnReplaceTexture();
+        applied = Textures()->FindById(1)->m_strName == "walls\\wide.rim";
+        break;
+    }
+    case FitDoor::AddTextures: { // the triangle's texture 3 comes to be, 256 x 32
+        refused = Holds(c, 128) && !Holds(c, 256);
+        finiteBefore = Holds(c, 128);
+        prompts->answerFile(std::vector<std::string>{(folder / "graphics" / "walls" / "wide.rim").string()});
+        if (refused)
+            prompts->answerMessage(IDOK, "wide.rim\r\n1 polygon has");
+        commands->texturing.OnAddTextures();
+        applied = Textures()->FindByName("walls\\wide.rim") != nullptr;
+        break;
+    }
+    case FitDoor::Studio: { // the quad's copy chooses walls\big.rim, 512 x 256
+        refused = Holds(c, 64) && !Holds(c, 512);
+        finiteBefore = Holds(c, 64);
+        quad->m_bSelected = 1;
+        POLYSET* set = scene()->CollectSelectedPolygons();
+        ASSERT_NE(set, nullptr);
+        const std::uint32_t size[2] = {512, 256};
+        set->pGroups[0].pPolygons[0].pImage =
+            AddPolySetImage(set, nullptr, size, "graphics\\walls\\big.rim", "big.rim");
+        told = ApplyPolySet(*scene(), *set).texturesRefused;
+        FreePolySet(set);
+        applied = quad->m_nTextureId == 2;
+        break;
+    }
+    case FitDoor::Merge: { // the merged texture is given number 3, 256 x 32
+        refused = Holds(c, 128) && !Holds(c, 256);
+        finiteBefore = Holds(c, 128);
+        Act(Way::Merge);
+        applied = false;
+        for (CZorObject2* o = scene()->m_pObjects; o; o = o->m_pNext)
+            applied |= o->GetName() && std::string(o->GetName()) == "crate";
+        told = sceneMessages.size();
+        break;
+    }
+    case FitDoor::RemoveUnused: { // renumbering gives the triangle's number to walls\wide.rim
+        delete scene()->m_pTextures;
+        scene()->m_pTextures = new CZorTextureList();
+        Textures()->Add("walls\\small.rim", 5);
+        Textures()->Add("walls\\wide.rim", 6);
+        quad->SetTexture(6, Textures());
+        MakeTriangleTextureless(c);
+        triangle->m_nTextureId = 1;
+        refused = Holds(c, 128) && !Holds(c, 256);
+        finiteBefore = Holds(c, 128);
+        if (refused)
+            prompts->answerMessage(IDOK, "No textures were removed: 1 polygon has");
+        else
+            prompts->answerMessage(IDOK, "1 Textures removed.");
+        commands->texturing.OnDeleteUnusedTextures();
+        applied = Textures()->FindByName("walls\\small.rim") == nullptr;
+        break;
+    }
+    case FitDoor::ScaleTwice: { // u times 2, twice, in texels of 64
+        refused = !Holds(4.0 * c, 64);
+        finiteBefore = Holds(c, 64);
+        SelectQuad();
+        // Each scale that leaves the pair out says so: both when the first already does.
+        for (int told = Holds(2.0 * c, 64) ? int(refused) : 2; told > 0; --told)
+            prompts->answerMessage(IDOK, "1 pair of texture coordinates was left as they were");
+        itemtest::DialogScript script([&](QDialog& d) {
+            auto* op = dynamic_cast<dialogs::CTexOpDlg*>(&d);
+            if (op) {
+                op->m_uEdit->setText("2");
+                op->m_vEdit->setText("1");
+            }
+            return op != nullptr;
+        });
+        commands->texturing.OnScaleUV();
+        applied = quad->m_TexCoords[2] == 2 * c; // the first scale
+        commands->texturing.OnScaleUV();
+        applied = applied && quad->m_TexCoords[2] == 4 * c;
+        break;
+    }
+    }
+    SetSceneMessageHook(previousHook, nullptr);
+    EXPECT_EQ(prompts->remaining(), 0u) << "every refusal was said";
+    if (!finiteBefore)
+        return; // the oracle holds for levels that were finite
+    EXPECT_EQ(applied, !refused);
+    if (door == FitDoor::Studio || door == FitDoor::Merge)
+        EXPECT_EQ(told, refused ? 1u : 0u);
+    Reopen();
+    for (const CZorShape* s = scene()->m_pShapes; s; s = s->m_pNext)
+        for (const CZorPolygon2* p = s->m_pPolygons; p; p = p->m_pNext)
+            for (std::size_t i = 0; i < p->m_TexCoords.size(); ++i)
+                EXPECT_TRUE(std::isfinite(p->m_TexCoords[i]))
+                    << "coordinate " << i << " of polygon " << p->m_nIndex;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NearTheFloatLimit, TextureFitOracleTest,
+    testing::Combine(testing::Values(FitDoor::Replace, FitDoor::AddTextures, FitDoor::Studio, FitDoor::Merge,
+                                     FitDoor::RemoveUnused, FitDoor::ScaleTwice),
+                     testing::Values(0.5f, 5e35f, 1e36f, 1.3e36f, 2e36f, 4e36f, 6e36f, -2e36f)),
+    [](const testing::TestParamInfo<FitCase>& info) {
+        return std::string(DoorName(std::get<0>(info.param))) + "_" + std::to_string(info.index);
+    });

@@ -11,6 +11,7 @@
 #include <platform/PathLookupBatch.h>
 #include <platform/Prompts.h>
 #include <scene/DibBitmap.h>
+#include <scene/TextureFit.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
 #include <uikit/PictureListCtrl.h>
@@ -80,10 +81,26 @@ int CReplaceTexturesDlg::ReplaceTexture(const std::string& name, const std::stri
     const platform::PathLookupBatch lookups;
     // The names as bytes, letters A to Z in either case: two names that differ in any other byte
     // are two textures, as the texture list itself tells them apart.
+    std::vector<std::uint32_t> ids;
     for (CZorTexture* t = m_pTextures->First(); t; t = t->m_pNext)
-        if (platform::equalIgnoringCase(t->m_strName, name) && m_pTextures->Reload(t->m_dwId, newName)) {
+        if (platform::equalIgnoringCase(t->m_strName, name))
+            ids.push_back(t->m_dwId);
+    // Every texture of the name takes the same picture: the first one's check answers for all.
+    std::size_t notFitting = 0;
+    const auto fits = [&](const CZorTexture& reloaded) {
+        scene::PictureSizes sizes;
+        for (std::uint32_t id : ids)
+            sizes.emplace(id, scene::TexelSizeOf(&reloaded));
+        notFitting = scene::PolygonsNotFitting(m_pShapes, sizes);
+        return notFitting == 0;
+    };
+    for (std::uint32_t id : ids)
+        if (m_pTextures->Reload(id, newName, reloaded ? CZorTextureList::ReloadCheck() : fits)) {
             ++reloaded;
             ++m_nReplaced; // counted as it happens: one that ran out of memory stops the rest
+        } else if (notFitting) {
+            AfxMessageBox("The texture was not replaced: " + scene::NotFittingReason(notFitting), MB_OK);
+            return 0;
         }
     FillPictures();
     return reloaded;

@@ -28,14 +28,13 @@ bool AllFinite(const float* values, std::size_t count) {
 }
 
 bool TexelFits(double coordinate, std::int32_t size) {
-    // As the writer turns it into texels: the product rounded to a float.
-    return std::isfinite(coordinate) && platform::roundsToFiniteFloat(coordinate * size);
+    return platform::texelFits(coordinate, size);
 }
 
 bool TexelCoordinateFits(const CZorPolygon2& polygon, std::size_t index, float value) {
     if (polygon.HasTexelCoordinates())
         return std::isfinite(value);
-    return TexelFits(value, index % 2 ? polygon.m_nTexHeight : polygon.m_nTexWidth);
+    return platform::texelFits(value, index, {polygon.m_nTexWidth, polygon.m_nTexHeight});
 }
 
 float ClampToLevelPosition(float value) {

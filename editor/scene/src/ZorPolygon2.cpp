@@ -9,6 +9,7 @@
 #include <platform/Direct3D.h>
 #include <scene/DataBuffer.h>
 #include <scene/SlabPool.h>
+#include <scene/TextureFit.h>
 #include <scene/UvSetChain.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -19,8 +20,6 @@ namespace {
 
 constexpr std::uint32_t kNoVertex = 0xFFFFFFFFu;
 constexpr float kCosineTolerance = 5e-5f;
-// The size of a polygon not linked to any texture (that of the built-in picture).
-constexpr std::int32_t kUnlinkedTextureSize = 128;
 
 // Whole texels back from a normalised value: a product that lies within float rounding of a
 // whole number is that number (so a value read from a file comes back as it was); anything
@@ -491,19 +490,15 @@ void CZorPolygon2::SetTexture(std::uint32_t id, const CZorTextureList* textures)
 }
 
 void CZorPolygon2::FollowTextureSize(const CZorTexture* texture) {
-    constexpr std::uint32_t kLargest = std::numeric_limits<std::int32_t>::max();
-    if (texture && (texture->m_nWidth == 0 || texture->m_nHeight == 0 || texture->m_nWidth > kLargest ||
-                    texture->m_nHeight > kLargest))
+    if (texture && !platform::isUsablePictureSize(texture->m_nWidth, texture->m_nHeight))
         texture = nullptr; // no size to write texels with: as a texture the level does not list
+    const platform::TexelSize size = scene::TexelSizeOf(texture);
     if (m_bTexelCoords) {
         if (texture && m_dwType >= 7)
-            LinkTextureSize(std::int32_t(texture->m_nWidth), std::int32_t(texture->m_nHeight));
+            LinkTextureSize(size.width, size.height);
         return;
     }
-    if (texture)
-        LinkTextureSize(std::int32_t(texture->m_nWidth), std::int32_t(texture->m_nHeight));
-    else
-        LinkTextureSize(kUnlinkedTextureSize, kUnlinkedTextureSize);
+    LinkTextureSize(size.width, size.height);
 }
 
 void CZorPolygon2::LinkTextureSize(std::int32_t width, std::int32_t height) {

@@ -46,6 +46,17 @@ void CZorTexture::KeepName(const std::string& name, std::uint32_t storedWidth, s
     UseFallback(storedWidth, storedHeight);
 }
 
+void CZorTexture::TakeImage(CZorTexture& other) {
+    ReleaseSurface();
+    m_strName = std::move(other.m_strName);
+    m_pBitmap = std::move(other.m_pBitmap);
+    m_nWidth = other.m_nWidth;
+    m_nHeight = other.m_nHeight;
+    m_dwTransparentColour = other.m_dwTransparentColour;
+    m_bTransparent = other.m_bTransparent;
+    m_bFallback = other.m_bFallback;
+}
+
 void CZorTexture::UseFallback(std::uint32_t storedWidth, std::uint32_t storedHeight) {
     // The built-in picture stands in; a size the level recorded for the texture is kept, so
     // the polygons' coordinates and the saved list stay as they were.

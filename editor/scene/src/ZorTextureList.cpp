@@ -188,16 +188,20 @@ void CZorTextureList::RegisterShapeTextures(const std::uint8_t* bmplstst, std::s
     }
 }
 
-bool CZorTextureList::Reload(std::uint32_t id, const std::string& newName) {
+bool CZorTextureList::Reload(std::uint32_t id, const std::string& newName, const ReloadCheck& check) {
     CZorTexture* texture = FindById(id);
     if (!texture)
         return false;
     // The picture it replaces makes room for the new one.
     const std::uint64_t others = m_nImageBytes - std::min(m_nImageBytes, texture->ImageBytes());
+    CZorTexture reloaded;
     if (m_bLoadsPictures)
-        texture->LoadImage(newName, 0, 0, m_nImageBudget - std::min(others, m_nImageBudget));
+        reloaded.LoadImage(newName, 0, 0, m_nImageBudget - std::min(others, m_nImageBudget));
     else
-        texture->KeepName(newName);
+        reloaded.KeepName(newName);
+    if (check && !check(reloaded))
+        return false;
+    texture->TakeImage(reloaded);
     Reindex(); // its name changed: another texture may now be the first of its old name
     return true;
 }

@@ -6,10 +6,10 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
-#include <platform/FloatRange.h>
 #include <platform/GameTextQt.h>
 #include <platform/Prompts.h>
 #include <platform/WindowMessages.h>
+#include <skinwright/ImageFit.h>
 #include <skinwright/StudioPanels.h>
 
 namespace {
@@ -22,21 +22,9 @@ QString GroupName(const POLYGROUP& group) {
 constexpr float kUpDownStep = 0.00390625f; // 1/256
 constexpr int kUpDownLowest = 0;
 constexpr int kUpDownHighest = 256;
-// The size a polygon without a usable image is written with (that of the built-in picture).
-constexpr std::uint32_t kNoImageSize = 128;
 const char* const kFlagTexts[3] = {"Polygon is &invisible", "Polygon is double-&sided",
                                    "Polygon is &translucent"};
 const char* const kFlagNames[3] = {"invisible", "doubleSided", "translucent"};
-// The level keeps a coordinate as texels of the polygon's image: the value times the image's
-// width (u) or height (v), rounded to a float. A value whose texels pass the largest float
-// would be written as infinity, so it is refused like text that is no number.
-bool TexelsFinite(float value, const POLYREC& polygon, int field) {
-    const POLYIMAGE* image = polygon.pImage;
-    std::uint32_t size = image ? (field % 2 ? image->dwHeight : image->dwWidth) : 0;
-    if (size == 0 || size > 0x7FFFFFFFu)
-        size = kNoImageSize;
-    return std::isfinite(value) && platform::roundsToFiniteFloat(double(value) * size);
-}
 
 } // namespace
 
@@ -181,7 +169,10 @@ bool CPolygonUVPanel::ReadFields() {
         bool ok = false;
         const float value = m_fields[std::size_t(k)]->text().trimmed().toFloat(&ok);
         m_badField[std::size_t(k)] =
-            !ok || !std::isfinite(value) || (polygon && !TexelsFinite(value, *polygon, k));
+            // A value whose texels would pass the largest float is refused like text that is no
+            // number: the level would write it as infinity.
+            !ok || !std::isfinite(value) ||
+            (polygon && !skinwright::CoordinateFitsImage(value, k, polygon->pImage));
         if (m_badField[std::size_t(k)])
             all = false;
         else

@@ -11,10 +11,15 @@
 #include <platform/Prompts.h>
 #include <platform/WindowMessages.h>
 #include <scene/level/PolySet.h>
+#include <skinwright/ImageFit.h>
 #include <skinwright/StudioPanels.h>
 #include <uikit/ResourceFileDialog.h>
 
 namespace {
+
+constexpr const char* kImageDoesNotFit =
+    "This texture cannot be given to the polygon: in its texels the polygon's texture coordinates "
+    "would pass the largest number a level can hold.";
 
 // An image's name as the level holds it (game text), as the lists show it.
 QString ImageText(const char* name) {
@@ -90,8 +95,16 @@ void CTexturePropertiesPanel::OnImageChosen(int index) {
 void CTexturePropertiesPanel::OnPictureClicked(int index) {
     if (index < 0 || index >= m_names->count())
         return;
-    m_names->setCurrentIndex(index);
     auto* image = static_cast<POLYIMAGE*>(m_names->itemData(index).value<void*>());
+    // An image in whose texels the polygon's coordinates would pass the largest float could not
+    // be saved: it is refused here, and the lists go back to the polygon's own image.
+    if (image && m_pPolygon && !skinwright::PolygonFitsImage(*m_pPolygon, image)) {
+        ++m_nRefusals;
+        MessageBoxA(platform::ui::hwndFromObject(window()), kImageDoesNotFit, "Texture Polygons", MB_OK);
+        ShowImage(m_pPolygon->pImage);
+        return;
+    }
+    m_names->setCurrentIndex(index);
     if (!image)
         return;
     m_width->setText(QString::number(image->dwWidth));
@@ -107,18 +120,23 @@ void CTexturePropertiesPanel::ShowPolygon(POLYREC* polygon) {
     if (polygon == m_pPolygon)
         return;
     m_pPolygon = polygon;
-    if (!polygon || !polygon->pImage)
+    if (polygon)
+        ShowImage(polygon->pImage);
+}
+
+void CTexturePropertiesPanel::ShowImage(const POLYIMAGE* image) {
+    if (!image)
         return;
-    // The entry whose record is the polygon's image: a whole-record match, never a name prefix.
+    // The entry whose record is the image: a whole-record match, never a name prefix.
     for (int i = 0; i < m_names->count(); ++i) {
-        if (m_names->itemData(i).value<void*>() != polygon->pImage)
+        if (m_names->itemData(i).value<void*>() != image)
             continue;
         m_names->setCurrentIndex(i);
         m_pPictures->SetScrollPosition(i);
         break;
     }
-    m_width->setText(QString::number(polygon->pImage->dwWidth));
-    m_height->setText(QString::number(polygon->pImage->dwHeight));
+    m_width->setText(QString::number(image->dwWidth));
+    m_height->setText(QString::number(image->dwHeight));
 }
 
 void CTexturePropertiesPanel::OnAdd() {

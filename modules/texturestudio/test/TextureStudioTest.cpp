@@ -251,6 +251,47 @@ TEST(TextureStudioDlg, ACoordinateWhoseTexelsAreNotFiniteIsRefusedWhereItIsTyped
     }
 }
 
+// A picture in whose texels the polygon's coordinates would pass the largest float is refused
+// where it is clicked, with the studio's message owned by the studio: the polygon keeps its
+// image and the lists show it again. A coordinate that fits neither image does not count.
+TEST(TextureStudioDlg, APictureThePolygonsCoordinatesDoNotFitIsRefusedWhereItIsChosen) {
+    struct Case {
+        float u;
+        int image;  // the polygon's image before the click: 1 (32 x 32) or -1 (none, 128)
+        bool taken; // picture 0 (64 x 64) clicked
+    };
+    const Case cases[] = {
+        {8e36f, 1, false},  {-8e36f, 1, false}, {5.4e36f, 1, false}, {4e36f, 1, true},
+        {1.2e37f, 1, true}, {2e36f, -1, true},  {0.5f, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.u);
+        auto prompts = std::make_shared<OwnerRecordingPrompts>();
+        prompts->setFailureHandler([](const std::string& why) { throw std::runtime_error(why); });
+        if (!c.taken)
+            prompts->answerMessage(IDOK, "This texture cannot be given to the polygon");
+        platform::ui::setPromptBackend(prompts);
+        StudioRig rig;
+        POLYREC& polygon = rig.polygon(0, 0);
+        POLYIMAGE* own = c.image < 0 ? nullptr : &rig.copy().pImages[c.image];
+        polygon.pImage = own;
+        polygon.pTexCoords[2] = c.u;
+        CTexturePropertiesPanel& properties = *rig.dialog.PropertiesPanel();
+        properties.OnPictureClicked(0);
+        EXPECT_EQ(polygon.pImage, c.taken ? &rig.copy().pImages[0] : own);
+        EXPECT_EQ(polygon.pTexCoords[2], c.u);
+        EXPECT_EQ(prompts->remaining(), 0u);
+        EXPECT_EQ(properties.RefusalsShown(), c.taken ? 0 : 1);
+        if (!c.taken) {
+            ASSERT_EQ(prompts->owners.size(), 1u);
+            EXPECT_EQ(prompts->owners[0], &rig.dialog);
+            EXPECT_EQ(properties.Names()->currentIndex(), c.image);
+            EXPECT_EQ(properties.WidthField()->text(), "32");
+        }
+        platform::ui::setPromptBackend(nullptr);
+    }
+}
+
 TEST(TextureStudioDlg, PicturesChangeThePolygonsImageAndEveryPanelFollows) {
     StudioRig rig;
     rig.dialog.PropertiesPanel()->OnPictureClicked(1);

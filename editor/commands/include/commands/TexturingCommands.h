@@ -28,6 +28,9 @@ public:
 
 private:
     void RunUVDialog(bool scale);
+    // Tells, under the caption of the dialog that asked for it, how many (u, v) pairs an
+    // operation left as they were; nothing when it kept none.
+    void TellPairsKept(std::uint32_t pairs, const char* caption);
     // The texture list's surfaces made on the view's device (new textures have none yet).
     void CreateTextureSurfaces();
 };

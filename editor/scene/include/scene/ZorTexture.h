@@ -25,6 +25,9 @@ public:
     // Names the texture without looking for its image, for a reader that never draws: the
     // built-in picture stands in, the stored size is kept, and nothing is reported.
     void KeepName(const std::string& name, std::uint32_t storedWidth = 0, std::uint32_t storedHeight = 0);
+    // Takes the name and the picture of `other` (loaded apart, for a check before it is used),
+    // letting go of its own picture and surface.
+    void TakeImage(CZorTexture& other);
     void ReleaseSurface();
     bool IsFallback() const { return m_bFallback; }
     // The bytes of the texture's own decoded picture (0 for the built-in one, which is shared).

@@ -3,6 +3,7 @@
 #include <Treeloom.h>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <scene/RenderFlags.h>
 #include <scene/TextureImages.h>
 #include <string>
@@ -35,7 +36,11 @@ public:
     // or the table are not read.
     void RegisterShapeTextures(const std::uint8_t* bmplstst, std::size_t size, std::uint32_t* remap,
                                std::size_t remapCount);
-    bool Reload(std::uint32_t id, const std::string& newName);
+    // Gives the texture `id` the picture of `newName`. A check, when given, sees the texture as
+    // it would be (its new size) before anything changes, and a false answer leaves it as it
+    // was. False when there is no such texture or the check refused it.
+    using ReloadCheck = std::function<bool(const CZorTexture& reloaded)>;
+    bool Reload(std::uint32_t id, const std::string& newName, const ReloadCheck& check = {});
     CZorTexture* FindById(std::uint32_t id) const;
     CZorTexture* FindByOldId(std::uint32_t id) const;
     CZorTexture* FindByName(const std::string& name) const;

@@ -2,6 +2,7 @@
 #include <platform/GamePaths.h>
 #include <platform/PathLookupBatch.h>
 #include <scene/LevelRange.h>
+#include <scene/TextureFit.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
@@ -102,46 +103,26 @@ void WriteFieldEdits(const POLYREC& record, const PolygonTexturing& was, CZorPol
             polygon.m_dwFlags = RecordFlag(record, bit) ? polygon.m_dwFlags | bit : polygon.m_dwFlags & ~bit;
 }
 
-// Whether the polygon's coordinates still give finite texels once it takes `texture`'s size
-// (128 x 128 for none, as the polygon follows it). Normalised coordinates are written times the
-// size: a larger texture can carry one that fitted past the largest float. Coordinates still in
-// the texels of the file only shrink when linked.
-bool CoordinatesFitTexture(const CZorPolygon2& polygon, const CZorTexture* texture) {
-    if (polygon.HasTexelCoordinates())
-        return true;
-    constexpr std::uint32_t kLargest = 0x7FFFFFFFu;
-    std::int32_t width = 128, height = 128;
-    if (texture && texture->m_nWidth && texture->m_nHeight && texture->m_nWidth <= kLargest &&
-        texture->m_nHeight <= kLargest) {
-        width = std::int32_t(texture->m_nWidth);
-        height = std::int32_t(texture->m_nHeight);
-    }
-    for (std::size_t i = 0; i < polygon.m_TexCoords.size(); ++i)
-        if (scene::TexelCoordinateFits(polygon, i, polygon.m_TexCoords[i]) &&
-            !scene::TexelFits(polygon.m_TexCoords[i], i % 2 ? height : width))
-            return false;
-    return true;
-}
-
-// Gives the polygon the record's image when the record changed it; the number of textures
-// added to the scene's list. A texture whose size would carry a coordinate past the largest
-// float in texels is not given, and not added for it.
-std::size_t WriteTextureEdit(CZorScene2& scene, const POLYREC& record, const PolygonTexturing& was,
-                             CZorPolygon2& polygon) {
+// Gives the polygon the record's image when the record changed it, counting the textures added
+// to the scene's list. A texture whose size would carry a coordinate past the largest float in
+// texels is not given, and not added for it: counted as refused.
+void WriteTextureEdit(CZorScene2& scene, const POLYREC& record, const PolygonTexturing& was,
+                      CZorPolygon2& polygon, PolySetWriteBack& result) {
     if (!record.pImage || !scene.m_pTextures)
-        return 0;
+        return;
     const std::string name = TextureNameOfImage(record.pImage->pszName);
     const CZorTexture* current = scene.m_pTextures->FindById(was.textureId);
     if (name.empty() || (current && platform::equalIgnoringCase(current->m_strName, name)))
-        return 0;
+        return;
     const std::uint32_t count = scene.m_pTextures->Count();
     const std::uint32_t id = scene.m_pTextures->Add(name, TEXTURE_NEXT_ID);
-    if (!CoordinatesFitTexture(polygon, scene.m_pTextures->FindById(id))) {
+    if (!scene::FitsGivenPicture(polygon, scene::TexelSizeOf(scene.m_pTextures->FindById(id)))) {
         scene.m_pTextures->KeepFirst(count);
-        return 0;
+        ++result.texturesRefused;
+        return;
     }
     polygon.SetTexture(id, scene.m_pTextures);
-    return scene.m_pTextures->Count() - count;
+    result.texturesAdded += scene.m_pTextures->Count() - count;
 }
 
 } // namespace
@@ -171,8 +152,7 @@ PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set) {
     for (const Target& target : targets)
         WriteFieldEdits(*target.record, before.at(target.polygon), *target.polygon);
     for (const Target& target : targets)
-        result.texturesAdded +=
-            WriteTextureEdit(scene, *target.record, before.at(target.polygon), *target.polygon);
+        WriteTextureEdit(scene, *target.record, before.at(target.polygon), *target.polygon, result);
     std::unordered_set<const CZorPolygon2*> changed;
     for (const auto& [polygon, was] : before)
         if (!(PolygonTexturing::Of(*polygon) == was))

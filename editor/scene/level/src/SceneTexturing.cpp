@@ -2,8 +2,11 @@
 #include <cmath>
 #include <platform/D3DX.h>
 #include <scene/LevelRange.h>
+#include <scene/TextureFit.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
+#include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
 #include <scene/level/SceneTexturing.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
@@ -110,14 +113,15 @@ void NormaliseCoordinates(CZorPolygon2& polygon) {
         polygon.LinkTextureSize(polygon.m_nTexWidth, polygon.m_nTexHeight);
 }
 
-template <class Op> std::uint32_t ForEachCoordinate(CZorScene2& scene, Op op) {
+template <class Op> CoordinateEdit ForEachCoordinate(CZorScene2& scene, Op op) {
     BusyScope busy(scene);
     const auto polygons = SelectedPolygons(scene);
     for (const auto& p : polygons)
         NormaliseCoordinates(*p.polygon);
     // A pair the operation would make no finite number of (a scale past the largest float, a
     // coordinate that already is none), or one whose texels would pass the largest float when
-    // written, keeps the value it had.
+    // written, keeps the value it had, and is counted.
+    CoordinateEdit edit;
     for (const auto& p : polygons)
         for (std::uint32_t i = 0; i < p.polygon->m_nVertexCount && 2 * i + 1 < p.polygon->m_TexCoords.size();
              ++i) {
@@ -128,10 +132,13 @@ template <class Op> std::uint32_t ForEachCoordinate(CZorScene2& scene, Op op) {
                 scene::TexelCoordinateFits(*p.polygon, 2 * i + 1, v)) {
                 p.polygon->m_TexCoords[2 * i] = u;
                 p.polygon->m_TexCoords[2 * i + 1] = v;
+            } else {
+                ++edit.pairsKept;
             }
         }
     RebuildOwners(polygons);
-    return static_cast<std::uint32_t>(polygons.size());
+    edit.polygons = static_cast<std::uint32_t>(polygons.size());
+    return edit;
 }
 
 } // namespace
@@ -190,21 +197,21 @@ std::uint32_t AssignPlanarTexture(CZorScene2& scene, std::uint32_t textureId) {
     return static_cast<std::uint32_t>(polygons.size());
 }
 
-std::uint32_t ShiftSelectedUV(CZorScene2& scene, float du, float dv) {
+CoordinateEdit ShiftSelectedUV(CZorScene2& scene, float du, float dv) {
     return ForEachCoordinate(scene, [&](float& u, float& v) {
         u += du;
         v += dv;
     });
 }
 
-std::uint32_t ScaleSelectedUV(CZorScene2& scene, float su, float sv) {
+CoordinateEdit ScaleSelectedUV(CZorScene2& scene, float su, float sv) {
     return ForEachCoordinate(scene, [&](float& u, float& v) {
         u *= su;
         v *= sv;
     });
 }
 
-std::uint32_t RotateSelectedUV(CZorScene2& scene, float cu, float cv, float degrees, int direction) {
+CoordinateEdit RotateSelectedUV(CZorScene2& scene, float cu, float cv, float degrees, int direction) {
     const float angle = (direction == 0 ? -degrees : degrees) * 0.01745329f;
     D3DXQUATERNION q;
     D3DXQuaternionRotationYawPitchRoll(&q, 0, 0, angle);
@@ -276,4 +283,51 @@ std::uint32_t FollowTextureSizes(CZorScene2& scene) {
             if (changed.count(object->m_pShape))
                 object->BuildVertexBuffer();
     return normalised;
+}
+
+std::size_t AddTextureIfItFits(CZorScene2& scene, const std::string& name) {
+    if (!scene.m_pTextures)
+        scene.m_pTextures = new CZorTextureList();
+    CZorTextureList& list = *scene.m_pTextures;
+    const std::uint32_t before = list.Count();
+    const std::uint32_t id = list.Add(name, TEXTURE_NEXT_ID);
+    if (list.Count() == before)
+        return 0;
+    const std::size_t notFitting =
+        scene::PolygonsNotFitting(scene.m_pShapes, {{id, scene::TexelSizeOf(list.FindById(id))}});
+    if (notFitting)
+        list.KeepFirst(before);
+    return notFitting;
+}
+
+std::size_t PolygonsNotFittingUnusedRemoval(const CZorScene2& scene) {
+    if (!scene.m_pTextures)
+        return 0;
+    std::unordered_set<std::uint32_t> listed, used;
+    for (const CZorTexture* t = scene.m_pTextures->First(); t; t = t->m_pNext)
+        listed.insert(t->m_dwId);
+    auto use = [&](const CZorPolygon2& p) {
+        used.insert(p.m_nTextureId);
+        for (std::uint32_t s = 0; s < p.m_dwSequenceCount; ++s)
+            for (std::uint32_t f = 0; f < p.m_pSequences[s].dwFrameCount; ++f)
+                used.insert(p.m_pSequences[s].pFrames[f].dwTextureId);
+    };
+    for (const CZorShape* shape = scene.m_pShapes; shape; shape = shape->m_pNext) {
+        for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+            use(*p);
+        for (const CZorShape* sub : shape->m_SubShapes)
+            for (const CZorPolygon2* p = sub->m_pPolygons; p; p = p->m_pNext)
+                use(*p);
+    }
+    // The kept textures are numbered 1, 2, 3, ... in list order; a number no texture has now
+    // is one only polygons of no texture name.
+    scene::PictureSizes sizes;
+    std::uint32_t next = 1;
+    for (const CZorTexture* t = scene.m_pTextures->First(); t; t = t->m_pNext)
+        if (used.count(t->m_dwId)) {
+            if (!listed.count(next))
+                sizes.emplace(next, scene::TexelSizeOf(t));
+            ++next;
+        }
+    return scene::PolygonsNotFitting(scene.m_pShapes, sizes);
 }

@@ -6,6 +6,7 @@
 #include <bindings/ModuleSlots.h>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <meshport/ImportRecords.h>
 #include <platform/ByteReader.h>
@@ -13,6 +14,7 @@
 #include <scene/LevelRange.h>
 #include <scene/RifAccess.h>
 #include <scene/SceneMessage.h>
+#include <scene/TextureFit.h>
 #include <scene/TextureImages.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -240,6 +242,36 @@ struct PendingMerge {
     }
 };
 
+// The sizes of the textures after the first `count` of the list, by identifier.
+scene::PictureSizes SizesFrom(const CZorTextureList& textures, std::uint32_t count) {
+    scene::PictureSizes sizes;
+    std::uint32_t i = 0;
+    for (const CZorTexture* t = textures.First(); t; t = t->m_pNext, ++i)
+        if (i >= count)
+            sizes.emplace(t->m_dwId, scene::TexelSizeOf(t));
+    return sizes;
+}
+
+// The level's own polygons (of the shapes from `first` up to the first merged one, `end`) that
+// name an identifier the merge gave a texture take its size, and the objects placing them are
+// drawn anew.
+void FollowAddedTextures(CZorShape* first, const CZorShape* end, const scene::PictureSizes& added,
+                         const CZorTextureList& textures, std::initializer_list<CZorObject2*> chains) {
+    if (added.empty())
+        return;
+    std::unordered_set<const CZorShape*> changed;
+    for (CZorShape* shape = first; shape && shape != end; shape = shape->m_pNext)
+        for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+            if (added.count(p->m_nTextureId)) {
+                p->FollowTextureSize(textures.FindById(p->m_nTextureId));
+                changed.insert(shape);
+            }
+    for (CZorObject2* chain : chains)
+        for (CZorObject2* object = chain; object; object = object->m_pNext)
+            if (changed.count(object->m_pShape))
+                object->BuildVertexBuffer();
+}
+
 } // namespace
 
 bool CZorScene2::MergeRIF(const std::string& path, const RifObjectChooser& choose) {
@@ -410,6 +442,16 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
             return 0;
         }
     }
+    // An identifier the merge gives one of its textures may be one that polygons of this level
+    // name while the list holds no texture of it: they take that texture's size, and must fit it.
+    const scene::PictureSizes addedSizes = SizesFrom(*m_pTextures, pending.texturesBefore);
+    if (const std::size_t notFitting = scene::PolygonsNotFitting(m_pShapes, addedSizes)) {
+        const std::string reason = "The objects were not merged: " + scene::NotFittingReason(notFitting);
+        ShowSceneStatus(reason.c_str());
+        SceneMessageBox(("Could not load scene data !\r\n" + reason).c_str(), "Quillmere");
+        return 0;
+    }
+    CZorShape* const firstOldShape = m_pShapes;
     std::unordered_set<std::uint32_t> takenShapes;
     for (CZorShape* s = m_pShapes; s; s = s->m_pNext)
         takenShapes.insert(s->m_dwShapeId);
@@ -493,7 +535,7 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext) {
             if (p->m_dwType < 7 || m_pTextures->FindById(p->m_nTextureId))
                 continue;
-            p->LinkTextureSize(128, 128);
+            p->LinkTextureSize(platform::kNoPictureSize, platform::kNoPictureSize);
             static const float kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {1, 1}};
             for (std::uint32_t v = 0; v < 4 && 2 * v + 1 < p->m_TexCoords.size(); ++v) {
                 p->m_TexCoords[2 * v] = kCorners[v][0];
@@ -501,6 +543,8 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
             }
         }
     }
+    FollowAddedTextures(firstOldShape, mergedShapes.empty() ? nullptr : mergedShapes.back(), addedSizes,
+                        *m_pTextures, {m_pModules, m_pObjects});
     RebuildVisibilitySpheres();
     return static_cast<std::uint32_t>(merged.size());
 }

@@ -78,24 +78,24 @@ TEST(SceneTexturing, CoordinateOperationsGiveExactResults) {
     };
     const Case cases[] = {
         {"shift",
-         [](CZorScene2& s) { return ShiftSelectedUV(s, 0.5f, -0.25f); },
+         [](CZorScene2& s) { return ShiftSelectedUV(s, 0.5f, -0.25f).polygons; },
          {0.5f, -0.25f, 1.5f, -0.25f, 1.5f, 0.75f, 0.5f, 0.75f}},
-        {"scale", [](CZorScene2& s) { return ScaleSelectedUV(s, 2, 3); }, {0, 0, 2, 0, 2, 3, 0, 3}},
+        {"scale", [](CZorScene2& s) { return ScaleSelectedUV(s, 2, 3).polygons; }, {0, 0, 2, 0, 2, 3, 0, 3}},
         {"scale then shift",
          [](CZorScene2& s) {
              ScaleSelectedUV(s, 2, 2);
-             return ShiftSelectedUV(s, 0.5f, 0);
+             return ShiftSelectedUV(s, 0.5f, 0).polygons;
          },
          {0.5f, 0, 2.5f, 0, 2.5f, 2, 0.5f, 2}},
         // Direction 0 negates the angle: 90 degrees turns by -90 about the centre.
         {"rotate clockwise",
-         [](CZorScene2& s) { return RotateSelectedUV(s, 0.5f, 0.5f, 90, 0); },
+         [](CZorScene2& s) { return RotateSelectedUV(s, 0.5f, 0.5f, 90, 0).polygons; },
          {0, 1, 0, 0, 1, 0, 1, 1}},
         {"rotate counter-clockwise",
-         [](CZorScene2& s) { return RotateSelectedUV(s, 0.5f, 0.5f, 90, 1); },
+         [](CZorScene2& s) { return RotateSelectedUV(s, 0.5f, 0.5f, 90, 1).polygons; },
          {1, 0, 1, 1, 0, 1, 0, 0}},
         {"rotate about the origin",
-         [](CZorScene2& s) { return RotateSelectedUV(s, 0, 0, 180, 1); },
+         [](CZorScene2& s) { return RotateSelectedUV(s, 0, 0, 180, 1).polygons; },
          {0, 0, -1, 0, -1, -1, 0, -1}},
     };
     for (const Case& c : cases) {
@@ -123,33 +123,33 @@ TEST(SceneTexturing, CoordinateOperationsNeverMakeANumberThatIsNotFinite) {
     constexpr float big = 3e38f;
     const Case cases[] = {
         {"scale past the largest float",
-         [](CZorScene2& s) { return ScaleSelectedUV(s, 2e38f, 1); },
+         [](CZorScene2& s) { return ScaleSelectedUV(s, 2e38f, 1).polygons; },
          {0, 0, 1, 0, 2, 1, 0, 1},
          {0, 0, 1, 0, 2, 1, 0, 1}}, // (1, 0) and (2, 1) would be no finite texels: kept
         {"shift past the largest float",
-         [](CZorScene2& s) { return ShiftSelectedUV(s, 3e38f, 0); },
+         [](CZorScene2& s) { return ShiftSelectedUV(s, 3e38f, 0).polygons; },
          {0, 0, big, 0, 1, 1, 0, 1},
          {0, 0, big, 0, 1, 1, 0, 1}}, // 3e38 texels of a 128-texel texture are not finite
         {"rotate a huge pair",
-         [](CZorScene2& s) { return RotateSelectedUV(s, 0, 0, 45, 1); },
+         [](CZorScene2& s) { return RotateSelectedUV(s, 0, 0, 45, 1).polygons; },
          {0, 0, big, big, 0, 0, 0, 0},
          {0, 0, big, big, 0, 0, 0, 0}},
         // 3e36 is finite, but 3e36 texels of the 128-texel texture are not: the save would write
         // infinity. 1e36 gives 1.28e38 texels, which a float holds.
         {"scale past the largest float in texels",
-         [](CZorScene2& s) { return ScaleSelectedUV(s, 3e36f, 1); },
+         [](CZorScene2& s) { return ScaleSelectedUV(s, 3e36f, 1).polygons; },
          {0, 0, 1, 0, 1, 1, 0, 1},
          {0, 0, 1, 0, 1, 1, 0, 1}},
         {"scale just within the largest float in texels",
-         [](CZorScene2& s) { return ScaleSelectedUV(s, 1e36f, 1); },
+         [](CZorScene2& s) { return ScaleSelectedUV(s, 1e36f, 1).polygons; },
          {0, 0, 1, 0, 1, 1, 0, 1},
          {0, 0, 1e36f, 0, 1e36f, 1, 0, 1}},
         {"shift past the largest float in texels",
-         [](CZorScene2& s) { return ShiftSelectedUV(s, 0, 2e36f); },
+         [](CZorScene2& s) { return ShiftSelectedUV(s, 0, 2e36f).polygons; },
          {0, 0, 1, 1e36f, 1, 1, 0, 1},
          {0, 2e36f, 1, 1e36f, 1, 2e36f, 0, 2e36f}}, // 3e36 would be 3.84e38 texels: kept
         {"a pair that is no number",
-         [](CZorScene2& s) { return ShiftSelectedUV(s, 1, 1); },
+         [](CZorScene2& s) { return ShiftSelectedUV(s, 1, 1).polygons; },
          {nan, 0, 1, 0, 1, 1, 0, 1},
          {nan, 0, 2, 1, 2, 2, 1, 2}},
     };

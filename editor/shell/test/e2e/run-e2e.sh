@@ -1824,14 +1824,15 @@ studio-texel-limit)
   # The crate's texture is 128 texels wide: a coordinate of 3e36 would be written as infinity.
   # Typed into the studio it is refused with the studio's own message, owned by the studio; 1e36
   # (1.28e38 texels) is taken. Scale UV by 4e36 keeps every pair it would carry there (u2 would
-  # be 3.125e36). Saved and opened again, the level opens without a word about numbers and shows
-  # what was taken.
+  # be 3.125e36), and says so under its own caption. Saved and opened again, the level opens
+  # without a word about numbers and shows what was taken.
   cat >"$work/s.txt" <<S
 $skinwright
 open $level
 select-polygons Crate 0 1
 dialog set-text u 4e36
 dialog end IDOK
+message IDOK pairs of texture coordinates were left as they were
 command 32957
 dialog expect-text u2 0.78125
 dialog set-text u2 3e36
@@ -1852,11 +1853,68 @@ quit
 S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
-  [[ $(grep -c '^message: ' "$work/log.txt") == 1 ]] || fail "not one message: $(grep '^message: ' "$work/log.txt")"
+  [[ $(grep -c '^message: ' "$work/log.txt") == 2 ]] || fail "not two messages: $(grep '^message: ' "$work/log.txt")"
+  grep -q '^message: 3 pairs of texture coordinates were left as they were' "$work/log.txt" ||
+    fail "Scale UV did not say what it left out"
   has "message: Please enter a number."
   grep -q '^message-window: owned by TexturePolygons' "$work/log.txt" ||
     fail "the message is not owned by the studio: $(grep '^message-window: ' "$work/log.txt")"
   [[ $(grep -c '^dialog-expect: ' "$work/log.txt") == 4 ]] || fail "not every value was checked"
+  ;;
+replace-texel-limit)
+  # The outpost's Depot floor (planks, 256 texels wide) is given u1 = 1e36 in the studio, 2.56e38
+  # texels. A 1024-pixel picture of the user's own in planks' place would carry it past the
+  # largest float: Replace Textures refuses it, saying how many polygons would not fit, and
+  # replaces nothing. Saved and opened again, the level says nothing about infinite coordinates
+  # and shows the 1e36 it was given.
+  cp -r "$QM_DEMO_GAME" "$work/game"
+  python3 - "$work/big.png" <<'P'
+import struct, sys, zlib
+w = h = 1024
+rows = b"".join(b"\0" + bytes(v for x in range(w) for v in (x & 255, y & 255, 64)) for y in range(h))
+def chunk(tag, data):
+    return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+with open(sys.argv[1], "wb") as out:
+    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+              chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+P
+  "$QM_BIN_DIR/rimtool" create "$work/big.png" "$work/game/graphics/floors/big.rim" >/dev/null ||
+    fail "rimtool made no texture"
+  game_args=(--game-folder "$work/game")
+  # The pictures stand side by side unscaled: brick, concrete and tiles (128 wide each), then planks.
+  cat >"$work/s.txt" <<S
+$skinwright
+open $work/game/levels/outpost.rif
+select-polygons Depot 0
+dialog set-text u1 1e36
+dialog end IDOK
+command 32894
+dialog drag pictures 500 100 500 100
+dialog end IDOK
+file $work/game/graphics/floors/big.rim
+message IDYES replace all instances
+message IDOK The texture was not replaced: 1 polygon has texture coordinates
+command 32932
+texture-report Depot
+file $work/edited.rif
+command FileSaveas
+open $work/edited.rif
+texture-report Depot
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "message: Do you really want to replace all instances of this texture ?"
+  lacks "infinite"
+  # The same textures (a save groups the polygons by texture, so their order may change) and
+  # the same coordinates, the 1e36 among them.
+  reports=$(grep '^texture-report: Depot ' "$work/log.txt")
+  [[ $(wc -l <<<"$reports") == 2 ]] || fail "not two reports: $reports"
+  [[ $(sed 's/ u .*//' <<<"$reports" | tr ' ' '\n' | sort | uniq -c | awk '$1 != 2' | wc -l) == 0 ]] ||
+    fail "the Depot's textures changed: $reports"
+  [[ $(sed 's/.* u / u /' <<<"$reports" | sort -u | wc -l) == 1 ]] || fail "the coordinates changed: $reports"
+  grep -q ' floors.planks.rim .*u 0\.\.1e+36 ' <<<"$reports" || fail "the Depot lost its 1e36: $reports"
+  ! grep -q 'big.rim' <<<"$reports" || fail "the picture was replaced: $reports"
   ;;
 *)
   echo "unknown case $case_name"

@@ -145,12 +145,17 @@ public:
     QComboBox* Names() const { return m_names; }
     QLineEdit* WidthField() const { return m_width; }
     QLineEdit* HeightField() const { return m_height; }
+    // How many images were refused for the current polygon (each with its message).
+    int RefusalsShown() const { return m_nRefusals; }
     POLYREC* m_pPolygon = nullptr;
 
 private:
+    // Selects the image's entry and picture and shows its size; NULL leaves them as they are.
+    void ShowImage(const POLYIMAGE* image);
     CPictureListCtrl* m_pPictures = nullptr;
     QComboBox* m_names = nullptr;
     QLineEdit* m_width = nullptr;
     QLineEdit* m_height = nullptr;
     QCheckBox* m_keying = nullptr;
+    int m_nRefusals = 0;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace platform {
 
@@ -11,6 +13,46 @@ namespace platform {
 inline bool roundsToFiniteFloat(double value) {
     constexpr double kFirstInfinite = 0x1.ffffffp127;
     return std::fabs(value) < kFirstInfinite;
+}
+
+// What fits a picture. A level keeps a polygon's texture coordinates as texels: each u times
+// its picture's width and each v times its height, rounded to a float. The level, its commands,
+// the texture studio and the studio's write-back all ask here, so a coordinate one of them takes
+// is one the others can write.
+
+// The size a polygon writes its texels with (a picture's size in pixels).
+struct TexelSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool operator==(const TexelSize&) const = default;
+};
+
+// The size of the built-in picture, which stands in for a texture without a usable size.
+inline constexpr std::int32_t kNoPictureSize = 128;
+
+// Whether a picture of `width` x `height` has a size to write texels with: both from 1 to
+// 2^31 - 1.
+inline bool isUsablePictureSize(std::uint64_t width, std::uint64_t height) {
+    constexpr std::uint64_t kLargest = 0x7FFFFFFFu;
+    return width != 0 && height != 0 && width <= kLargest && height <= kLargest;
+}
+
+// The size texels are written with for a picture of `width` x `height`: the usable size, else
+// 128 x 128.
+inline TexelSize texelSizeOf(std::uint64_t width, std::uint64_t height) {
+    if (!isUsablePictureSize(width, height))
+        return {kNoPictureSize, kNoPictureSize};
+    return {std::int32_t(width), std::int32_t(height)};
+}
+
+// A coordinate that is finite and stays finite as texels of a picture of `size` pixels.
+inline bool texelFits(double coordinate, std::int32_t size) {
+    return std::isfinite(coordinate) && roundsToFiniteFloat(coordinate * size);
+}
+
+// Coordinate `index` of a run of (u, v) pairs: u goes with the width, v with the height.
+inline bool texelFits(double coordinate, std::size_t index, TexelSize size) {
+    return texelFits(coordinate, index % 2 ? size.height : size.width);
 }
 
 } // namespace platform

@@ -13,6 +13,9 @@ struct PolySetWriteBack {
     bool matched = false;            // the set has the shape of the scene's selection
     std::size_t polygonsChanged = 0; // polygons whose coordinates, flags or texture changed
     std::size_t texturesAdded = 0;   // textures the scene's list did not hold yet
+    // Polygons not given the image their copy chose: in texels of its picture their
+    // coordinates would pass the largest float (scene/TextureFit.h).
+    std::size_t texturesRefused = 0;
 };
 
 // Writes each record's texture coordinates, its transparent, double-sided and invisible flags
@@ -22,7 +25,8 @@ struct PolySetWriteBack {
 // shape several objects place comes once for each of them: what any copy changed is written,
 // field by field (each coordinate, each flag, the image), and the copies left as they were
 // change nothing; where two copies changed the same field, the later copy's value stands. A
-// coordinate or image that would make the polygon's texels overflow a float is not written.
+// coordinate or image that would make the polygon's texels overflow a float is not written; the
+// images are counted, for the caller to tell.
 PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set);
 
 // The texture-list name of an image name: a leading "graphics\" (any case) is dropped, since

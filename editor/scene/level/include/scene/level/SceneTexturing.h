@@ -6,7 +6,9 @@
 // drawing never sees half-changed polygons, and rebuilds the vertex buffers it touched. Each
 // returns the number of polygons it changed. Marking the level modified is the caller's.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 class CZorScene2;
 
@@ -14,10 +16,17 @@ class CZorScene2;
 // and their coordinates span 0 to 1 over the plane of the first polygon. A selection of zero
 // extent along an axis gives 0 on that axis.
 std::uint32_t AssignPlanarTexture(CZorScene2& scene, std::uint32_t textureId);
-std::uint32_t ShiftSelectedUV(CZorScene2& scene, float du, float dv);
-std::uint32_t ScaleSelectedUV(CZorScene2& scene, float su, float sv);
+// What a shift, scale or rotation did: the polygons it went over, and the (u, v) pairs it left
+// as they were because the result would be no finite number, or no finite number of texels of
+// the polygon's texture (scene/TextureFit.h), for the caller to tell.
+struct CoordinateEdit {
+    std::uint32_t polygons = 0;
+    std::uint32_t pairsKept = 0;
+};
+CoordinateEdit ShiftSelectedUV(CZorScene2& scene, float du, float dv);
+CoordinateEdit ScaleSelectedUV(CZorScene2& scene, float su, float sv);
 // Rotates by `degrees` about (cu, cv); direction 0 turns clockwise (the angle is negated).
-std::uint32_t RotateSelectedUV(CZorScene2& scene, float cu, float cv, float degrees, int direction);
+CoordinateEdit RotateSelectedUV(CZorScene2& scene, float cu, float cv, float degrees, int direction);
 // Flips each selected polygon and every polygon of each selected object's shape exactly once,
 // however often the selection names it.
 std::uint32_t FlipSelectedNormals(CZorScene2& scene);
@@ -28,3 +37,12 @@ std::uint32_t FlipSelectedPolygonFlag(CZorScene2& scene, std::uint32_t bit);
 // are the ones a save writes and a reload reads. Objects whose coordinates changed (texels of
 // a texture the level did not list before) are rebuilt. Returns the number of such polygons.
 std::uint32_t FollowTextureSizes(CZorScene2& scene);
+
+// Adds the texture `name` as Add Textures does (the next identifier). Polygons that named that
+// identifier while the list held no texture of it take its size: when the coordinates of one
+// would then pass the largest float in texels, the texture is not added. Returns how many
+// polygons would not fit (0: added, or listed already).
+std::size_t AddTextureIfItFits(CZorScene2& scene, const std::string& name);
+// How many polygons Remove Unused would give a texture whose size they do not fit: a polygon
+// naming an identifier that no texture has takes the texture that renumbering gives it.
+std::size_t PolygonsNotFittingUnusedRemoval(const CZorScene2& scene);
