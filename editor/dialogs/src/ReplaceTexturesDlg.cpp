@@ -13,6 +13,8 @@
 #include <scene/DibBitmap.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
+#include <scene/level/SceneTexturing.h>
+#include <scene/level/ZorScene2.h>
 #include <uikit/PictureListCtrl.h>
 #include <uikit/ResourceFileDialog.h>
 
@@ -80,11 +82,27 @@ int CReplaceTexturesDlg::ReplaceTexture(const std::string& name, const std::stri
     const platform::PathLookupBatch lookups;
     // The names as bytes, letters A to Z in either case: two names that differ in any other byte
     // are two textures, as the texture list itself tells them apart.
-    for (CZorTexture* t = m_pTextures->First(); t; t = t->m_pNext)
-        if (platform::equalIgnoringCase(t->m_strName, name) && m_pTextures->Reload(t->m_dwId, newName)) {
-            ++reloaded;
-            ++m_nReplaced; // counted as it happens: one that ran out of memory stops the rest
-        }
+    // A new name the list already holds leaves one texture for the picture, whichever way the
+    // reloading ends.
+    auto keepOnePerPicture = [this] {
+        if (m_pScene && m_pScene->m_pTextures == m_pTextures)
+            KeepOneTexturePerPicture(*m_pScene);
+        else
+            FoldRepeatedTextures(m_pTextures, nullptr);
+    };
+    try {
+        for (CZorTexture* t = m_pTextures->First(); t; t = t->m_pNext)
+            if (platform::equalIgnoringCase(t->m_strName, name) && m_pTextures->Reload(t->m_dwId, newName)) {
+                ++reloaded;
+                ++m_nReplaced; // counted as it happens: one that ran out of memory stops the rest
+            }
+    } catch (const std::bad_alloc&) {
+        if (reloaded)
+            keepOnePerPicture();
+        throw;
+    }
+    if (reloaded)
+        keepOnePerPicture();
     FillPictures();
     return reloaded;
 }

@@ -4,6 +4,7 @@
 #include <scene/LevelRange.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
+#include <scene/ZorTextureList.h>
 #include <scene/level/SceneTexturing.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
@@ -276,4 +277,16 @@ std::uint32_t FollowTextureSizes(CZorScene2& scene) {
             if (changed.count(object->m_pShape))
                 object->BuildVertexBuffer();
     return normalised;
+}
+
+std::uint32_t KeepOneTexturePerPicture(CZorScene2& scene) {
+    BusyScope busy(scene);
+    std::unordered_set<const CZorShape*> moved;
+    const std::uint32_t folded = FoldRepeatedTextures(scene.m_pTextures, scene.m_pShapes, &moved);
+    if (!moved.empty())
+        for (CZorObject2* chain : {scene.m_pModules, scene.m_pObjects})
+            for (CZorObject2* object = chain; object; object = object->m_pNext)
+                if (moved.count(object->m_pShape))
+                    object->BuildVertexBuffer();
+    return folded;
 }

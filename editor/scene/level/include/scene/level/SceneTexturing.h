@@ -28,3 +28,8 @@ std::uint32_t FlipSelectedPolygonFlag(CZorScene2& scene, std::uint32_t bit);
 // are the ones a save writes and a reload reads. Objects whose coordinates changed (texels of
 // a texture the level did not list before) are rebuilt. Returns the number of such polygons.
 std::uint32_t FollowTextureSizes(CZorScene2& scene);
+// After a texture was given the picture of another one the list holds (A-Z folded): one
+// texture is kept for it, every polygon of the level that used either uses that one, with the
+// coordinates it had on the picture (FoldRepeatedTextures), and the objects of the shapes whose
+// polygons moved are rebuilt. Returns the number of textures removed.
+std::uint32_t KeepOneTexturePerPicture(CZorScene2& scene);
