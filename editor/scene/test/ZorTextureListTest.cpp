@@ -16,6 +16,7 @@
 #include <scene/ZorTextureList.h>
 #include <string>
 #include <sys/resource.h>
+#include <unordered_set>
 
 using namespace scenetest;
 
@@ -165,6 +166,67 @@ TEST_F(ZorTextureListTest, RemoveUnusedTexturesRenumbersThePolygons) {
     CZorTextureList empty;
     EXPECT_EQ(RemoveUnusedTextures(&empty, nullptr), 0u);
     EXPECT_EQ(RemoveUnusedTextures(nullptr, nullptr), 0u);
+}
+
+// A list that names one picture under two identifiers (in any case of A to Z) is read with both
+// until the polygons are linked, then folded into the first: polygons of sub-shapes and frames of
+// animations move with their place on the picture, an identifier that a texture of another name
+// holds stays that texture's, and the scene bar's choice follows.
+TEST_F(ZorTextureListTest, AListNamingAPictureTwiceKeepsOneTextureForIt) {
+    const Bytes payload = TextureListPayload({{1, 64, 32, "walls\\brick.rim"},
+                                              {2, 128, 16, "WALLS\\BRICK.RIM"},
+                                              {3, 8, 8, "floor.rim"},
+                                              {3, 8, 8, "walls\\Brick.rim"},
+                                              {1, 64, 32, "Walls\\Brick.Rim"}});
+    Tree item = leaf("BMPNAMES", payload);
+    CZorTextureList list;
+    list.SetLoadsPictures(false); // the stored sizes, as a tool reads them
+    ASSERT_TRUE(list.ReadBmpNames(item.get()));
+    ASSERT_EQ(list.Count(), 3u);
+    ASSERT_NE(list.FindById(2), nullptr);
+    EXPECT_EQ(list.FindByName("walls\\BRICK.rim"), list.FindById(1));
+    EXPECT_EQ(list.FindById(3)->m_strName, "floor.rim");
+    list.m_pCurrent = list.FindById(2);
+
+    auto* shape = new CZorShape(nullptr);
+    CZorPolygon2* onRepeat = polygon(*shape, 2);
+    onRepeat->m_dwType = 7;
+    onRepeat->m_nVertexCount = 1;
+    onRepeat->m_TexCoords = {0.5f, 0.25f};
+    CZorPolygon2* onFloor = polygon(*shape, 3);
+    auto* sub = new CZorShape(nullptr);
+    CZorPolygon2* subOnRepeat = polygon(*sub, 2);
+    shape->m_SubShapes.push_back(sub);
+    auto sequences = std::make_unique<TEXANIMSEQUENCE[]>(1);
+    sequences[0].dwFrameCount = 2;
+    sequences[0].pFrames = std::make_unique<TEXANIMFRAME[]>(2);
+    sequences[0].pFrames[0].dwTextureId = 2;
+    sequences[0].pFrames[1].dwTextureId = 3;
+    onFloor->m_pSequences = std::move(sequences);
+    onFloor->m_dwSequenceCount = 1;
+    shape->LinkTextures(&list); // as a level's reader links them: to the size each entry stored
+    EXPECT_EQ(onRepeat->m_nTexWidth, 128);
+
+    std::unordered_set<const CZorShape*> moved;
+    EXPECT_EQ(FoldRepeatedTextures(&list, shape, &moved), 1u);
+    EXPECT_EQ(list.Count(), 2u);
+    EXPECT_EQ(list.FindById(2), nullptr);
+    EXPECT_EQ(list.m_pCurrent, list.FindById(1));
+    EXPECT_EQ(onRepeat->m_nTextureId, 1u);
+    EXPECT_EQ(subOnRepeat->m_nTextureId, 1u);
+    EXPECT_EQ(onFloor->m_nTextureId, 3u);
+    EXPECT_EQ(onFloor->m_pSequences[0].pFrames[0].dwTextureId, 1u);
+    EXPECT_EQ(onFloor->m_pSequences[0].pFrames[1].dwTextureId, 3u);
+    // The same place on the picture, written in the kept texture's size.
+    EXPECT_EQ(onRepeat->m_nTexWidth, 64);
+    EXPECT_EQ(onRepeat->m_nTexHeight, 32);
+    EXPECT_EQ(onRepeat->m_TexCoords[0], 0.5f);
+    EXPECT_EQ(onRepeat->m_TexCoords[1], 0.25f);
+    EXPECT_EQ(moved, (std::unordered_set<const CZorShape*>{shape}));
+    // The list written names each picture once, with the sizes it stored.
+    EXPECT_EQ(bmpnames(list), TextureListPayload({{1, 64, 32, "walls\\brick.rim"}, {3, 8, 8, "floor.rim"}}));
+    EXPECT_EQ(FoldRepeatedTextures(&list, shape, nullptr), 0u);
+    delete shape;
 }
 
 TEST_F(ZorTextureListTest, ReloadKeepsTheIdentifierAndRemoveIgnoresStrangers) {
