@@ -128,12 +128,7 @@ bool CZorTextureList::ReadBmpNames(RIFITEM* bmpnames) {
         return false;
     TextureFailureBatch failures;      // a list of missing textures raises two messages, not one each
     platform::PathLookupBatch lookups; // and reads the graphics folder once, not once a name
-    struct Repeat {
-        std::string name;
-        std::uint32_t id;
-        std::uint16_t width, height;
-    };
-    std::vector<Repeat> repeats;
+    std::vector<std::pair<std::string, std::uint32_t>> repeats; // name, identifier
     bool whole = true;
     try {
         const std::uint16_t count = r.u16le();
@@ -148,7 +143,7 @@ bool CZorTextureList::ReadBmpNames(RIFITEM* bmpnames) {
             r.seek(std::min(r.size(), (r.position() + 3) & ~std::size_t(3)));
             if (const CZorTexture* known = FindByName(name)) {
                 if (known->m_dwId != id)
-                    repeats.push_back({name, id, width, height});
+                    repeats.emplace_back(name, id);
             } else {
                 AddWithSize(name, id, width, height);
             }
@@ -158,31 +153,22 @@ bool CZorTextureList::ReadBmpNames(RIFITEM* bmpnames) {
         whole = false;
     }
     // A list written elsewhere may name one picture twice under two identifiers. The later
-    // identifier stays a texture of its own, sized as its polygons were written, until the
-    // polygons have been read and move to the first (FoldRepeatedTextures). One that a texture
-    // of another name holds is that texture's, as it always was.
-    for (const Repeat& repeat : repeats)
-        if (!FindById(repeat.id))
-            AppendRepeat(repeat.name, repeat.id, repeat.width, repeat.height);
+    // identifier stays a texture of its own until the polygons have been read and linked, and
+    // they then move to the first (FoldRepeatedTextures). One that a texture of another name
+    // holds is that texture's, as it always was.
+    for (const auto& [name, id] : repeats)
+        if (!FindById(id))
+            AppendRepeat(name, id);
     return whole;
 }
 
-void CZorTextureList::AppendRepeat(const std::string& name, std::uint32_t id, std::uint32_t width,
-                                   std::uint32_t height) {
-    // The size it would have as a texture of its own: the picture's (the first's, the same
-    // file) where there is one; else the stored one, which a reader that draws takes only
-    // whole and otherwise replaces by the built-in picture's.
+void CZorTextureList::AppendRepeat(const std::string& name, std::uint32_t id) {
+    // The same picture as the first, and so its size: the texels of the repeat's polygons are
+    // read over it, and written back over it, as they were stored.
     const CZorTexture* first = FindByName(name);
-    if (first && !first->IsFallback()) {
-        width = first->m_nWidth;
-        height = first->m_nHeight;
-    } else if (m_bLoadsPictures && !(width && height) && first && first->m_pBitmap) {
-        width = first->m_pBitmap->Width();
-        height = first->m_pBitmap->Height();
-    }
     std::unique_ptr<CZorTexture> made(new CZorTexture);
     CZorTexture* texture = made.get();
-    texture->KeepName(name, width, height);
+    texture->KeepName(name, first ? first->m_nWidth : 0, first ? first->m_nHeight : 0);
     made.release();
     texture->m_dwId = id;
     (m_pLast ? m_pLast->m_pNext : m_pFirst) = texture;

@@ -170,8 +170,9 @@ TEST_F(ZorTextureListTest, RemoveUnusedTexturesRenumbersThePolygons) {
 
 // A list that names one picture under two identifiers (in any case of A to Z) is read with both
 // until the polygons are linked, then folded into the first: polygons of sub-shapes and frames of
-// animations move with their place on the picture, an identifier that a texture of another name
-// holds stays that texture's, and the scene bar's choice follows.
+// animations move, the texels the file stores are kept whatever size the repeat stored, an
+// identifier that a texture of another name holds stays that texture's, and the scene bar's
+// choice follows.
 TEST_F(ZorTextureListTest, AListNamingAPictureTwiceKeepsOneTextureForIt) {
     const Bytes payload = TextureListPayload({{1, 64, 32, "walls\\brick.rim"},
                                               {2, 128, 16, "WALLS\\BRICK.RIM"},
@@ -188,15 +189,18 @@ TEST_F(ZorTextureListTest, AListNamingAPictureTwiceKeepsOneTextureForIt) {
     EXPECT_EQ(list.FindById(3)->m_strName, "floor.rim");
     list.m_pCurrent = list.FindById(2);
 
+    // A quad (type 9) and a triangle (type 7) on the repeat, read from the file in texels; a
+    // sub-shape's polygon on it too, and one on the floor animated over the repeat.
+    ShapeSpec spec = SimpleShape();
+    for (FaceSpec& face : spec.faces)
+        face.texture = 2;
+    Tree shapeItem(BuildShape(spec));
     auto* shape = new CZorShape(nullptr);
-    CZorPolygon2* onRepeat = polygon(*shape, 2);
-    onRepeat->m_dwType = 7;
-    onRepeat->m_nVertexCount = 1;
-    onRepeat->m_TexCoords = {0.5f, 0.25f};
-    CZorPolygon2* onFloor = polygon(*shape, 3);
+    ASSERT_TRUE(shape->Read(shapeItem.get(), false));
     auto* sub = new CZorShape(nullptr);
     CZorPolygon2* subOnRepeat = polygon(*sub, 2);
     shape->m_SubShapes.push_back(sub);
+    CZorPolygon2* onFloor = polygon(*shape, 3);
     auto sequences = std::make_unique<TEXANIMSEQUENCE[]>(1);
     sequences[0].dwFrameCount = 2;
     sequences[0].pFrames = std::make_unique<TEXANIMFRAME[]>(2);
@@ -204,25 +208,34 @@ TEST_F(ZorTextureListTest, AListNamingAPictureTwiceKeepsOneTextureForIt) {
     sequences[0].pFrames[1].dwTextureId = 3;
     onFloor->m_pSequences = std::move(sequences);
     onFloor->m_dwSequenceCount = 1;
-    shape->LinkTextures(&list); // as a level's reader links them: to the size each entry stored
-    EXPECT_EQ(onRepeat->m_nTexWidth, 128);
+    shape->LinkTextures(&list); // as a level's reader links them
 
     std::unordered_set<const CZorShape*> moved;
     EXPECT_EQ(FoldRepeatedTextures(&list, shape, &moved), 1u);
     EXPECT_EQ(list.Count(), 2u);
     EXPECT_EQ(list.FindById(2), nullptr);
     EXPECT_EQ(list.m_pCurrent, list.FindById(1));
-    EXPECT_EQ(onRepeat->m_nTextureId, 1u);
     EXPECT_EQ(subOnRepeat->m_nTextureId, 1u);
     EXPECT_EQ(onFloor->m_nTextureId, 3u);
     EXPECT_EQ(onFloor->m_pSequences[0].pFrames[0].dwTextureId, 1u);
     EXPECT_EQ(onFloor->m_pSequences[0].pFrames[1].dwTextureId, 3u);
-    // The same place on the picture, written in the kept texture's size.
-    EXPECT_EQ(onRepeat->m_nTexWidth, 64);
-    EXPECT_EQ(onRepeat->m_nTexHeight, 32);
-    EXPECT_EQ(onRepeat->m_TexCoords[0], 0.5f);
-    EXPECT_EQ(onRepeat->m_TexCoords[1], 0.25f);
     EXPECT_EQ(moved, (std::unordered_set<const CZorShape*>{shape}));
+    // Both read polygons are on the kept texture, and give back the texels the file stores.
+    std::size_t set = 0;
+    for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext) {
+        if (p == onFloor)
+            continue;
+        SCOPED_TRACE(p->m_nVertexCount);
+        EXPECT_EQ(p->m_nTextureId, 1u);
+        EXPECT_EQ(p->m_nTexWidth, 64);
+        EXPECT_EQ(p->m_nTexHeight, 32);
+        const std::vector<float>& texels = spec.uvSets[p->m_nVertexCount == 4 ? 0 : 1];
+        ASSERT_EQ(p->m_TexCoords.size(), texels.size());
+        for (std::size_t i = 0; i < texels.size(); ++i)
+            EXPECT_FLOAT_EQ(p->m_TexCoords[i] * float(i % 2 ? 32 : 64), texels[i]) << i;
+        ++set;
+    }
+    EXPECT_EQ(set, 2u);
     // The list written names each picture once, with the sizes it stored.
     EXPECT_EQ(bmpnames(list), TextureListPayload({{1, 64, 32, "walls\\brick.rim"}, {3, 8, 8, "floor.rim"}}));
     EXPECT_EQ(FoldRepeatedTextures(&list, shape, nullptr), 0u);

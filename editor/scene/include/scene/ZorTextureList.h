@@ -71,7 +71,7 @@ private:
     friend std::uint32_t FoldRepeatedTextures(CZorTextureList* list, CZorShape* firstShape,
                                               std::unordered_set<const CZorShape*>* moved);
 
-    void AppendRepeat(const std::string& name, std::uint32_t id, std::uint32_t width, std::uint32_t height);
+    void AppendRepeat(const std::string& name, std::uint32_t id);
     std::uint32_t AddWithSize(const std::string& name, std::uint32_t id, std::uint32_t width,
                               std::uint32_t height);
     void Recount();
