@@ -222,7 +222,7 @@ void CTexturingCommands::OnReplaceTexture() {
     if (!scene || !scene->m_pTextures)
         return;
     dialogs::CReplaceTexturesDlg dialog(m_window.DialogParent(), scene->m_pTextures, m_document.GameFolder());
-    dialog.m_pShapes = scene->m_pShapes;
+    dialog.m_pScene = scene;
     dialogs::RunModal(dialog);
     // A picture of another size is written with its own size from now on.
     if (dialog.m_nReplaced > 0)

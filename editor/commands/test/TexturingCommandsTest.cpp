@@ -25,6 +25,8 @@
 #include <scene/level/PolySet.h>
 #include <scene/level/PolySetWriteBack.h>
 #include <scene/level/ZorObject2.h>
+#include <set>
+#include <uikit/PictureListCtrl.h>
 
 namespace {
 
@@ -308,13 +310,28 @@ TEST_F(TexturingCommandsTest, UntexturedPolygonsAreFoundAndSimilarOnesSelected) 
 namespace {
 
 // The ways a polygon gets another texture.
-enum class Way { Assign, AssignLowerType, AssignAnimated, Replace, AddTextures, Studio, Merge, Import };
+enum class Way {
+    Assign,
+    AssignLowerType,
+    AssignAnimated,
+    Replace,
+    ReplaceOntoListed,
+    ReplaceOntoListedOtherCase,
+    ListNamingAPictureTwice,
+    ListNamingAPictureTwiceOtherCase,
+    AddTextures,
+    Studio,
+    Merge,
+    Import
+};
 
 struct TextureSizeCase {
     const char* name;
     Way way;
     const char* object;  // the object whose polygon gets another texture
     const char* texture; // the texture one of its polygons has afterwards
+    // Saved, then read and saved again by a tool that reads no pictures, before the reopen.
+    bool resavedByTool = false;
 };
 
 void PrintTo(const TextureSizeCase& c, std::ostream* os) {
@@ -377,7 +394,14 @@ protected:
     }
 
     // Saves the level and opens it again in its place; the slab's pieces are found again.
-    void Reopen() {
+    void Reopen(bool resavedByTool = false) {
+        if (resavedByTool) {
+            ASSERT_TRUE(scene()->SaveRIF(path));
+            scene::LevelRead tool = scene::ReadLevelFile(path, nullptr, nullptr, scene::LevelPictures::Skip);
+            ASSERT_TRUE(tool) << tool.reason;
+            ASSERT_TRUE(scene::SaveLevelFile(*tool.scene, path));
+            document.SetScene(std::move(tool.scene));
+        }
         std::unique_ptr<CZorScene2> reopened = SaveAndReload();
         ASSERT_TRUE(reopened);
         document.SetScene(std::move(reopened));
@@ -424,6 +448,46 @@ protected:
             });
             commands->texturing.OnReplaceTexture();
             EXPECT_EQ(script.shown, 1);
+            break;
+        }
+        case Way::ReplaceOntoListed:
+        case Way::ReplaceOntoListedOtherCase: {
+            // The small texture takes the picture the big one has: one texture is left for it,
+            // and both polygons, with every frame of the animation, use it.
+            const std::string newName = way == Way::ReplaceOntoListed ? "walls\\big.rim" : "WALLS\\BIG.RIM";
+            itemtest::DialogScript script([&](QDialog& d) {
+                auto* dialog = dynamic_cast<dialogs::CReplaceTexturesDlg*>(&d);
+                EXPECT_NE(dialog, nullptr);
+                if (dialog) {
+                    EXPECT_EQ(dialog->ReplaceTexture("walls\\small.rim", newName), 1);
+                    EXPECT_EQ(dialog->m_pictures->GetCount(), 1);
+                }
+                return true;
+            });
+            MakeCurrent("walls\\big.rim");
+            commands->texturing.OnReplaceTexture();
+            EXPECT_EQ(script.shown, 1);
+            ASSERT_EQ(Textures()->Count(), 1u);
+            const CZorTexture* kept = Textures()->First();
+            EXPECT_EQ(kept->m_strName, newName);
+            EXPECT_EQ(Textures()->m_pCurrent, kept);
+            EXPECT_EQ(quad->m_nTextureId, kept->m_dwId);
+            EXPECT_EQ(triangle->m_nTextureId, kept->m_dwId);
+            for (std::uint32_t f = 0; f < triangle->m_pSequences[0].dwFrameCount; ++f)
+                EXPECT_EQ(triangle->m_pSequences[0].pFrames[f].dwTextureId, kept->m_dwId);
+            EXPECT_TRUE(document.IsModified());
+            break;
+        }
+        case Way::ListNamingAPictureTwice:
+        case Way::ListNamingAPictureTwiceOtherCase: {
+            // A list written elsewhere (as Replace Textures once wrote it): a third texture of
+            // its own identifier names the big picture again, and the quad uses it.
+            ASSERT_EQ(Textures()->Add("walls\\wide.rim", TEXTURE_NEXT_ID), 3u);
+            ASSERT_TRUE(Textures()->Reload(3, way == Way::ListNamingAPictureTwice ? "walls\\big.rim"
+                                                                                  : "WALLS\\BIG.RIM"));
+            quad->SetTexture(3, Textures());
+            ASSERT_EQ(Textures()->Count(), 3u);
+            EXPECT_EQ(quad->m_nTexWidth, 512);
             break;
         }
         case Way::AddTextures:
@@ -505,6 +569,7 @@ protected:
 
     struct Shown {
         std::string texture;
+        std::string listedName; // as the list spells it
         std::int32_t width = 0, height = 0;
         std::uint32_t textureWidth = 0, textureHeight = 0;
         bool linked = true;             // written in texels of its texture's size
@@ -527,7 +592,8 @@ protected:
             Shown s;
             s.linked = p->m_dwType >= 7;
             if (const CZorTexture* t = Textures()->FindById(p->m_nTextureId)) {
-                s.texture = t->m_strName;
+                s.texture = platform::caseFoldKey(t->m_strName); // the picture, in any case
+                s.listedName = t->m_strName;
                 s.textureWidth = t->m_nWidth;
                 s.textureHeight = t->m_nHeight;
             }
@@ -542,6 +608,13 @@ protected:
             shown[std::vector<std::uint32_t>(p->m_Indices.begin(), p->m_Indices.end())] = s;
         }
         return shown;
+    }
+
+    // Every picture the list names, A-Z folded, once.
+    void ExpectOneTexturePerPicture() {
+        std::set<std::string> names;
+        for (const CZorTexture* t = Textures()->First(); t; t = t->m_pNext)
+            EXPECT_TRUE(names.insert(platform::caseFoldKey(t->m_strName)).second) << t->m_strName;
     }
 
     std::filesystem::path folder;
@@ -565,39 +638,52 @@ TEST_P(TextureSizeRoundTripTest, TheReopenedLevelShowsTheSameCoordinates) {
     const auto before = ShownBy(c.object);
     bool hasTexture = false;
     for (const auto& [indices, shown] : before) {
-        hasTexture |= shown.texture == c.texture;
+        hasTexture |= shown.listedName == c.texture;
         if (!shown.linked)
             continue;
         EXPECT_EQ(std::uint32_t(shown.width), shown.textureWidth) << shown.texture;
         EXPECT_EQ(std::uint32_t(shown.height), shown.textureHeight) << shown.texture;
     }
     EXPECT_TRUE(hasTexture) << c.texture;
-    Reopen();
-    const auto after = ShownBy(c.object);
-    ASSERT_EQ(after.size(), before.size());
-    for (const auto& [indices, shown] : before) {
-        ASSERT_TRUE(after.count(indices));
-        const Shown& again = after.at(indices);
-        EXPECT_EQ(again.texture, shown.texture);
-        EXPECT_EQ(again.width, shown.width);
-        EXPECT_EQ(again.height, shown.height);
-        ASSERT_EQ(again.coordinates.size(), shown.coordinates.size());
-        for (std::size_t i = 0; i < shown.coordinates.size(); ++i)
-            EXPECT_NEAR(again.coordinates[i], shown.coordinates[i], 1e-5) << shown.texture << " #" << i;
+    // Opened, and that saved and opened once more: the same pictures and coordinates each time.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round ? "reopened twice" : "reopened");
+        Reopen(c.resavedByTool && round == 0);
+        ExpectOneTexturePerPicture();
+        const auto after = ShownBy(c.object);
+        ASSERT_EQ(after.size(), before.size());
+        for (const auto& [indices, shown] : before) {
+            ASSERT_TRUE(after.count(indices));
+            const Shown& again = after.at(indices);
+            EXPECT_EQ(again.texture, shown.texture);
+            EXPECT_EQ(again.width, shown.width);
+            EXPECT_EQ(again.height, shown.height);
+            ASSERT_EQ(again.coordinates.size(), shown.coordinates.size());
+            for (std::size_t i = 0; i < shown.coordinates.size(); ++i)
+                EXPECT_NEAR(again.coordinates[i], shown.coordinates[i], 1e-5) << shown.texture << " #" << i;
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, TextureSizeRoundTripTest,
-    testing::Values(TextureSizeCase{"AssignTexture", Way::Assign, "slab", "walls\\big.rim"},
-                    TextureSizeCase{"AssignTextureBelowType7", Way::AssignLowerType, "slab",
-                                    "walls\\big.rim"},
-                    TextureSizeCase{"AssignTextureAnimated", Way::AssignAnimated, "slab", "walls\\small.rim"},
-                    TextureSizeCase{"ReplaceTexture", Way::Replace, "slab", "walls\\wide.rim"},
-                    TextureSizeCase{"AddTexturesForAMissingOne", Way::AddTextures, "slab", "walls\\wide.rim"},
-                    TextureSizeCase{"TextureStudioWriteBack", Way::Studio, "slab", "walls\\big.rim"},
-                    TextureSizeCase{"Merge", Way::Merge, "crate", "walls\\wide.rim"},
-                    TextureSizeCase{"Import", Way::Import, "rock", "walls\\wide.rim"}),
+    testing::Values(
+        TextureSizeCase{"AssignTexture", Way::Assign, "slab", "walls\\big.rim"},
+        TextureSizeCase{"AssignTextureBelowType7", Way::AssignLowerType, "slab", "walls\\big.rim"},
+        TextureSizeCase{"AssignTextureAnimated", Way::AssignAnimated, "slab", "walls\\small.rim"},
+        TextureSizeCase{"ReplaceTexture", Way::Replace, "slab", "walls\\wide.rim"},
+        TextureSizeCase{"ReplaceOntoAListedTexture", Way::ReplaceOntoListed, "slab", "walls\\big.rim"},
+        TextureSizeCase{"ReplaceOntoAListedTextureInOtherCase", Way::ReplaceOntoListedOtherCase, "slab",
+                        "WALLS\\BIG.RIM"},
+        TextureSizeCase{"AListNamingAPictureTwice", Way::ListNamingAPictureTwice, "slab", "walls\\big.rim"},
+        TextureSizeCase{"AListNamingAPictureTwiceInOtherCase", Way::ListNamingAPictureTwiceOtherCase, "slab",
+                        "WALLS\\BIG.RIM"},
+        TextureSizeCase{"AListNamingAPictureTwiceResavedByATool", Way::ListNamingAPictureTwiceOtherCase,
+                        "slab", "WALLS\\BIG.RIM", true},
+        TextureSizeCase{"AddTexturesForAMissingOne", Way::AddTextures, "slab", "walls\\wide.rim"},
+        TextureSizeCase{"TextureStudioWriteBack", Way::Studio, "slab", "walls\\big.rim"},
+        TextureSizeCase{"Merge", Way::Merge, "crate", "walls\\wide.rim"},
+        TextureSizeCase{"Import", Way::Import, "rock", "walls\\wide.rim"}),
     [](const testing::TestParamInfo<TextureSizeCase>& info) { return std::string(info.param.name); });
 
 namespace {

@@ -14,6 +14,8 @@
 #include <scene/TextureFit.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
+#include <scene/level/SceneTexturing.h>
+#include <scene/level/ZorScene2.h>
 #include <uikit/PictureListCtrl.h>
 #include <uikit/ResourceFileDialog.h>
 
@@ -86,22 +88,39 @@ int CReplaceTexturesDlg::ReplaceTexture(const std::string& name, const std::stri
         if (platform::equalIgnoringCase(t->m_strName, name))
             ids.push_back(t->m_dwId);
     // Every texture of the name takes the same picture: the first one's check answers for all.
+    const CZorShape* shapes = m_pScene && m_pScene->m_pTextures == m_pTextures ? m_pScene->m_pShapes : nullptr;
     std::size_t notFitting = 0;
-    const auto fits = [&](const CZorTexture& reloaded) {
+    const auto fits = [&](const CZorTexture& picture) {
         scene::PictureSizes sizes;
         for (std::uint32_t id : ids)
-            sizes.emplace(id, scene::TexelSizeOf(&reloaded));
-        notFitting = scene::PolygonsNotFitting(m_pShapes, sizes);
+            sizes.emplace(id, scene::TexelSizeOf(&picture));
+        notFitting = scene::PolygonsNotFitting(shapes, sizes);
         return notFitting == 0;
     };
-    for (std::uint32_t id : ids)
-        if (m_pTextures->Reload(id, newName, reloaded ? CZorTextureList::ReloadCheck() : fits)) {
-            ++reloaded;
-            ++m_nReplaced; // counted as it happens: one that ran out of memory stops the rest
-        } else if (notFitting) {
-            AfxMessageBox("The texture was not replaced: " + scene::NotFittingReason(notFitting), MB_OK);
-            return 0;
-        }
+    // A new name the list already holds leaves one texture for the picture, whichever way the
+    // reloading ends.
+    auto keepOnePerPicture = [this] {
+        if (m_pScene && m_pScene->m_pTextures == m_pTextures)
+            KeepOneTexturePerPicture(*m_pScene);
+        else
+            FoldRepeatedTextures(m_pTextures, nullptr);
+    };
+    try {
+        for (std::uint32_t id : ids)
+            if (m_pTextures->Reload(id, newName, reloaded ? CZorTextureList::ReloadCheck() : fits)) {
+                ++reloaded;
+                ++m_nReplaced; // counted as it happens: one that ran out of memory stops the rest
+            } else if (notFitting) {
+                AfxMessageBox("The texture was not replaced: " + scene::NotFittingReason(notFitting), MB_OK);
+                return 0;
+            }
+    } catch (const std::bad_alloc&) {
+        if (reloaded)
+            keepOnePerPicture();
+        throw;
+    }
+    if (reloaded)
+        keepOnePerPicture();
     FillPictures();
     return reloaded;
 }

@@ -44,6 +44,10 @@ void CZorTexture::KeepName(const std::string& name, std::uint32_t storedWidth, s
     m_pBitmap.reset();
     m_strName = name;
     UseFallback(storedWidth, storedHeight);
+    // With no picture to measure, the size is the one the level stores, a zero dimension
+    // included: such a reader writes the list back as it read it.
+    m_nWidth = storedWidth;
+    m_nHeight = storedHeight;
 }
 
 void CZorTexture::TakeImage(CZorTexture& other) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <platform/ByteWriter.h>
 #include <platform/DebugOutput.h>
@@ -16,12 +17,14 @@
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
+#include <vector>
 
 namespace {
 
-// Every polygon of a shape chain, with the polygons of each shape's sub-shapes.
-void forEachPolygon(CZorShape* first, const std::function<void(CZorPolygon2&)>& visit) {
-    for (CZorShape* shape = first; shape; shape = shape->m_pNext) {
+// Every polygon of a shape chain (or of its first shape alone), with the polygons of each
+// shape's sub-shapes.
+void forEachPolygon(CZorShape* first, const std::function<void(CZorPolygon2&)>& visit, bool chain = true) {
+    for (CZorShape* shape = first; shape; shape = chain ? shape->m_pNext : nullptr) {
         for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
             visit(*p);
         for (CZorShape* sub : shape->m_SubShapes)
@@ -125,6 +128,8 @@ bool CZorTextureList::ReadBmpNames(RIFITEM* bmpnames) {
         return false;
     TextureFailureBatch failures;      // a list of missing textures raises two messages, not one each
     platform::PathLookupBatch lookups; // and reads the graphics folder once, not once a name
+    std::vector<std::pair<std::string, std::uint32_t>> repeats; // name, identifier
+    bool whole = true;
     try {
         const std::uint16_t count = r.u16le();
         r.skip(2);
@@ -136,13 +141,40 @@ bool CZorTextureList::ReadBmpNames(RIFITEM* bmpnames) {
             const std::uint16_t height = r.u16le();
             const std::string name = r.cstring(r.remaining());
             r.seek(std::min(r.size(), (r.position() + 3) & ~std::size_t(3)));
-            AddWithSize(name, id, width, height);
+            if (const CZorTexture* known = FindByName(name)) {
+                if (known->m_dwId != id)
+                    repeats.emplace_back(name, id);
+            } else {
+                AddWithSize(name, id, width, height);
+            }
         }
     } catch (const platform::ReadError&) {
         OutputDebugStringA("BMPNAMES: the list ends early; the textures read so far are kept.\n");
-        return false;
+        whole = false;
     }
-    return true;
+    // A list written elsewhere may name one picture twice under two identifiers. The later
+    // identifier stays a texture of its own until the polygons have been read and linked, and
+    // they then move to the first (FoldRepeatedTextures). One that a texture of another name
+    // holds is that texture's, as it always was.
+    for (const auto& [name, id] : repeats)
+        if (!FindById(id))
+            AppendRepeat(name, id);
+    return whole;
+}
+
+void CZorTextureList::AppendRepeat(const std::string& name, std::uint32_t id) {
+    // The same picture as the first, and so its size: the texels of the repeat's polygons are
+    // read over it, and written back over it, as they were stored.
+    const CZorTexture* first = FindByName(name);
+    std::unique_ptr<CZorTexture> made(new CZorTexture);
+    CZorTexture* texture = made.get();
+    texture->KeepName(name, first ? first->m_nWidth : 0, first ? first->m_nHeight : 0);
+    made.release();
+    texture->m_dwId = id;
+    (m_pLast ? m_pLast->m_pNext : m_pFirst) = texture;
+    m_pLast = texture;
+    ++m_nCount;
+    m_ById.emplace(id, texture); // never found by name: the first of the name is
 }
 
 RIFITEM* CZorTextureList::WriteBmpNames() const {
@@ -197,8 +229,8 @@ bool CZorTextureList::Reload(std::uint32_t id, const std::string& newName, const
     CZorTexture reloaded;
     if (m_bLoadsPictures)
         reloaded.LoadImage(newName, 0, 0, m_nImageBudget - std::min(others, m_nImageBudget));
-    else
-        reloaded.KeepName(newName);
+    else // no picture to measure: the size stays the one stored
+        reloaded.KeepName(newName, texture->m_nWidth, texture->m_nHeight);
     if (check && !check(reloaded))
         return false;
     texture->TakeImage(reloaded);
@@ -399,4 +431,72 @@ std::uint32_t RemoveUnusedTextures(CZorTextureList* list, CZorShape* firstShape)
         renumber(p.m_nTextureId);
     });
     return removed;
+}
+
+std::uint32_t FoldRepeatedTextures(CZorTextureList* list, CZorShape* firstShape,
+                                   std::unordered_set<const CZorShape*>* moved) {
+    if (!list)
+        return 0;
+    // The first texture of each name (A-Z folded) is kept; the later ones go, and each of their
+    // identifiers comes to mean the kept one, unless a kept texture holds it. Everything that
+    // allocates comes first, and the polygons move before a texture goes: memory running out
+    // on the way leaves every polygon on a texture of the list.
+    std::unordered_map<std::string, CZorTexture*> firstOfName;
+    std::unordered_set<std::uint32_t> keptIds;
+    std::vector<std::pair<CZorTexture*, CZorTexture*>> repeats; // repeat, kept
+    for (CZorTexture* t = list->m_pFirst; t; t = t->m_pNext) {
+        const auto [first, isFirst] = firstOfName.emplace(platform::caseFoldKey(t->m_strName), t);
+        if (isFirst)
+            keptIds.insert(t->m_dwId);
+        else
+            repeats.emplace_back(t, first->second);
+    }
+    if (repeats.empty())
+        return 0;
+    std::unordered_map<std::uint32_t, CZorTexture*> keptFor;
+    for (const auto& [repeat, kept] : repeats)
+        if (!keptIds.count(repeat->m_dwId))
+            keptFor.emplace(repeat->m_dwId, kept);
+    auto keptTexture = [&keptFor](std::uint32_t id) -> const CZorTexture* {
+        const auto it = keptFor.find(id);
+        return it == keptFor.end() ? nullptr : it->second;
+    };
+    for (CZorShape* shape = firstShape; shape && !keptFor.empty(); shape = shape->m_pNext) {
+        bool touched = false;
+        auto fold = [&](CZorPolygon2& p) {
+            forEachFrame(p, [&](TEXANIMFRAME& f) {
+                if (const CZorTexture* kept = keptTexture(f.dwTextureId))
+                    f.dwTextureId = kept->m_dwId;
+            });
+            if (const CZorTexture* kept = keptTexture(p.m_nTextureId)) {
+                // The coordinates stay where they are on the picture; the size they are
+                // written with becomes the kept texture's.
+                p.m_nTextureId = kept->m_dwId;
+                p.FollowTextureSize(kept);
+                touched = true;
+            }
+        };
+        forEachPolygon(shape, fold, false);
+        if (touched && moved)
+            moved->insert(shape);
+    }
+    std::unordered_set<CZorTexture*> gone;
+    for (const auto& [repeat, kept] : repeats) {
+        gone.insert(repeat);
+        if (list->m_pCurrent == repeat)
+            list->m_pCurrent = kept;
+    }
+    CZorTexture* previous = nullptr;
+    for (CZorTexture* t = list->m_pFirst; t;) {
+        CZorTexture* after = t->m_pNext;
+        if (gone.count(t)) {
+            (previous ? previous->m_pNext : list->m_pFirst) = after;
+            delete t;
+        } else {
+            previous = t;
+        }
+        t = after;
+    }
+    list->Reindex();
+    return static_cast<std::uint32_t>(repeats.size());
 }

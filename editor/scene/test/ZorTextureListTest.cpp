@@ -16,6 +16,7 @@
 #include <scene/ZorTextureList.h>
 #include <string>
 #include <sys/resource.h>
+#include <unordered_set>
 
 using namespace scenetest;
 
@@ -165,6 +166,80 @@ TEST_F(ZorTextureListTest, RemoveUnusedTexturesRenumbersThePolygons) {
     CZorTextureList empty;
     EXPECT_EQ(RemoveUnusedTextures(&empty, nullptr), 0u);
     EXPECT_EQ(RemoveUnusedTextures(nullptr, nullptr), 0u);
+}
+
+// A list that names one picture under two identifiers (in any case of A to Z) is read with both
+// until the polygons are linked, then folded into the first: polygons of sub-shapes and frames of
+// animations move, the texels the file stores are kept whatever size the repeat stored, an
+// identifier that a texture of another name holds stays that texture's, and the scene bar's
+// choice follows.
+TEST_F(ZorTextureListTest, AListNamingAPictureTwiceKeepsOneTextureForIt) {
+    const Bytes payload = TextureListPayload({{1, 64, 32, "walls\\brick.rim"},
+                                              {2, 128, 16, "WALLS\\BRICK.RIM"},
+                                              {3, 8, 8, "floor.rim"},
+                                              {3, 8, 8, "walls\\Brick.rim"},
+                                              {1, 64, 32, "Walls\\Brick.Rim"}});
+    Tree item = leaf("BMPNAMES", payload);
+    CZorTextureList list;
+    list.SetLoadsPictures(false); // the stored sizes, as a tool reads them
+    ASSERT_TRUE(list.ReadBmpNames(item.get()));
+    ASSERT_EQ(list.Count(), 3u);
+    ASSERT_NE(list.FindById(2), nullptr);
+    EXPECT_EQ(list.FindByName("walls\\BRICK.rim"), list.FindById(1));
+    EXPECT_EQ(list.FindById(3)->m_strName, "floor.rim");
+    list.m_pCurrent = list.FindById(2);
+
+    // A quad (type 9) and a triangle (type 7) on the repeat, read from the file in texels; a
+    // sub-shape's polygon on it too, and one on the floor animated over the repeat.
+    ShapeSpec spec = SimpleShape();
+    for (FaceSpec& face : spec.faces)
+        face.texture = 2;
+    Tree shapeItem(BuildShape(spec));
+    auto* shape = new CZorShape(nullptr);
+    ASSERT_TRUE(shape->Read(shapeItem.get(), false));
+    auto* sub = new CZorShape(nullptr);
+    CZorPolygon2* subOnRepeat = polygon(*sub, 2);
+    shape->m_SubShapes.push_back(sub);
+    CZorPolygon2* onFloor = polygon(*shape, 3);
+    auto sequences = std::make_unique<TEXANIMSEQUENCE[]>(1);
+    sequences[0].dwFrameCount = 2;
+    sequences[0].pFrames = std::make_unique<TEXANIMFRAME[]>(2);
+    sequences[0].pFrames[0].dwTextureId = 2;
+    sequences[0].pFrames[1].dwTextureId = 3;
+    onFloor->m_pSequences = std::move(sequences);
+    onFloor->m_dwSequenceCount = 1;
+    shape->LinkTextures(&list); // as a level's reader links them
+
+    std::unordered_set<const CZorShape*> moved;
+    EXPECT_EQ(FoldRepeatedTextures(&list, shape, &moved), 1u);
+    EXPECT_EQ(list.Count(), 2u);
+    EXPECT_EQ(list.FindById(2), nullptr);
+    EXPECT_EQ(list.m_pCurrent, list.FindById(1));
+    EXPECT_EQ(subOnRepeat->m_nTextureId, 1u);
+    EXPECT_EQ(onFloor->m_nTextureId, 3u);
+    EXPECT_EQ(onFloor->m_pSequences[0].pFrames[0].dwTextureId, 1u);
+    EXPECT_EQ(onFloor->m_pSequences[0].pFrames[1].dwTextureId, 3u);
+    EXPECT_EQ(moved, (std::unordered_set<const CZorShape*>{shape}));
+    // Both read polygons are on the kept texture, and give back the texels the file stores.
+    std::size_t set = 0;
+    for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext) {
+        if (p == onFloor)
+            continue;
+        SCOPED_TRACE(p->m_nVertexCount);
+        EXPECT_EQ(p->m_nTextureId, 1u);
+        EXPECT_EQ(p->m_nTexWidth, 64);
+        EXPECT_EQ(p->m_nTexHeight, 32);
+        const std::vector<float>& texels = spec.uvSets[p->m_nVertexCount == 4 ? 0 : 1];
+        ASSERT_EQ(p->m_TexCoords.size(), texels.size());
+        for (std::size_t i = 0; i < texels.size(); ++i)
+            EXPECT_FLOAT_EQ(p->m_TexCoords[i] * float(i % 2 ? 32 : 64), texels[i]) << i;
+        ++set;
+    }
+    EXPECT_EQ(set, 2u);
+    // The list written names each picture once, with the sizes it stored.
+    EXPECT_EQ(bmpnames(list), TextureListPayload({{1, 64, 32, "walls\\brick.rim"}, {3, 8, 8, "floor.rim"}}));
+    EXPECT_EQ(FoldRepeatedTextures(&list, shape, nullptr), 0u);
+    delete shape;
 }
 
 TEST_F(ZorTextureListTest, ReloadKeepsTheIdentifierAndRemoveIgnoresStrangers) {

@@ -23,7 +23,8 @@ public:
     void LoadImage(const std::string& name, std::uint32_t storedWidth = 0, std::uint32_t storedHeight = 0,
                    std::uint64_t budgetBytes = UINT64_MAX);
     // Names the texture without looking for its image, for a reader that never draws: the
-    // built-in picture stands in, the stored size is kept, and nothing is reported.
+    // built-in picture stands in, the stored size is kept as stored (a zero dimension too), and
+    // nothing is reported.
     void KeepName(const std::string& name, std::uint32_t storedWidth = 0, std::uint32_t storedHeight = 0);
     // Takes the name and the picture of `other` (loaded apart, for a check before it is used),
     // letting go of its own picture and surface.

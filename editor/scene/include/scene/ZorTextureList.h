@@ -8,6 +8,7 @@
 #include <scene/TextureImages.h>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 class CZorTexture;
 class CZorShape;
@@ -29,6 +30,9 @@ public:
     // The identifier of the texture of that name (compared without regard to case), adding it
     // with `id` (TEXTURE_NEXT_ID: the last identifier plus one) when it is new.
     std::uint32_t Add(const std::string& name, std::uint32_t id);
+    // Adds every entry of a BMPNAMES list. An entry naming a picture an earlier one names, under
+    // an identifier no texture holds, stays in the list as a texture of its own until the
+    // reader has linked the polygons and moves them to the first (FoldRepeatedTextures).
     bool ReadBmpNames(RIFITEM* bmpnames);
     RIFITEM* WriteBmpNames() const;
     // Fills remap[i] = (entry i's own number << 16) | (its texture's identifier & 0xFFFF) for
@@ -69,7 +73,10 @@ public:
 
 private:
     friend std::uint32_t RemoveUnusedTextures(CZorTextureList* list, CZorShape* firstShape);
+    friend std::uint32_t FoldRepeatedTextures(CZorTextureList* list, CZorShape* firstShape,
+                                              std::unordered_set<const CZorShape*>* moved);
 
+    void AppendRepeat(const std::string& name, std::uint32_t id);
     std::uint32_t AddWithSize(const std::string& name, std::uint32_t id, std::uint32_t width,
                               std::uint32_t height);
     void Recount();
@@ -90,3 +97,10 @@ private:
 // Drops every texture no polygon (nor animation frame) of the shapes and their sub-shapes uses,
 // renumbers the rest 1, 2, 3, ... and updates the polygons. Returns the number removed.
 std::uint32_t RemoveUnusedTextures(CZorTextureList* list, CZorShape* firstShape);
+
+// Keeps one texture per picture: every texture whose name (A-Z folded) an earlier one of the
+// list has is removed, and the polygons and animation frames of the shapes (and sub-shapes)
+// that use it take the earlier one, with their coordinates where they are on the picture.
+// Shapes with a polygon that moved go into `moved` when given. Returns the number removed.
+std::uint32_t FoldRepeatedTextures(CZorTextureList* list, CZorShape* firstShape,
+                                   std::unordered_set<const CZorShape*>* moved = nullptr);

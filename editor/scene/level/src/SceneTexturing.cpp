@@ -331,3 +331,15 @@ std::size_t PolygonsNotFittingUnusedRemoval(const CZorScene2& scene) {
         }
     return scene::PolygonsNotFitting(scene.m_pShapes, sizes);
 }
+
+std::uint32_t KeepOneTexturePerPicture(CZorScene2& scene) {
+    BusyScope busy(scene);
+    std::unordered_set<const CZorShape*> moved;
+    const std::uint32_t folded = FoldRepeatedTextures(scene.m_pTextures, scene.m_pShapes, &moved);
+    if (!moved.empty())
+        for (CZorObject2* chain : {scene.m_pModules, scene.m_pObjects})
+            for (CZorObject2* object = chain; object; object = object->m_pNext)
+                if (moved.count(object->m_pShape))
+                    object->BuildVertexBuffer();
+    return folded;
+}

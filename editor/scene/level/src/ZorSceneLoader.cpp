@@ -269,6 +269,9 @@ void CZorSceneLoader::LinkLoadedItems() {
         }
     for (CZorShape* shape = m_pShapes; shape; shape = shape->m_pNext)
         shape->LinkTextures(m_pTextures);
+    // A list that named one picture twice keeps one texture for it: the polygons of the other
+    // were linked to its size above and now take the first, where they are on the picture.
+    FoldRepeatedTextures(m_pTextures, m_pShapes);
 }
 
 CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t length,

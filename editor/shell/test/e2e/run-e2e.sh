@@ -1916,6 +1916,62 @@ S
   grep -q ' floors.planks.rim .*u 0\.\.1e+36 ' <<<"$reports" || fail "the Depot lost its 1e36: $reports"
   ! grep -q 'big.rim' <<<"$reports" || fail "the picture was replaced: $reports"
   ;;
+replace-onto-listed)
+  # The cellar: Replace Texture..., a click on walls\concrete.rim (the second picture), the
+  # brick picture the level already lists chosen, Yes, Done; saved and opened again. The list
+  # names brick once, and the ceiling and the alcove's walls show brick with the coordinates
+  # they had, after the replacement and after the reopening alike.
+  [[ -f "$QM_DEMO_GAME/levels/cellar.rif" ]] || { echo "no demo cellar: skipping"; exit 77; }
+  cp "$QM_DEMO_GAME/levels/cellar.rif" "$level"
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+texture-report Cellar
+texture-report Alcove
+dialog drag pictures 200 20 200 20
+dialog screenshot $work/replace-dialog.png
+dialog end IDOK
+file $QM_DEMO_GAME/graphics/walls/brick.rim
+message IDYES replace all instances
+command 32932
+expect-modified 1
+texture-report Cellar
+texture-report Alcove
+screenshot $work/replaced.png
+file $work/replaced.rif
+command FileSaveas
+expect-modified 0
+open $work/replaced.rif
+texture-report Cellar
+texture-report Alcove
+screenshot $work/reopened.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "message: Do you really want to replace all instances of this texture ?"
+  grep '^texture-report: ' "$work/log.txt" >"$work/reports.txt"
+  [[ $(wc -l <"$work/reports.txt") == 6 ]] || fail "not six texture reports"
+  # A report with its texture names sorted: a save groups the polygons by texture anew.
+  sorted_names() { printf '%s u %s\n' "$(tr ' ' '\n' <<<"${1%% u *}" | sort | tr '\n' ' ')" "${1#* u }"; }
+  for object in Cellar Alcove; do
+    mapfile -t lines < <(sed -n "s/^texture-report: $object //p" "$work/reports.txt" |
+      while read -r l; do sorted_names "$l"; done)
+    [[ ${lines[0]} == *'walls\concrete.rim'* ]] || fail "$object did not use concrete: ${lines[0]}"
+    for line in "${lines[1]}" "${lines[2]}"; do
+      [[ $line != *concrete* && $line != *' none'* && $line == *'walls\brick.rim'* ]] ||
+        fail "$object is not on brick alone: $line"
+    done
+    [[ ${lines[1]} == "${lines[2]}" ]] || fail "$object reopened otherwise: ${lines[1]} / ${lines[2]}"
+    # The same coordinates as before the replacement: both pictures are 128 x 128.
+    [[ ${lines[0]#* u } == "${lines[2]#* u }" ]] || fail "$object's coordinates moved: ${lines[0]} / ${lines[2]}"
+  done
+  "$QM_BIN_DIR/rif" info "$work/replaced.rif" 2>/dev/null | grep -qx "textures 10" ||
+    fail "the saved list does not hold ten textures"
+  # 77616c...: "walls\brick.rim" in hexadecimal, as rifdump prints a payload.
+  [[ $("$QM_BIN_DIR/rifdump" --data "$work/replaced.rif" | grep ' BMPNAMES ' |
+    grep -o 77616c6c735c627269636b2e72696d | wc -l) == 1 ]] || fail "the saved list does not name brick once"
+  ;;
 *)
   echo "unknown case $case_name"
   exit 2

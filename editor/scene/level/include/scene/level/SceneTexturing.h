@@ -46,3 +46,8 @@ std::size_t AddTextureIfItFits(CZorScene2& scene, const std::string& name);
 // How many polygons Remove Unused would give a texture whose size they do not fit: a polygon
 // naming an identifier that no texture has takes the texture that renumbering gives it.
 std::size_t PolygonsNotFittingUnusedRemoval(const CZorScene2& scene);
+// After a texture was given the picture of another one the list holds (A-Z folded): one
+// texture is kept for it, every polygon of the level that used either uses that one, with the
+// coordinates it had on the picture (FoldRepeatedTextures), and the objects of the shapes whose
+// polygons moved are rebuilt. Returns the number of textures removed.
+std::uint32_t KeepOneTexturePerPicture(CZorScene2& scene);
