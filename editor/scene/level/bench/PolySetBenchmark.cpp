@@ -2,7 +2,7 @@
 // collecting the selected-polygon set (each object its own group) and writing an edited set
 // back (every record paired with its polygon again). Both should follow the number of copies,
 // not its square: the complexity lines at the end of each name (BigO and RMS) say how the time
-// grows over 1,000, 4,000 and 10,000 copies.
+// grows over 1,000, 4,000 and 10,000 copies, as the best fitting of N, N log N, N^2 and N^3.
 //
 // Each case checks what it measured (the groups and records of the set, an edit that reached
 // the shape) and reports an error otherwise.
@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <platform/DebugOutput.h>
 #include <scene/ZorTextureList.h>
 #include <scene/level/PolySetWriteBack.h>
 #include <scene/level/ZorScene2.h>
@@ -23,6 +24,8 @@ struct SharedShapeScene {
     std::unique_ptr<CZorShape> shape = leveltest::QuadAndTriangle();
     CZorScene2 scene{nullptr};
     explicit SharedShapeScene(std::int64_t copies) {
+        // The textures' pictures are in no game folder here; their messages are not what is timed.
+        platform::setDebugSink([](std::string_view) {});
         scene.m_pTextures = new CZorTextureList();
         scene.m_pTextures->Add("walls\\brick.rim", 1);
         scene.m_pTextures->Add("walls\\concrete.rim", 2);
@@ -94,12 +97,12 @@ BENCHMARK(BM_CollectSelectedPolygons)
     ->Arg(4000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+    ->Complexity(benchmark::oAuto);
 BENCHMARK(BM_ApplyPolySet)
     ->Arg(1000)
     ->Arg(4000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+    ->Complexity(benchmark::oAuto);
 
 BENCHMARK_MAIN();
