@@ -10,6 +10,7 @@
 #include "SelectionTestSupport.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
 #include <platform/DebugOutput.h>
 #include <scene/ZorTextureList.h>
@@ -105,4 +106,14 @@ BENCHMARK(BM_ApplyPolySet)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oAuto);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Each round frees tens of thousands of small blocks; with glibc's defaults the heap is then
+    // handed back to the kernel and taken again page by page, and the figures depend on which
+    // case ran before. The heap is kept, as the editor keeps its large blocks.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
