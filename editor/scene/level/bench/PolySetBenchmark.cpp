@@ -82,7 +82,8 @@ void BM_ApplyPolySet(benchmark::State& state) {
         u = u == 0.25f ? 0.5f : 0.25f;
         quad.pTexCoords[0] = u;
         const PolySetWriteBack written = ApplyPolySet(rig.scene, *set);
-        if (!written.matched || written.polygonsChanged != 1 || rig.shape->m_pPolygons->m_pNext->m_TexCoords[0] != u) {
+        if (!written.matched || written.polygonsChanged != 1 ||
+            rig.shape->m_pPolygons->m_pNext->m_TexCoords[0] != u) {
             state.SkipWithError("the edit of the last copy did not reach the shape");
             break;
         }
