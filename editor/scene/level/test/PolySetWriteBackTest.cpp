@@ -268,6 +268,16 @@ Fields PlainWriteBack(const Fields& before, const std::vector<Fields>& copies) {
     return result;
 }
 
+// Texture names as the list compares them, with A-Z folded.
+void ExpectSameFields(const Fields& actual, const Fields& expected) {
+    EXPECT_EQ(actual.coords, expected.coords);
+    EXPECT_EQ(actual.translucent, expected.translucent);
+    EXPECT_EQ(actual.doubleSided, expected.doubleSided);
+    EXPECT_EQ(actual.invisible, expected.invisible);
+    EXPECT_TRUE(platform::equalIgnoringCase(actual.texture, expected.texture))
+        << actual.texture << " / " << expected.texture;
+}
+
 } // namespace
 
 // The write-back takes from each copy only what it changed. Against the plain meaning over
@@ -315,12 +325,7 @@ TEST(PolySetWriteBack, EditsOfSharedCopiesArriveFieldByFieldAsThePlainMeaningSay
             SCOPED_TRACE(r);
             const Fields expected = PlainWriteBack(before[r], copies[r]);
             const Fields actual = FieldsOfPolygon(*polygons[r], *rig.scene.m_pTextures);
-            EXPECT_EQ(actual.coords, expected.coords);
-            EXPECT_EQ(actual.translucent, expected.translucent);
-            EXPECT_EQ(actual.doubleSided, expected.doubleSided);
-            EXPECT_EQ(actual.invisible, expected.invisible);
-            EXPECT_TRUE(platform::equalIgnoringCase(actual.texture, expected.texture))
-                << actual.texture << " / " << expected.texture;
+            ExpectSameFields(actual, expected);
         }
         FreePolySet(set);
     }
@@ -409,12 +414,7 @@ TEST(PolySetWriteBack, ManyCopiesArePairedAsThePlainWalkPairsThem) {
             const Fields expected =
                 pairs && copies.count(polygon) ? PlainWriteBack(was, copies[polygon]) : was;
             const Fields actual = FieldsOfPolygon(*polygon, *rig.scene.m_pTextures);
-            EXPECT_EQ(actual.coords, expected.coords);
-            EXPECT_EQ(actual.translucent, expected.translucent);
-            EXPECT_EQ(actual.doubleSided, expected.doubleSided);
-            EXPECT_EQ(actual.invisible, expected.invisible);
-            EXPECT_TRUE(platform::equalIgnoringCase(actual.texture, expected.texture))
-                << actual.texture << " / " << expected.texture;
+            ExpectSameFields(actual, expected);
         }
         FreePolySet(set);
     }
