@@ -9,6 +9,7 @@
 
 #include "SelectionTestSupport.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <scene/level/PolySetWriteBack.h>
 #include <scene/level/ZorScene2.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +94,12 @@ void BM_ApplyPolySet(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// With --benchmark_repetitions=N, the fastest round beside the mean and median: on a machine
+// that others share, the round least disturbed by them.
+double Fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
 } // namespace
 
 BENCHMARK(BM_CollectSelectedPolygons)
@@ -99,13 +107,15 @@ BENCHMARK(BM_CollectSelectedPolygons)
     ->Arg(4000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oAuto);
+    ->Complexity(benchmark::oAuto)
+    ->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_ApplyPolySet)
     ->Arg(1000)
     ->Arg(4000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oAuto);
+    ->Complexity(benchmark::oAuto)
+    ->ComputeStatistics("min", Fastest);
 
 int main(int argc, char** argv) {
     // Each round frees tens of thousands of small blocks; with glibc's defaults the heap is then
