@@ -22,7 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <packwell/AtomicFile.h>
 #include <platform/ByteReader.h>
 #include <platform/DirectSound.h>
 #include <platform/RegularFile.h>
@@ -158,9 +158,11 @@ bool writeTone(const char* path) {
     u32(dataBytes);
     for (std::uint32_t i = 0; i < samples; ++i)
         u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(12000.0 * std::sin(i * 0.25))));
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    return static_cast<bool>(out);
+    // Whole or not at all, as every tool writes: a full disk leaves no cut file and says why.
+    if (packwell::writeFileAtomically(path, file, true) == packwell::WriteResult::Written)
+        return true;
+    std::fprintf(stderr, "sound-probe: cannot write %s: %s\n", path, std::strerror(errno));
+    return false;
 }
 
 } // namespace

@@ -248,6 +248,41 @@ for case in "${fifo_cases[@]}"; do
   [ -p "$fixtures/out.fifo" ] || { fail "$tool $args replaced the FIFO"; rm -f "$fixtures/out.fifo"; mkfifo "$fixtures/out.fifo"; }
 done
 
+# Each file a tool writes is written whole or not at all, checked before anything is written:
+# hidebank-dump, which fills a folder, refuses a FIFO or a link to /dev/null standing under an
+# icon's name, and a write the system cuts short (a file-size limit here, as a full disk) leaves
+# the file that was there as it was. Each says which file and why, exits 1, reports nothing
+# written and leaves the folder as it was.
+# "tool and arguments|what stands at the named file|file-size limit in 1024-byte blocks, or none|the file|why"
+whole_cases=(
+  "hidebank-dump icons|fifo|none|icons/Gorvant.dds|not a regular file"
+  "hidebank-dump icons|null|none|icons/Gorvant.dds|not a regular file"
+  "hidebank-dump icons|old|50|icons/Vessid.dds|File too large"
+  "sound-probe --make-tone tone.wav|old|10|tone.wav|File too large"
+)
+for case in "${whole_cases[@]}"; do
+  IFS='|' read -r command stands limit named why <<<"$case"
+  run=$work/whole
+  rm -rf "$run" && mkdir -p "$run/$(dirname "$named")"
+  case $stands in
+  fifo) mkfifo "$run/$named" ;;
+  null) ln -s /dev/null "$run/$named" ;;
+  old) printf 'old file\n' > "$run/$named" ;;
+  esac
+  before=$(cd "$run/$(dirname "$named")" && ls -lA --time-style=full-iso)
+  label="$command with $stands at $named (file-size limit $limit)"
+  # shellcheck disable=SC2086
+  rc=0; (cd "$run" && { [ "$limit" = none ] || ulimit -f "$limit"; } && exec timeout 60 "$bin"/$command) \
+    >out 2>err || rc=$?
+  [ "$rc" -eq 1 ] || fail "$label exits $rc, not 1: $(head -c 300 err)"
+  grep -qF "$named: $why" err || fail "$label does not name the file and why: $(head -c 300 err)"
+  grep -q "wrote" out && fail "$label reports: $(head -c 200 out)"
+  [ "$(cd "$run/$(dirname "$named")" && ls -lA --time-style=full-iso)" = "$before" ] ||
+    fail "$label changed the folder: $(ls -lA "$run/$(dirname "$named")")"
+  [ "$stands" != old ] || grep -qx 'old file' "$run/$named" || fail "$label cut the file that was there"
+done
+rm -rf "$work/whole"
+
 # Every operand reaches the tool as given, whatever its first byte: a word starting with 0x01
 # names its own file, never the file the rest of it names. Reading, the tool finds no such file
 # (exit 1), though the file without the byte is there; writing, it writes the file it was told

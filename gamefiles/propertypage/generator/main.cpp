@@ -2,12 +2,16 @@
 // (the MIME package, the two desktop entries naming the commands in PREFIX/bin, and the icons)
 // into OUTDIR, from the same texts `fflprops --register` writes.
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <packwell/AtomicFile.h>
 #include <propertypage/DesktopFiles.h>
 #include <string>
 #include <system_error>
+#include <tools/OutputFile.h>
 #include <tools/ToolCli.h>
 #include <vector>
 
@@ -19,14 +23,19 @@ const toolcli::Program kProgram{"quillmere-desktop-files",
                                 "entries and the icons) into OUTDIR, as they go under PREFIX/share.\n"
                                 "  --help, --version\n"};
 
+// Whole or not at all, as every tool writes: a failure says which file and why.
 bool write(const std::filesystem::path& path, const std::string& text) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "quillmere-desktop-files: cannot write %s\n", path.c_str());
+    if (const std::string refused = toolcli::outputRefused(path.string()); !refused.empty()) {
+        std::fprintf(stderr, "quillmere-desktop-files: %s\n", refused.c_str());
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (packwell::writeFileAtomically(path.string(), {bytes, text.size()}, true) !=
+        packwell::WriteResult::Written) {
+        std::fprintf(stderr, "quillmere-desktop-files: cannot write %s: %s\n", path.c_str(),
+                     std::strerror(errno));
         return false;
     }
     return true;

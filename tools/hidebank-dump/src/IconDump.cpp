@@ -3,12 +3,15 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <hidebank/DdsImage.h>
 #include <hidebank/Hidebank.h>
+#include <packwell/AtomicFile.h>
 #include <platform/ModuleLoader.h>
 #include <stdexcept>
 #include <tools/ImageFile.h>
+#include <tools/OutputFile.h>
 #include <vector>
 
 const std::array<const char*, 14> IconDump::kTypeNames = {
@@ -27,12 +30,26 @@ QImage toQImage(const hidebank::DdsLevel& level) {
     return image;
 }
 
+std::filesystem::path iconPath(const std::filesystem::path& folder, const char* name) {
+    return folder / (std::string(name) + ".dds");
+}
+
+// Every file the dump writes is checked before the first is written: a FIFO or a device standing
+// under one of the names (a link to /dev/null, say) stops the dump with nothing written.
+void refuseWhatIsNoFile(const std::filesystem::path& folder) {
+    for (const char* name : IconDump::kTypeNames)
+        if (const std::string refused = toolcli::outputRefused(iconPath(folder, name).string());
+            !refused.empty())
+            throw std::runtime_error(refused);
+    if (const std::string refused = toolcli::outputRefused((folder / IconDump::kSheetName).string());
+        !refused.empty())
+        throw std::runtime_error(refused);
+}
+
+// Whole or not at all: a failure (a full disk, a file-size limit) leaves the file as it was.
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
+    if (packwell::writeFileAtomically(path.string(), bytes, true) != packwell::WriteResult::Written)
+        throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
 }
 
 // A grey checkerboard, so that transparent parts of an icon show as such.
@@ -58,6 +75,7 @@ void IconDump::write(const std::filesystem::path& folder) {
         throw std::runtime_error("Hidebank lacks GetTextureSize or LoadTexture");
 
     std::filesystem::create_directories(folder);
+    refuseWhatIsNoFile(folder);
 
     constexpr int columns = 7, cellWidth = 156, cellHeight = 272, margin = 14;
     const int rows = int(kTypeNames.size() + columns - 1) / columns;
@@ -77,7 +95,7 @@ void IconDump::write(const std::filesystem::path& folder) {
         BYTE* buffer = bytes.data();
         if (!loadTexture(name, &buffer, size))
             throw std::runtime_error(std::string("Hidebank could not copy the image of ") + name);
-        writeFile(folder / (std::string(name) + ".dds"), bytes);
+        writeFile(iconPath(folder, name), bytes);
 
         const hidebank::DdsImage image = hidebank::DdsImage::decode(bytes);
         const int left = int(i % columns) * cellWidth + margin, top = int(i / columns) * cellHeight + margin;

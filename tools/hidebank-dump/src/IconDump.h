@@ -14,7 +14,8 @@ public:
     static constexpr const char* kSheetName = "icons.png";
 
     // Writes "<type name>.dds" for each type and the sheet into `folder` (created when
-    // missing). Throws std::runtime_error naming what failed. Drawing the sheet's labels
-    // needs a QGuiApplication.
+    // missing), each file whole or not at all. A FIFO or a device under one of the names stops
+    // it before anything is written. Throws std::runtime_error naming the file that failed and
+    // the system's reason. Drawing the sheet's labels needs a QGuiApplication.
     static void write(const std::filesystem::path& folder);
 };

@@ -1,3 +1,5 @@
+#include "PolySetBuilder.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <platform/GamePaths.h>
@@ -97,8 +99,21 @@ bool AddPolygonToPolySet(POLYSET* set, CZorObject2* object, CZorPolygon2* polygo
         group = &set->pGroups[set->dwGroupCount++];
         group->pszObjectName = name;
     }
-
     POLYREC record{};
+    if (!MakePolySetRecord(set, object, polygon, textures, record))
+        return false;
+    // The group array does not move while images are added; `group` is still valid here.
+    if (!GrowByOne(group->pPolygons, group->dwPolygonCount)) {
+        FreeRecord(record);
+        return false;
+    }
+    group->pPolygons[group->dwPolygonCount++] = record;
+    return true;
+}
+
+bool MakePolySetRecord(POLYSET* set, CZorObject2* object, CZorPolygon2* polygon, CZorTextureList* textures,
+                       POLYREC& record) {
+    record = POLYREC{};
     const std::uint32_t n = polygon->m_nVertexCount;
     record.dwVertexCount = n;
     record.bTransparent = (polygon->m_dwFlags & 0x10) ? 1 : 0;
@@ -112,6 +127,7 @@ bool AddPolygonToPolySet(POLYSET* set, CZorObject2* object, CZorPolygon2* polygo
     record.pTexCoords = static_cast<float*>(std::calloc(n ? n * 2 : 1, sizeof(float)));
     if (!record.pPositions || !record.pNormals || !record.pTexCoords) {
         FreeRecord(record);
+        record = POLYREC{};
         return false;
     }
     // A polygon without a shape (a merged object) or with an index past the shape's vertices
@@ -134,23 +150,19 @@ bool AddPolygonToPolySet(POLYSET* set, CZorObject2* object, CZorPolygon2* polygo
             record.pImage = AddPolySetImage(set, texture->m_pBitmap.get(), size, name, name);
         }
     }
-
-    // The group array does not move while images are added; `group` is still valid here.
-    if (!GrowByOne(group->pPolygons, group->dwPolygonCount)) {
-        FreeRecord(record);
-        return false;
-    }
-    group->pPolygons[group->dwPolygonCount++] = record;
     return true;
 }
 
 void AddSelectedPolygonsOfChain(POLYSET* set, CZorObject2* first, CZorTextureList* textures) {
+    if (!set)
+        return;
+    PolySetBuilder builder(set);
     for (CZorObject2* object = first; object; object = object->m_pNext) {
         if (!object->m_pShape)
             continue;
         for (CZorPolygon2* p = object->m_pShape->m_pPolygons; p; p = p->m_pNext)
             if (object->m_bSelected || p->m_bSelected)
-                AddPolygonToPolySet(set, object, p, textures);
+                builder.Add(object, p, textures);
     }
 }
 

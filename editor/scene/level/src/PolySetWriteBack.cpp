@@ -10,8 +10,8 @@
 #include <scene/level/PolySetWriteBack.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
-#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -24,17 +24,24 @@ struct Target {
     const POLYREC* record;
 };
 
-const POLYGROUP* GroupNamed(const POLYSET& set, const char* name) {
+// The first group of each object name, as a walk over the groups from the first would find it.
+std::unordered_map<std::string_view, const POLYGROUP*> GroupsByName(const POLYSET& set) {
+    std::unordered_map<std::string_view, const POLYGROUP*> groups;
+    groups.reserve(set.dwGroupCount);
     for (std::uint32_t g = 0; g < set.dwGroupCount; ++g)
-        if (std::strcmp(set.pGroups[g].pszObjectName ? set.pGroups[g].pszObjectName : "", name) == 0)
-            return &set.pGroups[g];
-    return nullptr;
+        groups.try_emplace(set.pGroups[g].pszObjectName ? set.pGroups[g].pszObjectName : "", &set.pGroups[g]);
+    return groups;
 }
 
 // Pairs every selected polygon with its record, walking as the set was built. False when the
 // set and the selection differ in any group, count or corner number.
 bool PairUp(const POLYSET& set, CZorObject2* objects, CZorObject2* modules, std::vector<Target>& targets) {
+    const auto groups = GroupsByName(set);
     std::vector<std::uint32_t> used(set.dwGroupCount, 0);
+    std::size_t records = 0;
+    for (std::uint32_t g = 0; g < set.dwGroupCount; ++g)
+        records += set.pGroups[g].dwPolygonCount;
+    targets.reserve(records);
     for (CZorObject2* first : {objects, modules}) {
         for (CZorObject2* object = first; object; object = object->m_pNext) {
             if (!object->m_pShape)
@@ -43,9 +50,10 @@ bool PairUp(const POLYSET& set, CZorObject2* objects, CZorObject2* modules, std:
             for (CZorPolygon2* p = object->m_pShape->m_pPolygons; p; p = p->m_pNext) {
                 if (!object->m_bSelected && !p->m_bSelected)
                     continue;
-                const POLYGROUP* group = GroupNamed(set, name);
-                if (!group)
+                const auto found = groups.find(name);
+                if (found == groups.end())
                     return false;
+                const POLYGROUP* group = found->second;
                 std::uint32_t& next = used[std::size_t(group - set.pGroups)];
                 if (next >= group->dwPolygonCount)
                     return false;
@@ -146,7 +154,8 @@ PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set) {
     const platform::PathLookupBatch lookups;
     std::unordered_map<const CZorPolygon2*, PolygonTexturing> before;
     for (const Target& target : targets)
-        before.try_emplace(target.polygon, PolygonTexturing::Of(*target.polygon));
+        if (!before.count(target.polygon)) // each copy of a shared polygon would copy it again
+            before.emplace(target.polygon, PolygonTexturing::Of(*target.polygon));
     // Coordinates first, for every copy: they are in the form the set was made from (texels of
     // the file for a polygon not yet linked to a texture), which a new texture would change.
     for (const Target& target : targets)
@@ -159,10 +168,11 @@ PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set) {
             changed.insert(polygon);
     result.polygonsChanged = changed.size();
     // Every object placing a changed polygon is drawn anew, not only the one whose copy was edited.
-    std::set<CZorObject2*> touched;
+    // The targets come object by object, each object once, so a repeat can only be the last one.
+    std::vector<CZorObject2*> touched;
     for (const Target& target : targets)
-        if (changed.count(target.polygon))
-            touched.insert(target.object);
+        if (changed.count(target.polygon) && (touched.empty() || touched.back() != target.object))
+            touched.push_back(target.object);
     for (CZorObject2* object : touched)
         object->BuildVertexBuffer();
     return result;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <platform/GamePaths.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
@@ -267,6 +268,16 @@ Fields PlainWriteBack(const Fields& before, const std::vector<Fields>& copies) {
     return result;
 }
 
+// Texture names as the list compares them, with A-Z folded.
+void ExpectSameFields(const Fields& actual, const Fields& expected) {
+    EXPECT_EQ(actual.coords, expected.coords);
+    EXPECT_EQ(actual.translucent, expected.translucent);
+    EXPECT_EQ(actual.doubleSided, expected.doubleSided);
+    EXPECT_EQ(actual.invisible, expected.invisible);
+    EXPECT_TRUE(platform::equalIgnoringCase(actual.texture, expected.texture))
+        << actual.texture << " / " << expected.texture;
+}
+
 } // namespace
 
 // The write-back takes from each copy only what it changed. Against the plain meaning over
@@ -314,15 +325,102 @@ TEST(PolySetWriteBack, EditsOfSharedCopiesArriveFieldByFieldAsThePlainMeaningSay
             SCOPED_TRACE(r);
             const Fields expected = PlainWriteBack(before[r], copies[r]);
             const Fields actual = FieldsOfPolygon(*polygons[r], *rig.scene.m_pTextures);
-            EXPECT_EQ(actual.coords, expected.coords);
-            EXPECT_EQ(actual.translucent, expected.translucent);
-            EXPECT_EQ(actual.doubleSided, expected.doubleSided);
-            EXPECT_EQ(actual.invisible, expected.invisible);
-            EXPECT_TRUE(platform::equalIgnoringCase(actual.texture, expected.texture))
-                << actual.texture << " / " << expected.texture;
+            ExpectSameFields(actual, expected);
         }
         FreePolySet(set);
     }
+}
+
+namespace {
+
+// The plain pairing: the scene walked as the set was built, each polygon's group found by a walk
+// over the groups from the first, its record the group's next. Every polygon's copies in the
+// order met; false when the set and the selection differ.
+bool PlainPairing(const POLYSET& set, CZorScene2& scene,
+                  std::map<const CZorPolygon2*, std::vector<Fields>>& copies) {
+    std::vector<std::uint32_t> used(set.dwGroupCount, 0);
+    for (CZorObject2* first : {scene.m_pObjects, scene.m_pModules})
+        for (CZorObject2* object = first; object; object = object->m_pNext)
+            for (CZorPolygon2* p = object->m_pShape ? object->m_pShape->m_pPolygons : nullptr; p;
+                 p = p->m_pNext) {
+                if (!object->m_bSelected && !p->m_bSelected)
+                    continue;
+                const char* name = object->GetName() ? object->GetName() : "";
+                std::uint32_t g = 0;
+                while (g < set.dwGroupCount && std::strcmp(set.pGroups[g].pszObjectName, name) != 0)
+                    ++g;
+                if (g == set.dwGroupCount || used[g] == set.pGroups[g].dwPolygonCount)
+                    return false;
+                const POLYREC& record = set.pGroups[g].pPolygons[used[g]++];
+                if (record.dwVertexCount != p->m_nVertexCount)
+                    return false;
+                copies[p].push_back(FieldsOfRecord(record));
+            }
+    for (std::uint32_t g = 0; g < set.dwGroupCount; ++g)
+        if (used[g] != set.pGroups[g].dwPolygonCount)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Over generated scenes of many copies (shared shapes, names shared by several objects, both
+// chains) and sets edited as the studio may hand them back, some with a group renamed to another
+// group's name or to none of the scene's: the write-back pairs records with polygons as the
+// plain walk does, refuses what it refuses, and writes what the plain meaning says.
+TEST(PolySetWriteBack, ManyCopiesArePairedAsThePlainWalkPairsThem) {
+    const float pool[] = {0.0f, 0.25f, 0.5f, 1.0f, -3.75f};
+    int applied = 0, refused = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        leveltest::CopiesScene rig(seed);
+        POLYSET* set = rig.scene.CollectSelectedPolygons();
+        if (!set)
+            continue;
+        const std::uint32_t size[2] = {64, 64};
+        ASSERT_NE(AddPolySetImage(set, nullptr, size, "GRAPHICS\\FLOORS\\PLANKS.RIM",
+                                  "GRAPHICS\\FLOORS\\PLANKS.RIM"),
+                  nullptr);
+        for (std::uint32_t g = 0; g < set->dwGroupCount; ++g)
+            for (std::uint32_t r = 0; r < set->pGroups[g].dwPolygonCount; ++r) {
+                POLYREC& record = set->pGroups[g].pPolygons[r];
+                for (std::uint32_t k = 0; k < record.dwVertexCount * 2; ++k)
+                    if (rig.next(4) == 0)
+                        record.pTexCoords[k] = pool[rig.next(std::size(pool))];
+                for (std::uint8_t* flag : {&record.bTransparent, &record.bDoubleSided, &record.bFlag1})
+                    if (rig.next(4) == 0)
+                        *flag = std::uint8_t(rig.next(2));
+                if (rig.next(4) == 0)
+                    record.pImage = &set->pImages[rig.next(set->dwImageCount)];
+            }
+        if (set->dwGroupCount > 1 && rig.next(5) == 0) {
+            // A later group takes an earlier one's name (the earlier is the one found), or a name
+            // that no object has.
+            POLYGROUP& renamed = set->pGroups[1 + rig.next(set->dwGroupCount - 1)];
+            const char* name = rig.next(2) ? set->pGroups[0].pszObjectName : "Nobody";
+            std::free(renamed.pszObjectName);
+            renamed.pszObjectName = CopyPolySetText(name);
+        }
+        std::map<const CZorPolygon2*, Fields> before;
+        for (const auto& shape : rig.shapes)
+            for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+                before[p] = FieldsOfPolygon(*p, *rig.scene.m_pTextures);
+        std::map<const CZorPolygon2*, std::vector<Fields>> copies;
+        const bool pairs = PlainPairing(*set, rig.scene, copies);
+        const PolySetWriteBack result = ApplyPolySet(rig.scene, *set);
+        EXPECT_EQ(result.matched, pairs);
+        (pairs ? applied : refused) += 1;
+        for (const auto& [polygon, was] : before) {
+            const Fields expected =
+                pairs && copies.count(polygon) ? PlainWriteBack(was, copies[polygon]) : was;
+            const Fields actual = FieldsOfPolygon(*polygon, *rig.scene.m_pTextures);
+            ExpectSameFields(actual, expected);
+        }
+        FreePolySet(set);
+    }
+    // Both ways are taken many times.
+    EXPECT_GT(applied, 150);
+    EXPECT_GT(refused, 20);
 }
 
 // A coordinate whose texels the save could not write as a finite number does not reach the

@@ -52,11 +52,16 @@ POLYSET* NewPolySet();
 // Adds one polygon of `object` to the group of the object's name. False when the polygon
 // cannot be added (no object or polygon, or memory ran out).
 bool AddPolygonToPolySet(POLYSET* set, CZorObject2* object, CZorPolygon2* polygon, CZorTextureList* textures);
+// Fills `record` with one polygon of `object` as AddPolygonToPolySet adds it to a group (its
+// image, when it has one, joins the set's images). False, the record empty, when memory ran out.
+bool MakePolySetRecord(POLYSET* set, CZorObject2* object, CZorPolygon2* polygon, CZorTextureList* textures,
+                       POLYREC& record);
 // The entry for this image (an equal one is shared); NULL when memory ran out.
 POLYIMAGE* AddPolySetImage(POLYSET* set, const CDibBitmap* bitmap, const std::uint32_t size[2],
                            const char* name, const char* secondName);
 // Adds the selected polygons of every object of the chain from `first` on (all of an object's
-// polygons when the object itself is selected).
+// polygons when the object itself is selected), as AddPolygonToPolySet would one by one, at a
+// cost that follows the number of polygons whatever the number of groups.
 void AddSelectedPolygonsOfChain(POLYSET* set, CZorObject2* first, CZorTextureList* textures);
 void FreePolySet(POLYSET* set);
 // A C-heap copy of a text for a set's names ("" for NULL), freed with the set; NULL when memory ran out.
