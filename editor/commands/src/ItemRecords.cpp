@@ -268,27 +268,30 @@ void ApplyParticleGeneratorSheet(const dialogs::CParticleGeneratorSheet& sheet, 
 
 namespace {
 
-// An orientation whose third column is the direction d, with a right vector across it in the
-// horizontal plane and an up vector completing the frame. False for a direction of length 0.
+// A rotation whose third column faces the direction d: its right vector (first column) lies
+// across d in the horizontal plane and its up vector (second column) is d x right, so the
+// frame is right x up = d (determinant +1) with up as near +Y as d allows. False for a
+// direction of length 0. The components are scaled by the largest first, so that neither a
+// tiny nor a huge direction loses its length in the squares.
 bool orientationFromDirection(const double d[3], D3DXMATRIX& m) {
-    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (!(length > 0) || !std::isfinite(length))
+    const double largest = std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
+    if (!(largest > 0) || !std::isfinite(largest))
         return false;
-    const double dir[3] = {d[0] / length, d[1] / length, d[2] / length};
+    double dir[3] = {d[0] / largest, d[1] / largest, d[2] / largest};
+    const double length = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+    for (double& v : dir)
+        v /= length;
     double right[3] = {dir[2], 0, -dir[0]};
-    double rightLength = std::sqrt(right[0] * right[0] + right[2] * right[2]);
-    if (rightLength == 0) { // straight up or down: any horizontal right vector will do
+    const double across = std::hypot(right[0], right[2]);
+    if (across == 0) { // straight up or down: any horizontal right vector will do
         right[0] = 1;
         right[2] = 0;
-        rightLength = 1;
+    } else {
+        right[0] /= across;
+        right[2] /= across;
     }
-    for (double& v : right)
-        v /= rightLength;
-    double up[3] = {right[1] * dir[2] - right[2] * dir[1], right[2] * dir[0] - right[0] * dir[2],
-                    right[0] * dir[1] - right[1] * dir[0]};
-    const double upLength = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
-    for (double& v : up)
-        v /= upLength;
+    const double up[3] = {dir[1] * right[2] - dir[2] * right[1], dir[2] * right[0] - dir[0] * right[2],
+                          dir[0] * right[1] - dir[1] * right[0]};
     for (int row = 0; row < 3; ++row) {
         m.m[row][0] = static_cast<float>(right[row]);
         m.m[row][1] = static_cast<float>(up[row]);
@@ -332,10 +335,9 @@ bool ApplySceneSheet(const dialogs::CZorScenePropertySheet& sheet, CZorScene2& s
         // A coordinate left as shown keeps its fraction.
         if (general->m_nPosition[i] != items::TruncateToInt32(scene.m_vPlayerStart[i]))
             scene.m_vPlayerStart[i] = static_cast<float>(general->m_nPosition[i]);
-    bool turned = false;
-    for (int i = 0; i < 3; ++i)
-        turned |= static_cast<float>(general->m_dLookAt[i]) != scene.m_matPlayerStart.m[i][2];
-    if (turned)
+    // The orientation is rebuilt only from a direction the designer typed (the page refuses
+    // one of length 0); otherwise it stays as read, bit for bit.
+    if (general->m_bLookAtTyped)
         orientationFromDirection(general->m_dLookAt, scene.m_matPlayerStart);
     if (scene.m_pLightSet)
         scene.m_pLightSet->m_dwAmbience = general->m_dwAmbience;

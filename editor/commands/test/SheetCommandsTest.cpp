@@ -9,9 +9,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <commands/ItemRecords.h>
+#include <cstring>
 #include <dialogs/ColourSwatchRow.h>
 #include <dialogs/EnterPositionDlg.h>
 #include <dialogs/GeneratorExtendedPage.h>
@@ -32,8 +34,10 @@
 #include <dialogs/ZorSceneGloGenPage.h>
 #include <dialogs/ZorScenePropertySheet.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <platform/GfxSupport.h>
 #include <platform/ScriptedPrompts.h>
@@ -195,10 +199,10 @@ TEST_F(ItemCommandsTest, SceneSettingsSurviveSaveAndReload) {
     ASSERT_NE(reloaded, nullptr);
     EXPECT_FLOAT_EQ(reloaded->m_vPlayerStart[1], -2500.0f);
     EXPECT_FLOAT_EQ(reloaded->m_vPlayerStart[2], 64000.0f);
-    // Looking along +x: the third column is the direction, the frame stays right-handed.
+    // Looking along +x: the third column is the direction, the up vector stays +Y.
     EXPECT_FLOAT_EQ(reloaded->m_matPlayerStart.m[0][2], 1.0f);
     EXPECT_FLOAT_EQ(reloaded->m_matPlayerStart.m[2][0], -1.0f);
-    EXPECT_FLOAT_EQ(reloaded->m_matPlayerStart.m[1][1], -1.0f);
+    EXPECT_FLOAT_EQ(reloaded->m_matPlayerStart.m[1][1], 1.0f);
     ASSERT_NE(reloaded->m_pLightSet, nullptr);
     EXPECT_EQ(reloaded->m_pLightSet->m_dwAmbience, 65536u);
     CZorScenePropertySheet shown;
@@ -231,6 +235,151 @@ TEST_F(ItemCommandsTest, SceneSettingsOkWithoutChangesKeepsATurnedStart) {
     // Enemy generation values without a count, a limit or a hive time drop the record.
     EXPECT_EQ(scene.m_pGlobalGenData, nullptr);
     ASSERT_NE(scene.m_pEnvironmentData, nullptr);
+}
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A player-start orientation: rows of the 3 x 3 part, the rest as an identity.
+D3DXMATRIX StartOrientation(const float rows[3][3]) {
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            m.m[row][col] = rows[row][col];
+    return m;
+}
+
+// Column c of the 3 x 3 part.
+std::array<double, 3> Column(const D3DXMATRIX& m, int c) {
+    return {m.m[0][c], m.m[1][c], m.m[2][c]};
+}
+
+double Dot(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+} // namespace
+
+// The start's look-at through Scene > Settings, over stored orientations (identity, turned,
+// tilted and rolled, one whose column shows with fractions, one that is no number) and typed
+// directions. OK without touching the fields keeps the orientation bit for bit, so the saved
+// file is the file it was; a typed direction (the same direction longer, fractions, straight
+// up or down, tiny or huge numbers) gives a rotation: orthonormal, determinant +1, its third
+// column the typed direction and its up vector as near +Y as the direction allows. Typing
+// the direction shown again counts as untouched; 0, 0, 0 is refused on the page.
+TEST_F(ItemCommandsTest, SceneSheetWritesTheStartOrientationOnlyForATypedDirection) {
+    CZorScene2& scene = *this->scene();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Stored {
+        const char* name;
+        float rows[3][3];
+        const char* shown[3]; // the look-at the page shows
+    };
+    const Stored stored[] = {
+        {"identity", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {"0", "0", "1"}},
+        {"turned", {{0.8f, 0, -0.6f}, {0, 1, 0}, {0.6f, 0, 0.8f}}, {"-0.600000024", "0", "0.800000012"}},
+        {"tilted and rolled",
+         {{0.8f, 0.36f, -0.48f}, {-0.6f, 0.48f, -0.64f}, {0, 0.8f, 0.6f}},
+         {"-0.479999989", "-0.639999986", "0.600000024"}},
+        {"fractions that truncate",
+         {{1, 0, 0.7f}, {0, 1, 0}, {0, 0, 0.7f}},
+         {"0.699999988", "0", "0.699999988"}},
+        {"no number", {{1, 0, nan}, {0, 1, nan}, {0, 0, nan}}, {"", "", ""}},
+    };
+    struct Typed {
+        const char* xyz[3];       // nullptr: the fields are left alone
+        bool retypeShown = false; // the shown text typed over itself
+    };
+    const Typed typed[] = {{{nullptr, nullptr, nullptr}},
+                           {{nullptr, nullptr, nullptr}, true},
+                           {{"0", "0", "5"}},
+                           {{"1", "0", "0"}},
+                           {{"0.7", "0", "0.7"}},
+                           {{"-1", "2.5", "-3"}},
+                           {{"0", "1", "0"}},
+                           {{"0", "-3", "0"}},
+                           {{"1e-30", "0", "-1e-30"}},
+                           {{"3e38", "-3e38", "3e38"}},
+                           {{"0", "0", "0"}}};
+    // A first OK writes the records the sheet always writes, so that later saves compare.
+    {
+        DialogScript settle([](QDialog&) { return true; });
+        commands->items.OnSceneSettings();
+    }
+    for (const Stored& s : stored) {
+        for (const Typed& t : typed) {
+            const bool untouched = !t.xyz[0];
+            const bool zero = !untouched && std::string(t.xyz[0]) == "0" && std::string(t.xyz[1]) == "0" &&
+                              std::string(t.xyz[2]) == "0";
+            SCOPED_TRACE(std::string(s.name) + " typed " +
+                         (t.retypeShown ? "what it shows"
+                          : untouched   ? "nothing"
+                                        : std::string(t.xyz[0]) + ", " + t.xyz[1] + ", " + t.xyz[2]));
+            scene.m_matPlayerStart = StartOrientation(s.rows);
+            const D3DXMATRIX before = scene.m_matPlayerStart;
+            ASSERT_TRUE(scene.SaveRIF(path));
+            const std::string bytesBefore = FileBytes(path);
+            auto prompts = std::make_shared<platform::ui::ScriptedPromptBackend>();
+            if (zero)
+                prompts->answerMessage(IDOK, "X, Y and Z cannot all be 0");
+            platform::ui::setPromptBackend(prompts);
+            DialogScript script([&](QDialog& d) {
+                auto* general = dynamic_cast<CZorScenePropertySheet&>(d).m_pGeneral;
+                for (int i = 0; i < 3; ++i) {
+                    EXPECT_EQ(general->m_lookAtEdits[i]->text(), s.shown[i]);
+                    if (!untouched || t.retypeShown)
+                        general->m_lookAtEdits[i]->setText(t.retypeShown ? s.shown[i] : t.xyz[i]);
+                }
+                return true;
+            });
+            commands->items.OnSceneSettings();
+            platform::ui::setPromptBackend(nullptr);
+            EXPECT_EQ(prompts->remaining(), 0u);
+            if (untouched || zero) {
+                EXPECT_EQ(std::memcmp(&scene.m_matPlayerStart, &before, sizeof before), 0);
+                if (untouched) {
+                    ASSERT_TRUE(scene.SaveRIF(path));
+                    EXPECT_TRUE(FileBytes(path) == bytesBefore) << "the saved file changed";
+                }
+                continue;
+            }
+            const D3DXMATRIX& m = scene.m_matPlayerStart;
+            double dir[3] = {std::stod(t.xyz[0]), std::stod(t.xyz[1]), std::stod(t.xyz[2])};
+            const double largest = std::max({std::fabs(dir[0]), std::fabs(dir[1]), std::fabs(dir[2])});
+            const double length = std::sqrt(Dot({dir[0] / largest, dir[1] / largest, dir[2] / largest},
+                                                {dir[0] / largest, dir[1] / largest, dir[2] / largest}));
+            for (double& v : dir)
+                v = v / largest / length;
+            const auto right = Column(m, 0), up = Column(m, 1), look = Column(m, 2);
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_NEAR(Dot(Column(m, i), Column(m, j)), i == j ? 1.0 : 0.0, 1e-6) << i << j;
+            const double det = right[0] * (up[1] * look[2] - up[2] * look[1]) -
+                               right[1] * (up[0] * look[2] - up[2] * look[0]) +
+                               right[2] * (up[0] * look[1] - up[1] * look[0]);
+            EXPECT_NEAR(det, 1.0, 1e-6);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(look[i], dir[i], 1e-6) << "faces the typed direction";
+            // The highest an up vector across the direction can point.
+            EXPECT_NEAR(up[1], std::sqrt(std::max(0.0, 1 - dir[1] * dir[1])), 1e-6);
+            for (int i = 0; i < 3; ++i) { // the fourth row and column are left as they were
+                EXPECT_EQ(m.m[3][i], before.m[3][i]);
+                EXPECT_EQ(m.m[i][3], before.m[i][3]);
+            }
+            // The level file keeps each value as a whole number, cut toward zero.
+            auto reloaded = SaveAndReload();
+            ASSERT_NE(reloaded, nullptr);
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col)
+                    EXPECT_EQ(reloaded->m_matPlayerStart.m[row][col], std::trunc(m.m[row][col]))
+                        << row << col;
+        }
+    }
 }
 
 TEST_F(ItemCommandsTest, ANewSoundFolderWithSoundsInTheSceneAsksFirst) {

@@ -78,14 +78,20 @@ void CGammaDlg::Build(IDirectDrawSurface7* pSurface) {
     if (m_pSurface && FAILED(m_pSurface->QueryInterface(IID_IDirectDrawGammaControl,
                                                         reinterpret_cast<void**>(&m_pGammaControl))))
         m_pGammaControl = nullptr;
+    if (m_pGammaControl)
+        m_pGammaControl->GetGammaRamp(0, &m_rampBefore);
     OnInitDialog();
 }
 
 void CGammaDlg::OnInitDialog() {
     m_gammaCtrl.SetGammaControl(m_pGammaControl);
     m_gammaCtrl.CreateFromItem(IDC_FRAME, this);
-    for (int id : {IDC_RED, IDC_GREEN, IDC_BLUE}) {
+    const std::pair<int, const char*> channels[] = {
+        {IDC_RED, "red"}, {IDC_GREEN, "green"}, {IDC_BLUE, "blue"}};
+    for (const auto& channel : channels) {
+        const int id = channel.first;
         QSlider* slider = Slider(id);
+        slider->setObjectName(channel.second); // scripted runs name the sliders
         slider->setRange(-20, 20);
         slider->setInvertedAppearance(true); // as a vertical trackbar: the minimum at the top
         slider->setTickPosition(QSlider::TicksBothSides);
@@ -147,7 +153,10 @@ void CGammaDlg::OnOK() {
         deleteLater();
 }
 
+// The sliders were tried live: the display gets back the ramps it showed before.
 void CGammaDlg::OnCancel() {
+    if (m_pGammaControl && !m_bFinished)
+        m_pGammaControl->SetGammaRamp(0, &m_rampBefore);
     Finish();
     done(Rejected);
     if (m_bModeless)

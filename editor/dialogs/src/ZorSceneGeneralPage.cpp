@@ -67,7 +67,10 @@ CZorSceneGeneralPage::CZorSceneGeneralPage() : CItemPage("General") {
 void CZorSceneGeneralPage::OnInitPage() {
     for (int i = 0; i < 3; ++i) {
         m_positionEdits[i]->setText(QString::number(m_nPosition[i]));
-        m_lookAtEdits[i]->setText(QString::number(m_dLookAt[i], 'g', 9));
+        // A component that is no number (read so from a level) shows as an empty field.
+        m_lookAtShown[i] = std::isfinite(m_dLookAt[i]) ? QString::number(m_dLookAt[i], 'g', 9) : QString();
+        m_lookAtEdits[i]->setText(m_lookAtShown[i]);
+        m_dLookAtFilled[i] = m_dLookAt[i];
     }
     m_scalingEdit->setText(std::isfinite(m_dScaling) ? QString::number(m_dScaling, 'g', 9) : QString());
     m_ambienceEdit->setText(QString::number(m_dwAmbience));
@@ -91,18 +94,42 @@ void CZorSceneGeneralPage::OnSliderMoved(int position) {
     m_swatch->SetColor(AmbienceGrey(m_dwAmbience));
 }
 
+bool CZorSceneGeneralPage::ReadLookAt() {
+    int firstChanged = -1;
+    for (int i = 0; i < 3 && firstChanged < 0; ++i)
+        if (m_lookAtEdits[i]->text() != m_lookAtShown[i])
+            firstChanged = i;
+    if (firstChanged < 0) {
+        std::copy(m_dLookAtFilled, m_dLookAtFilled + 3, m_dLookAt);
+        m_bLookAtTyped = false;
+        return true;
+    }
+    double lookAt[3];
+    for (int i = 0; i < 3; ++i)
+        if (!ReadFloat(m_pSheet, m_lookAtEdits[i], lookAt[i]))
+            return false;
+    if (lookAt[0] == 0 && lookAt[1] == 0 && lookAt[2] == 0) {
+        if (m_pSheet)
+            m_pSheet->RefuseValueFor(m_lookAtEdits[firstChanged],
+                                     "Please enter a direction to look at: X, Y and Z cannot all be 0.");
+        return false;
+    }
+    std::copy(lookAt, lookAt + 3, m_dLookAt);
+    m_bLookAtTyped = true;
+    return true;
+}
+
 bool CZorSceneGeneralPage::OnKillActive() {
     std::int32_t position[3];
-    double lookAt[3];
     std::uint32_t ambience = 0;
     for (int i = 0; i < 3; ++i)
-        if (!ReadSigned(m_pSheet, m_positionEdits[i], INT32_MIN, INT32_MAX, position[i]) ||
-            !ReadFloat(m_pSheet, m_lookAtEdits[i], lookAt[i]))
+        if (!ReadSigned(m_pSheet, m_positionEdits[i], INT32_MIN, INT32_MAX, position[i]))
             return false;
+    if (!ReadLookAt())
+        return false;
     if (!ReadUnsigned(m_pSheet, m_ambienceEdit, 0, kMaxAmbience, ambience))
         return false;
     std::copy(position, position + 3, m_nPosition);
-    std::copy(lookAt, lookAt + 3, m_dLookAt);
     m_dwAmbience = ambience;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSlider>
+#include <cstring>
 #include <dialogs/GammaDlg.h>
 #include <platform/DirectDraw.h>
 #include <platform/GfxSupport.h>
@@ -103,16 +104,28 @@ TEST_F(GammaDialog, LockedSlidersFollowAndOkStoresTheValues) {
     EXPECT_EQ(stored("Settings", "GammaBlue"), 10);
 }
 
-TEST_F(GammaDialog, CancelKeepsTheRampsShownButStoresNothing) {
+// The sliders show live; Cancel puts back the ramps the display showed before the dialog
+// (the plain ramp, or one set since), whatever the sliders tried, and stores nothing.
+TEST_F(GammaDialog, CancelBringsBackTheRampsShownBeforeAndStoresNothing) {
     GammaDisplay display;
-    display.primary->AddRef();
-    {
-        CGammaDlg dialog(nullptr, display.primary);
-        dialog.Slider(CGammaDlg::IDC_BLUE)->setValue(15);
-        dialog.reject();
+    const DDGAMMARAMP plain = display.shown();
+    const DDGAMMARAMP before[] = {plain, SavedGamma{-7, 4, 12}.Ramp()};
+    for (const DDGAMMARAMP& ramp : before) {
+        IDirectDrawGammaControl* gamma = nullptr;
+        display.primary->QueryInterface(IID_IDirectDrawGammaControl, reinterpret_cast<void**>(&gamma));
+        gamma->SetGammaRamp(0, &ramp);
+        gamma->Release();
+        display.primary->AddRef();
+        {
+            CGammaDlg dialog(nullptr, display.primary);
+            dialog.Slider(CGammaDlg::IDC_BLUE)->setValue(15);
+            EXPECT_EQ(display.shown().blue[128], (SavedGamma{0, 0, 15}.Ramp().blue[128])) << "live";
+            dialog.reject();
+        }
+        const DDGAMMARAMP after = display.shown();
+        EXPECT_EQ(std::memcmp(&after, &ramp, sizeof ramp), 0);
+        EXPECT_EQ(stored("Settings", "GammaBlue"), -12345);
     }
-    EXPECT_EQ(display.shown().blue[128], (SavedGamma{0, 0, 15}.Ramp().blue[128]));
-    EXPECT_EQ(stored("Settings", "GammaBlue"), -12345);
     display.primary->AddRef();
     EXPECT_TRUE(ApplySavedGamma(display.primary));
     EXPECT_EQ(display.shown().blue[128], SavedGamma{}.Ramp().blue[128]);

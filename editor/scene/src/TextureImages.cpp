@@ -413,6 +413,72 @@ void fill(const DDSURFACEDESC2& desc, const CDibBitmap& bitmap, bool transparent
     }
 }
 
+// A texel of a locked level, its alpha and colour channels in the layout's own bits.
+struct Texel {
+    std::uint32_t a, r, g, b;
+};
+
+Texel readTexel(Layout layout, const std::uint8_t* p) {
+    if (layout == Layout::A8R8G8B8) {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return {v >> 24, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF};
+    }
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return {std::uint32_t(v >> 12), std::uint32_t(v >> 8) & 15, std::uint32_t(v >> 4) & 15,
+            std::uint32_t(v) & 15};
+}
+
+void writeTexel(Layout layout, std::uint8_t* p, const Texel& t) {
+    if (layout == Layout::A8R8G8B8) {
+        const std::uint32_t v = t.a << 24 | t.r << 16 | t.g << 8 | t.b;
+        std::memcpy(p, &v, 4);
+    } else {
+        const auto v = static_cast<std::uint16_t>(t.a << 12 | t.r << 8 | t.g << 4 | t.b);
+        std::memcpy(p, &v, 2);
+    }
+}
+
+// Clear texels (alpha 0, a colour-keyed picture's key) take the mean colour of the visible
+// texels among their eight neighbours, counted across the edges as wrapping coordinates reach
+// them. A filter that blends a clear texel into a visible one then mixes in no colour of its
+// own, so the key never shows as a fringe. A clear texel without a visible neighbour keeps its
+// colour: no filter's footprint joins it to a visible texel. Only clear texels are written, and
+// only visible ones are read, so the level is changed in place.
+void bleedIntoClearTexels(const DDSURFACEDESC2& desc) {
+    const Layout layout = layoutOf(desc.ddpfPixelFormat);
+    if (layout == Layout::Other || !desc.lpSurface || desc.lPitch <= 0 || !desc.dwWidth || !desc.dwHeight)
+        return;
+    const std::size_t bytes = layout == Layout::A8R8G8B8 ? 4 : 2;
+    const std::uint32_t width = desc.dwWidth, height = desc.dwHeight;
+    auto at = [&](std::uint32_t x, std::uint32_t y) {
+        return static_cast<std::uint8_t*>(desc.lpSurface) + std::size_t(y) * std::size_t(desc.lPitch) +
+               x * bytes;
+    };
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            Texel texel = readTexel(layout, at(x, y));
+            if (texel.a != 0)
+                continue;
+            std::uint32_t r = 0, g = 0, b = 0, seen = 0;
+            for (std::uint32_t dy : {height - 1, 0u, 1u})
+                for (std::uint32_t dx : {width - 1, 0u, 1u}) {
+                    const Texel n = readTexel(layout, at((x + dx) % width, (y + dy) % height));
+                    if (n.a == 0)
+                        continue;
+                    r += n.r, g += n.g, b += n.b, ++seen;
+                }
+            if (!seen)
+                continue;
+            texel.r = (r + seen / 2) / seen;
+            texel.g = (g + seen / 2) / seen;
+            texel.b = (b + seen / 2) / seen;
+            writeTexel(layout, at(x, y), texel);
+        }
+    }
+}
+
 } // namespace
 
 TextureFailureBatch::TextureFailureBatch() {
@@ -496,6 +562,8 @@ IDirectDrawSurface7* CreateTextureSurface(IDirect3DDevice7* device, const CDibBi
         showD3DXError(hr, "Failed to lock surface data !");
     } else {
         fill(desc, *bitmap, transparent, transparentColour, alpha);
+        if (transparent)
+            bleedIntoClearTexels(desc);
         surface->Unlock(nullptr);
     }
 
@@ -516,6 +584,14 @@ IDirectDrawSurface7* CreateTextureSurface(IDirect3DDevice7* device, const CDibBi
         fx.dwSize = sizeof fx;
         fx.dwROP = SRCCOPY;
         next->Blt(&dest, current, &source, DDBLT_WAIT | DDBLT_ROP, &fx);
+        // A smaller level joins texels the one above kept apart: its clear texels are
+        // coloured from their own neighbours again.
+        DDSURFACEDESC2 level{};
+        level.dwSize = sizeof level;
+        if (transparent && next->Lock(nullptr, &level, DDLOCK_WAIT, nullptr) == 0) {
+            bleedIntoClearTexels(level);
+            next->Unlock(nullptr);
+        }
         if (current != surface)
             current->Release();
         current = next;

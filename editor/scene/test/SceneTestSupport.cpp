@@ -16,7 +16,7 @@ const PACKWELLEXPORT& PackwellTable() {
     return bindings::BoundPackwellTable();
 }
 
-DeviceRig::DeviceRig(bool openGL) {
+DeviceRig::DeviceRig(bool openGL, std::uint32_t size) {
     if (openGL && !platform::gfx::openGLAvailable())
         return;
     platform::gfx::setDefaultBackend(openGL ? platform::gfx::BackendKind::OpenGL
@@ -26,8 +26,8 @@ DeviceRig::DeviceRig(bool openGL) {
     DDSURFACEDESC2 desc{};
     desc.dwSize = sizeof desc;
     desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    desc.dwWidth = 16;
-    desc.dwHeight = 16;
+    desc.dwWidth = size;
+    desc.dwHeight = size;
     desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
     if (dd->CreateSurface(&desc, &target, nullptr) != 0)
         return;

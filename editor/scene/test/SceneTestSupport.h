@@ -29,7 +29,8 @@ const PACKWELLEXPORT& PackwellTable();
 // A device of the graphics layer on a small render target: the recording backend, or OpenGL
 // through EGL when `openGL` is set (no device then when OpenGL is not available).
 struct DeviceRig {
-    explicit DeviceRig(bool openGL = false);
+    // A device drawing into a target of `size` x `size` pixels.
+    explicit DeviceRig(bool openGL = false, std::uint32_t size = 16);
     ~DeviceRig();
     DeviceRig(const DeviceRig&) = delete;
     DeviceRig& operator=(const DeviceRig&) = delete;

@@ -3,6 +3,7 @@
 
 #include "SceneTestSupport.h"
 
+#include <QImage>
 #include <algorithm>
 #include <bindings/ModuleSlots.h>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <platform/D3DX.h>
 #include <platform/DebugOutput.h>
+#include <platform/GfxSupport.h>
 #include <platform/RegistryStore.h>
 #include <scene/DibBitmap.h>
 #include <scene/MessageLines.h>
@@ -383,6 +385,164 @@ TEST_F(TextureImagesTest, MipLevelsAreFilledFromTheLevelAbove) {
     EXPECT_EQ(t & 0xFFFF, 0u);
     level1->Release();
     surface->Release();
+}
+
+namespace {
+
+constexpr std::uint32_t kPinkKey = 0x00FF00FF; // 0x00BBGGRR: red and blue full, no green
+
+// A w x h picture of grey bars `bar` texels wide on the pink key, `gap` texels apart.
+std::unique_ptr<CDibBitmap> barsOnPink(std::uint32_t w, std::uint32_t h, std::uint32_t bar,
+                                       std::uint32_t gap) {
+    std::unique_ptr<CDibBitmap> bitmap(new CDibBitmap(w, h));
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            if (x % (bar + gap) < bar)
+                bitmap->SetPixel(x, y, 0x80, 0x80, 0x80);
+            else
+                bitmap->SetPixel(x, y, 0xFF, 0x00, 0xFF);
+        }
+    return bitmap;
+}
+
+// Red and blue well above green: the key colour, or a mix with it.
+bool pinkish(std::uint32_t rgb) {
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return r > g + 16 && b > g + 16;
+}
+
+// Every level of a texture's mip chain, the top first, each with a reference.
+std::vector<IDirectDrawSurface7*> mipLevels(IDirectDrawSurface7* top) {
+    std::vector<IDirectDrawSurface7*> levels;
+    top->AddRef();
+    DDSCAPS2 caps{};
+    caps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_MIPMAP;
+    for (IDirectDrawSurface7* level = top; level;) {
+        levels.push_back(level);
+        IDirectDrawSurface7* next = nullptr;
+        level->GetAttachedSurface(&caps, &next);
+        level = next;
+    }
+    return levels;
+}
+
+} // namespace
+
+// A colour-keyed picture drawn with filtering: a clear texel that a filter can blend into a
+// visible one (one of its eight neighbours, across the edges too) holds no key colour, in every
+// level of the chain; the visible texels keep theirs and the clear ones stay clear.
+TEST_F(TextureImagesTest, KeyedTexelsNextToVisibleOnesHoldNoKeyColourInAnyLevel) {
+    DeviceRig rig;
+    ASSERT_NE(rig.device, nullptr);
+    struct Case {
+        std::uint32_t w, h, bar, gap;
+    };
+    const Case cases[] = {{16, 16, 1, 2}, {16, 8, 2, 5}, {5, 3, 1, 3}, {32, 32, 3, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " bars " + std::to_string(c.bar));
+        const auto bitmap = barsOnPink(c.w, c.h, c.bar, c.gap);
+        IDirectDrawSurface7* surface = CreateTextureSurface(rig.device, bitmap.get(), true, kPinkKey, 8, 128);
+        ASSERT_NE(surface, nullptr);
+        const std::vector<IDirectDrawSurface7*> levels = mipLevels(surface);
+        EXPECT_GT(levels.size(), 1u);
+        for (std::size_t index = 0; index < levels.size(); ++index) {
+            IDirectDrawSurface7* level = levels[index];
+            DDSURFACEDESC2 desc{};
+            desc.dwSize = sizeof desc;
+            ASSERT_EQ(level->GetSurfaceDesc(&desc), 0);
+            const std::uint32_t w = desc.dwWidth, h = desc.dwHeight;
+            int clear = 0, visible = 0;
+            for (std::uint32_t y = 0; y < h; ++y)
+                for (std::uint32_t x = 0; x < w; ++x) {
+                    const std::uint32_t t = texel(level, x, y);
+                    if (t >> 24) {
+                        ++visible;
+                        EXPECT_EQ(t & 0xFFFFFF, 0x888888u)
+                            << "level " << index << " (" << x << ", " << y << ")";
+                        continue;
+                    }
+                    ++clear;
+                    bool besideVisible = false;
+                    for (std::uint32_t dy : {h - 1, 0u, 1u})
+                        for (std::uint32_t dx : {w - 1, 0u, 1u})
+                            besideVisible |= (texel(level, (x + dx) % w, (y + dy) % h) >> 24) != 0;
+                    if (besideVisible)
+                        EXPECT_FALSE(pinkish(t))
+                            << "level " << index << " (" << x << ", " << y << ") " << std::hex << t;
+                }
+            if (index == 0) {
+                EXPECT_GT(clear, 0);
+                EXPECT_GT(visible, 0);
+            }
+        }
+        for (IDirectDrawSurface7* level : levels)
+            level->Release();
+        surface->Release();
+    }
+}
+
+// The same picture on the screen: grey bars on pink drawn magnified and minified with linear
+// filtering and blending, as the texture list binds a keyed texture over a black background.
+// The bars show, and no pixel is pinkish.
+TEST_F(TextureImagesTest, AKeyedPictureDrawsNoKeyColourMagnifiedOrMinified) {
+    constexpr std::uint32_t kSize = 128;
+    DeviceRig rig(true, kSize);
+    if (!rig.device)
+        GTEST_SKIP() << "OpenGL through EGL is not available here";
+    IDirect3DDevice7* device = rig.device;
+    device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
+    device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTFP_LINEAR);
+    struct Case {
+        const char* name;
+        std::uint32_t side, bar, gap, mips;
+        float drawn; // the quad's side in pixels
+    };
+    const Case cases[] = {{"magnified", 16, 1, 2, 0, 128},
+                          {"minified", 64, 1, 2, 0, 21},
+                          {"minified through mip levels", 64, 2, 3, 7, 13},
+                          {"magnified with mip levels", 8, 2, 2, 4, 112}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bitmap = barsOnPink(c.side, c.side, c.bar, c.gap);
+        IDirectDrawSurface7* surface =
+            CreateTextureSurface(device, bitmap.get(), true, kPinkKey, c.mips, 128);
+        ASSERT_NE(surface, nullptr);
+        device->SetTexture(0, surface);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        const float a = 3.5f, b = 3.5f + c.drawn;
+        const D3DTLVERTEX quad[4] = {{a, a, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                                     {b, a, 0.5f, 1, 0xFFFFFFFF, 0, 1, 0},
+                                     {b, b, 0.5f, 1, 0xFFFFFFFF, 0, 1, 1},
+                                     {a, b, 0.5f, 1, 0xFFFFFFFF, 0, 0, 1}};
+        ASSERT_EQ(
+            device->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_TLVERTEX, const_cast<D3DTLVERTEX*>(quad), 4, 0),
+            D3D_OK);
+        device->EndScene();
+        device->SetTexture(0, nullptr);
+        surface->Release();
+        const QImage shot = platform::gfx::surfaceImage(rig.target);
+        int pink = 0, grey = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const std::uint32_t rgb = shot.pixel(x, y) & 0xFFFFFF;
+                pink += pinkish(rgb);
+                const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, bl = rgb & 0xFF;
+                grey += r > 24 && std::abs(r - g) <= 6 && std::abs(r - bl) <= 6;
+            }
+        EXPECT_EQ(pink, 0);
+        EXPECT_GT(grey, int(c.drawn * c.drawn) / 8) << "the bars are drawn";
+    }
 }
 
 namespace {

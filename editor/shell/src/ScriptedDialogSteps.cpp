@@ -16,6 +16,7 @@
 #include <platform/GameTextQt.h>
 #include <platform/WinUser.h>
 #include <shell/PngFile.h>
+#include <shell/ScreenPixels.h>
 #include <shell/ScriptedDialogSteps.h>
 #include <sstream>
 #include <uikit/QxMultiDlgServer.h>
@@ -117,7 +118,7 @@ bool ScriptedDialogSteps::Queue(const std::string& step, std::string* error) {
         ok = words.size() == 3 && IsNumber(words[2]);
     else if (verb == "expect-checked")
         ok = words.size() == 3 && (words[2] == "0" || words[2] == "1");
-    else if (verb == "screenshot" || verb == "screenshot-pages")
+    else if (verb == "screenshot" || verb == "screenshot-pages" || verb == "count-screen-pixels")
         ok = words.size() == 2;
     else if (verb == "page")
         ok = words.size() >= 2;
@@ -176,6 +177,12 @@ bool ScriptedDialogSteps::RunStep(QDialog& dialog, const std::vector<std::string
         const bool saved = SavePng(shot, words[1]);
         m_log(saved ? "screenshot" : "FAIL", saved ? words[1] : "cannot save the screenshot " + words[1]);
         return saved;
+    }
+    if (verb == "count-screen-pixels") {
+        // What the screen shows while the dialog is up (a live effect on the window below it).
+        const long count = CountScreenPixels(std::uint32_t(std::strtoul(words[1].c_str(), nullptr, 16)));
+        m_log("screen-pixels", words[1] + " " + std::to_string(count));
+        return true;
     }
     if (verb == "page") {
         // A tab of a property sheet or an item of a page tree, by its label (mnemonics left

@@ -24,6 +24,7 @@
 #include <scene/level/ZorScene2.h>
 #include <shell/MainFrame.h>
 #include <shell/PngFile.h>
+#include <shell/ScreenPixels.h>
 #include <shell/ScriptedInputSteps.h>
 #include <sstream>
 #include <vector>
@@ -253,6 +254,7 @@ bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& 
                                         "expect-pane",
                                         "profile",
                                         "screenshot-screen",
+                                        "count-screen-pixels",
                                         "expect-window",
                                         "window-key",
                                         "object",
@@ -444,6 +446,10 @@ bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& 
         QApplication::sendEvent(target, &press);
         QApplication::processEvents();
         c.log("window-key", title + " " + key);
+    } else if (verb == "count-screen-pixels") {
+        const long count = CountScreenPixels(std::uint32_t(std::strtoul(rest.c_str(), nullptr, 16)));
+        c.log("screen-pixels", rest + " " + std::to_string(count));
+        ok = true;
     } else if (verb == "screenshot-screen") {
         QApplication::processEvents();
         QScreen* screen = QGuiApplication::primaryScreen();

@@ -369,6 +369,7 @@ void CSceneView::ReleaseDeviceObjects() {
     ReleaseInterface(m_pMatrixStack);
     if (m_pContext) {
         platform::gfx::setPresentCallback(m_pContext, {});
+        platform::gfx::setGammaCallback(m_pContext, {});
         if (m_pDDCaps)
             m_pDDCaps->Detach();
         m_pContext->Release();
@@ -411,6 +412,13 @@ void CSceneView::InstallPresentCallback() {
     if (!m_pContext)
         return;
     platform::gfx::setPresentCallback(m_pContext, [this](const QImage& image) { ShowPresented(image); });
+    // A new gamma ramp (the gamma dialog's sliders) shows at once: the panes are drawn and
+    // presented again, with what is drawn over them after the present. In game mode the next
+    // frame shows it.
+    platform::gfx::setGammaCallback(m_pContext, [this] {
+        m_bShowOnly = false;
+        update();
+    });
 }
 
 void CSceneView::ShowPresented(const QImage& image) {

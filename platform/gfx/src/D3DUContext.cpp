@@ -63,6 +63,7 @@ bool D3DUContext::makeSurfaces(DWORD width, DWORD height) {
                                         DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER | DDSCAPS_FLIP |
                                             DDSCAPS_COMPLEX | DDSCAPS_VIDEOMEMORY);
     m_front->setFrontChanged([this] { frontChanged(); });
+    m_front->setGammaChanged([this] { gammaChanged(); });
     for (DWORD i = 0; i < m_backBufferCount; ++i) {
         m_back[i] = m_dd->createSurfaceDirect(width, height, PixelFormat::X8R8G8B8,
                                               DDSCAPS_BACKBUFFER | DDSCAPS_3DDEVICE | DDSCAPS_FLIP |
@@ -78,8 +79,10 @@ bool D3DUContext::makeSurfaces(DWORD width, DWORD height) {
 }
 
 void D3DUContext::releaseSurfaces() {
-    if (m_front)
+    if (m_front) {
         m_front->setFrontChanged({});
+        m_front->setGammaChanged({});
+    }
     for (Surface*& s : {std::ref(m_depth), std::ref(m_back[1]), std::ref(m_back[0]), std::ref(m_front)})
         if (s)
             s->Release(), s = nullptr;
@@ -117,6 +120,15 @@ void D3DUContext::frontChanged() {
     }
     if (m_callback)
         m_callback(m_lastPresented);
+}
+
+// A new ramp shows at once: the owner redraws its picture, or, without one that does, the
+// last frame is presented again under the new ramp.
+void D3DUContext::gammaChanged() {
+    if (m_gammaCallback)
+        m_gammaCallback();
+    else
+        frontChanged();
 }
 
 void D3DUContext::applyGamma(QImage& image) const {
@@ -298,6 +310,11 @@ void setWindowClientSize(HWND window, DWORD width, DWORD height) {
 void setPresentCallback(ID3DUDirect3DContext* context, std::function<void(const QImage&)> callback) {
     if (context)
         static_cast<D3DUContext*>(context)->setPresentCallback(std::move(callback));
+}
+
+void setGammaCallback(ID3DUDirect3DContext* context, std::function<void()> callback) {
+    if (context)
+        static_cast<D3DUContext*>(context)->setGammaCallback(std::move(callback));
 }
 
 QImage lastPresentedImage(ID3DUDirect3DContext* context) {

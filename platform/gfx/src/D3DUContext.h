@@ -41,6 +41,7 @@ public:
 
     bool valid() const { return m_front != nullptr; }
     void setPresentCallback(std::function<void(const QImage&)> cb) { m_callback = std::move(cb); }
+    void setGammaCallback(std::function<void()> cb) { m_gammaCallback = std::move(cb); }
     QImage lastPresented() const { return m_lastPresented; }
     bool fullScreen() const { return m_fullScreen; }
     HWND window() const { return m_window; }
@@ -50,6 +51,7 @@ private:
     bool makeSurfaces(DWORD width, DWORD height);
     void releaseSurfaces();
     void frontChanged();
+    void gammaChanged();
     void applyGamma(QImage& image) const;
     HRESULT setState(D3DRENDERSTATETYPE state, DWORD value);
 
@@ -65,6 +67,7 @@ private:
     D3DCOLOR m_clearColour = 0;
     float m_clearDepth = 1.0f;
     std::function<void(const QImage&)> m_callback;
+    std::function<void()> m_gammaCallback;
     QImage m_lastPresented;
 };
 

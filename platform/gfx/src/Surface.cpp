@@ -29,6 +29,7 @@ public:
         if (!ramp)
             return DDERR_INVALIDPARAMS;
         m_surface->setGammaRamp(*ramp);
+        m_surface->notifyGammaChanged();
         return DD_OK;
     }
 

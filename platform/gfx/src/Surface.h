@@ -92,6 +92,13 @@ public:
         if (m_frontChanged)
             m_frontChanged();
     }
+    // Called after a gamma ramp was set through the surface's gamma control: the display
+    // shows the new ramp at once, as a hardware ramp would.
+    void setGammaChanged(std::function<void()> fn) { m_gammaChanged = std::move(fn); }
+    void notifyGammaChanged() {
+        if (m_gammaChanged)
+            m_gammaChanged();
+    }
 
 protected:
     const IID& interfaceId() const override { return IID_IDirectDrawSurface7; }
@@ -116,6 +123,7 @@ private:
     DDCOLORKEY m_colourKey{};
     DDGAMMARAMP m_gamma{};
     std::function<void()> m_frontChanged;
+    std::function<void()> m_gammaChanged;
     std::uint64_t m_version = 1;
     DWORD m_lockFlags = 0;
     bool m_locked = false;

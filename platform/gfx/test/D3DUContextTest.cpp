@@ -150,6 +150,9 @@ TEST(D3DUContextTest, ClearTextPresentGammaAndResize) {
         ramp.green[i] = ramp.blue[i] = WORD(i * 257);
     }
     gamma->SetGammaRamp(0, &ramp);
+    // A new ramp shows at once, as a display's would: the last frame is presented again.
+    EXPECT_EQ(presented, 2);
+    EXPECT_TRUE(colourNear(platform::gfx::lastPresentedImage(h.context).pixel(5, 5), 0xBF6080, 0));
     h.context->Present(1);
     frame = platform::gfx::lastPresentedImage(h.context);
     EXPECT_TRUE(colourNear(frame.pixel(5, 5), 0xBF6080, 0));
@@ -164,9 +167,18 @@ TEST(D3DUContextTest, ClearTextPresentGammaAndResize) {
     fx.dwFillColor = 0xFF000000;
     back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
     ASSERT_EQ(front->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
-    EXPECT_EQ(presented, 3);
+    EXPECT_EQ(presented, 4);
     EXPECT_TRUE(colourNear(platform::gfx::lastPresentedImage(h.context).pixel(5, 5), 0xFF0000, 0));
     back->Release();
+
+    // An owner that draws its picture anew on a new ramp is told instead, and nothing is
+    // presented for it.
+    int redraws = 0;
+    platform::gfx::setGammaCallback(h.context, [&] { ++redraws; });
+    gamma->SetGammaRamp(0, &ramp);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(presented, 4);
+    platform::gfx::setGammaCallback(h.context, {});
     gamma->Release();
     front->Release();
 

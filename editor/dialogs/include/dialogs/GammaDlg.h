@@ -1,8 +1,8 @@
 #pragma once
 
 // "Set Gamma": three sliders, one per colour channel, with the curves they give drawn and
-// applied live. Modal from the View menu; modeless over game mode, where frames are copied
-// to the screen around it.
+// applied live to the picture. Modal from the View menu; modeless over game mode, where
+// frames are copied to the screen around it. Cancel puts back the ramps shown before.
 
 #include <QDialog>
 #include <platform/D3DU.h>
@@ -73,5 +73,6 @@ private:
     IDirectDraw7* m_pDirectDraw = nullptr;
     IDirectDrawSurface7* m_pSurface = nullptr;
     uikit::CGammaCtrl m_gammaCtrl;
+    DDGAMMARAMP m_rampBefore{}; // what the display showed when the dialog opened
     bool m_bFinished = false;
 };

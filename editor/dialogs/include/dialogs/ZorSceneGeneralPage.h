@@ -4,6 +4,7 @@
 // scene's scaling factor (shown only) and the ambient light level with its slider and grey
 // swatch.
 
+#include <QString>
 #include <cstdint>
 #include <dialogs/ItemPage.h>
 #include <platform/WinUser.h>
@@ -29,8 +30,10 @@ public:
     static COLORREF AmbienceGrey(std::uint32_t level);
 
     std::int32_t m_nPosition[3] = {0, 0, 0}; // millimetres
-    // The look-at direction, as typed (not cut to whole numbers).
+    // The look-at direction, shown with its fractions. m_bLookAtTyped tells whether the
+    // designer changed its fields; until then the start's orientation is kept as it is.
     double m_dLookAt[3] = {0, 1, 0};
+    bool m_bLookAtTyped = false;
     double m_dScaling = 1.0;
     std::uint32_t m_dwAmbience = 0;
 
@@ -42,6 +45,14 @@ public:
     QLineEdit* m_ambienceEdit = nullptr;
 
     static constexpr std::uint32_t kMaxAmbience = 65536;
+
+private:
+    // Reads the look-at fields back: untouched, the direction as filled in; changed, the
+    // typed numbers, a direction of length 0 refused.
+    bool ReadLookAt();
+
+    QString m_lookAtShown[3];
+    double m_dLookAtFilled[3] = {0, 1, 0};
 };
 
 } // namespace dialogs

@@ -11,6 +11,8 @@
 //   dialog select-item NAME TEXT      (the item of a tree or list that shows TEXT, as clicked;
 //                                      TEXT is a name as a level holds it, \xHH a byte of it)
 //   dialog expect-rows NAME COUNT     (the rows of a list or drop-down list)
+//   dialog count-screen-pixels RRGGBB (the screen's pixels of a colour, as shown, logged as
+//                                      "screen-pixels: RRGGBB N")
 //   dialog page LABEL|NUMBER          (a property sheet's tab or a page tree's item, as clicked)
 //   dialog screenshot-pages PREFIX    (every page in turn, PREFIX-NN-label.png)
 //   dialog end IDOK|IDCANCEL

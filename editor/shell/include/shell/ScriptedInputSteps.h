@@ -19,6 +19,7 @@
 //   object NAME (logs "object: NAME at x y z")
 //   expect-game-mode 0|1   expect-navigation 0|1  expect-pane N TEXT (a status pane's text; TEXT* a prefix)
 //   profile SECTION|NAME|VALUE (an integer setting)       screenshot-screen FILE.png
+//   count-screen-pixels RRGGBB (the screen's pixels of a colour as shown, logs "screen-pixels: RRGGBB N")
 //   expect-window TITLE (a shown window no modal loop runs, such as the gamma dialog over game
 //   mode; logs "window: TITLE")   window-key TITLE|KEY (Escape or Return, given to that window)
 //   pane-box PANE (logs "pane-box: PANE left top right bottom", its drawing area in the

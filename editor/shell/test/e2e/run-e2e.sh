@@ -1295,6 +1295,48 @@ S
     fail "the panes did not draw as before: ${grid[*]}"
   for f in game-before-gamma gamma-over-game panes-after; do [[ -s "$work/$f.png" ]] || fail "no $f screenshot"; done
   ;;
+gamma-live)
+  # View > Adjust Gamma with a level open: the screen shows each slider move at once, and Cancel
+  # brings back the picture shown before. Read from the screen as shown, not from a window drawn
+  # again for the count. The grid's grey 128 (0x80) becomes 0x6B under the stored values (every
+  # channel's exponent 1.25), and red becomes 0x35 when its slider is pulled to its end (2.25).
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+count-screen-pixels 808080
+dialog count-screen-pixels 808080
+dialog count-screen-pixels 6B6B6B
+dialog drag red 6 66 6 400
+dialog count-screen-pixels 356B6B
+dialog count-screen-pixels 6B6B6B
+dialog screenshot $work/gamma-moved.png
+dialog end IDCANCEL
+command 32898
+count-screen-pixels 808080
+count-screen-pixels 6B6B6B
+count-screen-pixels 356B6B
+screenshot-screen $work/gamma-cancelled.png
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Set Gamma"
+  has "dialog-drag: red"
+  mapfile -t grid < <(sed -n 's/^screen-pixels: 808080 //p' "$work/log.txt")
+  mapfile -t opened < <(sed -n 's/^screen-pixels: 6B6B6B //p' "$work/log.txt")
+  mapfile -t moved < <(sed -n 's/^screen-pixels: 356B6B //p' "$work/log.txt")
+  n=${grid[0]}
+  [[ $n -gt 2000 ]] || fail "the grid shows too few pixels to follow: ${grid[*]}"
+  # Dialog open: the stored ramps are on the picture, nothing of the plain grid is left.
+  [[ ${grid[1]} -lt $((n / 20)) && ${opened[0]} -gt $((n / 2)) ]] ||
+    fail "opening the dialog did not show its ramps: grid ${grid[*]}, 6B ${opened[*]}"
+  # The red slider moved: the picture follows at once.
+  [[ ${moved[0]} -gt $((n / 2)) && ${opened[1]} -lt $((n / 20)) ]] ||
+    fail "the picture did not follow the slider: 356B6B ${moved[*]}, 6B ${opened[*]}"
+  # Cancel: the picture shown before, pixel for pixel as far as the grid goes.
+  [[ ${grid[2]} == "$n" && ${opened[2]} -lt $((n / 20)) && ${moved[1]} -lt $((n / 20)) ]] ||
+    fail "Cancel did not bring back the picture: grid ${grid[*]}, 6B ${opened[*]}, 356B6B ${moved[*]}"
+  ;;
 context-menu)
   cat >"$work/s.txt" <<S
 $skinwright

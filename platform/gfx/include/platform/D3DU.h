@@ -66,6 +66,9 @@ QM_GFX_API void setWindowClientSize(HWND window, DWORD width, DWORD height);
 // Called with every presented frame (gamma ramp applied), on the presenting thread.
 QM_GFX_API void setPresentCallback(ID3DUDirect3DContext* context,
                                    std::function<void(const QImage&)> callback);
+// Called when a gamma ramp is set on the context's front buffer, for the owner to present its
+// picture again under it; without a callback the last frame is presented again as it was.
+QM_GFX_API void setGammaCallback(ID3DUDirect3DContext* context, std::function<void()> callback);
 // The last presented frame; a null image before the first.
 QM_GFX_API QImage lastPresentedImage(ID3DUDirect3DContext* context);
 QM_GFX_API bool isFullScreenContext(ID3DUDirect3DContext* context);
