@@ -502,8 +502,6 @@ void CZorScene2::MoveSelection(float dx, float dy, float dz) {
             break;
         }
     }
-    // The culling finds a moved object where it now is, not where it was loaded.
-    RefreshSpheres();
 }
 
 std::uint32_t CZorScene2::FindUntexturedPolygons() {
