@@ -97,3 +97,21 @@ TEST(ProcessMemoryTest, ThreadsStartedWithoutAStackSizeGetTheBoundedStack) {
 }
 
 } // namespace
+
+// The peak follows a block touched and given back, and a reset brings it down to what is held,
+// so that the next stretch of work is measured alone.
+TEST(ProcessMemoryTest, PeakResidentFollowsABlockAndComesDownWhenReset) {
+    const long before = ProcessMemory::residentKilobytes();
+    ASSERT_GT(before, 0);
+    ASSERT_GE(ProcessMemory::peakResidentKilobytes(), before);
+    constexpr std::size_t kBytes = std::size_t(96) << 20; // mapped apart, unmapped when freed
+    {
+        std::vector<char> block(kBytes, 1);
+        ASSERT_EQ(block[kBytes / 2], 1);
+    }
+    const long peak = ProcessMemory::peakResidentKilobytes();
+    EXPECT_GE(peak, before + 64 * 1024);
+    if (!ProcessMemory::resetPeakResident())
+        GTEST_SKIP() << "this system keeps the peak";
+    EXPECT_LT(ProcessMemory::peakResidentKilobytes(), peak - 32 * 1024);
+}

@@ -11,9 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <memory>
+#include <platform/ProcessMemory.h>
 #include <platform/RegistryStore.h>
 #include <scene/RenderContext.h>
 #include <scene/items/BillboardBatch.h>
@@ -118,26 +117,17 @@ void Run(benchmark::State& state, int width, int height, bool game, int side, in
 
 // ---- Game frames whatever the level's lists and objects hold ----------------------------
 
-// A status figure of this process (VmRSS, VmHWM) in KiB.
-long StatusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0)
-            return std::strtol(line.c_str() + n, nullptr, 10);
-    return 0;
-}
-
 // What the frames of a case hold at most beyond what was resident when they started: the
-// kernel's high-water mark, brought down to the resident size first (clear_refs 5).
+// kernel's high-water mark, brought down to the resident size first.
 class FramePeakMemory {
 public:
     FramePeakMemory() {
-        std::ofstream("/proc/self/clear_refs") << "5";
-        m_startKb = StatusKilobytes("VmRSS:");
+        platform::ProcessMemory::resetPeakResident();
+        m_startKb = platform::ProcessMemory::residentKilobytes();
     }
-    double MegabytesAbove() const { return double(StatusKilobytes("VmHWM:") - m_startKb) / 1024.0; }
+    double MegabytesAbove() const {
+        return double(platform::ProcessMemory::peakResidentKilobytes() - m_startKb) / 1024.0;
+    }
 
 private:
     long m_startKb = 0;
