@@ -1,12 +1,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <platform/MemoryChecker.h>
 #include <platform/ProcessMemory.h>
 #include <pthread.h>
 #include <string>
+#include <sys/mman.h>
 #include <thread>
 #include <vector>
 
@@ -104,11 +106,12 @@ TEST(ProcessMemoryTest, PeakResidentFollowsABlockAndComesDownWhenReset) {
     const long before = ProcessMemory::residentKilobytes();
     ASSERT_GT(before, 0);
     ASSERT_GE(ProcessMemory::peakResidentKilobytes(), before);
-    constexpr std::size_t kBytes = std::size_t(96) << 20; // mapped apart, unmapped when freed
-    {
-        std::vector<char> block(kBytes, 1);
-        ASSERT_EQ(block[kBytes / 2], 1);
-    }
+    // Mapped and unmapped here, whatever the allocator keeps of what is freed.
+    constexpr std::size_t kBytes = std::size_t(96) << 20;
+    void* block = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    std::memset(block, 1, kBytes);
+    ::munmap(block, kBytes);
     const long peak = ProcessMemory::peakResidentKilobytes();
     EXPECT_GE(peak, before + 64 * 1024);
     if (!ProcessMemory::resetPeakResident())
