@@ -17,3 +17,12 @@ bool CBoundedObject::IsPointInside(const float point[3]) {
     }
     return true;
 }
+
+bool CBoundedObject::HoldsPoint(const float point[3]) const {
+    for (int i = 0; i < 3; ++i) {
+        // Written so that a NaN coordinate fails.
+        if (!(m_vMin[i] <= point[i] && point[i] <= m_vMax[i]))
+            return false;
+    }
+    return true;
+}

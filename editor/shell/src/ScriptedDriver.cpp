@@ -19,6 +19,7 @@
 #include <iostream>
 #include <platform/DialogTemplate.h>
 #include <platform/GameText.h>
+#include <platform/ProcessMemory.h>
 #include <platform/ScriptedPrompts.h>
 #include <platform/StartFolder.h>
 #include <scene/ZorPolygon2.h>
@@ -229,26 +230,12 @@ bool ChooseMenuPath(QMenuBar& bar, const std::vector<std::string>& path) {
     return chosen != nullptr;
 }
 
-namespace {
-
-long StatusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0)
-            return std::strtol(line.c_str() + n, nullptr, 10);
-    return 0;
-}
-
-} // namespace
-
 long ResidentKilobytes() {
-    return StatusKilobytes("VmRSS:");
+    return platform::ProcessMemory::residentKilobytes();
 }
 
 long PeakResidentKilobytes() {
-    return StatusKilobytes("VmHWM:");
+    return platform::ProcessMemory::peakResidentKilobytes();
 }
 
 ScriptedDriver::ScriptedDriver(std::string scriptPath, std::string logPath,

@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <platform/MemoryChecker.h>
 #include <platform/ProcessMemory.h>
@@ -11,6 +13,23 @@ namespace {
 bool environmentGoverns() {
     const char* set = std::getenv("MALLOC_ARENA_MAX");
     return set && *set;
+}
+
+// A figure of /proc/self/status in KiB, 0 when it cannot be read.
+long StatusKilobytes(const char* field) noexcept {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kb = 0;
+    const std::size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, n) == 0) {
+            kb = std::strtol(line + n, nullptr, 10);
+            break;
+        }
+    std::fclose(status);
+    return kb;
 }
 
 // Runs as the library loads, so the program's first thread already finds the bounds.
@@ -39,6 +58,22 @@ bool ProcessMemory::apply() noexcept {
 
 int ProcessMemory::arenaLimit() noexcept {
     return environmentGoverns() ? 0 : kArenas;
+}
+
+long ProcessMemory::residentKilobytes() noexcept {
+    return StatusKilobytes("VmRSS:");
+}
+
+long ProcessMemory::peakResidentKilobytes() noexcept {
+    return StatusKilobytes("VmHWM:");
+}
+
+bool ProcessMemory::resetPeakResident() noexcept {
+    std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (!refs)
+        return false;
+    const bool written = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && written;
 }
 
 } // namespace platform

@@ -1,12 +1,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <platform/MemoryChecker.h>
 #include <platform/ProcessMemory.h>
 #include <pthread.h>
 #include <string>
+#include <sys/mman.h>
 #include <thread>
 #include <vector>
 
@@ -97,3 +99,22 @@ TEST(ProcessMemoryTest, ThreadsStartedWithoutAStackSizeGetTheBoundedStack) {
 }
 
 } // namespace
+
+// The peak follows a block touched and given back, and a reset brings it down to what is held,
+// so that the next stretch of work is measured alone.
+TEST(ProcessMemoryTest, PeakResidentFollowsABlockAndComesDownWhenReset) {
+    const long before = ProcessMemory::residentKilobytes();
+    ASSERT_GT(before, 0);
+    ASSERT_GE(ProcessMemory::peakResidentKilobytes(), before);
+    // Mapped and unmapped here, whatever the allocator keeps of what is freed.
+    constexpr std::size_t kBytes = std::size_t(96) << 20;
+    void* block = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    std::memset(block, 1, kBytes);
+    ::munmap(block, kBytes);
+    const long peak = ProcessMemory::peakResidentKilobytes();
+    EXPECT_GE(peak, before + 64 * 1024);
+    if (!ProcessMemory::resetPeakResident())
+        GTEST_SKIP() << "this system keeps the peak";
+    EXPECT_LT(ProcessMemory::peakResidentKilobytes(), peak - 32 * 1024);
+}

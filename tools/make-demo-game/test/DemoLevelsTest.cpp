@@ -419,11 +419,11 @@ TEST_F(DemoLevels, EveryLevelsListsAreTheDetectionsOwn) {
     }
 }
 
-// The first module whose box holds the point strictly inside, walking every module in order.
+// The first module whose box holds the point, faces included, walking every module in order.
 CZorObject2* FirstModuleHolding(const CZorScene2& scene, const float at[3]) {
     for (CZorObject2* m = scene.m_pModules; m; m = m->m_pNext)
-        if (m->m_vMin[0] < at[0] && at[0] < m->m_vMax[0] && m->m_vMin[1] < at[1] && at[1] < m->m_vMax[1] &&
-            m->m_vMin[2] < at[2] && at[2] < m->m_vMax[2])
+        if (m->m_vMin[0] <= at[0] && at[0] <= m->m_vMax[0] && m->m_vMin[1] <= at[1] &&
+            at[1] <= m->m_vMax[1] && m->m_vMin[2] <= at[2] && at[2] <= m->m_vMax[2])
             return m;
     return nullptr;
 }
@@ -434,9 +434,12 @@ std::string NameOf(const CZorObject2* module) {
 
 // Following the camera from the current module and its neighbours is a shortcut for the walk
 // over every module: through every demo level, walking, straying outside the modules and
-// jumping (to random points, module middles and doorways), the camera's module is the one the
-// plain walk finds, or the previous one while no module holds the camera. The level opens with
-// its start module current, which need not hold the camera.
+// jumping (to random points, module middles, doorways, and the faces, edges and corners of a
+// module's box), the camera's module is the one the plain walk finds, or the previous one
+// while no module holds the camera. A camera on a face stands in the first module in chain
+// order whose box holds it, however it came there; a jump (a Goto, an open, a rescan) finds
+// the same module. The level opens with its start module current, which need not hold the
+// camera.
 TEST_F(DemoLevels, FollowingTheCameraFindsTheModuleEveryModuleIsAskedFor) {
     scenetest::DeviceRig rig; // the modules' boxes come from their vertex buffers
     ASSERT_NE(rig.device, nullptr);
@@ -469,8 +472,9 @@ TEST_F(DemoLevels, FollowingTheCameraFindsTheModuleEveryModuleIsAskedFor) {
         std::string first;
         for (int step = 0; step < 6000; ++step) {
             float* camera = scene.m_vCameraPos;
+            int move = -1;
             if (step > 0) {
-                const int move = std::uniform_int_distribution<int>(0, 39)(random);
+                move = std::uniform_int_distribution<int>(0, 39)(random);
                 if (move == 0) { // anywhere in and around the level
                     for (int a = 0; a < 3; ++a) {
                         const float margin = (hi[a] - lo[a]) * 0.1f;
@@ -483,14 +487,29 @@ TEST_F(DemoLevels, FollowingTheCameraFindsTheModuleEveryModuleIsAskedFor) {
                 } else if (move == 2 && !doorways.empty()) { // a doorway, on the faces two modules share
                     const auto& d = doorways[random() % doorways.size()];
                     std::copy(d.begin(), d.end(), camera);
+                } else if (move <= 5) { // a face (1 axis on the box), an edge (2) or a corner (3)
+                    const CZorObject2* m = modules[random() % modules.size()];
+                    for (int a = 0; a < 3; ++a)
+                        camera[a] = uniform(m->m_vMin[a], m->m_vMax[a]);
+                    std::vector<int> axes{0, 1, 2};
+                    std::shuffle(axes.begin(), axes.end(), random);
+                    for (int k = 0; k < move - 2; ++k)
+                        camera[axes[k]] = random() % 2 ? m->m_vMin[axes[k]] : m->m_vMax[axes[k]];
                 } else { // a walk of up to 1.5 m, mostly level
                     camera[0] += uniform(-1500, 1500);
                     camera[1] += uniform(-300, 300);
                     camera[2] += uniform(-1500, 1500);
                 }
             }
+            CZorObject2* holder = FirstModuleHolding(scene, camera);
+            if (move <= 5 && move >= 0 && step % 2 == 0 && holder) { // a jump, as a Goto makes
+                scene.FindCurrentModule();
+                if (scene.m_pCurrentModule != holder && mismatches++ == 0)
+                    first = "step " + std::to_string(step) + ": a jump found " +
+                            NameOf(scene.m_pCurrentModule) + ", every module asked gives " + NameOf(holder);
+            }
             scene.TrackCurrentModule();
-            if (CZorObject2* holder = FirstModuleHolding(scene, camera))
+            if (holder)
                 expected = holder;
             visited.insert(scene.m_pCurrentModule);
             if (scene.m_pCurrentModule != expected && mismatches++ == 0)

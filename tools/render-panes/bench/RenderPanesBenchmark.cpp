@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <platform/ProcessMemory.h>
 #include <platform/RegistryStore.h>
+#include <scene/RenderContext.h>
 #include <scene/items/BillboardBatch.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/LightSet.h>
@@ -111,6 +113,151 @@ void Run(benchmark::State& state, int width, int height, bool game, int side, in
     }
     state.counters["polygons"] = double(side == 0 ? 1 : side * side * polygons + 1);
     view->ReleaseDevices();
+}
+
+// ---- Game frames whatever the level's lists and objects hold ----------------------------
+
+// What the frames of a case hold at most beyond what was resident when they started: the
+// kernel's high-water mark, brought down to the resident size first.
+class FramePeakMemory {
+public:
+    FramePeakMemory() {
+        platform::ProcessMemory::resetPeakResident();
+        m_startKb = platform::ProcessMemory::residentKilobytes();
+    }
+    double MegabytesAbove() const {
+        return double(platform::ProcessMemory::peakResidentKilobytes() - m_startKb) / 1024.0;
+    }
+
+private:
+    long m_startKb = 0;
+};
+
+// A box-shaped module: two squares of side 4000, at z = -2000 and z = 2000, so that a camera
+// can stand inside it.
+CZorShape* RoomShape() {
+    return rendertest::FlatShape({{4, 7, 0, 1, -2000.0f}, {4, 7, 0, 1, 2000.0f}}, 2000.0f);
+}
+
+// side x side small squares side by side in the plane z = 0: many vertices, little to fill.
+CZorShape* GridShape(int side) {
+    CZorShape* shape = rendertest::FlatShape(
+        std::vector<rendertest::PolygonSpec>(std::size_t(side * side), {4, 7, 0, 1}), 20.0f);
+    for (int k = 0; k < side * side; ++k)
+        for (int corner = 0; corner < 4; ++corner) {
+            float* v = &shape->m_Vertices[std::size_t(k * 4 + corner) * 3];
+            v[0] += float(k % side - side / 2) * 60.0f;
+            v[1] += float(k / side - side / 2) * 60.0f;
+        }
+    shape->m_fRadius = float(side) * 60.0f;
+    return shape;
+}
+
+void LinkShape(CZorScene2& scene, CZorShape* shape) {
+    shape->m_pNext = scene.m_pShapes;
+    if (scene.m_pShapes)
+        scene.m_pShapes->m_pPrev = shape;
+    scene.m_pShapes = shape;
+}
+
+// The wall scene with a room whose visual-module list names one other module `entries` times,
+// as a level's file may: the camera stands in the room, looking at the other module.
+CZorScene2* RepeatedVisualScene(IDirect3DDevice7* device, int entries) {
+    CZorScene2* scene = viewtest::MakeWallScene(device, true);
+    CZorShape* roomShape = RoomShape();
+    CZorShape* seenShape = GridShape(32);
+    LinkShape(*scene, roomShape);
+    LinkShape(*scene, seenShape);
+    CZorObject2* room = rendertest::MakeObject(device, roomShape, 0, 0, -20000.0f, true, scene->m_pTextures);
+    CZorObject2* seen = rendertest::MakeObject(device, seenShape, 0, 0, -14000.0f, true, scene->m_pTextures);
+    room->m_dwObjectId = 901;
+    seen->m_dwObjectId = 902;
+    AppendObject(scene->m_pModules, room);
+    AppendObject(scene->m_pModules, seen);
+    scene->m_nModules += 2;
+    std::vector<VISUALMODULE> list(std::size_t(entries), VISUALMODULE{902, seen, 0, 0});
+    room->SetVisualModules(list.data(), std::uint32_t(list.size()));
+    scene->ComputeBoundingBox();
+    scene->RebuildVisibilitySpheres();
+    const float camera[3] = {0, 0, -21000.0f};
+    const float ahead[3] = {0, 0, 1};
+    std::copy(ahead, ahead + 3, scene->m_vViewDir);
+    scene->MoveCameraTo(camera);
+    return scene;
+}
+
+// A scene of 10 x 10 modules and `objects` placed objects, the camera outside every module,
+// so that the frame culls the modules by their spheres (those of every object among them).
+CZorScene2* LostAmongObjectsScene(IDirect3DDevice7* device, int objects) {
+    CZorScene2* scene = MakeField(device, 10, 20);
+    CZorShape* crate = rendertest::FlatShape({{4, 7, 0, 1}, {4, 7, 0, 1, 50.0f}}, 50.0f);
+    LinkShape(*scene, crate);
+    CZorObject2* last = nullptr;
+    for (int i = 0; i < objects; ++i) {
+        CZorObject2* o =
+            rendertest::MakeObject(device, crate, float(i % 200 - 100) * 250.0f, float(i / 200 % 10) * 300.0f,
+                                   float(i / 2000) * 2500.0f, false, scene->m_pTextures);
+        if (last)
+            AppendObject(last, o);
+        else if (scene->m_pObjects)
+            AppendObject(scene->m_pObjects, o);
+        else
+            scene->m_pObjects = o;
+        last = o;
+        ++scene->m_nObjects;
+    }
+    scene->ComputeBoundingBox();
+    scene->RebuildVisibilitySpheres();
+    scene->m_pCurrentModule = nullptr;
+    scene->m_vCameraPos[0] = 0;
+    scene->m_vCameraPos[1] = -60000.0f;
+    scene->m_vCameraPos[2] = -40000.0f;
+    return scene;
+}
+
+// Game frames at 1024 x 768 of a scene made by `make`: the time of a frame and the most
+// memory the frames took above what the scene held before them.
+template <typename Make> void RunGameFrames(benchmark::State& state, Make make) {
+    std::string error;
+    std::unique_ptr<CSceneView> view(renderpanes::MakeView(1024, 768, error));
+    if (!view) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::unique_ptr<CZorScene2> scene(make(g_pD3DDevice));
+    view->m_pScene = scene.get();
+    view->m_bGameMode = true;
+    view->LayoutPanes(0, 0, view->width(), view->height());
+    scene->PrepareGameMode();
+    view->SetupProjection(view->m_gamePane);
+    view->SetupViewMatrix(view->m_gamePane);
+    view->RenderAll(true, 0, true); // the first frame makes the textures' device copies
+    FramePeakMemory memory;
+    for (auto _ : state)
+        view->RenderAll(true, 0, true);
+    state.counters["frame_MB"] = memory.MegabytesAbove();
+    state.counters["objects"] = double(g_RenderStats.dwObjects);
+    state.counters["polygons"] = double(g_RenderStats.dwPolygons);
+    scene->FreeModuleStateBlocks();
+    view->m_bGameMode = false;
+    view->m_pScene = nullptr;
+    view->ReleaseDevices();
+}
+
+// One module listed 1 to 100,000 times in the current module's visual-module list.
+void BM_GameFrameRepeatedVisualModule(benchmark::State& state) {
+    const int entries = int(state.range(0));
+    RunGameFrames(state,
+                  [entries](IDirect3DDevice7* device) { return RepeatedVisualScene(device, entries); });
+    state.counters["entries"] = entries;
+}
+
+// No module holds the camera: every module is culled by its sphere, among 20,000 placed
+// objects' spheres.
+void BM_GameFrameWithoutCurrentModule(benchmark::State& state) {
+    const int objects = int(state.range(0));
+    RunGameFrames(state,
+                  [objects](IDirect3DDevice7* device) { return LostAmongObjectsScene(device, objects); });
 }
 
 void BM_FourPanesWall(benchmark::State& state) {
@@ -309,6 +456,18 @@ BENCHMARK(BM_GameFrameWall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourPanesField)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourPanesSideBySideField)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameFrameField)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameRepeatedVisualModule)
+    ->Arg(1)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_GameFrameWithoutCurrentModule)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(false);
 BENCHMARK(BM_PaneField)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 // 65,535 lights: as many as a level's light numbers run to.
 BENCHMARK(BM_FourPanesLights)

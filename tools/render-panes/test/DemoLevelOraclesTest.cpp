@@ -112,7 +112,8 @@ protected:
 };
 
 // The perspective pane with the sphere culling and with every item taken (a scene without
-// spheres leaves nothing out): the same picture, pixel for pixel, from every camera.
+// spheres leaves nothing out): the same picture, pixel for pixel, from every camera, with a
+// placed object moved into each module after the spheres were made.
 TEST_F(DemoLevelOraclesTest, CullingNeverChangesThePerspectivePicture) {
     std::unique_ptr<CSceneView> view;
     renderpanes::OpenViewForTest(240, 180, view);
@@ -147,8 +148,20 @@ TEST_F(DemoLevelOraclesTest, CullingNeverChangesThePerspectivePicture) {
             return view->displayedImage().convertToFormat(QImage::Format_RGB32);
         };
         view->RenderAll(true, 0, true); // the first frame makes the textures' device copies
+        std::vector<CZorObject2*> placed;
+        for (CZorObject2* o = scene->m_pObjects; o; o = o->m_pNext)
+            placed.push_back(o);
+        ASSERT_FALSE(placed.empty());
         int worst = 0;
-        for (CZorObject2* m = scene->m_pModules; m; m = m->m_pNext)
+        std::size_t next = 0;
+        for (CZorObject2* m = scene->m_pModules; m; m = m->m_pNext) {
+            // A placed object is moved into the middle of the module its cameras stand in, and
+            // back after them, with no drawing between: the culling must find it where it now is.
+            CZorObject2* moved = placed[next++ % placed.size()];
+            float by[3];
+            for (int a = 0; a < 3; ++a)
+                by[a] = (m->m_vMin[a] + m->m_vMax[a]) * 0.5f - moved->m_vPosition[a];
+            moved->MoveBy(by[0], by[1], by[2]);
             for (const Point& camera : CamerasIn(*m, true))
                 for (const auto& direction : kDirections) {
                     std::copy(camera.v, camera.v + 3, scene->m_vCameraPos);
@@ -169,8 +182,11 @@ TEST_F(DemoLevelOraclesTest, CullingNeverChangesThePerspectivePicture) {
                     }
                     EXPECT_EQ(differ, 0) << "camera in or near " << m->GetName() << " at " << camera.v[0]
                                          << ", " << camera.v[1] << ", " << camera.v[2] << " looking "
-                                         << direction[0] << ", " << direction[1] << ", " << direction[2];
+                                         << direction[0] << ", " << direction[1] << ", " << direction[2]
+                                         << ", " << moved->GetName() << " moved into the module";
                 }
+            moved->MoveBy(-by[0], -by[1], -by[2]);
+        }
         view->m_pScene = nullptr;
     }
     EXPECT_GT(compared, 100);

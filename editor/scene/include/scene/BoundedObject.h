@@ -10,6 +10,8 @@ public:
     virtual bool HitTestRay(const float start[3], const float end[3]) = 0;
     // True only for a point strictly inside the box on every axis.
     virtual bool IsPointInside(const float point[3]);
+    // True for a point inside the box or on one of its faces, edges or corners.
+    bool HoldsPoint(const float point[3]) const;
     virtual bool HitTestBox(const float upper[3], const float lower[3]) = 0;
 
     float m_vMax[3];

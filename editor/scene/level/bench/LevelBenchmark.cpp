@@ -64,6 +64,7 @@
 #include <platform/ChildProcess.h>
 #include <platform/DebugOutput.h>
 #include <platform/LargeBlocks.h>
+#include <platform/ProcessMemory.h>
 #include <scene/RifAccess.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
@@ -689,16 +690,7 @@ void MergeEveryObject(benchmark::State& state, ItemKind kind, bool intoItself) {
 
 // The most this process has held so far (VmHWM), in KiB.
 long PeakResidentKilobytes() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    long kb = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::strtol(line + 6, nullptr, 10);
-    std::fclose(status);
-    return kb;
+    return platform::ProcessMemory::peakResidentKilobytes();
 }
 
 // Each case's milliseconds by size, gathered from the process of each case, and the side-by-side

@@ -1,6 +1,7 @@
 #include "PutLittleEndian.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <meshport/ImportRecords.h>
@@ -377,7 +378,25 @@ RIFITEM* CZorObject2::WriteChunks(void* argument) {
     return folder;
 }
 
+namespace {
+
+// Objects are rebuilt on worker threads too (a level's buffers are filled side by side).
+std::atomic<std::uint64_t> g_placementChanges{1};
+
+} // namespace
+
+std::uint64_t CZorObject2::PlacementChanges() {
+    return g_placementChanges.load(std::memory_order_relaxed);
+}
+
+void CZorObject2::NotePlacementChange() {
+    g_placementChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
 void CZorObject2::BuildVertexBuffer() {
+    // A build that fails keeps the old box, but the position or shape may have changed: an
+    // object without a box has its sphere from them.
+    NotePlacementChange();
     if (PrepareVertexBuffers())
         FillVertexBuffers();
 }
@@ -526,9 +545,11 @@ void CZorObject2::RecalcBounds() {
         }
     }
     m_pVertexBuffer->Unlock();
+    NotePlacementChange();
 }
 
 void CZorObject2::SetDevice(IDirect3DDevice7* device) {
+    NotePlacementChange();
     for (CZorObject2* o = this; o; o = o->m_pNext) {
         o->ReleaseBuffers();
         if (o->m_pDevice)

@@ -215,6 +215,7 @@ void CZorScene2::FreeSpheres() {
     m_pSphereRadii = nullptr;
     m_pSphereResults = nullptr;
     m_nSpheres = 0;
+    m_qwSpheresMadeAt = 0;
 }
 
 namespace {

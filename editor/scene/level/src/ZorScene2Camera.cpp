@@ -153,9 +153,12 @@ void CZorScene2::SetCurrentModule(CZorObject2* module) {
     g_RenderContext.pRegionMin = m_vVisibleMin;
 }
 
+// A camera on a face of a module's box (a doorway, a floor, a corner) stands in that module:
+// only a strict test would leave it in none, and game mode would draw nothing. Where several
+// boxes meet, the first of them in chain order holds it, whichever way the camera came there.
 CZorObject2* CZorScene2::FirstModuleHoldingCamera() const {
     for (CZorObject2* m = m_pModules; m; m = m->m_pNext)
-        if (m->IsPointInside(m_vCameraPos))
+        if (m->HoldsPoint(m_vCameraPos))
             return m;
     return nullptr;
 }
@@ -163,9 +166,12 @@ CZorObject2* CZorScene2::FirstModuleHoldingCamera() const {
 void CZorScene2::TrackCurrentModule() {
     if (!m_pCurrentModule)
         return;
+    // Strictly inside the current module or a neighbour, that module is the one: a level's
+    // module boxes meet only at their faces.
     CZorObject2* found = m_pCurrentModule->FindModuleAt(m_vCameraPos);
-    // The current module knows only its neighbours: a camera that jumped further (a Goto, a
-    // level opened with its start elsewhere) is found by the plain walk over every module.
+    // On a face several modules may hold the camera, and the current module knows only its
+    // neighbours; a camera that jumped further (a Goto, a level opened with its start
+    // elsewhere) is not among them either. The plain walk over every module finds both.
     if (!found)
         found = FirstModuleHoldingCamera();
     if (found && found != m_pCurrentModule)

@@ -502,7 +502,8 @@ void CZorScene2::MoveSelection(float dx, float dy, float dz) {
             break;
         }
     }
-    // The culling finds a moved object where it now is, not where it was loaded.
+    // The culling finds a moved object where it now is, not where it was loaded; the next
+    // visibility pass finds the spheres up to date.
     RefreshSpheres();
 }
 

@@ -59,6 +59,13 @@ void EnableBillboardBlending(IDirect3DDevice7* device) {
     }
 }
 
+// Numbers the game frames of every scene alike, so that a module brought from one scene into
+// another never carries the number of the frame being drawn.
+std::uint64_t NextGameFrame() {
+    static std::uint64_t frames = 0;
+    return ++frames;
+}
+
 // One list reused by every sorted drawing, so a redraw does not allocate once it has grown.
 std::vector<CZorObject2*>& SortScratch() {
     static std::vector<CZorObject2*> items;
@@ -138,6 +145,7 @@ SceneStatusHook SetSceneStatusHook(SceneStatusHook hook, void* context) {
 void CZorScene2::RefreshSpheres() {
     if (!m_pSphereCentres || !m_pSphereRadii)
         return;
+    m_qwSpheresMadeAt = CZorObject2::PlacementChanges();
     std::uint32_t i = 0;
     for (CZorObject2* chain : {m_pModules, m_pObjects})
         for (CZorObject2* o = chain; o && i < m_nSpheres; o = o->m_pNext, ++i)
@@ -147,9 +155,11 @@ void CZorScene2::RefreshSpheres() {
 void CZorScene2::ComputeSphereVisibility() {
     if (!m_nSpheres || !m_pSphereCentres || !m_pSphereRadii || !m_pSphereResults)
         return;
-    // Whatever changed an object's box since the spheres were built (a turn, a vertex edit, a
-    // new device), a sphere that no longer holds its object would cut it out of the picture.
-    RefreshSpheres();
+    // Whatever changed an object's box since the spheres were made (a move, a turn, a vertex
+    // edit, a new device), a sphere that no longer holds its object would cut it out of the
+    // picture. Nothing changed, and the walk over every object is spared.
+    if (m_qwSpheresMadeAt != CZorObject2::PlacementChanges())
+        RefreshSpheres();
     // Kept between frames: the sphere count rarely changes, so the copy does not allocate.
     static std::vector<D3DVECTOR> centres;
     centres.resize(m_nSpheres);
@@ -246,10 +256,18 @@ void CZorScene2::RenderGame(std::uint32_t flags, std::uint32_t elapsed) {
     };
 
     if (CZorObject2* current = m_pCurrentModule) {
+        // A module is drawn once a frame however often the list names it (a file may repeat
+        // one, or name the current module): where it is first met, in list order.
+        const std::uint64_t frame = NextGameFrame();
+        current->m_qwDrawnInFrame = frame;
         current->RenderGame(flags, elapsed);
-        for (std::uint32_t i = 0; i < current->m_nVisualCount; ++i)
-            if (CZorObject2* visual = current->m_pVisualModules[i].pObject)
-                visual->RenderGame(flags, elapsed);
+        for (std::uint32_t i = 0; i < current->m_nVisualCount; ++i) {
+            CZorObject2* visual = current->m_pVisualModules[i].pObject;
+            if (!visual || visual->m_qwDrawnInFrame == frame)
+                continue;
+            visual->m_qwDrawnInFrame = frame;
+            visual->RenderGame(flags, elapsed);
+        }
         placedObjectSources();
         if (m_pLightSet)
             m_pLightSet->EnableByRange(flags);

@@ -5,7 +5,9 @@
 #include "RenderTestSupport.h"
 #include "SceneTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <platform/D3DTypes.h>
 #include <platform/D3DX.h>
@@ -63,6 +65,7 @@ protected:
                 b.module->m_vMin[a] = b.at[a] - b.half;
                 b.module->m_vMax[a] = b.at[a] + b.half;
             }
+        CZorObject2::NotePlacementChange();
     }
     void RebuildSpheres() {
         scene->RebuildVisibilitySpheres();
@@ -526,6 +529,73 @@ TEST_F(SceneRenderTest, VisibilityChecksCullWhatTheCameraCannotSee) {
     EXPECT_EQ(Draws(), std::vector<std::string>{"DrawPrimitiveVB(TRIANGLEFAN, 0, 4)"});
 }
 
+// An object behind the camera is brought in front of it by an edit, with no visibility pass
+// between the edit and the drawing that must show it: its sphere follows whatever the edit
+// changed, and an object no edit touched keeps its place in the picture.
+TEST_F(SceneRenderTest, SpheresFollowEveryEditOfWhatTheyAreMadeFrom) {
+    const std::vector<std::string> none, brought{"DrawPrimitiveVB(TRIANGLEFAN, 0, 3)"};
+    const struct {
+        const char* edit;
+        std::function<void(CZorObject2&)> bringForward; // by 300 along z
+    } edits[] = {
+        {"a move", [](CZorObject2& o) { o.MoveBy(0, 0, 300); }},
+        {"a turn about the shape's centre",
+         [](CZorObject2& o) {
+             o.m_pShape->m_vCentre[2] = 150; // turning half round swings the polygon from 0 to 300
+             o.m_qOrientation[1] = 1;
+             o.m_qOrientation[3] = 0;
+             o.BuildVertexBuffer();
+         }},
+        {"a vertex edit",
+         [](CZorObject2& o) {
+             for (std::size_t v = 2; v < o.m_pShape->m_Vertices.size(); v += 3)
+                 o.m_pShape->m_Vertices[v] += 300;
+             o.BuildVertexBuffer();
+         }},
+        {"another shape",
+         [this](CZorObject2& o) {
+             shapes.emplace_back(FlatShape({{3, 7, 0, 1, 300}}));
+             o.m_pShape = shapes.back().get();
+             o.BuildVertexBuffer();
+         }},
+        {"a move while the device is away, then a new device",
+         [this](CZorObject2& o) {
+             scene->SetDevice(nullptr);
+             o.MoveBy(0, 0, 300);
+             scene->SetDevice(device);
+         }},
+    };
+    D3DXMATRIX view, projection;
+    const D3DXVECTOR3 eye(0, 0, 0), at(0, 0, 1), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, kPi / 4, 1, 1, 1000);
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.edit);
+        scene = std::make_unique<CZorScene2>(device);
+        scene->m_pTextures = new CZorTextureList;
+        boxes.clear();
+        CZorObject2* moved = Add(false, 0, 0, -200, 3);
+        CZorObject2* still = Add(false, 0, 0, -400, 4);
+        RebuildSpheres();
+        Camera(0, 0, 0);
+        auto pass = [&] {
+            device->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+            device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection);
+            clearRecording();
+            scene->Render(RF_FULLTEXTURING | RF_VISIBILITYCHECKS);
+            std::vector<std::string> draws = Draws();
+            std::sort(draws.begin(), draws.end()); // what is drawn, whatever the depth order
+            return draws;
+        };
+        ASSERT_EQ(pass(), none) << "both stand behind the camera";
+        e.bringForward(*moved);
+        EXPECT_EQ(pass(), brought);
+        still->MoveBy(0, 0, 600); // now in front as well, further off
+        EXPECT_EQ(pass(), (std::vector<std::string>{"DrawPrimitiveVB(TRIANGLEFAN, 0, 3)",
+                                                    "DrawPrimitiveVB(TRIANGLEFAN, 0, 4)"}));
+    }
+}
+
 TEST_F(SceneRenderTest, ObjectsAddedAfterTheSpheresAreStillDrawn) {
     Add(true, 0, 0, 100, 4);
     RebuildSpheres();
@@ -742,6 +812,60 @@ TEST_F(SceneRenderTest, PrepareGameModePointsTheContextAtTheScene) {
     EXPECT_EQ(g_status, std::vector<std::string>{"Freeing 3D Module State blocks..."});
 }
 
+// A camera on a face, an edge or a corner of a module's box stands in that module; where two
+// boxes meet (a doorway) in the first of them in chain order, whether it jumped there or came
+// from either side. Just outside every box it stands in none and the module stays.
+TEST_F(SceneRenderTest, CameraOnAFaceStandsInTheFirstModuleHoldingIt) {
+    CZorObject2* first = Add(true, 0, 0, 0, 4, 50);
+    CZorObject2* second = Add(true, 100, 0, 0, 3, 50); // shares the face x = 50 with `first`
+    ADJACENTMODULE toSecond{}, toFirst{};
+    toSecond.pObject = second;
+    toFirst.pObject = first;
+    first->SetAdjacentModules(&toSecond, 1);
+    second->SetAdjacentModules(&toFirst, 1);
+    struct Case {
+        const char* where;
+        float at[3];
+        CZorObject2* holder; // nullptr: none, the module stays
+    };
+    const Case cases[] = {
+        {"the shared face", {50, 0, 0}, first},
+        {"an edge of the shared face", {50, 50, 0}, first},
+        {"a corner of the shared face", {50, -50, 50}, first},
+        {"the first module's floor", {0, -50, 0}, first},
+        {"the second module's floor", {120, -50, 0}, second},
+        {"the second module's far corner", {150, 50, -50}, second},
+        {"strictly inside the second", {149.5f, 0, 0}, second},
+        {"just outside the first", {-50.01f, 0, 0}, nullptr},
+        {"just above both", {50, 50.01f, 0}, nullptr},
+    };
+    for (const Case& c : cases)
+        for (CZorObject2* from : {first, second}) {
+            SCOPED_TRACE(std::string(c.where) + (from == first ? ", from the first" : ", from the second"));
+            CZorObject2* expected = c.holder ? c.holder : from;
+            scene->SetCurrentModule(from);
+            Camera(c.at[0], c.at[1], c.at[2]);
+            scene->TrackCurrentModule();
+            EXPECT_EQ(scene->m_pCurrentModule, expected) << "following the camera";
+            scene->SetCurrentModule(from);
+            scene->MoveCameraTo(c.at);
+            EXPECT_EQ(scene->m_pCurrentModule, expected) << "after a jump";
+            scene->SetCurrentModule(from);
+            scene->PrepareGameMode();
+            EXPECT_EQ(scene->m_pCurrentModule, expected) << "entering game mode";
+            scene->SetCurrentModule(from);
+            scene->RenderSortedObjects(RF_PERSPECTIVE);
+            EXPECT_EQ(scene->m_pCurrentModule, expected) << "drawing the perspective pane";
+        }
+    // Entering game mode on a face draws the module it stands in.
+    scene->m_pCurrentModule = nullptr;
+    Camera(50, 0, 0);
+    scene->PrepareGameMode();
+    clearRecording();
+    scene->RenderGame(0, 1000);
+    EXPECT_EQ(Draws(), std::vector<std::string>{"DrawPrimitiveVB(TRIANGLEFAN, 0, 4)"});
+}
+
 TEST_F(SceneRenderTest, LostCameraHasNoModuleName) {
     Add(true, 0, 0, 0)->SetName("Atrium");
     Camera(5000, 0, 0);
@@ -804,14 +928,51 @@ TEST_F(SceneRenderTest, GameFrameFollowsTheCameraIntoTheNextModule) {
     clearRecording();
     scene->RenderGame(0, 1000);
     EXPECT_EQ(scene->m_pCurrentModule, second);
-    // The new current module is drawn, then once more from its own visual list.
-    EXPECT_EQ(Draws(), (std::vector<std::string>{"DrawPrimitiveVB(TRIANGLEFAN, 0, 3)",
-                                                 "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)"}));
+    // The new current module is drawn, and not again for its own visual list.
+    EXPECT_EQ(Draws(), std::vector<std::string>{"DrawPrimitiveVB(TRIANGLEFAN, 0, 3)"});
     EXPECT_GT(scene->m_vVisibleMax[0], 250.0f); // the region of its visual modules
     // Wandering off into nothing keeps the module.
     Camera(9000, 0, 0);
     scene->RenderGame(0, 1000);
     EXPECT_EQ(scene->m_pCurrentModule, second);
+}
+
+// A list that names modules many times (as a file may) draws each once a frame, in the order
+// the list first names it, the current module not again; the list stays as it was read, and
+// the next frame draws the same.
+TEST_F(SceneRenderTest, GameFrameDrawsEachListedModuleOnce) {
+    CZorObject2* current = Add(true, 0, 0, 0, 3, 100);
+    CZorObject2* four = Add(true, 500, 0, 0, 4, 100);
+    CZorObject2* five = Add(true, 900, 0, 0, 4, 100);
+    shapes.emplace_back(FlatShape({{4, 7}, {3, 7}})); // told apart from `four` by a second polygon
+    five->m_pShape = shapes.back().get();
+    five->BuildVertexBuffer();
+    PutBoxes();
+    std::vector<CZorObject2*> list{four, current, four};
+    for (int k = 0; k < 5000; ++k)
+        list.push_back(k % 2 ? four : five);
+    list.push_back(nullptr); // a name the level does not hold
+    std::vector<VISUALMODULE> entries;
+    for (CZorObject2* o : list)
+        entries.push_back(VISUALMODULE{o ? o->m_dwObjectId : 77u, o, 1, 2});
+    current->SetVisualModules(entries.data(), std::uint32_t(entries.size()));
+    Camera(0, 0, 0);
+    scene->PrepareGameMode();
+    ASSERT_EQ(scene->m_pCurrentModule, current);
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        clearRecording();
+        scene->RenderGame(0, 1000);
+        EXPECT_EQ(Draws(), (std::vector<std::string>{
+                               "DrawPrimitiveVB(TRIANGLEFAN, 0, 3)", "DrawPrimitiveVB(TRIANGLEFAN, 0, 4)",
+                               "DrawPrimitiveVB(TRIANGLEFAN, 0, 4)", "DrawPrimitiveVB(TRIANGLEFAN, 4, 3)"}));
+        EXPECT_EQ(g_RenderStats.dwObjects, std::uint32_t(3 * (frame + 1)));
+    }
+    ASSERT_EQ(current->m_nVisualCount, entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(current->m_pVisualModules[i].dwId, entries[i].dwId);
+        EXPECT_EQ(current->m_pVisualModules[i].pObject, entries[i].pObject);
+    }
 }
 
 TEST_F(SceneRenderTest, GameFrameWithoutCurrentModuleDrawsModulesThatPassTheSphereTest) {

@@ -1630,6 +1630,8 @@ current-module)
   # The current module is the one holding the camera: after the outpost opens (its start module
   # is the Yard, its player start in the Hangar) and after Camera > Goto Position into the Depot,
   # where Add to Visual Modules then adds the pump house to the Depot's list, not the Yard's.
+  # A Goto onto the doorway between the Yard and the Passage, on the face both modules' boxes
+  # share, stands in the first of them in the level's order, the Yard.
   # The open is made again and the Goto with the Front pane maximised, where the perspective
   # pane, which follows the camera as it draws, is not drawn.
   outpost="$QM_DEMO_GAME/levels/outpost.rif"
@@ -1654,12 +1656,15 @@ command 32977
 expect-modified 1
 file $work/added.rif
 command FileSaveas
+fill-dialog cameraX=11500|cameraY=-1500|cameraZ=24000
+command 32841
+current-module
 quit
 S
   run "$QM_PROGRAM" "$work/s.txt"
   [[ $rc == 0 ]] || fail "exit code $rc"
   modules=$(grep '^current-module: ' "$work/log.txt" | sed 's/^current-module: //' | paste -sd ' ')
-  [[ $modules == "Hangar Hangar Depot" ]] || fail "the current modules were: $modules"
+  [[ $modules == "Hangar Hangar Depot Yard" ]] || fail "the current modules were: $modules"
   # Each module's visual list as "NAME: ID ID ...", by name (a load and a save reverse the
   # modules' order). The Depot is module 4, the pump house 7.
   lists() {

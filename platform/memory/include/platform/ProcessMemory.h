@@ -25,6 +25,14 @@ public:
     static bool apply() noexcept;
     // The arena bound in force as set by apply(): kArenas, or 0 when the environment governs.
     static int arenaLimit() noexcept;
+
+    // Memory this process holds now (VmRSS) and the most it has held (VmHWM), in KiB; 0 when
+    // the system does not tell.
+    static long residentKilobytes() noexcept;
+    static long peakResidentKilobytes() noexcept;
+    // Brings the most held down to what is held now, so that the peak of a stretch of work can
+    // be read after it. False when the system does not allow it.
+    static bool resetPeakResident() noexcept;
 };
 
 } // namespace platform

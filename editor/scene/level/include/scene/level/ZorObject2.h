@@ -112,6 +112,12 @@ public:
     // A sphere that holds the whole object as placed: centred on its box, reaching its corners.
     // Without a box (no vertices built) the position and the shape's radius.
     void GetBoundingSphere(float centre[3], float& radius) const;
+    // Counts the changes of what any object's bounding sphere is made from: its box, rebuilt
+    // with its buffers after a move, a turn, a shape or vertex edit or a new device. A scene
+    // refreshes its culling spheres only when the count moved since it last did.
+    static std::uint64_t PlacementChanges();
+    // Called wherever a box or placement changes.
+    static void NotePlacementChange();
 
     bool IsModule() const { return (m_dwFlags & OBJFLAG_MODULE) != 0; }
     // Replaces the vertex intensities (NULL or 0 clears them).
@@ -151,6 +157,9 @@ public:
     std::uint8_t m_bSortMark = 0;
     CZorObject2* m_pSortPrev = nullptr;
     CZorObject2* m_pSortNext = nullptr;
+    // The game frame that last drew this module (CZorScene2::RenderGame), so that a module
+    // listed more than once is drawn once a frame.
+    std::uint64_t m_qwDrawnInFrame = 0;
     IDirect3DDevice7* m_pDevice = nullptr;
     std::uint32_t m_nIntensityCount = 0;
     std::int32_t m_nAcousticA = -1;

@@ -127,15 +127,16 @@ public:
     void RenderSortedObjects(std::uint32_t flags);
     bool BeginRender(std::uint32_t flags);
     bool EndRender(std::uint32_t flags);
-    // Makes the first module that holds the camera current; nothing changes when none does.
-    // Called after the camera jumped (an open, a Goto).
+    // Makes the first module (in chain order) whose box holds the camera, faces included,
+    // current; nothing changes when none does. Called after the camera jumped (an open, a Goto).
     void FindCurrentModule();
     // Puts the camera at `position`, a jump anywhere in the level: the current module becomes
     // the one holding it there.
     void MoveCameraTo(const float position[3]);
-    // Follows a camera that moved on: the current module when it still holds the camera, else
-    // the first of its neighbours that does, else the first module that does; nothing changes
-    // without a current module or when no module holds the camera.
+    // Follows a camera that moved on: the current module when the camera is strictly inside it,
+    // else the first of its neighbours that has it strictly inside, else the first module whose
+    // box holds it, faces included; nothing changes without a current module or when no module
+    // holds the camera.
     void TrackCurrentModule();
     std::string GetCurrentModuleName() const;
     // Makes `module` current and recomputes the visible region from its own box and its visual
@@ -248,6 +249,8 @@ private:
     void ComputeSphereVisibility();
     // Each sphere from its object's box as it stands now (CZorObject2::GetBoundingSphere).
     void RefreshSpheres();
+    // CZorObject2::PlacementChanges() when the spheres were last made.
+    std::uint64_t m_qwSpheresMadeAt = 0;
     MotionClock m_MotionClock;
     std::uint64_t m_qwLastMotionTime = 0;
     bool m_bMotionClockStarted = false;
