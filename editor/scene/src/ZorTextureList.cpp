@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <platform/ByteWriter.h>
 #include <platform/DebugOutput.h>
