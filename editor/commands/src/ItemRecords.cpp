@@ -24,6 +24,7 @@
 #include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSpawnPoint2.h>
 #include <scene/level/ZorScene2.h>
+#include <platform/SaturatingCast.h>
 
 namespace {
 
@@ -92,7 +93,7 @@ void ApplyLightDialog(const dialogs::CLightPropertiesDlg& dialog, CZorLight2& li
     light.m_dwRange = dialog.m_dwRange;
     light.m_Light.dvRange = static_cast<float>(dialog.m_dwRange);
     light.m_dwBrightness =
-        static_cast<std::uint32_t>(std::trunc(static_cast<double>(dialog.m_fBrightness) * 65536.0));
+        platform::saturatingCast<std::uint32_t>(static_cast<double>(dialog.m_fBrightness) * 65536.0);
     const COLORREF c = dialog.m_crColor;
     const float b = dialog.m_fBrightness;
     light.m_Light.dcvDiffuse.r = redOf(c) * b / 255.0f;
