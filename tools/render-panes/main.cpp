@@ -109,11 +109,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     // With a point whatever the user's locale (Qt set it): scripts read these figures.
-    std::fputs(platform::formatInCLocale("%s %dx%d: %s redraw median %.2f ms over %zu redraws (game folder %s)\n",
-                                         options.level.c_str(), options.width, options.height,
-                                         options.game ? "game frame" : "four-pane", result.medianMs,
-                                         result.timesMs.size(), gameFolder.c_str())
-                   .c_str(),
-               stdout);
+    std::fputs(
+        platform::formatInCLocale("%s %dx%d: %s redraw median %.2f ms over %zu redraws (game folder %s)\n",
+                                  options.level.c_str(), options.width, options.height,
+                                  options.game ? "game frame" : "four-pane", result.medianMs,
+                                  result.timesMs.size(), gameFolder.c_str())
+            .c_str(),
+        stdout);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <platform/ByteReader.h>
 #include <platform/GameTextQt.h>
 #include <platform/GdiDC.h>
+#include <platform/SaturatingCast.h>
 #include <scene/DataBuffer.h>
 #include <scene/items/ItemCodec.h>
 #include <scene/items/LightSet.h>
@@ -24,7 +25,6 @@
 #include <scene/items/ZorSoundManager.h>
 #include <scene/items/ZorSpawnPoint2.h>
 #include <scene/level/ZorScene2.h>
-#include <platform/SaturatingCast.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <dialogs/HalvSetAlphaPage.h>
-#include <uikit/CustomSliderCtrl.h>
 #include <platform/SaturatingCast.h>
+#include <uikit/CustomSliderCtrl.h>
 
 using platform::ui::ControlKind;
 

@@ -1,11 +1,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <dialogs/HalvSetMaterialPage.h>
+#include <platform/SaturatingCast.h>
 #include <uikit/ColorButton.h>
 #include <uikit/ColorPickerCtrl.h>
 #include <uikit/CustomSliderCtrl.h>
 #include <uikit/QxPopupFrame.h>
-#include <platform/SaturatingCast.h>
 
 using platform::ui::ControlKind;
 

@@ -7,9 +7,8 @@
 
 #include <QSlider>
 #include <algorithm>
-#include <platform/DialogTemplate.h>
-
 #include <dialogs/HalvSetPage.h>
+#include <platform/DialogTemplate.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
 #include <settings/SavedGamma.h>
@@ -246,8 +245,9 @@ TEST_F(SettingsValues, TheCameraLightsReadTheLightingPage) {
 // channels are kept (the stored value is the fraction times 255). Each page opens with its
 // sliders at the stored fraction or the nearest end, and the swatches in the stored colour.
 TEST_F(SettingsValues, AnyStoredFractionOpensAtItsPlaceOrTheNearestEnd) {
-    const char* const channels[] = {"AmbientRed",  "AmbientGreen",  "AmbientBlue", "DiffuseRed", "DiffuseGreen",
-                                    "DiffuseBlue", "SpecularRed", "SpecularGreen", "SpecularBlue"};
+    const char* const channels[] = {"AmbientRed",  "AmbientGreen",  "AmbientBlue",
+                                    "DiffuseRed",  "DiffuseGreen",  "DiffuseBlue",
+                                    "SpecularRed", "SpecularGreen", "SpecularBlue"};
     auto slider = [](QWidget* page, int id) {
         return dynamic_cast<QSlider*>(platform::ui::controlById(page, id));
     };
@@ -272,6 +272,7 @@ TEST_F(SettingsValues, AnyStoredFractionOpensAtItsPlaceOrTheNearestEnd) {
             continue; // the swatch shows the low 8 bits of a colour past the end
         for (int group = 0; group < 3; ++group)
             for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(int((sheet.m_materialPage.GroupColor(group) >> (8 * c)) & 0xFF), int(word), 1) << group;
+                EXPECT_NEAR(int((sheet.m_materialPage.GroupColor(group) >> (8 * c)) & 0xFF), int(word), 1)
+                    << group;
     }
 }

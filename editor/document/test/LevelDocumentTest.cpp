@@ -157,12 +157,12 @@ TEST_F(DocumentTest, AFailedOrCancelledSaveAsChangesNothing) {
         const char* name;
         bool cancel;
         std::vector<std::string> messages;
-    } cases[] = {{"cancelled", true, {}},
-                 {"into a missing folder",
-                  false,
-                  // the system's reason in the user's language
-                  {"Failed to write file !!!\n\n" + path("no/such/folder/Other.rif") + ": " +
-                   std::strerror(ENOENT)}}};
+    } cases[] = {
+        {"cancelled", true, {}},
+        {"into a missing folder",
+         false,
+         // the system's reason in the user's language
+         {"Failed to write file !!!\n\n" + path("no/such/folder/Other.rif") + ": " + std::strerror(ENOENT)}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t before = prompts->messageTexts().size();

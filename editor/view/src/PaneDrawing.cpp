@@ -364,8 +364,9 @@ void CSceneView::RenderGameFrame(IDirect3DDevice7* device, std::uint32_t flags, 
         const float* t = m_pScene->m_vThrust;
         drawText(0.05f, 0.1f, white,
                  format("Velocity: %f m/s", std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) * 1000.0));
-        drawText(0.5f, 0.1f, white,
-                 format("Acceleration: %f m/s^2", std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]) * 1000000.0));
+        drawText(
+            0.5f, 0.1f, white,
+            format("Acceleration: %f m/s^2", std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]) * 1000000.0));
     }
     std::snprintf(text, sizeof text, "%d Polys, %d Vertices, %d Lights, %d Dyn. Lights",
                   int(g_RenderStats.dwPolygons), int(g_RenderStats.dwVertices),

@@ -56,7 +56,8 @@ void CSceneView::ReadGridFonts() {
     m_hGridFont = platform::ui::windowsFont(QString::fromStdString(face), fontHeight, 0);
     if (fontWidth > 0)
         // Worked out in 64 bits: a stored width past 10,737,418 times 200 leaves the int range.
-        m_hGridFont.setStretch(int(std::clamp<std::int64_t>(std::int64_t(fontWidth) * 200 / qMax(1, fontHeight), 1, 4000)));
+        m_hGridFont.setStretch(
+            int(std::clamp<std::int64_t>(std::int64_t(fontWidth) * 200 / qMax(1, fontHeight), 1, 4000)));
     // The turned font is the same face; the turn itself is applied when its text is drawn.
     m_hVertFont = m_hGridFont;
 }

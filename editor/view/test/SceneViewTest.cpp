@@ -2,8 +2,8 @@
 // guards and the game overlay's frame counter. The recording backend stands in for OpenGL
 // where only state and call order matter.
 
-#include "TestPictures.h"
 #include "MadeLocale.h"
+#include "TestPictures.h"
 #include "ViewTestScene.h"
 
 #include <QApplication>

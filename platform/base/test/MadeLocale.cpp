@@ -9,7 +9,8 @@ namespace localetest {
 
 MadeLocale::MadeLocale(const std::string& name, const std::string& charmap)
     : m_before(std::setlocale(LC_ALL, nullptr)) {
-    m_folder = std::filesystem::temp_directory_path() / ("qm-locale-" + std::to_string(::getpid()) + "-" + name);
+    m_folder =
+        std::filesystem::temp_directory_path() / ("qm-locale-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::create_directories(m_folder);
     const std::string made = (m_folder / (name + "." + charmap)).string();
     const std::string command = "localedef -i " + name + " -f " + charmap + " '" + made + "' >/dev/null 2>&1";

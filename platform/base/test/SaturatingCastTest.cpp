@@ -57,7 +57,8 @@ TEST(SaturatingCast, ProductsAreLimitedToTheRange) {
             EXPECT_EQ(platform::saturatingProduct(a, b), expectedProduct(a, b));
             const auto sa = static_cast<std::int32_t>(a), sb = static_cast<std::int32_t>(b);
             EXPECT_EQ(platform::saturatingProduct(sa, sb), expectedProduct(sa, sb));
-            EXPECT_EQ(platform::saturatingProduct(sa, std::int32_t(200)), expectedProduct(sa, std::int32_t(200)));
+            EXPECT_EQ(platform::saturatingProduct(sa, std::int32_t(200)),
+                      expectedProduct(sa, std::int32_t(200)));
         }
 }
 
@@ -66,6 +67,7 @@ TEST(SaturatingCast, AMagnitudeOfTheMostNegativeValueIsTheLargest) {
         const auto value = static_cast<std::int32_t>(word);
         SCOPED_TRACE(value);
         const std::int64_t plain = value < 0 ? -std::int64_t(value) : value;
-        EXPECT_EQ(platform::saturatingAbs(value), std::min<std::int64_t>(plain, std::numeric_limits<std::int32_t>::max()));
+        EXPECT_EQ(platform::saturatingAbs(value),
+                  std::min<std::int64_t>(plain, std::numeric_limits<std::int32_t>::max()));
     }
 }

@@ -414,7 +414,8 @@ TEST(RenderPanesProgram, DrawsWithAnyStoredGridFontAndPrintsAPointUnderAnyLocale
     ASSERT_TRUE(run.waitForFinished(120000));
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
     const QString out = QString::fromLocal8Bit(run.readAllStandardOutput());
-    EXPECT_TRUE(QRegularExpression("redraw median \\d+\\.\\d\\d ms").match(out).hasMatch()) << out.toStdString();
+    EXPECT_TRUE(QRegularExpression("redraw median \\d+\\.\\d\\d ms").match(out).hasMatch())
+        << out.toStdString();
     EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(640, 480));
     fs::remove_all(dir);
 }
