@@ -30,15 +30,6 @@ template <class Int> void checkCasts() {
     }
 }
 
-template <class Int> Int expectedProduct(Int a, Int b) {
-    const __int128 p = static_cast<__int128>(a) * static_cast<__int128>(b);
-    if (p > static_cast<__int128>(std::numeric_limits<Int>::max()))
-        return std::numeric_limits<Int>::max();
-    if (p < static_cast<__int128>(std::numeric_limits<Int>::min()))
-        return std::numeric_limits<Int>::min();
-    return static_cast<Int>(p);
-}
-
 } // namespace
 
 TEST(SaturatingCast, FloatsBecomeTheNearestIntegerTowardZeroWithinTheRange) {
@@ -48,18 +39,6 @@ TEST(SaturatingCast, FloatsBecomeTheNearestIntegerTowardZeroWithinTheRange) {
     checkCasts<std::uint32_t>();
     checkCasts<std::int64_t>();
     checkCasts<std::uint64_t>();
-}
-
-TEST(SaturatingCast, ProductsAreLimitedToTheRange) {
-    for (std::uint32_t a : hostile::Words())
-        for (std::uint32_t b : hostile::Words()) {
-            SCOPED_TRACE(testing::Message() << a << " x " << b);
-            EXPECT_EQ(platform::saturatingProduct(a, b), expectedProduct(a, b));
-            const auto sa = static_cast<std::int32_t>(a), sb = static_cast<std::int32_t>(b);
-            EXPECT_EQ(platform::saturatingProduct(sa, sb), expectedProduct(sa, sb));
-            EXPECT_EQ(platform::saturatingProduct(sa, std::int32_t(200)),
-                      expectedProduct(sa, std::int32_t(200)));
-        }
 }
 
 TEST(SaturatingCast, AMagnitudeOfTheMostNegativeValueIsTheLargest) {

@@ -8,8 +8,9 @@ namespace platform {
 
 // The one rule for numbers that a file or the settings can set and that end up as integers:
 // a float is truncated toward zero and limited to the integer type's range, a value that is not
-// a number gives 0; a product of integers is limited to the type's range. A hostile number then
-// draws something odd or nothing, never arithmetic whose result the language leaves undefined.
+// a number gives 0 (a product of stored integers is worked out in a type wide enough for it and
+// then limited). A hostile number then draws something odd or nothing, never arithmetic whose
+// result the language leaves undefined.
 template <std::integral Int> constexpr Int saturatingCast(double value) {
     constexpr double kLow = double(std::numeric_limits<Int>::min());
     // The first power of two past the type's largest value: exact as a double, unlike the
@@ -22,16 +23,6 @@ template <std::integral Int> constexpr Int saturatingCast(double value) {
     if (value <= kLow)
         return std::numeric_limits<Int>::min();
     return static_cast<Int>(value);
-}
-
-template <std::integral Int> constexpr Int saturatingProduct(Int a, Int b) {
-    Int product{};
-    if (!__builtin_mul_overflow(a, b, &product))
-        return product;
-    if constexpr (std::is_signed_v<Int>)
-        return (a < 0) != (b < 0) ? std::numeric_limits<Int>::min() : std::numeric_limits<Int>::max();
-    else
-        return std::numeric_limits<Int>::max();
 }
 
 // The magnitude of a stored number whose sign means something else (a font's height), limited
