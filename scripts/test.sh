@@ -16,6 +16,8 @@ for preset in "${presets[@]}"; do
   ctest --preset "$preset" --parallel "$(nproc)" --output-junit "$report"
   # Skipped tests are listed; in CI (CI=true) a skip outside scripts/allowed-skips.txt fails.
   scripts/check-skips.sh "$preset" "$report"
+  # The locale-sensitive tests once more under a Turkish locale (the normal build only: cheap).
+  [ "$preset" = default ] && scripts/locale-tests.sh "$preset"
   # Every benchmark once, briefly, so their own checks of their results run too.
   scripts/bench-once.sh "$(dirname "$report")"
 done

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <platform/CLocaleFormat.h>
 #include <platform/Prompts.h>
 #include <scene/TextureImages.h>
 #include <scene/level/ZorScene2.h>
@@ -107,9 +108,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render-panes: cannot write %s: %s\n", options.out.c_str(), why.c_str());
         return 1;
     }
-    std::printf("%s %dx%d: %s redraw median %.2f ms over %zu redraws (game folder %s)\n",
-                options.level.c_str(), options.width, options.height,
-                options.game ? "game frame" : "four-pane", result.medianMs, result.timesMs.size(),
-                gameFolder.c_str());
+    // With a point whatever the user's locale (Qt set it): scripts read these figures.
+    std::fputs(
+        platform::formatInCLocale("%s %dx%d: %s redraw median %.2f ms over %zu redraws (game folder %s)\n",
+                                  options.level.c_str(), options.width, options.height,
+                                  options.game ? "game frame" : "four-pane", result.medianMs,
+                                  result.timesMs.size(), gameFolder.c_str())
+            .c_str(),
+        stdout);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <platform/ByteReader.h>
 #include <platform/GameTextQt.h>
 #include <platform/GdiDC.h>
+#include <platform/SaturatingCast.h>
 #include <scene/DataBuffer.h>
 #include <scene/items/ItemCodec.h>
 #include <scene/items/LightSet.h>
@@ -92,7 +93,7 @@ void ApplyLightDialog(const dialogs::CLightPropertiesDlg& dialog, CZorLight2& li
     light.m_dwRange = dialog.m_dwRange;
     light.m_Light.dvRange = static_cast<float>(dialog.m_dwRange);
     light.m_dwBrightness =
-        static_cast<std::uint32_t>(std::trunc(static_cast<double>(dialog.m_fBrightness) * 65536.0));
+        platform::saturatingCast<std::uint32_t>(static_cast<double>(dialog.m_fBrightness) * 65536.0);
     const COLORREF c = dialog.m_crColor;
     const float b = dialog.m_fBrightness;
     light.m_Light.dcvDiffuse.r = redOf(c) * b / 255.0f;

@@ -14,6 +14,7 @@
 #include <platform/CmdUI.h>
 #include <platform/GameTextQt.h>
 #include <platform/Prompts.h>
+#include <platform/SaturatingCast.h>
 #include <scene/LevelRange.h>
 #include <scene/ZorShape.h>
 #include <scene/items/ZorLight2.h>
@@ -164,9 +165,10 @@ void CObjectCommands::OnGotoPosition() {
         return;
     dialogs::CMoveCameraDlg dialog(m_window.DialogParent());
     dialog.m_pScene = scene;
-    dialog.m_nX = static_cast<std::int32_t>(std::trunc(scene->m_vCameraPos[0]));
-    dialog.m_nY = static_cast<std::int32_t>(std::trunc(scene->m_vCameraPos[1]));
-    dialog.m_nZ = static_cast<std::int32_t>(std::trunc(scene->m_vCameraPos[2]));
+    // A camera flown or started past the int range shows the range's end.
+    dialog.m_nX = platform::saturatingCast<std::int32_t>(scene->m_vCameraPos[0]);
+    dialog.m_nY = platform::saturatingCast<std::int32_t>(scene->m_vCameraPos[1]);
+    dialog.m_nZ = platform::saturatingCast<std::int32_t>(scene->m_vCameraPos[2]);
     if (dialogs::RunModal(dialog) != IDOK)
         return;
     float target[3] = {float(dialog.m_nX), float(dialog.m_nY), float(dialog.m_nZ)};

@@ -2,6 +2,7 @@
 // small built level: a module and two placed objects sharing a square shape, and two lights.
 
 #include "DialogPictures.h"
+#include "HostileNumbers.h"
 #include "ItemCommandsFixture.h"
 #include "RenderTestSupport.h"
 #include "SpoiledLevel.h"
@@ -602,6 +603,26 @@ TEST_F(ObjectCommandsTest, MoveCameraToAPositionOrANamedItem) {
     EXPECT_FLOAT_EQ(scene()->m_vCameraPos[0], -4000.0f);
     for (const auto& pane : window.m_panes)
         EXPECT_FLOAT_EQ(pane.vEye[2], 2500.0f);
+}
+
+// A camera anywhere (started from a level's player start, or flown past the range) opens Goto
+// Position at the nearest whole numbers the dialog holds; cancelled, it stays where it was.
+TEST_F(ObjectCommandsTest, GotoPositionShowsACameraAnywhereAtTheNearestWholeNumber) {
+    for (const double value : hostile::Floats()) {
+        SCOPED_TRACE(value);
+        const float at = float(value);
+        scene()->m_vCameraPos[0] = at;
+        long long expected = 0;
+        if (!std::isnan(at))
+            expected =
+                std::clamp<long double>(std::trunc(static_cast<long double>(at)), INT32_MIN, INT32_MAX);
+        DialogScript shown([expected](QDialog& d) {
+            EXPECT_EQ(dynamic_cast<CMoveCameraDlg&>(d).m_edits[0]->text(), QString::number(expected));
+            return false;
+        });
+        commands->objects.OnGotoPosition();
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(scene()->m_vCameraPos[0]), std::bit_cast<std::uint32_t>(at));
+    }
 }
 
 // Where the object's first shape vertex is drawn in the world.

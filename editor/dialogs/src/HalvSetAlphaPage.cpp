@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <dialogs/HalvSetAlphaPage.h>
+#include <platform/SaturatingCast.h>
 #include <uikit/CustomSliderCtrl.h>
 
 using platform::ui::ControlKind;
@@ -26,8 +27,9 @@ platform::ui::DialogTemplate alphaTemplate() {
     return t;
 }
 
+// The settings may hold any number; the slider takes what fits an int and shows its end.
 int sliderPositionOf(float alpha) {
-    return int(alpha * 255.0f);
+    return platform::saturatingCast<int>(alpha * 255.0f);
 }
 
 } // namespace

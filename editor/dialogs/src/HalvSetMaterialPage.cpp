@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <dialogs/HalvSetMaterialPage.h>
+#include <platform/SaturatingCast.h>
 #include <uikit/ColorButton.h>
 #include <uikit/ColorPickerCtrl.h>
 #include <uikit/CustomSliderCtrl.h>
@@ -39,8 +40,9 @@ platform::ui::DialogTemplate materialTemplate() {
     return t;
 }
 
+// The settings may hold any number; the slider takes what fits an int and shows its end.
 int sliderPositionOf(float value) {
-    return int(value * float(CHalvSetMaterialPage::kSliderRange));
+    return platform::saturatingCast<int>(double(value) * CHalvSetMaterialPage::kSliderRange);
 }
 
 } // namespace
@@ -79,7 +81,10 @@ void CHalvSetMaterialPage::OnExchange(BOOL bLoad) {
 }
 
 COLORREF CHalvSetMaterialPage::GroupColor(int group) {
-    auto byte = [&](int c) { return COLORREF(unsigned(Channel(group * 3 + c) * 255.0f) & 0xFF); };
+    // A channel the settings hold far outside 0 to 1 is limited before its low bits are taken.
+    auto byte = [&](int c) {
+        return COLORREF(platform::saturatingCast<std::uint32_t>(Channel(group * 3 + c) * 255.0f) & 0xFF);
+    };
     return byte(0) | byte(1) << 8 | byte(2) << 16;
 }
 

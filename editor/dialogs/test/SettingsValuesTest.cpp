@@ -2,9 +2,13 @@
 // stores, that a confirmed dialog stores what it loaded, and that the readers elsewhere in
 // the editor see what the dialog stored.
 
+#include "HostileNumbers.h"
 #include "SettingsTestSupport.h"
 
+#include <QSlider>
+#include <algorithm>
 #include <dialogs/HalvSetPage.h>
+#include <platform/DialogTemplate.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorLight2.h>
 #include <settings/SavedGamma.h>
@@ -235,4 +239,40 @@ TEST_F(SettingsValues, TheCameraLightsReadTheLightingPage) {
     EXPECT_EQ(lights.GetCameraLight()->m_Light.dvRange, 25000.0f);
     EXPECT_EQ(lights.GetCameraLight()->m_Light.dcvSpecular.r, 0.0f);
     EXPECT_EQ(lights.GetCameraLight()->m_Light.dcvDiffuse.r, 1.0f);
+}
+
+// A settings file no one here wrote may hold any word where the alpha and the material's
+// channels are kept (the stored value is the fraction times 255). Each page opens with its
+// sliders at the stored fraction or the nearest end, and the swatches in the stored colour.
+TEST_F(SettingsValues, AnyStoredFractionOpensAtItsPlaceOrTheNearestEnd) {
+    const char* const channels[] = {"AmbientRed",  "AmbientGreen",  "AmbientBlue",
+                                    "DiffuseRed",  "DiffuseGreen",  "DiffuseBlue",
+                                    "SpecularRed", "SpecularGreen", "SpecularBlue"};
+    auto slider = [](QWidget* page, int id) {
+        return dynamic_cast<QSlider*>(platform::ui::controlById(page, id));
+    };
+    for (const std::uint32_t word : hostile::Words()) {
+        SCOPED_TRACE(word);
+        profile().WriteProfileInt("RenderSettings", "Alpha", int(word));
+        for (const char* entry : channels)
+            profile().WriteProfileInt("RenderSettings", entry, int(word));
+        CHalvSettingsSheet sheet(nullptr);
+        open(sheet, CHalvSettingsSheet::PAGE_MATERIAL);
+        const double fraction = double(word) / 255.0;
+        QSlider* alpha = slider(&sheet.m_alphaPage, CHalvSetAlphaPage::IDC_SLIDER);
+        ASSERT_TRUE(alpha);
+        EXPECT_NEAR(alpha->value(), std::min(double(word), double(alpha->maximum())), 1.0);
+        for (int i = 0; i < int(std::size(channels)); ++i) {
+            QSlider* s = slider(&sheet.m_materialPage, CHalvSetMaterialPage::IDC_SLIDER_FIRST + i);
+            ASSERT_TRUE(s) << channels[i];
+            const double position = std::trunc(fraction * CHalvSetMaterialPage::kSliderRange);
+            EXPECT_NEAR(s->value(), std::min(position, double(s->maximum())), 1.0) << channels[i];
+        }
+        if (word > 255)
+            continue; // the swatch shows the low 8 bits of a colour past the end
+        for (int group = 0; group < 3; ++group)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(int((sheet.m_materialPage.GroupColor(group) >> (8 * c)) & 0xFF), int(word), 1)
+                    << group;
+    }
 }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <bindings/ModuleBinder.h>
 #include <bindings/ModuleSlots.h>
+#include <cerrno>
+#include <cstring>
 #include <document/LevelDocument.h>
 #include <filesystem>
 #include <fstream>
@@ -155,11 +157,12 @@ TEST_F(DocumentTest, AFailedOrCancelledSaveAsChangesNothing) {
         const char* name;
         bool cancel;
         std::vector<std::string> messages;
-    } cases[] = {{"cancelled", true, {}},
-                 {"into a missing folder",
-                  false,
-                  {"Failed to write file !!!\n\n" + path("no/such/folder/Other.rif") +
-                   ": No such file or directory"}}};
+    } cases[] = {
+        {"cancelled", true, {}},
+        {"into a missing folder",
+         false,
+         // the system's reason in the user's language
+         {"Failed to write file !!!\n\n" + path("no/such/folder/Other.rif") + ": " + std::strerror(ENOENT)}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t before = prompts->messageTexts().size();

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 #include <cstdio>
+#include <platform/CLocaleFormat.h>
 #include <platform/GameTextQt.h>
 #include <platform/WindowsFonts.h>
 #include <scene/RenderContext.h>
@@ -51,10 +52,10 @@ QFont paneTitleFont() {
     return font;
 }
 
+// The view's figures are written with a point whatever the user's locale: a designer copies a
+// position into Goto Position or a script.
 std::string format(const char* pattern, double value) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
+    return platform::formatInCLocale(pattern, value);
 }
 
 // Where DrawPaneTexts writes in a pane: the title at the frame's corner, the field of view
@@ -355,18 +356,17 @@ void CSceneView::RenderGameFrame(IDirect3DDevice7* device, std::uint32_t flags, 
     char text[512];
     if (m_pScene) {
         const float* pos = m_pScene->m_vCameraPos;
-        std::snprintf(text, sizeof text, "Pos : x=%f, y=%f, z=%f", pos[0], pos[1], pos[2]);
-        drawText(0.4f, 0.05f, white, text);
+        drawText(0.4f, 0.05f, white,
+                 platform::formatInCLocale("Pos : x=%f, y=%f, z=%f", pos[0], pos[1], pos[2]));
         std::snprintf(text, sizeof text, "Current module : %s", m_pScene->GetCurrentModuleName().c_str());
         drawText(0.05f, 0.95f, white, text);
         const float* v = m_pScene->m_vVelocity;
         const float* t = m_pScene->m_vThrust;
-        std::snprintf(text, sizeof text, "Velocity: %f m/s",
-                      std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) * 1000.0);
-        drawText(0.05f, 0.1f, white, text);
-        std::snprintf(text, sizeof text, "Acceleration: %f m/s^2",
-                      std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]) * 1000000.0);
-        drawText(0.5f, 0.1f, white, text);
+        drawText(0.05f, 0.1f, white,
+                 format("Velocity: %f m/s", std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) * 1000.0));
+        drawText(
+            0.5f, 0.1f, white,
+            format("Acceleration: %f m/s^2", std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]) * 1000000.0));
     }
     std::snprintf(text, sizeof text, "%d Polys, %d Vertices, %d Lights, %d Dyn. Lights",
                   int(g_RenderStats.dwPolygons), int(g_RenderStats.dwVertices),

@@ -77,14 +77,7 @@ CSceneView::CSceneView(QWidget* parent) : QWidget(parent) {
     m_bFullTexturing = profile.GetProfileInt("UI", "EnableFullTexturing", 1) == 1;
     m_hBackBrush = profile.GetProfileInt("UI", "BackColor", 0xC0C0C0);
 
-    const std::string face = profile.GetProfileString("UI", "GridFontName", "Arial");
-    const int fontHeight = int(profile.GetProfileInt("UI", "GridFontHeight", 10));
-    const int fontWidth = int(profile.GetProfileInt("UI", "GridFontWidth", 0));
-    m_hGridFont = platform::ui::windowsFont(QString::fromStdString(face), fontHeight, 0);
-    if (fontWidth > 0)
-        m_hGridFont.setStretch(qBound(1, fontWidth * 200 / qMax(1, fontHeight), 4000));
-    // The turned font is the same face; the turn itself is applied when its text is drawn.
-    m_hVertFont = m_hGridFont;
+    ReadGridFonts();
     m_hGridHiPen = {PS_SOLID, 1, COLORREF(profile.GetProfileInt("UI", "GridHiColor", 0x808080))};
 
     m_fGridSpacingZ = float(profile.GetProfileInt("UI", "GridSpacingZ", 1000));

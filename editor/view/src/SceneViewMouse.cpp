@@ -7,6 +7,7 @@
 #include <cmath>
 #include <document/LevelDocument.h>
 #include <platform/GdiDC.h>
+#include <platform/SaturatingCast.h>
 #include <platform/WinUser.h>
 #include <scene/items/RenderFlags.h>
 #include <scene/level/SelectionItem.h>
@@ -47,7 +48,7 @@ int depthAxis(int projection) {
 }
 
 long truncated(float v) {
-    return std::isfinite(v) ? long(v) : 0;
+    return std::isfinite(v) ? platform::saturatingCast<long>(v) : 0;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The view's settings and gamma commands: the settings dialog and the gamma dialog on the
 // view's display; what a confirmed settings dialog changed is applied here.
 
+#include <algorithm>
+#include <cstdint>
 #include <dialogs/GammaDlg.h>
 #include <dialogs/HalvSettingsSheet.h>
 #include <platform/WindowsFonts.h>
@@ -53,7 +55,10 @@ void CSceneView::ReadGridFonts() {
     const int fontWidth = int(profile.GetProfileInt("UI", "GridFontWidth", 0));
     m_hGridFont = platform::ui::windowsFont(QString::fromStdString(face), fontHeight, 0);
     if (fontWidth > 0)
-        m_hGridFont.setStretch(qBound(1, fontWidth * 200 / qMax(1, fontHeight), 4000));
+        // Worked out in 64 bits: a stored width past 10,737,418 times 200 leaves the int range.
+        m_hGridFont.setStretch(
+            int(std::clamp<std::int64_t>(std::int64_t(fontWidth) * 200 / qMax(1, fontHeight), 1, 4000)));
+    // The turned font is the same face; the turn itself is applied when its text is drawn.
     m_hVertFont = m_hGridFont;
 }
 

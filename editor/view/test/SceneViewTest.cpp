@@ -2,6 +2,7 @@
 // guards and the game overlay's frame counter. The recording backend stands in for OpenGL
 // where only state and call order matter.
 
+#include "MadeLocale.h"
 #include "TestPictures.h"
 #include "ViewTestScene.h"
 
@@ -662,6 +663,31 @@ TEST_F(SceneViewTest, FramesPerSecondWaitsForAQuarterSecond) {
     EXPECT_EQ(view->m_liLastFrame, counter);
     view->m_bGameMode = false;
     view->ReleaseDevices();
+}
+
+// The game view's figures (the camera's position, its speeds, the frame rate) are numbers a
+// designer copies into Goto Position or a script: under a locale whose decimals take a comma,
+// as Qt sets the user's for the process, the frame is the one drawn under C.
+TEST_F(SceneViewTest, TheGameViewWritesItsFiguresWithAPointInAnyLocale) {
+    auto gameFrame = [this] {
+        auto view = MakeView();
+        view->SetClocks([] { return std::int64_t(0); }, 1000000, [] { return std::uint32_t(5000); });
+        const float position[3] = {-1500.25f, 250.5f, 24000.75f};
+        view->m_pScene->MoveCameraTo(position);
+        view->m_bGameMode = true;
+        view->SetupProjection(view->m_gamePane);
+        view->SetupViewMatrix(view->m_gamePane);
+        view->RenderAll(true, 0, true);
+        const QImage image = view->displayedImage();
+        view->m_bGameMode = false;
+        view->ReleaseDevices();
+        return image;
+    };
+    const QImage plain = gameFrame();
+    localetest::MadeLocale german("de_DE", "UTF-8");
+    ASSERT_TRUE(german.active()) << "localedef could not make de_DE.UTF-8 (package locales)";
+    ASSERT_EQ(localetest::MadeLocale::decimalPoint(), ",");
+    EXPECT_TRUE(gameFrame() == plain);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What the view takes from a confirmed settings dialog: the pages that changed are applied,
 // the rest left alone, and the values the dialog stored are the ones a new view reads.
 
+#include "HostileNumbers.h"
 #include "SettingsTestSupport.h"
 
 #include <QCheckBox>
@@ -133,4 +134,30 @@ TEST_F(SettingsValues, StoredValuesReachTheirReaders) {
     ResetKeyMappings();
     LoadKeyMappings();
     EXPECT_EQ(GetMappedKeyCode("Move Forward"), 0x39);
+}
+
+// The grid font as a settings file may hold it: a height of any size and sign (below zero, the
+// characters' height in pixels) and a width of any size (a stretch against the height, up to
+// Qt's largest). Every pair gives a font of a size the file asks for, or the nearest there is.
+TEST_F(SettingsValues, AnyStoredGridFontSizeGivesTheNearestFont) {
+    CSceneView view;
+    for (const std::uint32_t heightWord : hostile::Words())
+        for (const std::uint32_t widthWord : hostile::Words()) {
+            const auto height = static_cast<std::int32_t>(heightWord);
+            const auto width = static_cast<std::int32_t>(widthWord);
+            SCOPED_TRACE(testing::Message() << "height " << height << ", width " << width);
+            profile().WriteProfileInt("UI", "GridFontHeight", height);
+            profile().WriteProfileInt("UI", "GridFontWidth", width);
+            view.ReadGridFonts();
+            const QFont& font = view.m_hGridFont;
+            if (height < 0)
+                EXPECT_EQ(font.pixelSize(), std::min<std::int64_t>(-std::int64_t(height), INT32_MAX));
+            else if (height > 0)
+                EXPECT_TRUE(font.pixelSize() >= 1 && font.pixelSize() <= height) << font.pixelSize();
+            if (width > 0) {
+                const std::int64_t stretch = std::int64_t(width) * 200 / std::max(1, height);
+                EXPECT_EQ(font.stretch(), std::clamp<std::int64_t>(stretch, 1, 4000));
+            }
+            EXPECT_EQ(view.m_hVertFont, font);
+        }
 }

@@ -154,7 +154,7 @@ TEST(VitrineExports, TheLibraryRunsTheGalleryAndLeavesZeroInTheResult) {
 }
 
 // Object names are game text (Windows-1252 bytes): the list shows them decoded, sorts what it
-// shows, and leaves the set's bytes alone.
+// shows by the user's collation, and leaves the set's bytes alone.
 TEST(ObjectGalleryDlg, NamesAreShownDecodedFromTheGamesCodePage) {
     const struct {
         const char* bytes;
@@ -183,8 +183,11 @@ TEST(ObjectGalleryDlg, NamesAreShownDecodedFromTheGamesCodePage) {
         SCOPED_TRACE(names[group].shownUtf8);
         EXPECT_EQ(list->topLevelItem(row)->text(0), QString::fromUtf8(names[group].shownUtf8));
         EXPECT_STREQ(set.set->pGroups[group].pszObjectName, names[group].bytes);
+        // A list a person reads sorts by the user's collation, not by code point.
         if (row > 0) {
-            EXPECT_LE(list->topLevelItem(row - 1)->text(0), list->topLevelItem(row)->text(0));
+            EXPECT_LE(QString::localeAwareCompare(list->topLevelItem(row - 1)->text(0),
+                                                  list->topLevelItem(row)->text(0)),
+                      0);
         }
     }
 }

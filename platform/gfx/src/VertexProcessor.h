@@ -89,8 +89,10 @@ inline glm::vec4 colourToVec(D3DCOLOR c) {
     return {float((c >> 16) & 255) * k, float((c >> 8) & 255) * k, float(c & 255) * k, float(c >> 24) * k};
 }
 
+// A component that is not a number (lighting with a placement of overflowing size) counts as 0:
+// std::clamp hands NaN through, and NaN has no integer.
 inline D3DCOLOR vecToColour(const glm::vec4& v) {
-    auto b = [](float f) { return std::uint32_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    auto b = [](float f) { return std::uint32_t((f > 0.0f ? std::min(f, 1.0f) : 0.0f) * 255.0f + 0.5f); };
     return b(v.a) << 24 | b(v.r) << 16 | b(v.g) << 8 | b(v.b);
 }
 

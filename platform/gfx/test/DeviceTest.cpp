@@ -2,6 +2,7 @@
 // and the CPU vertex lighting checked against hand-computed Direct3D 7 results.
 
 #include "GfxTestSupport.h"
+#include "HostileNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -336,6 +337,41 @@ TEST_F(DeviceTest, PointLightFollowsDirect3DFormulas) {
     // Switched off, the light is gone; the vertex keeps the material's alpha.
     dev->LightEnable(1, FALSE);
     EXPECT_EQ(lightOne(facingVertex()).first, 0xFF000000u);
+}
+
+// A placement of any size (a level's object turned by a quaternion of 1e17) lights its vertices
+// with numbers past float range: a highlight of infinite strength on a material without
+// specular colour is not a number, and comes out black; the material's alpha is kept.
+TEST_F(DeviceTest, LightingUnderAPlacementOfAnySizeGivesAColour) {
+    D3DMATERIAL7 m{};
+    m.diffuse = {1, 1, 1, 1};
+    m.power = 10;
+    dev->SetMaterial(&m);
+    dev->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, TRUE);
+    D3DLIGHT7 l{};
+    l.dltType = D3DLIGHT_DIRECTIONAL;
+    l.dcvDiffuse = {0.5f, 0.25f, 1, 0};
+    l.dcvSpecular = {1, 1, 1, 0};
+    for (const DWORD index : {1u, 2u}) {
+        l.dvDirection = {0, 0, index == 1 ? 1.0f : -1.0f}; // one towards the face, whichever way it turns
+        ASSERT_EQ(dev->SetLight(index, &l), D3D_OK);
+        ASSERT_EQ(dev->LightEnable(index, TRUE), D3D_OK);
+    }
+    for (const double value : hostile::Floats()) {
+        const float scale = float(value);
+        SCOPED_TRACE(scale);
+        D3DMATRIX world{};
+        world._11 = world._22 = world._33 = scale;
+        world._44 = 1;
+        ASSERT_EQ(dev->SetTransform(D3DTRANSFORMSTATE_WORLD, &world), D3D_OK);
+        const auto [diffuse, specular] = lightOne(facingVertex());
+        EXPECT_EQ(diffuse >> 24, 0xFFu);
+        EXPECT_EQ(specular, 0u) << "the material has no specular colour";
+    }
+    dev->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, FALSE);
+    D3DMATRIX identity{};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1;
+    dev->SetTransform(D3DTRANSFORMSTATE_WORLD, &identity);
 }
 
 TEST_F(DeviceTest, AmbientEmissiveAndMaterialSources) {

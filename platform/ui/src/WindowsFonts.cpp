@@ -1,5 +1,6 @@
 #include <QFontMetrics>
 #include <cmath>
+#include <platform/SaturatingCast.h>
 #include <platform/WindowsFonts.h>
 
 namespace platform::ui {
@@ -31,7 +32,7 @@ QString mappedFontFamily(const QString& windowsFace) {
 QFont windowsFont(const QString& face, int height, int weight, bool italic, bool underline, bool strikeOut) {
     QFont font(mappedFontFamily(face));
     if (height < 0) {
-        font.setPixelSize(-height);
+        font.setPixelSize(platform::saturatingAbs(height));
     } else if (height > 0) {
         // A cell height includes the internal leading; scale the character size to fit it.
         font.setPixelSize(height);

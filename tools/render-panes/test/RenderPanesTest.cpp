@@ -4,16 +4,19 @@
 #include "RenderPanes.h"
 
 #include "LimitedChild.h"
+#include "MadeLocale.h"
 #include "PaneViewForTest.h"
 #include "RenderTestSupport.h"
 #include "ViewTestScene.h"
 
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <algorithm>
 #include <bindings/ModuleBinder.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <platform/GfxSupport.h>
 #include <platform/ModuleLoader.h>
@@ -373,6 +376,48 @@ TEST(RenderPanesArguments, GameFolderIsFoundAboveTheLevel) {
     EXPECT_NE(fallback.find("demo-game"), std::string::npos);
     fs::remove_all(root);
     fs::remove_all(elsewhere);
+}
+
+// Settings no one here wrote and a user whose decimals take a comma: the grid font 0x80000000
+// high (negated past the int range) and 10737419 wide (times 200 past it) draw the four panes,
+// and the redraw time is printed with a point, as a script reading it expects.
+TEST(RenderPanesProgram, DrawsWithAnyStoredGridFontAndPrintsAPointUnderAnyLocale) {
+    std::string reason;
+    if (!platform::gfx::openGLAvailable(&reason))
+        GTEST_SKIP() << "no OpenGL: " << reason;
+    namespace fs = std::filesystem;
+    const std::string bin = platform::executableFolder();
+    const fs::path dir = fs::temp_directory_path() / ("view-hostile-font-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string level = (dir / "empty.rif").string(), png = (dir / "p.png").string();
+    QProcess rif;
+    rif.start(QString::fromStdString(bin + "/rif"), {"new", QString::fromStdString(level)});
+    if (!rif.waitForFinished(30000) || rif.exitCode() != 0)
+        GTEST_SKIP() << "the rif tool is not built here";
+    {
+        std::ofstream hive(dir / "HKEY_CURRENT_USER.reg");
+        hive << "Quillmere Registry Hive 1\n\n[Software]\n\n[Software\\Brannock Software Development]\n\n"
+                "[Software\\Brannock Software Development\\Quillmere]\n\n"
+                "[Software\\Brannock Software Development\\Quillmere\\UI]\n"
+                "\"GridFontHeight\"=dword:80000000\n\"GridFontWidth\"=dword:00a3d70b\n\nEND\n";
+    }
+    localetest::MadeLocale german("de_DE", "UTF-8");
+    ASSERT_TRUE(german.active()) << "localedef could not make de_DE.UTF-8 (package locales)";
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // LOCPATH names the made locale
+    env.insert("QUILLMERE_REGISTRY_DIR", QString::fromStdString(dir.string()));
+    env.insert("LC_ALL", "de_DE.UTF-8");
+    run.setProcessEnvironment(env);
+    run.start(QString::fromStdString(bin + "/render-panes"),
+              {QString::fromStdString(level), "--size", "640x480", "--out", QString::fromStdString(png),
+               "--redraws", "1"});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QString out = QString::fromLocal8Bit(run.readAllStandardOutput());
+    EXPECT_TRUE(QRegularExpression("redraw median \\d+\\.\\d\\d ms").match(out).hasMatch())
+        << out.toStdString();
+    EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(640, 480));
+    fs::remove_all(dir);
 }
 
 TEST(RenderPanesProgram, WritesThePictureOfALevelFile) {

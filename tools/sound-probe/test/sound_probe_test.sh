@@ -24,8 +24,10 @@ rms() { echo "$1" | sed -n 's/^frames \([0-9]*\) rms \([0-9.]*\)$/\1 \2/p'; }
 near=$(rms "$("$probe" --time 400 --report "$work/heard.wav" "$work/tone.wav" 0 0 2000)")
 far=$(rms "$("$probe" --time 400 --max-distance 10000 --report "$work/heard.wav" "$work/tone.wav" 0 0 50000)")
 echo "near: $near; far: $far"
-echo "$near" | awk '{ exit !($1 > 2205 && $2 > 300) }'
-echo "$far" | awk '{ exit !($1 > 2205 && $2 < 5) }'
+# The probe writes its figures with a point; they are compared as numbers under C, whatever
+# locale the test runs in (awk reads "1979.4" as text where the decimals take a comma).
+echo "$near" | LC_ALL=C awk '{ exit !($1 > 2205 && $2 > 300) }'
+echo "$far" | LC_ALL=C awk '{ exit !($1 > 2205 && $2 < 5) }'
 
 if "$probe" "$work/tone.wav" 0 0 2>/dev/null; then echo "missing coordinate accepted"; exit 1; fi
 if "$probe" --time x "$work/tone.wav" 0 0 0 2>/dev/null; then echo "bad time accepted"; exit 1; fi

@@ -1,18 +1,12 @@
 #include <cstring>
-#include <limits>
+#include <platform/SaturatingCast.h>
 #include <scene/RifAccess.h>
 #include <scene/items/ItemCodec.h>
 
 namespace items {
 
 std::int32_t TruncateToInt32(float value) {
-    if (value != value)
-        return 0;
-    if (value >= 2147483648.0f)
-        return std::numeric_limits<std::int32_t>::max();
-    if (value < -2147483648.0f)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
+    return platform::saturatingCast<std::int32_t>(value);
 }
 
 std::string ReadText(platform::ByteReader& reader) {

@@ -1143,6 +1143,64 @@ S
     [[ $items -gt 300 ]] || fail "the $name pane shows $items pixels of items"
   done
   ;;
+hostile-numbers)
+  # Numbers no one here wrote, in a level and in the settings: every placed object of the outpost
+  # turned by the quaternion (1e17, 0, 0, 1e17), whose lighting in game mode is not a number; the
+  # grid font 0x80000000 high (negated past the int range) and 10737419 wide (times 200 past it);
+  # the alpha and the material's channels at 0xFFFFFFFF. The program opens the level, enters game
+  # mode, shows the four panes and the settings dialog's Fonts and Material pages, and ends
+  # cleanly; the sanitizer build stops at the first undefined conversion or product.
+  "$QM_BIN_DIR/rifdump" --recompile "$QM_DEMO_GAME/levels/outpost.rif" "$work/plain.rif" >/dev/null 2>&1 ||
+    fail "cannot expand the outpost"
+  python3 - "$work/plain.rif" "$level" <<'P' || fail "cannot turn the outpost's objects"
+import struct, sys
+data, at, turned = bytearray(open(sys.argv[1], 'rb').read()), 0, 0
+while (at := data.find(b'OBJHEAD1', at)) >= 0:
+    head = at + 12
+    if not struct.unpack_from('<I', data, head)[0] & 0x200:  # a placed object, not a module
+        struct.pack_into('<4f', data, head + 32, 1e17, 0.0, 0.0, 1e17)
+        turned += 1
+    at += 8
+open(sys.argv[2], 'wb').write(data)
+sys.exit(0 if turned >= 10 else 1)
+P
+  {
+    printf 'Quillmere Registry Hive 1\n\n[Software]\n\n[Software\\Brannock Software Development]\n\n'
+    printf '[Software\\Brannock Software Development\\Quillmere]\n\n'
+    printf '[Software\\Brannock Software Development\\Quillmere\\RenderSettings]\n'
+    printf '"Alpha"=dword:ffffffff\n'
+    for channel in Ambient Diffuse Specular; do
+      printf '"%sRed"=dword:ffffffff\n"%sGreen"=dword:ffffffff\n"%sBlue"=dword:ffffffff\n' "$channel" "$channel" "$channel"
+    done
+    printf '\n[Software\\Brannock Software Development\\Quillmere\\UI]\n'
+    printf '"GridFontHeight"=dword:80000000\n"GridFontWidth"=dword:00a3d70b\n'
+    printf '\nEND\n'
+  } >"$work/registry/HKEY_CURRENT_USER.reg"
+  cat >"$work/s.txt" <<S
+$skinwright
+log the open is told of the turned objects
+message IDOK items of this level hold numbers that cannot be drawn
+open $level
+expect-scene outpost
+command 32788
+expect-game-mode 1
+hold W 10
+screenshot $work/game.png
+press ESCAPE
+expect-game-mode 0
+screenshot $work/panes.png
+dialog page Fonts
+dialog screenshot $work/fonts.png
+dialog page Material
+dialog screenshot $work/material.png
+dialog end IDCANCEL
+command 32842
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  for f in game panes fonts material; do [[ -s "$work/$f.png" ]] || fail "no $f screenshot"; done
+  ;;
 unexpected-prompt)
   printf '%s\ncommand FileOpen\nquit\n' "$skinwright" >"$work/s.txt"
   run "$QM_PROGRAM" "$work/s.txt"
