@@ -1,6 +1,7 @@
 // Binds libPackwell.so as the editor does: loaded by name from the program's folder, its function
 // table filled by InitHelperDLL. Links nothing of Packwell but its header.
 
+#include "MadeLocale.h"
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -102,6 +103,7 @@ TEST_F(PackwellModuleTest, ShorterVariants) {
 }
 
 TEST_F(PackwellModuleTest, WorksThroughTheTable) {
+    const localetest::MessagesInEnglish english; // the text checked is the English one
     PACKWELLEXPORT exp{};
     exp.dwSize = sizeof exp;
     ASSERT_EQ(m_init(&exp), TRUE);

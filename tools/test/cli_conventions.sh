@@ -4,6 +4,8 @@
 # numbers that are not whole numbers), and errors that name the file and the cause.
 # Usage: cli_conventions.sh BINDIR
 set -uo pipefail
+# The messages checked are the English ones; Packwell and the system speak the user's language.
+export LC_ALL=C.UTF-8
 bin=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,6 +4,7 @@
 #include "DialogPictures.h"
 #include "ItemCommandsFixture.h"
 
+#include <QByteArray>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -349,7 +350,9 @@ TEST_F(ItemCommandsTest, SceneSheetWritesTheStartOrientationOnlyForATypedDirecti
                 continue;
             }
             const D3DXMATRIX& m = scene.m_matPlayerStart;
-            double dir[3] = {std::stod(t.xyz[0]), std::stod(t.xyz[1]), std::stod(t.xyz[2])};
+            // Read with a point whatever the locale, as the page reads what is typed.
+            double dir[3] = {QByteArray(t.xyz[0]).toDouble(), QByteArray(t.xyz[1]).toDouble(),
+                             QByteArray(t.xyz[2]).toDouble()};
             const double largest = std::max({std::fabs(dir[0]), std::fabs(dir[1]), std::fabs(dir[2])});
             const double length = std::sqrt(Dot({dir[0] / largest, dir[1] / largest, dir[2] / largest},
                                                 {dir[0] / largest, dir[1] / largest, dir[2] / largest}));

@@ -1,6 +1,7 @@
 // Textures from a game folder made with Packwell's own RIM writer, decoded through the module
 // slots and filled into texture surfaces of the graphics layer.
 
+#include "MadeLocale.h"
 #include "SceneTestSupport.h"
 
 #include <QImage>
@@ -689,6 +690,7 @@ TEST_F(TextureImagesTest, TexturesPastTheBudgetShowTheBuiltInPicture) {
 }
 
 TEST_F(TextureImagesTest, DamagedFilesAreNamedWithWhatIsWrongAndShowWhatCouldBeRead) {
+    const localetest::MessagesInEnglish english; // the texts checked are the English ones
     const fs::path graphics = m_folder / "Graphics";
     std::vector<char> good;
     {

@@ -1,3 +1,4 @@
+#include "MadeLocale.h"
 #include "DeepPath.h"
 #include "LimitedChild.h"
 #include "SkinwrightTestSupport.h"
@@ -305,6 +306,7 @@ TEST(ResourceIndex, AnIndexThatIsNotARegularFileIsRefusedAtOnce) {
 }
 
 TEST(ResourceIndex, ADamagedTextureGivesWhatCouldBeReadAndSaysWhatIsWrong) {
+    const localetest::MessagesInEnglish english; // the texts checked are the English ones
     std::ifstream loose(TestGameFolder() + "/graphics/walls/brick.rim", std::ios::binary);
     const std::vector<char> good((std::istreambuf_iterator<char>(loose)), std::istreambuf_iterator<char>());
     ASSERT_GT(good.size(), 100u);

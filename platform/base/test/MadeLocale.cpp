@@ -35,4 +35,18 @@ std::string MadeLocale::decimalPoint() {
     return std::localeconv()->decimal_point;
 }
 
+MessagesInEnglish::MessagesInEnglish() {
+    if (const char* value = std::getenv("LC_ALL"))
+        m_lcAll = value;
+    // LC_ALL is read first, so it decides alone; C names no language, which is English.
+    ::setenv("LC_ALL", "C", 1);
+}
+
+MessagesInEnglish::~MessagesInEnglish() {
+    if (m_lcAll)
+        ::setenv("LC_ALL", m_lcAll->c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+}
+
 } // namespace localetest

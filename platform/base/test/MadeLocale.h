@@ -30,4 +30,19 @@ private:
     bool m_active = false;
 };
 
+// Packwell speaks German to a user whose LC_ALL, LC_MESSAGES or LANG says German, and English
+// otherwise. A test that checks Packwell's English texts holds this while it runs: the
+// variables Packwell reads say English (the process's locale, already set, stays as it is),
+// and what they said comes back when it goes.
+class MessagesInEnglish {
+public:
+    MessagesInEnglish();
+    ~MessagesInEnglish();
+    MessagesInEnglish(const MessagesInEnglish&) = delete;
+    MessagesInEnglish& operator=(const MessagesInEnglish&) = delete;
+
+private:
+    std::optional<std::string> m_lcAll;
+};
+
 } // namespace localetest

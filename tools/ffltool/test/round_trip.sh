@@ -2,6 +2,8 @@
 # An archive written by "ffltool create" lists and extracts every file byte for byte; a file that
 # is no archive is reported with Packwell's code and text and left as it was.
 set -eu
+# The messages checked are the English ones; Packwell and the system speak the user's language.
+export LC_ALL=C.UTF-8
 ffltool=$1
 dir=$2
 rm -rf "$dir"

@@ -3,6 +3,8 @@
 # data; the container starts with "REBCRIF1" and is 316 bytes for an empty input; a plain file
 # is refused with Packwell's code and text.
 set -eu
+# The messages checked are the English ones; Packwell and the system speak the user's language.
+export LC_ALL=C.UTF-8
 rifpack=$1
 dir=$2
 rm -rf "$dir"

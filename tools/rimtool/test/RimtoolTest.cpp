@@ -1,5 +1,6 @@
 // Runs the rimtool program on pictures made here and reads back what it wrote.
 
+#include "MadeLocale.h"
 #include <QColor>
 #include <QImage>
 #include <cstdio>
@@ -112,6 +113,7 @@ TEST_F(RimtoolTest, CreatedRimReadsBackWithItsPixelsAndTransparentColour) {
 }
 
 TEST_F(RimtoolTest, FailuresPrintPackwellsCodeAndText) {
+    const localetest::MessagesInEnglish english; // the texts checked are the English ones
     std::string notRim = "just text";
     ASSERT_EQ(
         packwell::writeFileAtomically(
