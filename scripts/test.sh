@@ -17,7 +17,7 @@ for preset in "${presets[@]}"; do
   # Skipped tests are listed; in CI (CI=true) a skip outside scripts/allowed-skips.txt fails.
   scripts/check-skips.sh "$preset" "$report"
   # The locale-sensitive tests once more under a Turkish locale (the normal build only: cheap).
-  [ "$preset" = default ] && scripts/locale-tests.sh "$preset"
+  if [ "$preset" = default ]; then scripts/locale-tests.sh "$preset"; fi
   # Every benchmark once, briefly, so their own checks of their results run too.
   scripts/bench-once.sh "$(dirname "$report")"
 done

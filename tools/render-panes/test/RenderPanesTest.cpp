@@ -295,6 +295,13 @@ TEST(RenderPanesArguments, Parsing) {
     }
 }
 
+// An empty level at `level`, made by the level tool beside the tests; false when it is not there.
+bool MakeEmptyLevel(const std::string& bin, const std::string& level) {
+    QProcess rif;
+    rif.start(QString::fromStdString(bin + "/rif"), {"new", QString::fromStdString(level)});
+    return rif.waitForFinished(30000) && rif.exitCode() == 0;
+}
+
 // The demo levels start the game camera inside a room: the game frame shows the level in each
 // quarter of the picture, not in one quarter with black around it.
 TEST(RenderPanesProgram, GameFrameOfEachDemoLevelFillsThePicture) {
@@ -390,9 +397,7 @@ TEST(RenderPanesProgram, DrawsWithAnyStoredGridFontAndPrintsAPointUnderAnyLocale
     const fs::path dir = fs::temp_directory_path() / ("view-hostile-font-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string level = (dir / "empty.rif").string(), png = (dir / "p.png").string();
-    QProcess rif;
-    rif.start(QString::fromStdString(bin + "/rif"), {"new", QString::fromStdString(level)});
-    if (!rif.waitForFinished(30000) || rif.exitCode() != 0)
+    if (!MakeEmptyLevel(bin, level))
         GTEST_SKIP() << "the rif tool is not built here";
     {
         std::ofstream hive(dir / "HKEY_CURRENT_USER.reg");
@@ -429,10 +434,7 @@ TEST(RenderPanesProgram, WritesThePictureOfALevelFile) {
     const fs::path dir = fs::temp_directory_path() / ("view-render-panes-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string level = (dir / "empty.rif").string(), png = (dir / "p.png").string();
-    // An empty level made by the level tool, drawn by the program.
-    QProcess rif;
-    rif.start(QString::fromStdString(bin + "/rif"), {"new", QString::fromStdString(level)});
-    if (!rif.waitForFinished(30000) || rif.exitCode() != 0)
+    if (!MakeEmptyLevel(bin, level))
         GTEST_SKIP() << "the rif tool is not built here";
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -100,22 +100,16 @@ double Fastest(const std::vector<double>& times) {
     return *std::min_element(times.begin(), times.end());
 }
 
+// 1,000 to 10,000 copies of one shape, in milliseconds, with the growth that fits them best.
+void CopiesOfOneShape(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(4000)->Arg(10000);
+    b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oAuto)->ComputeStatistics("min", Fastest);
+}
+
 } // namespace
 
-BENCHMARK(BM_CollectSelectedPolygons)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oAuto)
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_ApplyPolySet)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oAuto)
-    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_CollectSelectedPolygons)->Apply(CopiesOfOneShape);
+BENCHMARK(BM_ApplyPolySet)->Apply(CopiesOfOneShape);
 
 int main(int argc, char** argv) {
     // Each round frees tens of thousands of small blocks; with glibc's defaults the heap is then
