@@ -210,7 +210,10 @@ function(quillmere_add_test name)
   if(QM_SANITIZE)
     target_link_options(${name} PRIVATE -no-pie)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Two of CTest's slots: scripts/test.sh gives CTest two slots a core, so that the end-to-end
+  # runs, which mostly wait on a display server and take one slot, fill the cores that computing
+  # tests leave idle without computing tests ever running more than one a core.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 PROCESSORS 2)
 endfunction()
 
 # quillmere_add_fuzzer(NAME SOURCES... LIBS... [INCLUDES...] [DEPENDS...] [DICT file]): a libFuzzer

@@ -14,4 +14,4 @@ localedef -i tr_TR -f UTF-8 "$locales/tr_TR.UTF-8" >/dev/null 2>&1 || true
 [ -e "$locales/tr_TR.UTF-8/LC_CTYPE" ] || { echo "locale-tests.sh: localedef could not make tr_TR.UTF-8" >&2; exit 1; }
 pattern=$(grep -v '^\s*#' scripts/locale-tests.txt | awk 'NF' | paste -sd'|')
 echo "=== locale-sensitive tests under tr_TR.UTF-8: $preset"
-LOCPATH="$locales" LC_ALL=tr_TR.UTF-8 ctest --preset "$preset" --parallel "$(nproc)" -R "$pattern"
+LOCPATH="$locales" LC_ALL=tr_TR.UTF-8 ctest --preset "$preset" --parallel "$((2 * $(nproc)))" -R "$pattern"

@@ -13,7 +13,9 @@ for preset in "${presets[@]}"; do
   scripts/build.sh "$preset"
   echo "=== test: $preset"
   report="$PWD/$([ "$preset" = default ] && echo build || echo "build-$preset")/ctest-junit.xml"
-  ctest --preset "$preset" --parallel "$(nproc)" --output-junit "$report"
+  # Two slots a core: a test that computes takes two, one that mostly waits (an end-to-end run of
+  # the program under a virtual display) takes one.
+  ctest --preset "$preset" --parallel "$((2 * $(nproc)))" --output-junit "$report"
   # Skipped tests are listed; in CI (CI=true) a skip outside scripts/allowed-skips.txt fails.
   scripts/check-skips.sh "$preset" "$report"
   # The locale-sensitive tests once more under a Turkish locale (the normal build only: cheap).
