@@ -287,8 +287,7 @@ TEST(ImageStripCtrl, PicturesAreMadeOnlyForTheCellsOnScreenAndSharedOnesOnce) {
     made.clear();
     shot = f.strip->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(s / 2, s / 2)), QColor(Qt::red));
-    ASSERT_EQ(std::count(made.begin(), made.end(), 5000), 1);
-    EXPECT_LE(made.size(), 2u);
+    EXPECT_EQ(made, std::vector<int>{5000}) << "the shared picture, still on screen, is kept";
     made.clear();
     EXPECT_EQ(QColor(f.strip->ItemImage(5000).pixel(0, 0)), QColor(Qt::red));
     f.strip->grab();
