@@ -64,7 +64,8 @@ public:
         if (auto found = m_files.find(count); found != m_files.end())
             return found->second;
         if (m_folder.empty()) {
-            std::string pattern = (std::filesystem::temp_directory_path() / "scene-bar-bench-XXXXXX").string();
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "scene-bar-bench-XXXXXX").string();
             if (!mkdtemp(pattern.data()))
                 return {};
             m_folder = pattern;

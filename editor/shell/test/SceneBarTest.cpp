@@ -9,8 +9,8 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QTest>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
 #include <bindings/ModuleBinder.h>
@@ -323,7 +323,9 @@ TEST_F(SceneBarTest, ALongTextureListShowsEachTexturesPictureAndAClickMakesItCur
     const int s = strip->CellSize();
     ASSERT_GT(s, 40);
     const std::vector<int> order = strip->VisitOrder();
-    auto positionOf = [&](int item) { return int(std::find(order.begin(), order.end(), item) - order.begin()); };
+    auto positionOf = [&](int item) {
+        return int(std::find(order.begin(), order.end(), item) - order.begin());
+    };
     // The point of a texel (x, y) of a w x h picture drawn into the cell of the given slot.
     auto at = [&](int slot, double x, double y, int w, int h) {
         const QRect inner = QRect(0, slot * s, s - 1, s - 1).adjusted(3, 3, -3, -3);
@@ -345,7 +347,8 @@ TEST_F(SceneBarTest, ALongTextureListShowsEachTexturesPictureAndAClickMakesItCur
         // magenta in the second.
         const std::size_t nextPosition = std::size_t(positionOf(l.index) + 1);
         const auto isListed = [&](int item) {
-            return std::any_of(std::begin(listed), std::end(listed), [&](const Listed& o) { return o.index == item; });
+            return std::any_of(std::begin(listed), std::end(listed),
+                               [&](const Listed& o) { return o.index == item; });
         };
         if (nextPosition < order.size() && order[nextPosition] >= base && !isListed(order[nextPosition])) {
             EXPECT_EQ(QColor(shot.pixel(at(1, 8, 8, 128, 128))), QColor(96, 96, 96));
