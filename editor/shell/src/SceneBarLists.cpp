@@ -21,6 +21,7 @@
 #include <scene/level/ZorScene2.h>
 #include <shell/SceneBar.h>
 #include <uikit/ImageStripCtrl.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -74,19 +75,36 @@ QIcon treeImage(int image) {
     return QIcon(QPixmap::fromImage(picture));
 }
 
-QImage textureImage(const CZorTexture& texture) {
-    const CDibBitmap* dib = texture.m_pBitmap.get();
-    if (!dib || !dib->Width() || !dib->Height())
+QImage dibImage(const CDibBitmap& dib) {
+    if (!dib.Width() || !dib.Height())
         return {};
-    QImage image(static_cast<int>(dib->Width()), static_cast<int>(dib->Height()), QImage::Format_RGB32);
-    for (std::uint32_t y = 0; y < dib->Height(); ++y) {
-        const std::uint8_t* row = dib->Row(y);
+    QImage image(static_cast<int>(dib.Width()), static_cast<int>(dib.Height()), QImage::Format_RGB32);
+    for (std::uint32_t y = 0; y < dib.Height(); ++y) {
+        const std::uint8_t* row = dib.Row(y);
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-        for (std::uint32_t x = 0; x < dib->Width(); ++x)
+        for (std::uint32_t x = 0; x < dib.Width(); ++x)
             out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     }
     return image;
 }
+
+// The strip's pictures of the textures: made from a texture's own picture when its cell is
+// drawn, and one for all the textures that show the same picture (every missing one shows the
+// built-in picture), so a list of tens of thousands of textures costs the strip no pixels.
+class TexturePictures {
+public:
+    uikit::CImageStripCtrl::Picture Of(const CZorTexture& texture) {
+        const std::shared_ptr<const CDibBitmap> dib = texture.m_pBitmap;
+        auto& picture = m_byBitmap[dib.get()];
+        if (!picture)
+            picture = std::make_shared<const std::function<QImage()>>(
+                [dib] { return dib ? dibImage(*dib) : QImage(); });
+        return picture;
+    }
+
+private:
+    std::unordered_map<const CDibBitmap*, uikit::CImageStripCtrl::Picture> m_byBitmap;
+};
 
 // `text` is game text: an item's name as the level holds it (the lights' "Index" texts are ASCII).
 QTreeWidgetItem* addRow(QTreeWidget* tree, const std::string& text, const void* item, int kind, int image,
@@ -184,6 +202,8 @@ void CSceneBar::RebuildLists() {
     QTreeWidget* trees[] = {m_wndObjects, m_wndLights, m_wndGenerators, m_wndSounds};
     for (QTreeWidget* tree : trees)
         tree->setUpdatesEnabled(false);
+    // The strip too: drawn once it holds every texture, not again for each one added.
+    m_wndTextures->setUpdatesEnabled(false);
     ClearLists();
     m_bRebuilding = true;
     if (m_pScene) {
@@ -204,9 +224,11 @@ void CSceneBar::RebuildLists() {
                                          KIND_LIGHT, IMG_PLACEDLIGHT, l->m_bEnabled),
                                   *l, l->m_pOwner);
         }
-        if (CZorTextureList* list = m_pScene->m_pTextures)
+        if (CZorTextureList* list = m_pScene->m_pTextures) {
+            TexturePictures pictures;
             for (CZorTexture* t = list->First(); t; t = t->m_pNext)
-                m_wndTextures->AddItem(textureImage(*t), t->m_strName, t->m_dwId);
+                m_wndTextures->AddItem(pictures.Of(*t), t->m_strName, t->m_dwId);
+        }
         if (CZorSoundManager* sounds = m_pScene->m_pSoundManager)
             for (CZorSoundObject* s = sounds->m_pObjects; s; s = s->m_pNext)
                 addRow(m_wndSounds, nameOf(s->GetName()), s, KIND_SOUND, -1, std::nullopt);
@@ -219,6 +241,7 @@ void CSceneBar::RebuildLists() {
     m_bRebuilding = false;
     for (QTreeWidget* tree : trees)
         tree->setUpdatesEnabled(true);
+    m_wndTextures->setUpdatesEnabled(true);
 }
 
 void CSceneBar::OnItemChanged(QTreeWidgetItem* row, int tab) {

@@ -3,17 +3,20 @@
 // choice, its context menus, and rows whose items are gone.
 
 #include "ShellTestSupport.h"
+#include "TestPictures.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
 #include <bindings/ModuleBinder.h>
 #include <gtest/gtest.h>
 #include <platform/WindowMessages.h>
+#include <scene/DibBitmap.h>
 #include <scene/RenderFlags.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
@@ -268,6 +271,110 @@ TEST_F(SceneBarTest, ChoosingATextureMakesItTheCurrentOne) {
     SendMessageA(platform::ui::hwndFromObject(bar->TextureStrip()->GetNotifyWnd()),
                  uikit::WM_USER_IMAGESTRIPCLICK, 0, 99999);
     EXPECT_EQ(scene->m_pTextures->m_pCurrent, second);
+}
+
+// A picture of its own for a texture: the top half one colour, the bottom half another, so
+// that a thumbnail drawn upside down or from another texture's picture shows.
+std::shared_ptr<CDibBitmap> twoTonePicture(QColor top, QColor bottom) {
+    auto picture = std::make_shared<CDibBitmap>(32, 32);
+    for (std::uint32_t y = 0; y < 32; ++y)
+        for (std::uint32_t x = 0; x < 32; ++x) {
+            const QColor c = y < 16 ? top : bottom;
+            picture->SetPixel(x, y, std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
+        }
+    return picture;
+}
+
+// A list of thousands of textures, nearly all of whose pictures are missing: scrolled to any of
+// them, the strip shows a listed picture as its texture's own and a missing one as the built-in
+// checkerboard (one picture for all of them), and a click makes the cell's texture the current
+// one, framed in red, wherever the strip was scrolled to.
+TEST_F(SceneBarTest, ALongTextureListShowsEachTexturesPictureAndAClickMakesItCurrent) {
+    frame->resize(1200, 900);
+    frame->show();
+    ASSERT_TRUE(frame->ExecuteCommand(32773)); // New
+    CZorScene2* scene = frame->View()->m_pScene;
+    ASSERT_NE(scene, nullptr);
+    CZorTextureList& list = *scene->m_pTextures;
+    list.SetLoadsPictures(false); // every picture missing: the built-in one stands in
+    constexpr int kTextures = 5000;
+    const int base = int(list.Count());
+    for (int t = 0; t < kTextures; ++t)
+        list.Add("many\\texture" + std::to_string(t) + ".rim", TEXTURE_NEXT_ID);
+    std::vector<CZorTexture*> textures;
+    for (CZorTexture* t = list.First(); t; t = t->m_pNext)
+        textures.push_back(t);
+    ASSERT_EQ(int(textures.size()), base + kTextures);
+    struct Listed {
+        int index; // in the list
+        QColor top, bottom;
+    };
+    const Listed listed[] = {{base, QColor(200, 30, 30), QColor(30, 30, 200)},
+                             {base + 1, QColor(30, 160, 30), QColor(240, 240, 40)},
+                             {base + 2500, QColor(20, 200, 200), QColor(120, 60, 0)},
+                             {base + kTextures - 1, QColor(250, 130, 0), QColor(90, 0, 140)}};
+    for (const Listed& l : listed)
+        textures[std::size_t(l.index)]->m_pBitmap = twoTonePicture(l.top, l.bottom);
+    bar->UpdateStatistics();
+    bar->SelectTab(CSceneBar::TAB_TEXTURES);
+    uikit::CImageStripCtrl* strip = bar->TextureStrip();
+    ASSERT_EQ(strip->GetItemCount(), base + kTextures);
+    ASSERT_FALSE(strip->IsHorizontal());
+    const int s = strip->CellSize();
+    ASSERT_GT(s, 40);
+    const std::vector<int> order = strip->VisitOrder();
+    auto positionOf = [&](int item) {
+        return int(std::find(order.begin(), order.end(), item) - order.begin());
+    };
+    // The point of a texel (x, y) of a w x h picture drawn into the cell of the given slot.
+    auto at = [&](int slot, double x, double y, int w, int h) {
+        const QRect inner = QRect(0, slot * s, s - 1, s - 1).adjusted(3, 3, -3, -3);
+        return QPoint(inner.left() + int(x * inner.width() / w), inner.top() + int(y * inner.height() / h));
+    };
+    auto scrollTo = [&](int item) {
+        strip->OnVScroll(uikit::SB_THUMBPOSITION, positionOf(item));
+        ASSERT_EQ(strip->GetFirstItem(), positionOf(item));
+    };
+
+    for (const Listed& l : listed) {
+        SCOPED_TRACE(l.index);
+        scrollTo(l.index);
+        const QImage shot = strip->grab().toImage();
+        KeepTestPicture(shot, QString("SceneBarTextureStrip%1").arg(l.index));
+        EXPECT_EQ(QColor(shot.pixel(at(0, 16, 6, 32, 32))), l.top);
+        EXPECT_EQ(QColor(shot.pixel(at(0, 16, 19, 32, 32))), l.bottom);
+        // The next cell's texture has no picture: the checkerboard, grey in its first square and
+        // magenta in the second.
+        const std::size_t nextPosition = std::size_t(positionOf(l.index) + 1);
+        const auto isListed = [&](int item) {
+            return std::any_of(std::begin(listed), std::end(listed),
+                               [&](const Listed& o) { return o.index == item; });
+        };
+        if (nextPosition < order.size() && order[nextPosition] >= base && !isListed(order[nextPosition])) {
+            EXPECT_EQ(QColor(shot.pixel(at(1, 8, 8, 128, 128))), QColor(96, 96, 96));
+            EXPECT_EQ(QColor(shot.pixel(at(1, 24, 8, 128, 128))), QColor(255, 0, 255));
+        }
+    }
+    // Every missing picture is the one built-in picture.
+    EXPECT_TRUE(textures[std::size_t(base + 3)]->IsFallback());
+    EXPECT_EQ(textures[std::size_t(base + 3)]->m_pBitmap, textures[std::size_t(base + 4000)]->m_pBitmap);
+
+    // Clicks far down the list: the clicked cell's texture becomes the current one, and only its
+    // cell is framed.
+    for (const int item : {base + 2500, base + 4321}) {
+        SCOPED_TRACE(item);
+        scrollTo(item);
+        const int below = order[std::size_t(positionOf(item) + 1)];
+        QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(s / 2, s + s / 2));
+        EXPECT_EQ(strip->GetSelectedIndex(), below);
+        EXPECT_EQ(list.m_pCurrent, textures[std::size_t(below)]);
+        QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(s / 2, s / 2));
+        EXPECT_EQ(strip->GetSelectedIndex(), item);
+        EXPECT_EQ(list.m_pCurrent, textures[std::size_t(item)]);
+        const QImage shot = strip->grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(0, s / 2)), QColor(255, 0, 0)) << "the chosen cell's frame";
+        EXPECT_NE(QColor(shot.pixel(0, s + s / 2)), QColor(255, 0, 0)) << "the cell chosen before";
+    }
 }
 
 TEST_F(SceneBarTest, ContextMenusFollowTheTab) {

@@ -93,9 +93,14 @@ QRect CImageStripCtrl::CellRect(int slot) const {
 }
 
 int CImageStripCtrl::AddItem(const QImage& hBitmap, const std::string& strName, DWORD dwData) {
+    return AddItem(std::make_shared<const std::function<QImage()>>([hBitmap] { return hBitmap; }), strName,
+                   dwData);
+}
+
+int CImageStripCtrl::AddItem(Picture picture, const std::string& strName, DWORD dwData) {
     const int index = m_nItemCounter++;
     auto item = std::make_unique<Item>();
-    item->bitmap = hBitmap;
+    item->picture = std::move(picture);
     item->name = strName;
     item->data = dwData;
     m_items.push_back(std::move(item));
@@ -108,6 +113,7 @@ int CImageStripCtrl::AddItem(const QImage& hBitmap, const std::string& strName, 
 
 void CImageStripCtrl::RemoveAll() {
     m_items.clear();
+    m_shown.clear();
     for (auto& chain : m_buckets)
         chain.clear();
     m_nFirstItem = 0;
@@ -133,6 +139,30 @@ std::vector<int> CImageStripCtrl::VisitOrder() const {
     for (const auto& chain : m_buckets)
         order.insert(order.end(), chain.begin(), chain.end());
     return order;
+}
+
+void CImageStripCtrl::ForEachShown(const std::function<bool(int slot, int index)>& visit) const {
+    int skip = m_nFirstItem;
+    int slot = 0;
+    for (const auto& chain : m_buckets)
+        for (const int index : chain) {
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            if (!visit(slot++, index))
+                return;
+        }
+}
+
+QImage CImageStripCtrl::ItemImage(int index) const {
+    const Item* item = GetItem(index);
+    if (!item || !item->picture || !*item->picture)
+        return {};
+    for (const auto& [picture, image] : m_shown)
+        if (picture == item->picture)
+            return image;
+    return (*item->picture)();
 }
 
 void CImageStripCtrl::UpdateScrollBar() {
@@ -221,19 +251,22 @@ void CImageStripCtrl::paintEvent(QPaintEvent*) {
     if (s <= 0)
         return;
     const int edge = m_bHorizontal ? client.width() : client.height();
-    int skip = m_nFirstItem;
-    int slot = 0;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const int index : VisitOrder()) {
-        if (skip > 0) {
-            --skip;
-            continue;
-        }
+    // The pictures of the cells drawn now replace those of the last paint: a picture stays made
+    // while a cell shows it, and one that many cells show is made once.
+    std::vector<std::pair<Picture, QImage>> shown;
+    ForEachShown([&](int slot, int index) {
         const QRect cell = CellRect(slot);
         const Item& item = *m_items[static_cast<std::size_t>(index)];
         const QRect inner = cell.adjusted(3, 3, -3, -3);
-        if (!item.bitmap.isNull() && inner.width() > 0 && inner.height() > 0)
-            painter.drawImage(inner, item.bitmap);
+        if (inner.width() > 0 && inner.height() > 0) {
+            auto made = std::find_if(shown.begin(), shown.end(),
+                                     [&](const auto& entry) { return entry.first == item.picture; });
+            if (made == shown.end())
+                made = shown.insert(shown.end(), {item.picture, ItemImage(index)});
+            if (!made->second.isNull())
+                painter.drawImage(inner, made->second);
+        }
         DrawCaption(painter, inner, item.name);
         if (index == m_nSelected) {
             const QColor red(255, 0, 0);
@@ -242,11 +275,9 @@ void CImageStripCtrl::paintEvent(QPaintEvent*) {
             painter.fillRect(QRect(cell.left(), cell.top(), 1, cell.height()), red);
             painter.fillRect(QRect(cell.right(), cell.top(), 1, cell.height()), red);
         }
-        ++slot;
-        const int next = slot * s;
-        if (next >= edge)
-            break;
-    }
+        return (slot + 1) * s < edge;
+    });
+    m_shown = std::move(shown);
 }
 
 void CImageStripCtrl::DrawCaption(QPainter& painter, const QRect& inner, const std::string& name) {
@@ -268,28 +299,23 @@ void CImageStripCtrl::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint point = event->position().toPoint();
-    const int s = CellSize();
-    if (s <= 0)
+    if (CellSize() <= 0)
         return;
-    int skip = m_nFirstItem;
-    int slot = 0;
-    for (const int index : VisitOrder()) {
-        if (skip > 0) {
-            --skip;
-            continue;
-        }
-        if (CellRect(slot).adjusted(3, 3, -3, -3).contains(point)) {
-            // Selected before the notice goes out, so a handler that asks sees the new choice.
-            m_nSelected = index;
-            const Item& item = *m_items[static_cast<std::size_t>(index)];
-            if (m_pNotifyWnd)
-                SendMessageA(platform::ui::hwndFromObject(m_pNotifyWnd), WM_USER_IMAGESTRIPCLICK,
-                             reinterpret_cast<WPARAM>(item.name.c_str()), static_cast<LPARAM>(item.data));
-            update();
-            return;
-        }
-        ++slot;
-    }
+    int hit = -1;
+    ForEachShown([&](int slot, int index) {
+        if (CellRect(slot).adjusted(3, 3, -3, -3).contains(point))
+            hit = index;
+        return hit < 0;
+    });
+    if (hit < 0)
+        return;
+    // Selected before the notice goes out, so a handler that asks sees the new choice.
+    m_nSelected = hit;
+    const Item& item = *m_items[static_cast<std::size_t>(hit)];
+    if (m_pNotifyWnd)
+        SendMessageA(platform::ui::hwndFromObject(m_pNotifyWnd), WM_USER_IMAGESTRIPCLICK,
+                     reinterpret_cast<WPARAM>(item.name.c_str()), static_cast<LPARAM>(item.data));
+    update();
 }
 
 } // namespace uikit

@@ -3,7 +3,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <platform/DialogTemplate.h>
 #include <platform/WindowMessages.h>
 #include <string>
@@ -248,4 +251,53 @@ TEST(ImageStripCtrl, CellsShowTheirNames) {
     const int band = QFontMetrics(f.strip->font()).height() + 4;
     EXPECT_GT(whiteIn(s - 3 - band, s - 3), 10) << "the name's letters";
     EXPECT_EQ(QColor(shot.pixel(s / 2, s / 3)), QColor(Qt::blue)) << "the picture above the band";
+}
+
+// Pictures are made for the cells on screen only, when they are drawn, and a picture that many
+// items hold is made once for all their cells: 10,000 items of which one has a picture of its
+// own and the rest share one.
+TEST(ImageStripCtrl, PicturesAreMadeOnlyForTheCellsOnScreenAndSharedOnesOnce) {
+    StripFixture f(false, QSize(60, 200));
+    const int s = f.strip->CellSize();
+    ASSERT_GT(s, 0);
+    const int onScreen = (200 + s - 1) / s;
+    std::vector<int> made;
+    auto picture = [&made](int id, QColor colour) {
+        return std::make_shared<const std::function<QImage()>>([&made, id, colour] {
+            made.push_back(id);
+            return solid(colour);
+        });
+    };
+    const CImageStripCtrl::Picture shared = picture(-1, Qt::blue);
+    constexpr int kItems = 10000;
+    f.strip->setUpdatesEnabled(false);
+    for (int i = 0; i < kItems; ++i)
+        f.strip->AddItem(i == 5000 ? picture(5000, Qt::red) : shared, "t", DWORD(i));
+    f.strip->setUpdatesEnabled(true);
+    EXPECT_TRUE(made.empty()) << "nothing is made before a cell is drawn";
+
+    QImage shot = f.strip->grab().toImage();
+    EXPECT_EQ(made, std::vector<int>{-1}) << "the shared picture, once for " << onScreen << " cells";
+    EXPECT_EQ(QColor(shot.pixel(s / 2, s / 2)), QColor(Qt::blue));
+
+    // Scrolled to the item with its own picture: it is made, shown, and kept while it is shown.
+    const std::vector<int> order = f.strip->VisitOrder();
+    const int position = int(std::find(order.begin(), order.end(), 5000) - order.begin());
+    f.strip->OnVScroll(SB_THUMBPOSITION, position);
+    made.clear();
+    shot = f.strip->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(s / 2, s / 2)), QColor(Qt::red));
+    EXPECT_EQ(made, std::vector<int>{5000}) << "the shared picture, still on screen, is kept";
+    made.clear();
+    EXPECT_EQ(QColor(f.strip->ItemImage(5000).pixel(0, 0)), QColor(Qt::red));
+    f.strip->grab();
+    EXPECT_TRUE(made.empty()) << "the pictures on screen are not made again";
+
+    // Once the item is out of sight its picture is let go, and made again when it comes back.
+    f.strip->OnVScroll(SB_TOP, 0);
+    f.strip->grab();
+    f.strip->OnVScroll(SB_THUMBPOSITION, position);
+    made.clear();
+    f.strip->grab();
+    EXPECT_EQ(std::count(made.begin(), made.end(), 5000), 1);
 }

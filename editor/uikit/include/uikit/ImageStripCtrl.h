@@ -8,11 +8,16 @@
 //
 // Items are kept in a hash map of 17 buckets keyed by index / 16, each chain with its newest
 // entry first, and are drawn in the map's order: 15 ... 0, 31 ... 16, and so on.
+//
+// An item's picture is made when its cell is drawn, and only the pictures of the cells on screen
+// are kept: a strip of tens of thousands of items costs what their names cost. Items may hold
+// one picture between them; it is then made once for all their cells.
 
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <platform/WinUser.h>
 #include <string>
@@ -37,8 +42,11 @@ inline constexpr UINT SB_ENDSCROLL = 8;
 
 class CImageStripCtrl : public QWidget {
 public:
+    // What makes an item's picture, asked each time its cell comes on screen. It holds what the
+    // picture is made from (the caller's image), which the strip never changes.
+    using Picture = std::shared_ptr<const std::function<QImage()>>;
     struct Item {
-        QImage bitmap; // shared with the caller's image; the strip never changes it
+        Picture picture;
         std::string name;
         DWORD data = 0;
     };
@@ -54,6 +62,8 @@ public:
 
     // strName is the caption: a texture's name as the level holds it (the game's code page).
     int AddItem(const QImage& hBitmap, const std::string& strName, DWORD dwData);
+    // The same with a picture made only when the item's cell is drawn.
+    int AddItem(Picture picture, const std::string& strName, DWORD dwData);
     void RemoveAll();
 
     void SetNotifyWnd(QObject* pNotifyWnd) { m_pNotifyWnd = pNotifyWnd; }
@@ -71,6 +81,8 @@ public:
     const Item* GetItem(int index) const;
     // Item indexes in drawing order.
     std::vector<int> VisitOrder() const;
+    // The picture of an item as its cell shows it (a null image for none).
+    QImage ItemImage(int index) const;
     // The drawing area (without the scroll bar) and the cell size.
     QRect ClientRect() const;
     int CellSize() const;
@@ -88,6 +100,9 @@ private:
     void ScrollTo(int nFirst);
     void LayoutBar();
     QRect CellRect(int slot) const;
+    // Calls `visit(slot, index)` for the items from the first one drawn on, in drawing order,
+    // until it answers false or the items end.
+    void ForEachShown(const std::function<bool(int slot, int index)>& visit) const;
 
     std::vector<std::unique_ptr<Item>> m_items;       // by index
     std::array<std::vector<int>, kBuckets> m_buckets; // each chain, newest first
@@ -98,6 +113,8 @@ private:
     int m_nFirstItem = 0;
     int m_nLastDrawnFirst = 0;
     QScrollBar* m_pBar = nullptr;
+    // The pictures of the cells drawn last, kept while they stay on screen.
+    std::vector<std::pair<Picture, QImage>> m_shown;
 };
 
 } // namespace uikit
