@@ -101,8 +101,8 @@ void CTexturingCommands::OnAssignTexture() {
         return;
     const CZorTextureList* list = GetTextureList();
     const std::uint32_t id = list && list->m_pCurrent ? list->m_pCurrent->m_dwId : 0;
-    AssignPlanarTexture(*Scene(), id);
-    Edited(CLevelDocument::EditContent);
+    // A refused assignment (told by the scene) leaves the level as it was.
+    Edited(AssignPlanarTexture(*Scene(), id) ? CLevelDocument::EditContent : CLevelDocument::EditDisplay);
 }
 
 // Shift and scale share their dialog; Cancel changes nothing and leaves the level unmodified.
@@ -119,7 +119,7 @@ void CTexturingCommands::RunUVDialog(bool scale) {
         return;
     const CoordinateEdit edit = scale ? ScaleSelectedUV(*Scene(), dialog.m_fU, dialog.m_fV)
                                       : ShiftSelectedUV(*Scene(), dialog.m_fU, dialog.m_fV);
-    Edited(CLevelDocument::EditContent);
+    Edited(edit.polygons ? CLevelDocument::EditContent : CLevelDocument::EditDisplay);
     TellPairsKept(edit.pairsKept, scale ? "Scale UV" : "Shift UV");
 }
 
@@ -153,7 +153,7 @@ void CTexturingCommands::OnRotateUV() {
         return;
     const CoordinateEdit edit = RotateSelectedUV(*Scene(), dialog.m_fCentreU, dialog.m_fCentreV,
                                                  dialog.m_fAngle, dialog.m_nDirection);
-    Edited(CLevelDocument::EditContent);
+    Edited(edit.polygons ? CLevelDocument::EditContent : CLevelDocument::EditDisplay);
     TellPairsKept(edit.pairsKept, "Rotate UV Coordinates");
 }
 

@@ -9,6 +9,7 @@
 #include <platform/RegularFile.h>
 #include <platform/WaitCursor.h>
 #include <scene/SceneProfile.h>
+#include <scene/level/CoordinateSetLimit.h>
 #include <scene/level/LevelFile.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/UndrawableNumbers.h>
@@ -208,6 +209,12 @@ bool CLevelDocument::OpenModule(const std::string& path) {
     if (!undrawable.empty()) {
         OutputDebugStringA(("Quillmere: " + path + ": " + undrawable + "\n").c_str());
         AfxMessageBox(undrawable, MB_OK);
+    }
+    // A shape whose sets a level cannot number came from another tool: shown, never written.
+    const std::string pastSets = scene::DescribeShapesPastCoordinateSets(*m_pScene);
+    if (!pastSets.empty()) {
+        OutputDebugStringA(("Quillmere: " + path + ": " + pastSets + "\n").c_str());
+        AfxMessageBox(pastSets, MB_OK);
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include <platform/DebugOutput.h>
 #include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>
+#include <scene/UvSetChain.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTextureList.h>
 
@@ -30,6 +31,9 @@ void readShape(RIFITEM* item, CZorTextureList& textures) {
                                        shape.m_RemapTable.data(), shape.m_RemapTable.size());
     shape.RemapTextureIds();
     shape.LinkTextures(&textures);
+    // A shape whose texture coordinate sets a face record cannot number is rightly not written.
+    if (shape.CountCoordinateSets() > CUvSetChain::kMaxSets)
+        return;
     scenetest::Tree written(shape.Write(false));
     if (!written)
         std::abort();

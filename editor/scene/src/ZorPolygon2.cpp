@@ -175,13 +175,7 @@ bool CZorPolygon2::InitFromShapePolygon(CZorShape* shape, std::uint32_t faceNumb
     return true;
 }
 
-void CZorPolygon2::WriteFace(std::uint8_t out[36], CUvSetChain& sets, CDataBuffer* animation) const {
-    std::uint32_t words[5] = {kNoVertex, kNoVertex, kNoVertex, kNoVertex, kNoVertex};
-    if (m_nVertexCount == 0)
-        std::memcpy(words, m_dwRawFaceWords, sizeof words);
-    for (std::uint32_t i = 0; i < m_nVertexCount && i < 5; ++i)
-        words[i] = m_Indices[i];
-
+std::uint32_t CZorPolygon2::AddCoordinateSet(CUvSetChain& sets) const {
     InlineVector<float, 8> pairs(std::size_t(m_nVertexCount) * 2);
     for (std::uint32_t i = 0; i < m_nVertexCount; ++i) {
         if (m_bTexelCoords) {
@@ -198,7 +192,17 @@ void CZorPolygon2::WriteFace(std::uint8_t out[36], CUvSetChain& sets, CDataBuffe
             if (sameBits(m_TexCoords[i], read->normalised[i]))
                 pairs[i] = read->texels[i];
     }
-    const std::uint32_t set = sets.Add(pairs.data(), pairs.size());
+    return sets.Add(pairs.data(), pairs.size());
+}
+
+void CZorPolygon2::WriteFace(std::uint8_t out[36], CUvSetChain& sets, CDataBuffer* animation) const {
+    std::uint32_t words[5] = {kNoVertex, kNoVertex, kNoVertex, kNoVertex, kNoVertex};
+    if (m_nVertexCount == 0)
+        std::memcpy(words, m_dwRawFaceWords, sizeof words);
+    for (std::uint32_t i = 0; i < m_nVertexCount && i < 5; ++i)
+        words[i] = m_Indices[i];
+    // The shape's writer refuses a shape whose sets pass what these 16 bits number.
+    const std::uint32_t set = AddCoordinateSet(sets);
 
     platform::storeU32le(out, m_dwType);
     platform::storeU32le(out + 4, m_nIndex);
@@ -472,6 +476,51 @@ void CZorPolygon2::FlipNormal() {
     }
     if (m_nVertexCount >= 3)
         std::swap(m_Indices[0], m_Indices[2]);
+}
+
+CZorPolygon2::TexturingState CZorPolygon2::SaveTexturing() const {
+    TexturingState state;
+    state.texWidth = m_nTexWidth;
+    state.texHeight = m_nTexHeight;
+    state.textureId = m_nTextureId;
+    state.flags = m_dwFlags;
+    state.texCoords = m_TexCoords;
+    state.texelCoords = m_bTexelCoords;
+    state.framesAtReadSize = m_bFramesAtReadSize;
+    state.frameWidth = m_nFrameWidth;
+    state.frameHeight = m_nFrameHeight;
+    if (m_pReadTexels)
+        state.readTexels = std::make_unique<ReadTexels>(*m_pReadTexels);
+    for (std::uint32_t s = 0; IsAnimated() && s < m_dwSequenceCount; ++s)
+        for (std::uint32_t f = 0; f < m_pSequences[s].dwFrameCount; ++f) {
+            const TEXANIMFRAME& frame = m_pSequences[s].pFrames[f];
+            state.frameTextures.push_back(frame.dwTextureId);
+            for (const auto& pair : frame.uv)
+                state.frameCoords.insert(state.frameCoords.end(), pair, pair + 2);
+        }
+    return state;
+}
+
+void CZorPolygon2::RestoreTexturing(const TexturingState& state) {
+    m_nTexWidth = state.texWidth;
+    m_nTexHeight = state.texHeight;
+    m_nTextureId = state.textureId;
+    m_dwFlags = state.flags;
+    m_TexCoords = state.texCoords;
+    m_bTexelCoords = state.texelCoords;
+    m_bFramesAtReadSize = state.framesAtReadSize;
+    m_nFrameWidth = state.frameWidth;
+    m_nFrameHeight = state.frameHeight;
+    m_pReadTexels.reset(state.readTexels ? new ReadTexels(*state.readTexels) : nullptr);
+    // An edit changes the frames' textures and pairs, never how many there are.
+    std::size_t k = 0;
+    for (std::uint32_t s = 0; IsAnimated() && s < m_dwSequenceCount; ++s)
+        for (std::uint32_t f = 0; f < m_pSequences[s].dwFrameCount && k < state.frameTextures.size();
+             ++f, ++k) {
+            TEXANIMFRAME& frame = m_pSequences[s].pFrames[f];
+            frame.dwTextureId = state.frameTextures[k];
+            std::memcpy(frame.uv, state.frameCoords.data() + k * 12, sizeof frame.uv);
+        }
 }
 
 void CZorPolygon2::SetTexture(std::uint32_t id, const CZorTextureList* textures) {

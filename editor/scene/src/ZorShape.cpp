@@ -474,6 +474,13 @@ bool CZorShape::ReadChunks(RIFITEM* item, bool isSubShape) {
     return true;
 }
 
+std::uint32_t CZorShape::CountCoordinateSets() const {
+    CUvSetChain sets;
+    for (const CZorPolygon2* p = m_pPolygons; p; p = p->m_pNext)
+        p->AddCoordinateSet(sets);
+    return sets.Count();
+}
+
 RIFITEM* CZorShape::Write(bool isSubShape) {
     return WriteTree(isSubShape, true);
 }
@@ -522,6 +529,15 @@ RIFITEM* CZorShape::WriteTree(bool isSubShape, bool payloads) {
         p->WriteFace(face, sets, &animation);
         platform::storeU32le(face + 4, written);
         polys.bytes(face, 36);
+    }
+    // Past 65,536 sets the face records' numbers would wrap and polygons would reopen on the
+    // coordinates of others: such a shape is not written at all.
+    if (sets.Count() > CUvSetChain::kMaxSets) {
+        OutputDebugStringA(("Shape " + std::to_string(m_dwShapeId) + ": " + std::to_string(sets.Count()) +
+                            " texture coordinate sets, more than a face record can number; not written.\n")
+                               .c_str());
+        scene::DeleteItem(folder);
+        return nullptr;
     }
 
     platform::ByteWriter centre;

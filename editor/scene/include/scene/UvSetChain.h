@@ -9,6 +9,9 @@
 // texels); a set bit-for-bit equal to one already there is shared.
 class CUvSetChain {
 public:
+    // A face record numbers its set in 16 bits: a shape holds at most this many sets.
+    static constexpr std::uint32_t kMaxSets = 0x10000;
+
     // The number of the set equal to `pairs` (u, v, u, v, ...), appending it when new.
     std::uint32_t Add(const std::vector<float>& pairs);
     std::uint32_t Add(const float* pairs, std::size_t count);

@@ -73,6 +73,9 @@ public:
     // Writes the 36-byte face record (normal number left to the caller), adds the texture
     // coordinate set to `sets`, and appends the TEXTANIM record when animated.
     void WriteFace(std::uint8_t out[36], CUvSetChain& sets, CDataBuffer* animation) const;
+    // Adds the texture coordinate set the writer gives this polygon (its pairs in texels, as
+    // WriteFace writes them) to `sets` and returns its number: how a shape's sets are counted.
+    std::uint32_t AddCoordinateSet(CUvSetChain& sets) const;
     // Merges the triangle `other` (which shares an edge with this triangle) into this one.
     bool MergeCoplanar(CZorPolygon2* other);
     void FlipNormal();
@@ -119,6 +122,12 @@ public:
     std::uint8_t m_bSelected = 0;
     std::uint32_t m_dwAnimClock = 0;
 
+    // What a texturing edit may change in the polygon (see TexturingState below): taken before
+    // an edit, given back when the edit is refused, so that nothing of it remains.
+    struct TexturingState;
+    TexturingState SaveTexturing() const;
+    void RestoreTexturing(const TexturingState& state);
+
 private:
     // True while the coordinates are the texels of the file, not yet normalised to a texture:
     // they are then written back exactly as read.
@@ -143,4 +152,22 @@ private:
     // The five vertex words of a face record that had neither terminator (no vertices): they
     // are carried back unchanged.
     std::uint32_t m_dwRawFaceWords[5] = {0, 0, 0, 0, 0};
+
+public:
+    // The texture, the size it is written with, the coordinates in whatever form they are held
+    // (texels of the file or normalised), the flags, and the texture and pairs of every frame.
+    struct TexturingState {
+        std::int32_t texWidth = 128;
+        std::int32_t texHeight = 128;
+        std::uint32_t textureId = 0;
+        std::uint32_t flags = 0;
+        InlineVector<float, 8> texCoords;
+        bool texelCoords = false;
+        bool framesAtReadSize = false;
+        std::int32_t frameWidth = 128;
+        std::int32_t frameHeight = 128;
+        std::unique_ptr<ReadTexels> readTexels;
+        std::vector<std::uint32_t> frameTextures; // every frame of every sequence, in order
+        std::vector<float> frameCoords;           // their pairs, 12 floats a frame
+    };
 };

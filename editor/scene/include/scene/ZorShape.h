@@ -63,6 +63,10 @@ public:
     bool HasBmpList() const { return !m_BmpList.empty(); }
     const std::vector<std::uint8_t>& BmpList() const { return m_BmpList; }
     std::uint32_t CountPolygons() const;
+    // The texture coordinate sets Write gives this shape (its own polygons, not its
+    // sub-shapes'): equal sets counted once, as the writer shares them. Write refuses a shape
+    // holding more than CUvSetChain::kMaxSets.
+    std::uint32_t CountCoordinateSets() const;
 
     IDirect3DDevice7* m_pDevice = nullptr;
     std::uint32_t m_dwShapeId = 0;

@@ -20,6 +20,7 @@
 #include <platform/SoundSystem.h>
 #include <scene/SceneMessage.h>
 #include <scene/TextureImages.h>
+#include <scene/level/CoordinateSetLimit.h>
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
 #include <string>
@@ -218,7 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CZorSceneLoader loader(nullptr, sound);
     std::unique_ptr<CZorScene2> scene(loader.LoadRIF(level.data(), level.size()));
-    if (scene) {
+    // A shape whose texture coordinate sets a level cannot number is rightly refused by the save.
+    if (scene && scene::CoordinateSetSaveRefusal(*scene).empty()) {
         RIFITEM* tree = scene->BuildRifTree();
         if (!tree)
             std::abort();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <scene/level/CoordinateSetLimit.h>
 #include <scene/level/LevelFile.h>
 #include <scene/level/UndrawableNumbers.h>
 #include <scene/level/ZorObject2.h>
@@ -72,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Told once, in a message of bounded size, whatever the level holds.
     if (told.empty() != undrawable.empty() || told.size() > scene::kLongestUndrawableMessage)
         std::abort();
+    // A shape whose texture coordinate sets a level cannot number is rightly refused by the save.
+    if (!scene::CoordinateSetSaveRefusal(*scene).empty())
+        return 0;
     std::vector<std::uint8_t> first = Save(*scene);
     std::unique_ptr<CZorScene2> again(loader.LoadRIF(first.data(), first.size()));
     if (!again || CountChain(again->m_pModules) != CountChain(scene->m_pModules) ||

@@ -5,6 +5,7 @@
 #include <packwell/RifCodec.h>
 #include <platform/ByteReader.h>
 #include <platform/RegularFile.h>
+#include <scene/level/CoordinateSetLimit.h>
 #include <scene/level/LevelFile.h>
 #include <scene/level/WorldVertexLimit.h>
 #include <scene/level/ZorScene2.h>
@@ -166,6 +167,13 @@ bool SaveLevelFile(CZorScene2& scene, const std::string& path, std::string* caus
     if (cause)
         cause->clear();
     errno = 0;
+    // The writer would refuse such a shape as well, without a word on which one: said here,
+    // before anything is written.
+    if (std::string refusal = CoordinateSetSaveRefusal(scene); !refusal.empty()) {
+        if (cause)
+            *cause = std::move(refusal);
+        return false;
+    }
     if (scene.SaveRIF(path))
         return true;
     if (cause && errno != 0)

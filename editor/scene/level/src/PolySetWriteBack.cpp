@@ -7,6 +7,7 @@
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
+#include <scene/level/CoordinateSetGuard.h>
 #include <scene/level/PolySetWriteBack.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
@@ -150,6 +151,7 @@ PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set) {
     if (!PairUp(set, scene.m_pObjects, scene.m_pModules, targets))
         return result;
     result.matched = true;
+    CoordinateSetGuard sets(scene);
     // The studio's new textures are looked up in the game folder, which is read once for them all.
     const platform::PathLookupBatch lookups;
     std::unordered_map<const CZorPolygon2*, PolygonTexturing> before;
@@ -162,6 +164,11 @@ PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set) {
         WriteFieldEdits(*target.record, before.at(target.polygon), *target.polygon);
     for (const Target& target : targets)
         WriteTextureEdit(scene, *target.record, before.at(target.polygon), *target.polygon, result);
+    if (!sets.Keep("Texture Polygons")) { // every polygon and the list as they were, drawn as they were
+        result.texturesAdded = result.texturesRefused = 0;
+        result.coordinateSetsRefused = true;
+        return result;
+    }
     std::unordered_set<const CZorPolygon2*> changed;
     for (const auto& [polygon, was] : before)
         if (!(PolygonTexturing::Of(*polygon) == was))

@@ -7,6 +7,7 @@
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
+#include <scene/level/CoordinateSetGuard.h>
 #include <scene/level/SceneTexturing.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
@@ -70,12 +71,14 @@ D3DXMATRIX WorldMatrixOf(const CZorObject2& object) {
 }
 
 D3DXVECTOR3 WorldVertex(const SelectedPolygon& p, std::uint32_t i, const D3DXMATRIX& world) {
-    const std::vector<float>& v =
-        p.polygon->m_pShape ? p.polygon->m_pShape->m_Vertices : std::vector<float>{};
+    // Read in place: the shape's vertices are never copied per corner.
+    const CZorShape* shape = p.polygon->m_pShape;
     const std::size_t index = p.polygon->m_Indices[i];
     D3DXVECTOR3 local(0, 0, 0);
-    if (index * 3 + 2 < v.size())
-        local = D3DXVECTOR3(v[index * 3], v[index * 3 + 1], v[index * 3 + 2]);
+    if (shape && index * 3 + 2 < shape->m_Vertices.size()) {
+        const float* v = shape->m_Vertices.data() + index * 3;
+        local = D3DXVECTOR3(v[0], v[1], v[2]);
+    }
     D3DXVECTOR3 out;
     D3DXVec3TransformCoord(&out, &local, &world);
     return out;
@@ -113,9 +116,10 @@ void NormaliseCoordinates(CZorPolygon2& polygon) {
         polygon.LinkTextureSize(polygon.m_nTexWidth, polygon.m_nTexHeight);
 }
 
-template <class Op> CoordinateEdit ForEachCoordinate(CZorScene2& scene, Op op) {
+template <class Op> CoordinateEdit ForEachCoordinate(CZorScene2& scene, const char* caption, Op op) {
     BusyScope busy(scene);
     const auto polygons = SelectedPolygons(scene);
+    CoordinateSetGuard sets(scene);
     for (const auto& p : polygons)
         NormaliseCoordinates(*p.polygon);
     // A pair the operation would make no finite number of (a scale past the largest float, a
@@ -137,6 +141,8 @@ template <class Op> CoordinateEdit ForEachCoordinate(CZorScene2& scene, Op op) {
             }
         }
     RebuildOwners(polygons);
+    if (!sets.Keep(caption))
+        return {};
     edit.polygons = static_cast<std::uint32_t>(polygons.size());
     return edit;
 }
@@ -148,6 +154,7 @@ std::uint32_t AssignPlanarTexture(CZorScene2& scene, std::uint32_t textureId) {
     const auto polygons = SelectedPolygons(scene);
     if (polygons.empty())
         return 0;
+    CoordinateSetGuard sets(scene);
     std::vector<std::vector<D3DXVECTOR3>> world(polygons.size());
     for (std::size_t k = 0; k < polygons.size(); ++k) {
         polygons[k].polygon->SetTexture(textureId, scene.m_pTextures);
@@ -194,18 +201,20 @@ std::uint32_t AssignPlanarTexture(CZorScene2& scene, std::uint32_t textureId) {
             polygon.m_TexCoords.assign(coords.begin(), coords.end());
     }
     RebuildOwners(polygons);
+    if (!sets.Keep("Assign Texture"))
+        return 0;
     return static_cast<std::uint32_t>(polygons.size());
 }
 
 CoordinateEdit ShiftSelectedUV(CZorScene2& scene, float du, float dv) {
-    return ForEachCoordinate(scene, [&](float& u, float& v) {
+    return ForEachCoordinate(scene, "Shift UV", [&](float& u, float& v) {
         u += du;
         v += dv;
     });
 }
 
 CoordinateEdit ScaleSelectedUV(CZorScene2& scene, float su, float sv) {
-    return ForEachCoordinate(scene, [&](float& u, float& v) {
+    return ForEachCoordinate(scene, "Scale UV", [&](float& u, float& v) {
         u *= su;
         v *= sv;
     });
@@ -218,7 +227,7 @@ CoordinateEdit RotateSelectedUV(CZorScene2& scene, float cu, float cv, float deg
     const D3DXVECTOR3 centre(cu, cv, 0);
     D3DXMATRIX m;
     D3DXMatrixTransformation(&m, nullptr, nullptr, nullptr, &centre, &q, nullptr);
-    return ForEachCoordinate(scene, [&](float& u, float& v) {
+    return ForEachCoordinate(scene, "Rotate UV Coordinates", [&](float& u, float& v) {
         const D3DXVECTOR2 in(u, v);
         D3DXVECTOR2 out;
         D3DXVec2TransformCoord(&out, &in, &m);

@@ -16,12 +16,14 @@
 #include <scene/SceneMessage.h>
 #include <scene/TextureFit.h>
 #include <scene/TextureImages.h>
+#include <scene/UvSetChain.h>
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
 #include <scene/items/LightSet.h>
 #include <scene/items/ZorPlacedObjectLight2.h>
+#include <scene/level/CoordinateSetLimit.h>
 #include <scene/level/LevelFile.h>
 #include <scene/level/PlacementChecks.h>
 #include <scene/level/UndrawableNumbers.h>
@@ -39,11 +41,18 @@ constexpr std::uint32_t kPlacedObjectFlags = 0xBC00;
 constexpr float kImportHeight = 2000.0f;
 constexpr UINT kMessageWarning = 0x30; // the exclamation icon of a message box
 
+// Why a merge or an import leaves out the objects whose shapes pass the sets a level can number.
+std::string TooManySetsReason(const char* left) {
+    return std::string("These objects were not ") + left + ": their shapes would hold more than " +
+           std::to_string(CUvSetChain::kMaxSets) +
+           " texture coordinate sets, more than a level file can number in one shape:";
+}
+
 // One warning naming what an import or a merge left out, after the sentence that says why.
-void TellRefused(const char* why, const std::vector<std::string>& names) {
+void TellRefused(const std::string& why, const std::vector<std::string>& names) {
     if (names.empty())
         return;
-    const std::string text = std::string(why) + "\r\n\r\n" + scene::NameList(names);
+    const std::string text = why + "\r\n\r\n" + scene::NameList(names);
     SceneMessageBox(text.c_str(), "Quillmere", kMessageWarning);
 }
 
@@ -357,6 +366,8 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
     std::unordered_map<std::uint32_t, CZorShape*> shapes;
     std::vector<CZorShape*>& mergedShapes = pending.shapes;
     std::unordered_set<std::uint32_t> refusedShapes;
+    std::unordered_set<std::uint32_t> tooManySets; // of those, shapes a level cannot number the sets of
+    std::vector<std::string> refusedForSets;       // the objects placing them
     for (RIFITEM* item : scene::FindChildren(root, "REBSHAPE")) {
         const std::uint32_t id = ShapeIdOf(item);
         if (!usedShapes.count(id) || shapes.count(id) || refusedShapes.count(id))
@@ -366,6 +377,11 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
             continue;
         if (!scene::ShapeNumbersFit(*read)) {
             refusedShapes.insert(id);
+            continue;
+        }
+        if (!scene::CoordinateSetsFit(*read)) {
+            refusedShapes.insert(id);
+            tooManySets.insert(id);
             continue;
         }
         mergedShapes.push_back(read.get());
@@ -385,7 +401,8 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
                 if (faults.empty())
                     return false;
             }
-            refused.push_back(ObjectNameOf(*object));
+            (tooManySets.count(object->m_dwShapeId) ? refusedForSets : refused)
+                .push_back(ObjectNameOf(*object));
             if (const auto it = byOldId.find(object->m_dwObjectId);
                 it != byOldId.end() && it->second == object)
                 byOldId.erase(it);
@@ -423,6 +440,7 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
     TellRefused("These objects were not merged: they hold numbers that are not finite, or "
                 "coordinates outside -2147483648 to 2147483647:",
                 refused);
+    TellRefused(TooManySetsReason("merged"), refusedForSets);
 
     // The level with the merged objects must stay within what a level may hold.
     {
@@ -563,6 +581,8 @@ bool CZorScene2::ImportMeshes(IMPORTSCENE* scene, IMPORTMESH* reference, bool as
     std::uint32_t& count = asModules ? m_nModules : m_nObjects;
     CZorObject2*& chain = asModules ? m_pModules : m_pObjects;
     std::vector<std::string> refused;
+    std::vector<std::string>
+        refusedForSets; // meshes of more distinct texture coordinates than a shape can number
     for (DWORD m = 0; m < scene->meshCount; ++m) {
         IMPORTMESH* mesh = &scene->meshes[m];
         if (skipReference && mesh == reference)
@@ -591,10 +611,16 @@ bool CZorScene2::ImportMeshes(IMPORTSCENE* scene, IMPORTMESH* reference, bool as
             delete shape;
             continue;
         }
-        taken.insert(id);
-        ++count;
         // The polygons' texture (0) may be one the level lists: they take its size.
         shape->LinkTextures(m_pTextures);
+        if (!scene::CoordinateSetsFit(*shape)) {
+            refusedForSets.push_back(mesh->name ? mesh->name : "");
+            delete object;
+            delete shape;
+            continue;
+        }
+        taken.insert(id);
+        ++count;
         shape->m_pNext = m_pShapes;
         if (m_pShapes)
             m_pShapes->m_pPrev = shape;
@@ -609,6 +635,7 @@ bool CZorScene2::ImportMeshes(IMPORTSCENE* scene, IMPORTMESH* reference, bool as
     TellRefused("These objects were not imported: they hold numbers that are not finite, or "
                 "coordinates outside -2147483648 to 2147483647 once scaled:",
                 refused);
+    TellRefused(TooManySetsReason("imported"), refusedForSets);
     RebuildVisibilitySpheres();
     return true;
 }

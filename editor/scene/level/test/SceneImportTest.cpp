@@ -2,6 +2,7 @@
 // lights), and objects of one level merged into another whose identifiers run 1 to 10, then
 // saved, reloaded and compared.
 
+#include "SceneMessages.h"
 #include "SceneTestSupport.h"
 #include "SelectionTestSupport.h"
 
@@ -91,33 +92,7 @@ std::map<std::string, std::uint32_t> IdsByName(const CZorObject2* chain) {
     return ids;
 }
 
-// The texts of the scene's message boxes while it lives.
-class SceneMessages {
-public:
-    SceneMessages() {
-        m_previous = SetSceneMessageHook(
-            [](void* context, const char* text, const char*, UINT) -> int {
-                static_cast<std::vector<std::string>*>(context)->push_back(text);
-                return 1; // OK
-            },
-            &m_texts);
-    }
-    ~SceneMessages() { SetSceneMessageHook(m_previous); }
-    const std::vector<std::string>& texts() const { return m_texts; }
-    // The one text that starts with `start`, or "" (with a failure) when there is not exactly one.
-    std::string One(const std::string& start) const {
-        std::vector<std::string> found;
-        for (const std::string& text : m_texts)
-            if (text.rfind(start, 0) == 0)
-                found.push_back(text);
-        EXPECT_EQ(found.size(), 1u) << start;
-        return found.size() == 1 ? found.front() : std::string();
-    }
-
-private:
-    std::vector<std::string> m_texts;
-    SceneMessageHook m_previous = nullptr;
-};
+using leveltest::SceneMessages;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();

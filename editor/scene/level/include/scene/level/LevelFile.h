@@ -102,9 +102,11 @@ LevelRead ReadLevelFile(const std::string& path, IDirect3DDevice7* device = null
                         IDirectSound* sound = nullptr, LevelPictures pictures = LevelPictures::Load);
 
 // Writes the scene, compressed, through a temporary file that replaces the old one only once it
-// is complete. False when the scene declined (no textures, and the designer said no) or the
-// file could not be written; then `cause` (may be NULL) holds the system's error text ("No space
-// left on device"), or "" when the failure had no system cause.
+// is complete. False when the scene declined (no textures, and the designer said no), when a
+// shape holds more texture coordinate sets than a level can number (scene/level/
+// CoordinateSetLimit.h: nothing is written), or the file could not be written; then `cause` (may
+// be NULL) holds why: the shapes past the limit, the system's error text ("No space left on
+// device"), or "" when the failure had no system cause.
 bool SaveLevelFile(CZorScene2& scene, const std::string& path, std::string* cause = nullptr);
 
 } // namespace scene

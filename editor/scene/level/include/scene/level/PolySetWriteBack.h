@@ -16,6 +16,9 @@ struct PolySetWriteBack {
     // Polygons not given the image their copy chose: in texels of its picture their
     // coordinates would pass the largest float (scene/TextureFit.h).
     std::size_t texturesRefused = 0;
+    // Nothing was written: a shape would have held more texture coordinate sets than a level
+    // can number (CoordinateSetGuard, which told the designer).
+    bool coordinateSetsRefused = false;
 };
 
 // Writes each record's texture coordinates, its transparent, double-sided and invisible flags
@@ -26,7 +29,8 @@ struct PolySetWriteBack {
 // field by field (each coordinate, each flag, the image), and the copies left as they were
 // change nothing; where two copies changed the same field, the later copy's value stands. A
 // coordinate or image that would make the polygon's texels overflow a float is not written; the
-// images are counted, for the caller to tell.
+// images are counted, for the caller to tell. A write-back that would give a shape more texture
+// coordinate sets than a level can number is refused as a whole.
 PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set);
 
 // The texture-list name of an image name: a leading "graphics\" (any case) is dropped, since

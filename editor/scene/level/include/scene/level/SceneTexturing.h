@@ -14,7 +14,9 @@ class CZorScene2;
 
 // Planar mapping of every selected polygon that has an owner: the polygons take `textureId`,
 // and their coordinates span 0 to 1 over the plane of the first polygon. A selection of zero
-// extent along an axis gives 0 on that axis.
+// extent along an axis gives 0 on that axis. This and the shift, scale and rotation below are
+// refused as a whole, returning 0 polygons and telling why in a scene message, when they would
+// give a shape more texture coordinate sets than a level can number (CoordinateSetGuard).
 std::uint32_t AssignPlanarTexture(CZorScene2& scene, std::uint32_t textureId);
 // What a shift, scale or rotation did: the polygons it went over, and the (u, v) pairs it left
 // as they were because the result would be no finite number, or no finite number of texels of
