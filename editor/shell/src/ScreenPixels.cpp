@@ -8,13 +8,15 @@
 
 namespace shell {
 
-long CountScreenPixels(std::uint32_t rgb) {
+QImage GrabScreen() {
     QApplication::processEvents();
     QApplication::processEvents();
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return 0;
-    const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    return screen ? screen->grabWindow(0).toImage() : QImage();
+}
+
+long CountScreenPixels(std::uint32_t rgb) {
+    const QImage shot = GrabScreen().convertToFormat(QImage::Format_RGB32);
     const QRgb wanted = 0xFF000000u | (rgb & 0xFFFFFFu);
     long count = 0;
     for (int y = 0; y < shot.height(); ++y) {

@@ -118,7 +118,8 @@ bool ScriptedDialogSteps::Queue(const std::string& step, std::string* error) {
         ok = words.size() == 3 && IsNumber(words[2]);
     else if (verb == "expect-checked")
         ok = words.size() == 3 && (words[2] == "0" || words[2] == "1");
-    else if (verb == "screenshot" || verb == "screenshot-pages" || verb == "count-screen-pixels")
+    else if (verb == "screenshot" || verb == "screenshot-screen" || verb == "screenshot-pages" ||
+             verb == "count-screen-pixels")
         ok = words.size() == 2;
     else if (verb == "page")
         ok = words.size() >= 2;
@@ -172,8 +173,8 @@ bool ScriptedDialogSteps::RunStep(QDialog& dialog, const std::vector<std::string
         m_log("dialog-end", words[1]);
         return true;
     }
-    if (verb == "screenshot") {
-        const QImage shot = dialog.grab().toImage();
+    if (verb == "screenshot" || verb == "screenshot-screen") {
+        const QImage shot = verb == "screenshot" ? dialog.grab().toImage() : GrabScreen();
         const bool saved = SavePng(shot, words[1]);
         m_log(saved ? "screenshot" : "FAIL", saved ? words[1] : "cannot save the screenshot " + words[1]);
         return saved;

@@ -1,9 +1,7 @@
 #include <QApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -451,10 +449,7 @@ bool RunInputStep(ScriptContext& c, const std::string& verb, const std::string& 
         c.log("screen-pixels", rest + " " + std::to_string(count));
         ok = true;
     } else if (verb == "screenshot-screen") {
-        QApplication::processEvents();
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const QImage shot = screen ? screen->grabWindow(0).toImage() : QImage();
-        ok = SavePng(shot, rest);
+        ok = SavePng(GrabScreen(), rest);
         if (ok)
             c.log("screenshot", rest);
         else

@@ -405,10 +405,15 @@ void CSceneView::InstallPresentCallback() {
     if (!m_pContext)
         return;
     platform::gfx::setPresentCallback(m_pContext, [this](const QImage& image) { ShowPresented(image); });
-    // A new gamma ramp (the gamma dialog's sliders) shows at once: the panes are drawn and
-    // presented again, with what is drawn over them after the present. In game mode the next
-    // frame shows it.
+    // A new gamma ramp (the gamma dialog's sliders, its Cancel) shows at once. The panes are
+    // drawn and presented again, with what is drawn over them after the present. A game frame
+    // is whole on the front buffer (its overlay is drawn before the present) and no new one
+    // comes while a modal dialog holds the idle loop: the last one is presented again.
     platform::gfx::setGammaCallback(m_pContext, [this] {
+        if (m_bGameMode) {
+            platform::gfx::presentAgain(m_pContext);
+            return;
+        }
         m_bShowOnly = false;
         update();
     });

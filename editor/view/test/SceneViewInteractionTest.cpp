@@ -734,6 +734,66 @@ TEST_F(InteractionTest, TheGammaKeyOpensTheGammaDialogOverTheGameAndGivesTheInpu
         EXPECT_EQ(editor.red[i], WORD(i * 257));
 }
 
+// The game frame shows each slider move of either gamma dialog at once, with no new frame
+// drawn (a modal dialog holds the idle loop), and Cancel brings back the picture shown before.
+// The frame is the back colour (grey 128) with the overlay's lines; the point read is clear
+// of them.
+TEST_F(InteractionTest, TheGameFrameFollowsTheGammaSlidersAndCancelBringsItBack) {
+    platform::ui::setMessageHandler(view.get(), [&](UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message == WM_USER_GAMMACLOSED)
+            view->ReacquireInput();
+        return 0;
+    });
+    SceneProfile().WriteProfileInt("RenderSettings", "BackColor", 0x808080);
+    view->OnFullscreenPreview();
+    ASSERT_TRUE(view->m_bGameMode);
+    view->OnIdleFrame();
+    auto shown = [this] {
+        const QImage image = view->displayedImage();
+        return image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFFu;
+    };
+    // Entering applied the stored gamma: every channel's exponent 1.25.
+    const WORD entered = SavedGamma{}.Ramp().green[128] >> 8;
+    const QRgb before = qRgb(entered, entered, entered) & 0xFFFFFFu;
+    ASSERT_EQ(shown(), before);
+    // Green pulled to the top of its range: its exponent 0.25.
+    const QRgb moved = (before & 0xFF00FFu) | QRgb(SavedGamma{0, -20, 0}.Ramp().green[128] >> 8) << 8;
+    ASSERT_NE(moved, before);
+
+    for (const bool modeless : {false, true}) {
+        SCOPED_TRACE(modeless ? "modeless" : "modal");
+        CGammaDlg* dialog = nullptr;
+        std::unique_ptr<CGammaDlg> modal;
+        if (modeless) {
+            Input().injectKey(DIK_E, true); // "Gamma Control"
+            view->OnIdleFrame();
+            Input().injectKey(DIK_E, false);
+            dialog = view->findChild<CGammaDlg*>();
+        } else {
+            modal = std::make_unique<CGammaDlg>(view.get(), view->m_pContext->GetFrontBuffer());
+            dialog = modal.get();
+        }
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(shown(), before);
+        dialog->Slider(CGammaDlg::IDC_GREEN)->setValue(-20);
+        EXPECT_EQ(shown(), moved) << std::hex << shown();
+        dialog->Slider(CGammaDlg::IDC_GREEN)->setValue(0);
+        EXPECT_EQ(shown(), before);
+        dialog->Slider(CGammaDlg::IDC_GREEN)->setValue(-20);
+        dialog->reject();
+        EXPECT_EQ(shown(), before) << std::hex << shown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
+        if (modeless)
+            EXPECT_EQ(view->findChild<CGammaDlg*>(), nullptr);
+        // The next frame keeps the ramps Cancel brought back.
+        view->OnIdleFrame();
+        EXPECT_EQ(shown(), before);
+    }
+    EXPECT_TRUE(view->m_bGameMode);
+    view->OnFullscreenPreview();
+}
+
 // Leaving game mode with the dialog up takes the dialog with it; its late closing message does
 // not grab the editor's mouse.
 TEST_F(InteractionTest, LeavingTheGameClosesItsGammaDialog) {

@@ -317,6 +317,11 @@ void setGammaCallback(ID3DUDirect3DContext* context, std::function<void()> callb
         static_cast<D3DUContext*>(context)->setGammaCallback(std::move(callback));
 }
 
+void presentAgain(ID3DUDirect3DContext* context) {
+    if (context)
+        static_cast<D3DUContext*>(context)->presentAgain();
+}
+
 QImage lastPresentedImage(ID3DUDirect3DContext* context) {
     return context ? static_cast<D3DUContext*>(context)->lastPresented() : QImage();
 }

@@ -42,6 +42,10 @@ public:
     bool valid() const { return m_front != nullptr; }
     void setPresentCallback(std::function<void(const QImage&)> cb) { m_callback = std::move(cb); }
     void setGammaCallback(std::function<void()> cb) { m_gammaCallback = std::move(cb); }
+    void presentAgain() {
+        if (m_front)
+            frontChanged();
+    }
     QImage lastPresented() const { return m_lastPresented; }
     bool fullScreen() const { return m_fullScreen; }
     HWND window() const { return m_window; }

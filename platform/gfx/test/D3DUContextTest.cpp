@@ -178,6 +178,22 @@ TEST(D3DUContextTest, ClearTextPresentGammaAndResize) {
     gamma->SetGammaRamp(0, &ramp);
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(presented, 4);
+    // An owner whose whole picture is on the front buffer has it presented again under the
+    // ramp it has now: the last frame (black), not what the back buffer holds since (green).
+    back = h.context->GetBackBuffer(0);
+    fx.dwFillColor = 0xFF00FF00;
+    back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+    back->Release();
+    platform::gfx::setGammaCallback(h.context, [&] { platform::gfx::presentAgain(h.context); });
+    DDGAMMARAMP plain;
+    for (int i = 0; i < 256; ++i)
+        plain.red[i] = plain.green[i] = plain.blue[i] = WORD(i * 257);
+    gamma->SetGammaRamp(0, &plain);
+    EXPECT_EQ(presented, 5);
+    EXPECT_TRUE(colourNear(platform::gfx::lastPresentedImage(h.context).pixel(5, 5), 0x000000, 0));
+    gamma->SetGammaRamp(0, &ramp);
+    EXPECT_EQ(presented, 6);
+    EXPECT_TRUE(colourNear(platform::gfx::lastPresentedImage(h.context).pixel(5, 5), 0xFF0000, 0));
     platform::gfx::setGammaCallback(h.context, {});
     gamma->Release();
     front->Release();

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QImage>
 #include <cstdint>
 
 namespace shell {
+
+// The screen as the display shows it, pending events (paints asked for) handled first; a null
+// image without a screen.
+QImage GrabScreen();
 
 // How many pixels of the screen, as the display shows them, have the colour 0xRRGGBB. Pending
 // events (paints asked for) are handled first. This reads what a person sees, not a window

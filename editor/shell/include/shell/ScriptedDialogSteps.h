@@ -13,6 +13,7 @@
 //   dialog expect-rows NAME COUNT     (the rows of a list or drop-down list)
 //   dialog count-screen-pixels RRGGBB (the screen's pixels of a colour, as shown, logged as
 //                                      "screen-pixels: RRGGBB N")
+//   dialog screenshot-screen FILE.png (the whole screen as shown, the dialog and what is below)
 //   dialog page LABEL|NUMBER          (a property sheet's tab or a page tree's item, as clicked)
 //   dialog screenshot-pages PREFIX    (every page in turn, PREFIX-NN-label.png)
 //   dialog end IDOK|IDCANCEL

@@ -1395,6 +1395,59 @@ S
   [[ ${grid[2]} == "$n" && ${opened[2]} -lt $((n / 20)) && ${moved[1]} -lt $((n / 20)) ]] ||
     fail "Cancel did not bring back the picture: grid ${grid[*]}, 6B ${opened[*]}, 356B6B ${moved[*]}"
   ;;
+game-gamma-live)
+  # View > Adjust Gamma over the game running in the view: the game view follows each slider
+  # move, though no new game frame comes while the dialog runs, and Cancel brings back what it
+  # showed. Read from the screen as shown. The game view's commonest colour is the commonest of
+  # the pixels that entering game mode changed; it is counted before the dialog, with green and
+  # blue dragged to their ends, and after Cancel.
+  if [[ -f "$QM_DEMO_GAME/levels/outpost.rif" ]]; then cp "$QM_DEMO_GAME/levels/outpost.rif" "$level"; fi
+  screen=1024x768 # four screenshots to read, at two thirds of the pixels
+  cat >"$work/s.txt" <<S
+$skinwright
+open $level
+screenshot-screen $work/editor.png
+command 32788
+expect-game-mode 1
+hold LSHIFT 3
+screenshot-screen $work/game.png
+dialog drag green 6 66 6 400
+dialog drag blue 6 66 6 400
+dialog screenshot-screen $work/dragged.png
+dialog end IDCANCEL
+command 32898
+screenshot-screen $work/cancelled.png
+expect-game-mode 1
+press ESCAPE
+expect-game-mode 0
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "dialog: Set Gamma"
+  has "dialog-drag: green"
+  has "dialog-drag: blue"
+  read -r colour counts < <(python3 - "$(dirname "$0")" "$work"/{editor,game,dragged,cancelled}.png <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from png_pixels import read_png
+editor, game, *shown = [[px(x, y) for y in range(h) for x in range(w)]
+                         for w, h, px in (read_png(path) for path in sys.argv[2:6])]
+changed = {}
+for was, now in zip(editor, game):
+    if now != was:
+        changed[now] = changed.get(now, 0) + 1
+colour = max(changed, key=changed.get)
+print('%02x%02x%02x' % colour, *[pixels.count(colour) for pixels in [game] + shown])
+PY
+  )
+  read -r before dragged cancelled <<<"$counts"
+  echo "game view's commonest colour $colour: $before before, $dragged dragged, $cancelled after Cancel"
+  [[ ${before:-0} -gt 20000 ]] || fail "the game view shows too few pixels of $colour to follow: $counts"
+  [[ $dragged -lt $((before / 20)) ]] || fail "the game view did not follow the sliders: $colour $counts"
+  d=$((cancelled - before))
+  [[ $((d < 0 ? -d : d)) -le $((before / 50)) ]] || fail "Cancel did not bring back the game view: $colour $counts"
+  ;;
 context-menu)
   cat >"$work/s.txt" <<S
 $skinwright

@@ -69,6 +69,10 @@ QM_GFX_API void setPresentCallback(ID3DUDirect3DContext* context,
 // Called when a gamma ramp is set on the context's front buffer, for the owner to present its
 // picture again under it; without a callback the last frame is presented again as it was.
 QM_GFX_API void setGammaCallback(ID3DUDirect3DContext* context, std::function<void()> callback);
+// The front buffer presented again under the ramp it has now, for an owner whose whole picture
+// is there (nothing drawn over it after the present) and whose ramp changed while it draws no
+// new frame.
+QM_GFX_API void presentAgain(ID3DUDirect3DContext* context);
 // The last presented frame; a null image before the first.
 QM_GFX_API QImage lastPresentedImage(ID3DUDirect3DContext* context);
 QM_GFX_API bool isFullScreenContext(ID3DUDirect3DContext* context);
