@@ -293,10 +293,12 @@ bool orientationFromDirection(const double d[3], D3DXMATRIX& m) {
     }
     const double up[3] = {dir[1] * right[2] - dir[2] * right[1], dir[2] * right[0] - dir[0] * right[2],
                           dir[0] * right[1] - dir[1] * right[0]};
+    // Adding 0 turns a -0 into 0, so that a direction along an axis gives the very numbers the
+    // level reads back.
     for (int row = 0; row < 3; ++row) {
-        m.m[row][0] = static_cast<float>(right[row]);
-        m.m[row][1] = static_cast<float>(up[row]);
-        m.m[row][2] = static_cast<float>(dir[row]);
+        m.m[row][0] = static_cast<float>(right[row] + 0.0);
+        m.m[row][1] = static_cast<float>(up[row] + 0.0);
+        m.m[row][2] = static_cast<float>(dir[row] + 0.0);
     }
     return true;
 }
@@ -336,8 +338,8 @@ bool ApplySceneSheet(const dialogs::CZorScenePropertySheet& sheet, CZorScene2& s
         // A coordinate left as shown keeps its fraction.
         if (general->m_nPosition[i] != items::TruncateToInt32(scene.m_vPlayerStart[i]))
             scene.m_vPlayerStart[i] = static_cast<float>(general->m_nPosition[i]);
-    // The orientation is rebuilt only from a direction the designer typed (the page refuses
-    // one of length 0); otherwise it stays as read, bit for bit.
+    // The orientation is rebuilt only from a direction the designer typed (the page takes one
+    // along an axis only, the kind a level keeps); otherwise it stays as read, bit for bit.
     if (general->m_bLookAtTyped)
         orientationFromDirection(general->m_dLookAt, scene.m_matPlayerStart);
     if (scene.m_pLightSet)

@@ -606,8 +606,9 @@ TEST_F(ObjectCommandsTest, MoveCameraToAPositionOrANamedItem) {
 }
 
 // A camera anywhere (started from a level's player start, or flown past the range) opens Goto
-// Position at the nearest whole numbers the dialog holds; cancelled, it stays where it was.
-TEST_F(ObjectCommandsTest, GotoPositionShowsACameraAnywhereAtTheNearestWholeNumber) {
+// Position at its coordinates cut toward zero to whole numbers, held to the range the dialog
+// takes (no number shows as 0); cancelled, it stays where it was.
+TEST_F(ObjectCommandsTest, GotoPositionShowsACameraAnywhereCutTowardZeroWithinTheDialogsRange) {
     for (const double value : hostile::Floats()) {
         SCOPED_TRACE(value);
         const float at = float(value);

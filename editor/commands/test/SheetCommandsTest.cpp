@@ -269,11 +269,14 @@ double Dot(const std::array<double, 3>& a, const std::array<double, 3>& b) {
 // The start's look-at through Scene > Settings, over stored orientations (identity, turned,
 // tilted and rolled, one whose column shows with fractions, one that is no number) and typed
 // directions. OK without touching the fields keeps the orientation bit for bit, so the saved
-// file is the file it was; a typed direction (the same direction longer, fractions, straight
-// up or down, tiny or huge numbers) gives a rotation: orthonormal, determinant +1, its third
-// column the typed direction and its up vector as near +Y as the direction allows. Typing
-// the direction shown again counts as untouched; 0, 0, 0 is refused on the page.
-TEST_F(ItemCommandsTest, SceneSheetWritesTheStartOrientationOnlyForATypedDirection) {
+// file is the file it was; typing the direction shown again counts as untouched. The level
+// keeps the orientation in whole numbers, so the page takes a direction along an axis only
+// (the same direction longer, with a fraction, tiny or huge, straight up or down): it gives a
+// rotation of whole numbers, orthonormal, determinant +1, its third column the typed direction
+// and its up vector as near +Y as the direction allows, which the level reads back as it is.
+// Any other direction, and 0, 0, 0, is refused on the page with a word of the directions a
+// level holds, and the orientation stays as it was.
+TEST_F(ItemCommandsTest, SceneSheetTakesALookAtAlongAnAxisOnlyAndKeepsTheOrientationOtherwise) {
     CZorScene2& scene = *this->scene();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Stored {
@@ -292,21 +295,25 @@ TEST_F(ItemCommandsTest, SceneSheetWritesTheStartOrientationOnlyForATypedDirecti
          {"0.699999988", "0", "0.699999988"}},
         {"no number", {{1, 0, nan}, {0, 1, nan}, {0, 0, nan}}, {"", "", ""}},
     };
+    enum Outcome { Untouched, Taken, Refused };
     struct Typed {
-        const char* xyz[3];       // nullptr: the fields are left alone
+        const char* xyz[3]; // nullptr: the fields are left alone
+        Outcome outcome;
         bool retypeShown = false; // the shown text typed over itself
     };
-    const Typed typed[] = {{{nullptr, nullptr, nullptr}},
-                           {{nullptr, nullptr, nullptr}, true},
-                           {{"0", "0", "5"}},
-                           {{"1", "0", "0"}},
-                           {{"0.7", "0", "0.7"}},
-                           {{"-1", "2.5", "-3"}},
-                           {{"0", "1", "0"}},
-                           {{"0", "-3", "0"}},
-                           {{"1e-30", "0", "-1e-30"}},
-                           {{"3e38", "-3e38", "3e38"}},
-                           {{"0", "0", "0"}}};
+    const Typed typed[] = {{{nullptr, nullptr, nullptr}, Untouched},
+                           {{nullptr, nullptr, nullptr}, Untouched, true},
+                           {{"0", "0", "5"}, Taken},
+                           {{"1", "0", "0"}, Taken},
+                           {{"-2.5", "0", "0"}, Taken},
+                           {{"-0", "0", "-1e-30"}, Taken},
+                           {{"0", "1", "0"}, Taken},
+                           {{"0", "-3e38", "0"}, Taken},
+                           {{"0.7", "0", "0.7"}, Refused},
+                           {{"-1", "2.5", "-3"}, Refused},
+                           {{"0", "1", "1e-30"}, Refused},
+                           {{"3e38", "-3e38", "3e38"}, Refused},
+                           {{"0", "0", "0"}, Refused}};
     // A first OK writes the records the sheet always writes, so that later saves compare.
     {
         DialogScript settle([](QDialog&) { return true; });
@@ -314,26 +321,23 @@ TEST_F(ItemCommandsTest, SceneSheetWritesTheStartOrientationOnlyForATypedDirecti
     }
     for (const Stored& s : stored) {
         for (const Typed& t : typed) {
-            const bool untouched = !t.xyz[0];
-            const bool zero = !untouched && std::string(t.xyz[0]) == "0" && std::string(t.xyz[1]) == "0" &&
-                              std::string(t.xyz[2]) == "0";
             SCOPED_TRACE(std::string(s.name) + " typed " +
-                         (t.retypeShown ? "what it shows"
-                          : untouched   ? "nothing"
-                                        : std::string(t.xyz[0]) + ", " + t.xyz[1] + ", " + t.xyz[2]));
+                         (t.retypeShown         ? "what it shows"
+                          : t.xyz[0] == nullptr ? "nothing"
+                                                : std::string(t.xyz[0]) + ", " + t.xyz[1] + ", " + t.xyz[2]));
             scene.m_matPlayerStart = StartOrientation(s.rows);
             const D3DXMATRIX before = scene.m_matPlayerStart;
             ASSERT_TRUE(scene.SaveRIF(path));
             const std::string bytesBefore = FileBytes(path);
             auto prompts = std::make_shared<platform::ui::ScriptedPromptBackend>();
-            if (zero)
-                prompts->answerMessage(IDOK, "X, Y and Z cannot all be 0");
+            if (t.outcome == Refused)
+                prompts->answerMessage(IDOK, "+X, -X, +Y, -Y, +Z or -Z");
             platform::ui::setPromptBackend(prompts);
             DialogScript script([&](QDialog& d) {
                 auto* general = dynamic_cast<CZorScenePropertySheet&>(d).m_pGeneral;
                 for (int i = 0; i < 3; ++i) {
                     EXPECT_EQ(general->m_lookAtEdits[i]->text(), s.shown[i]);
-                    if (!untouched || t.retypeShown)
+                    if (t.xyz[0] || t.retypeShown)
                         general->m_lookAtEdits[i]->setText(t.retypeShown ? s.shown[i] : t.xyz[i]);
                 }
                 return true;
@@ -341,46 +345,46 @@ TEST_F(ItemCommandsTest, SceneSheetWritesTheStartOrientationOnlyForATypedDirecti
             commands->items.OnSceneSettings();
             platform::ui::setPromptBackend(nullptr);
             EXPECT_EQ(prompts->remaining(), 0u);
-            if (untouched || zero) {
+            if (t.outcome != Taken) {
                 EXPECT_EQ(std::memcmp(&scene.m_matPlayerStart, &before, sizeof before), 0);
-                if (untouched) {
+                if (t.outcome == Untouched) {
                     ASSERT_TRUE(scene.SaveRIF(path));
                     EXPECT_TRUE(FileBytes(path) == bytesBefore) << "the saved file changed";
                 }
                 continue;
             }
             const D3DXMATRIX& m = scene.m_matPlayerStart;
-            // Read with a point whatever the locale, as the page reads what is typed.
-            double dir[3] = {QByteArray(t.xyz[0]).toDouble(), QByteArray(t.xyz[1]).toDouble(),
-                             QByteArray(t.xyz[2]).toDouble()};
-            const double largest = std::max({std::fabs(dir[0]), std::fabs(dir[1]), std::fabs(dir[2])});
-            const double length = std::sqrt(Dot({dir[0] / largest, dir[1] / largest, dir[2] / largest},
-                                                {dir[0] / largest, dir[1] / largest, dir[2] / largest}));
-            for (double& v : dir)
-                v = v / largest / length;
+            // Read with a point whatever the locale, as the page reads what is typed; the one
+            // component not 0 gives the direction's sign.
+            double dir[3];
+            for (int i = 0; i < 3; ++i) {
+                const double v = QByteArray(t.xyz[i]).toDouble();
+                dir[i] = v > 0 ? 1 : v < 0 ? -1 : 0;
+            }
             const auto right = Column(m, 0), up = Column(m, 1), look = Column(m, 2);
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j)
-                    EXPECT_NEAR(Dot(Column(m, i), Column(m, j)), i == j ? 1.0 : 0.0, 1e-6) << i << j;
+                    EXPECT_EQ(Dot(Column(m, i), Column(m, j)), i == j ? 1.0 : 0.0) << i << j;
             const double det = right[0] * (up[1] * look[2] - up[2] * look[1]) -
                                right[1] * (up[0] * look[2] - up[2] * look[0]) +
                                right[2] * (up[0] * look[1] - up[1] * look[0]);
-            EXPECT_NEAR(det, 1.0, 1e-6);
+            EXPECT_EQ(det, 1.0);
             for (int i = 0; i < 3; ++i)
-                EXPECT_NEAR(look[i], dir[i], 1e-6) << "faces the typed direction";
+                EXPECT_EQ(look[i], dir[i]) << "faces the typed direction";
             // The highest an up vector across the direction can point.
-            EXPECT_NEAR(up[1], std::sqrt(std::max(0.0, 1 - dir[1] * dir[1])), 1e-6);
+            EXPECT_EQ(up[1], dir[1] == 0 ? 1.0 : 0.0);
             for (int i = 0; i < 3; ++i) { // the fourth row and column are left as they were
                 EXPECT_EQ(m.m[3][i], before.m[3][i]);
                 EXPECT_EQ(m.m[i][3], before.m[i][3]);
             }
-            // The level file keeps each value as a whole number, cut toward zero.
+            // What the start now holds is what the level keeps: the same numbers, bit for bit.
             auto reloaded = SaveAndReload();
             ASSERT_NE(reloaded, nullptr);
             for (int row = 0; row < 3; ++row)
                 for (int col = 0; col < 3; ++col)
-                    EXPECT_EQ(reloaded->m_matPlayerStart.m[row][col], std::trunc(m.m[row][col]))
-                        << row << col;
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(reloaded->m_matPlayerStart.m[row][col]),
+                              std::bit_cast<std::uint32_t>(m.m[row][col]))
+                        << row << col << ": " << m.m[row][col];
         }
     }
 }

@@ -108,10 +108,11 @@ bool CZorSceneGeneralPage::ReadLookAt() {
     for (int i = 0; i < 3; ++i)
         if (!ReadFloat(m_pSheet, m_lookAtEdits[i], lookAt[i]))
             return false;
-    if (lookAt[0] == 0 && lookAt[1] == 0 && lookAt[2] == 0) {
+    // The level keeps the orientation in whole numbers, so the start can look only straight
+    // along an axis: exactly one component not 0.
+    if ((lookAt[0] != 0) + (lookAt[1] != 0) + (lookAt[2] != 0) != 1) {
         if (m_pSheet)
-            m_pSheet->RefuseValueFor(m_lookAtEdits[firstChanged],
-                                     "Please enter a direction to look at: X, Y and Z cannot all be 0.");
+            m_pSheet->RefuseValueFor(m_lookAtEdits[firstChanged], kLookAtRefusal);
         return false;
     }
     std::copy(lookAt, lookAt + 3, m_dLookAt);

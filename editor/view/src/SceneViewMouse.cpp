@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <document/LevelDocument.h>
+#include <iterator>
 #include <platform/GdiDC.h>
 #include <platform/SaturatingCast.h>
 #include <platform/WinUser.h>
@@ -153,6 +154,7 @@ void CSceneView::OnLButtonDown(UINT /*keys*/, POINT point) {
         DrawPaneFrames(pane, nullptr);
     m_bMouseDown = true;
     m_bSelectionMoved = false;
+    std::fill(std::begin(m_dMoveCarry), std::end(m_dMoveCarry), 0.0);
     m_ptDown = point;
     m_ptLast = point;
 }
@@ -181,13 +183,8 @@ void CSceneView::OnMouseMove(UINT keys, POINT point) {
         } else if (m_nMouseMode == 5 && IsOrthographic(pane.nProjection)) {
             float from[3] = {float(m_ptDown.x), float(m_ptDown.y), 0};
             float to[3] = {float(point.x), float(point.y), 0};
-            if (ScreenToWorld(pane, from) && ScreenToWorld(pane, to) && m_pScene->m_pSelection) {
-                // The whole offset, fractions included: truncating each step would lose up to
-                // a unit per move and leave slow drags where they started.
-                m_pScene->MoveSelection(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
-                MarkModified();
-                m_bSelectionMoved = true;
-            }
+            if (ScreenToWorld(pane, from) && ScreenToWorld(pane, to) && m_pScene->m_pSelection)
+                MoveSelectionByWholeUnits(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
             m_ptDown = point;
         }
         if (m_bLockCamera)
@@ -197,6 +194,24 @@ void CSceneView::OnMouseMove(UINT keys, POINT point) {
     }
     ShowCursorPosition(point);
     m_ptLast = point;
+}
+
+void CSceneView::MoveSelectionByWholeUnits(float dx, float dy, float dz) {
+    // A level keeps whole units, so the selection moves by those and the fractions are
+    // carried to the next step: what is shown is what is saved, and a slow drag, each of whose
+    // steps is less than a unit, still moves.
+    const float offset[3] = {dx, dy, dz};
+    float whole[3];
+    for (int a = 0; a < 3; ++a) {
+        const double total = m_dMoveCarry[a] + offset[a];
+        whole[a] = static_cast<float>(std::trunc(total));
+        m_dMoveCarry[a] = total - whole[a];
+    }
+    if (whole[0] == 0 && whole[1] == 0 && whole[2] == 0)
+        return;
+    m_pScene->MoveSelection(whole[0], whole[1], whole[2]);
+    MarkModified();
+    m_bSelectionMoved = true;
 }
 
 void CSceneView::DragPane(UINT keys, int dx, int dy) {

@@ -10,9 +10,11 @@
 #include <QSlider>
 #include <QTest>
 #include <algorithm>
+#include <bindings/ModuleBinder.h>
 #include <cmath>
 #include <dialogs/GammaDlg.h>
 #include <document/LevelDocument.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <platform/DirectInput.h>
 #include <platform/GfxSupport.h>
@@ -24,10 +26,12 @@
 #include <scene/SceneProfile.h>
 #include <scene/items/ItemGlobals.h>
 #include <scene/items/RenderFlags.h>
+#include <scene/level/LevelFile.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <settings/SavedGamma.h>
+#include <unistd.h>
 #include <view/GridLayout.h>
 #include <view/PaneZoom.h>
 #include <view/SceneView.h>
@@ -166,7 +170,10 @@ TEST_F(InteractionTest, ZoomPanTurnAndFieldOfViewDrags) {
         EXPECT_TRUE(std::isfinite(v));
 }
 
-TEST_F(InteractionTest, MovingTheSelectionKeepsFractions) {
+// A slow drag, each of whose steps is a fraction of a unit, moves the selection by whole units,
+// carrying the fractions: every position shown on the way is whole, and the saved level gives
+// back the one shown at the end.
+TEST_F(InteractionTest, ASlowDragMovesTheSelectionByWholeUnitsAsTheLevelKeepsThem) {
     CZorScene2& scene = *view->m_pScene;
     CZorObject2* wall = scene.m_pModules;
     scene.PickRay({0, 0, 0}, SEL_OBJECTS);
@@ -179,24 +186,45 @@ TEST_F(InteractionTest, MovingTheSelectionKeepsFractions) {
     float a[3] = {float(c.x), float(c.y), 0}, b[3] = {float(c.x + 1), float(c.y + 1), 0};
     ASSERT_TRUE(view->ScreenToWorld(front, a));
     ASSERT_TRUE(view->ScreenToWorld(front, b));
-    ASSERT_LT(std::fabs(b[0] - a[0]), 1.0f);
-    const float x = wall->m_vPosition[0], y = wall->m_vPosition[1];
+    const float pixel[2] = {b[0] - a[0], b[1] - a[1]};
+    ASSERT_LT(std::fabs(pixel[0]), 1.0f);
+    ASSERT_LT(std::fabs(pixel[1]), 1.0f);
+    const int steps = 60;
+    ASSERT_GT(std::fabs(pixel[0]) * steps, 5.0f);
+    const float x = wall->m_vPosition[0], y = wall->m_vPosition[1], z = wall->m_vPosition[2];
     // The move is announced once, when the drag ends: a moved selection is an edit of the level.
     view->OnLButtonDown(0, c);
-    view->OnMouseMove(MK_LBUTTON, {c.x + 1, c.y + 1});
-    view->OnMouseMove(MK_LBUTTON, {c.x + 2, c.y + 2});
+    for (int i = 1; i <= steps; ++i) {
+        view->OnMouseMove(MK_LBUTTON, {c.x + i, c.y + i});
+        for (float v : wall->m_vPosition)
+            ASSERT_EQ(v, std::trunc(v)) << "after step " << i;
+    }
     EXPECT_TRUE(notices.kinds.empty());
-    view->OnLButtonUp(0, {c.x + 2, c.y + 2});
+    view->OnLButtonUp(0, {c.x + steps, c.y + steps});
     EXPECT_EQ(notices.kinds,
               std::vector<unsigned>{CLevelDocument::EditSelection | CLevelDocument::EditContent});
-    EXPECT_NEAR(wall->m_vPosition[0], x + 2 * (b[0] - a[0]), 1e-3);
-    EXPECT_NEAR(wall->m_vPosition[1], y + 2 * (b[1] - a[1]), 1e-3);
+    // Short of the whole drag by less than a unit on each axis: the fraction it carried.
+    EXPECT_NEAR(wall->m_vPosition[0], x + steps * pixel[0], 1.0);
+    EXPECT_NEAR(wall->m_vPosition[1], y + steps * pixel[1], 1.0);
+    EXPECT_EQ(wall->m_vPosition[2], z);
     EXPECT_TRUE(document.IsModified());
+    ASSERT_TRUE(bindings::BindGameLibraries()); // the level writer and reader
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("slow-drag-" + std::to_string(::getpid()) + ".rif"))
+            .string();
+    ASSERT_TRUE(scene.SaveRIF(path));
+    scene::LevelRead reopened = scene::ReadLevelFile(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(reopened) << reopened.reason;
+    ASSERT_NE(reopened.scene->m_pModules, nullptr);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(reopened.scene->m_pModules->m_vPosition[axis], wall->m_vPosition[axis]) << axis;
     // The perspective pane does not move anything: its release still redraws through the
     // notice, without calling the level changed.
     notices.kinds.clear();
+    const float shown = wall->m_vPosition[0];
     Drag(kPerspective, {{30, 30}});
-    EXPECT_NEAR(wall->m_vPosition[0], x + 2 * (b[0] - a[0]), 1e-3);
+    EXPECT_EQ(wall->m_vPosition[0], shown);
     EXPECT_EQ(notices.kinds, std::vector<unsigned>{CLevelDocument::EditSelection});
 }
 

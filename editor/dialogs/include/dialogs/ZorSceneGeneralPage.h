@@ -31,7 +31,8 @@ public:
 
     std::int32_t m_nPosition[3] = {0, 0, 0}; // millimetres
     // The look-at direction, shown with its fractions. m_bLookAtTyped tells whether the
-    // designer changed its fields; until then the start's orientation is kept as it is.
+    // designer changed its fields; until then the start's orientation is kept as it is. A
+    // typed direction lies along an axis: the level keeps the orientation in whole numbers.
     double m_dLookAt[3] = {0, 1, 0};
     bool m_bLookAtTyped = false;
     double m_dScaling = 1.0;
@@ -45,10 +46,14 @@ public:
     QLineEdit* m_ambienceEdit = nullptr;
 
     static constexpr std::uint32_t kMaxAmbience = 65536;
+    // What the page says when a typed look-at is not along an axis (or has no length).
+    static constexpr const char* kLookAtRefusal =
+        "A level can keep the start looking only straight along an axis: +X, -X, +Y, -Y, +Z or -Z.\n"
+        "Please enter a direction with one of X, Y and Z not 0 and the other two 0 (for example 0, 0, 1).";
 
 private:
     // Reads the look-at fields back: untouched, the direction as filled in; changed, the
-    // typed numbers, a direction of length 0 refused.
+    // typed numbers, a direction that is not along an axis (or of length 0) refused.
     bool ReadLookAt();
 
     QString m_lookAtShown[3];

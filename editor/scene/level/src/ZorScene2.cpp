@@ -61,11 +61,14 @@ void ReadMaterial(D3DMATERIAL7& m, UINT colourDefault, UINT diffuseDefault, UINT
     m.power = static_cast<float>(profile.GetProfileInt(kRenderSettings, "SpecularPower", 100));
 }
 
+// A visual-module entry names an object by its link or, before the level is linked, its id.
+bool EntryNames(const VISUALMODULE& entry, const CZorObject2* object) {
+    return entry.pObject == object || entry.dwId == object->m_dwObjectId;
+}
+
 bool ListNames(const CZorObject2* object, const VISUALMODULE* entries, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (entries[i].pObject == object || entries[i].dwId == object->m_dwObjectId)
-            return true;
-    return false;
+    return std::any_of(entries, entries + count,
+                       [object](const VISUALMODULE& e) { return EntryNames(e, object); });
 }
 
 void AppendVisual(CZorObject2* to, CZorObject2* entry) {
@@ -420,15 +423,14 @@ void CZorScene2::RemoveVisualModule(CZorObject2* module) {
     if (!m_pCurrentModule || !module)
         return;
     CZorObject2* current = m_pCurrentModule;
-    for (std::uint32_t i = 0; i < current->m_nVisualCount; ++i) {
-        if (current->m_pVisualModules[i].pObject != module)
-            continue;
-        std::vector<VISUALMODULE> list(current->m_pVisualModules,
-                                       current->m_pVisualModules + current->m_nVisualCount);
-        list.erase(list.begin() + i);
-        current->SetVisualModules(list.data(), static_cast<std::uint32_t>(list.size()));
+    if (!ListNames(module, current->m_pVisualModules, current->m_nVisualCount))
         return;
-    }
+    // A list read from a level may name the module more than once: every entry goes, so that
+    // it is no longer a visual module; the others stay in their order.
+    std::vector<VISUALMODULE> list(current->m_pVisualModules,
+                                   current->m_pVisualModules + current->m_nVisualCount);
+    std::erase_if(list, [module](const VISUALMODULE& e) { return EntryNames(e, module); });
+    current->SetVisualModules(list.data(), static_cast<std::uint32_t>(list.size()));
 }
 
 POLYSET* CZorScene2::CollectSelectedPolygons() {

@@ -180,6 +180,39 @@ TEST(Scene, NamesAndVisualModuleEdits) {
     EXPECT_EQ(b->m_nVisualCount, 1u);
 }
 
+// A list read from a level may name a module more than once (the yard's 2 2 2 5 6 7): removing
+// the module takes every entry naming it, so that it is no longer a visual module, and leaves
+// the rest as read, in order and with their words.
+TEST(Scene, RemovingAVisualModuleTakesEveryEntryNamingIt) {
+    CZorScene2 scene(nullptr);
+    CZorObject2* yard = Box("yard", 1, 0, 1, true);
+    Link(scene.m_pModules, yard);
+    CZorObject2* modules[8] = {};
+    for (std::uint32_t id : {2u, 5u, 6u, 7u}) {
+        modules[id] = Box("room", id, 0, 1, true);
+        Link(scene.m_pModules, modules[id]);
+    }
+    const std::uint32_t ids[] = {2, 2, 2, 5, 6, 7};
+    std::vector<VISUALMODULE> read;
+    for (std::uint32_t i = 0; i < 6; ++i)
+        read.push_back(VISUALMODULE{ids[i], modules[ids[i]], 10 + i, 20 + i});
+    yard->SetVisualModules(read.data(), 6);
+    scene.m_pCurrentModule = yard;
+    scene.RemoveVisualModule(modules[2]);
+    ASSERT_EQ(yard->m_nVisualCount, 3u);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const VISUALMODULE& kept = yard->m_pVisualModules[i];
+        EXPECT_EQ(kept.dwId, read[3 + i].dwId);
+        EXPECT_EQ(kept.pObject, read[3 + i].pObject);
+        EXPECT_EQ(kept.dwWordA, read[3 + i].dwWordA);
+        EXPECT_EQ(kept.dwWordB, read[3 + i].dwWordB);
+    }
+    // No longer named, the module can be added again: once.
+    scene.AddVisualModule(modules[2]);
+    ASSERT_EQ(yard->m_nVisualCount, 4u);
+    EXPECT_EQ(yard->m_pVisualModules[3].pObject, modules[2]);
+}
+
 // Placed objects first, then modules, each in chain order; objects without a strategy take no
 // number and spawn points keep theirs.
 TEST(Scene, NumbersStrategiesAlongTheChains) {

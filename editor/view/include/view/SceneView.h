@@ -328,6 +328,9 @@ public:
     bool m_bMouseDown = false;
     // A move-selection drag moved something: its end announces an edit of the level.
     bool m_bSelectionMoved = false;
+    // What a move-selection drag has not yet moved: the selection goes by whole units, the
+    // ones a level keeps, and the fractions add up here until they make one.
+    double m_dMoveCarry[3] = {0, 0, 0};
     bool m_bCompleteScene = false;
     bool m_bWireframe = false;
     int m_nActivePane = 0;
@@ -385,6 +388,8 @@ private:
     std::uint32_t TickCount() const;
     // Interaction helpers (SceneViewMouse.cpp, SceneViewGameMode.cpp).
     void DragPane(UINT keys, int dx, int dy);
+    // One step of a move-selection drag, by a world offset (see m_dMoveCarry).
+    void MoveSelectionByWholeUnits(float dx, float dy, float dz);
     void DrawRubberBand();
     void UpdateMouseCursor(UINT keys, POINT point);
     void ShowCursorPosition(POINT point);
