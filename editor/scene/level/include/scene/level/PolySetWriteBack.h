@@ -14,8 +14,12 @@ struct PolySetWriteBack {
     std::size_t polygonsChanged = 0; // polygons whose coordinates, flags or texture changed
     std::size_t texturesAdded = 0;   // textures the scene's list did not hold yet
     // Polygons not given the image their copy chose: in texels of its picture their
-    // coordinates would pass the largest float (scene/TextureFit.h).
+    // coordinates, or those of polygons that name the identifier it would be given, would pass
+    // the largest float (scene/TextureFit.h). Counted by the polygons that would not fit.
     std::size_t texturesRefused = 0;
+    // Polygons not given the image their copy chose: the level's list can take no more
+    // textures (CZorTextureList::IsFull).
+    std::size_t texturesListFull = 0;
 };
 
 // Writes each record's texture coordinates, its transparent, double-sided and invisible flags
