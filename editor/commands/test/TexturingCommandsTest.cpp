@@ -1185,3 +1185,46 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(IdDoorName(std::get<0>(info.param))) + "_" + IdListName(std::get<1>(info.param)) +
                (std::get<2>(info.param) ? "_NearTheFloatLimit" : "_Small");
     });
+
+namespace {
+class FullTextureListTest : public TextureSizeLevel {};
+} // namespace
+
+// A level whose list holds 65535 textures, as many as the file's count keeps: each door that
+// would add one more refuses it where it is made, says so, and leaves the list as it was.
+TEST_F(FullTextureListTest, EveryDoorRefusesTheTextureOneTooMany) {
+    Textures()->SetLoadsPictures(false);
+    for (std::uint32_t i = Textures()->Count(); i < kMaxTextures; ++i)
+        ASSERT_NE(Textures()->Add("filler\\t" + std::to_string(i) + ".rim", TEXTURE_NEXT_ID), TEXTURE_NEXT_ID);
+    Textures()->SetLoadsPictures(true);
+    ASSERT_TRUE(Textures()->IsFull());
+    const std::string kFull = "a level holds at most 65535 textures";
+
+    prompts->answerFile(std::vector<std::string>{(folder / "graphics" / "walls" / "wide.rim").string()});
+    prompts->answerMessage(IDOK, "wide.rim\r\n" + kFull);
+    commands->texturing.OnAddTextures();
+    EXPECT_EQ(prompts->remaining(), 0u);
+    EXPECT_EQ(Textures()->Count(), kMaxTextures);
+    EXPECT_EQ(Textures()->FindByName("walls\\wide.rim"), nullptr);
+
+    quad->m_bSelected = 1;
+    POLYSET* set = scene()->CollectSelectedPolygons();
+    ASSERT_NE(set, nullptr);
+    const std::uint32_t size[2] = {256, 32};
+    set->pGroups[0].pPolygons[0].pImage = AddPolySetImage(set, nullptr, size, "graphics\\walls\\wide.rim", "wide.rim");
+    const PolySetWriteBack written = ApplyPolySet(*scene(), *set);
+    FreePolySet(set);
+    EXPECT_EQ(written.texturesListFull, 1u);
+    EXPECT_EQ(written.polygonsChanged, 0u);
+    EXPECT_EQ(quad->m_nTextureId, 1u);
+
+    std::vector<std::string> sceneMessages;
+    const SceneMessageHook previousHook = SetSceneMessageHook(RecordSceneMessage, &sceneMessages);
+    Act(Way::Merge);
+    SetSceneMessageHook(previousHook, nullptr);
+    ASSERT_EQ(sceneMessages.size(), 1u);
+    EXPECT_NE(sceneMessages[0].find("The objects were not merged: " + kFull), std::string::npos) << sceneMessages[0];
+    EXPECT_EQ(Textures()->Count(), kMaxTextures);
+    for (const CZorObject2* o = scene()->m_pObjects; o; o = o->m_pNext)
+        EXPECT_NE(std::string(o->GetName() ? o->GetName() : ""), "crate");
+}
