@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <string_view>
 #include <platform/ByteWriter.h>
 #include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
@@ -17,6 +16,7 @@
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -169,7 +169,7 @@ bool CZorTextureList::ReadBmpNames(RIFITEM* bmpnames) {
                 if (known->m_dwId != id)
                     repeats.emplace_back(name, id);
             } else {
-                AddWithSize(name, id, width, height); // a 16-bit count: never more than the list takes
+                AddWithSize(name, id, width, height);
             }
         }
     } catch (const platform::ReadError&) {
