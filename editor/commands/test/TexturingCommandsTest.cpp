@@ -415,6 +415,24 @@ protected:
             (p->m_nVertexCount == 4 ? quad : triangle) = p;
     }
 
+    // The quad's copy in the texture studio chooses the picture "walls\<file>" (its size as the
+    // studio read it), and the edited set is written back.
+    PolySetWriteBack StudioGivesQuad(const char* file, std::uint32_t width, std::uint32_t height) {
+        quad->m_bSelected = 1; // what the studio is given
+        POLYSET* set = scene()->CollectSelectedPolygons();
+        EXPECT_NE(set, nullptr);
+        if (!set)
+            return {};
+        const std::uint32_t size[2] = {width, height};
+        POLYIMAGE* image =
+            AddPolySetImage(set, nullptr, size, (std::string("graphics\\walls\\") + file).c_str(), file);
+        EXPECT_NE(image, nullptr);
+        set->pGroups[0].pPolygons[0].pImage = image;
+        const PolySetWriteBack written = ApplyPolySet(*scene(), *set);
+        FreePolySet(set);
+        return written;
+    }
+
     void MakeCurrent(const char* name) {
         Textures()->m_pCurrent = Textures()->FindByName(name);
         ASSERT_NE(Textures()->m_pCurrent, nullptr) << name;
@@ -498,18 +516,9 @@ protected:
             ASSERT_NE(Textures()->FindByName("walls\\wide.rim"), nullptr);
             EXPECT_EQ(Textures()->FindByName("walls\\wide.rim")->m_dwId, 3u);
             break;
-        case Way::Studio: {
-            quad->m_bSelected = 1; // what the studio is given
-            POLYSET* set = scene()->CollectSelectedPolygons();
-            ASSERT_NE(set, nullptr);
-            const std::uint32_t size[2] = {512, 256};
-            POLYIMAGE* big = AddPolySetImage(set, nullptr, size, "graphics\\walls\\big.rim", "big.rim");
-            ASSERT_NE(big, nullptr);
-            set->pGroups[0].pPolygons[0].pImage = big;
-            EXPECT_EQ(ApplyPolySet(*scene(), *set).polygonsChanged, 1u);
-            FreePolySet(set);
+        case Way::Studio:
+            EXPECT_EQ(StudioGivesQuad("big.rim", 512, 256).polygonsChanged, 1u);
             break;
-        }
         case Way::Merge: {
             // Another level whose only texture (its number 1) is one this level does not list.
             CZorSceneLoader loader(nullptr, nullptr);
@@ -790,14 +799,7 @@ TEST_P(TextureFitOracleTest, AFiniteLevelSavesFiniteAndWhatIsRefusedIsSaid) {
     case FitDoor::Studio: { // the quad's copy chooses walls\big.rim, 512 x 256
         refused = Holds(c, 64) && !Holds(c, 512);
         finiteBefore = Holds(c, 64);
-        quad->m_bSelected = 1;
-        POLYSET* set = scene()->CollectSelectedPolygons();
-        ASSERT_NE(set, nullptr);
-        const std::uint32_t size[2] = {512, 256};
-        set->pGroups[0].pPolygons[0].pImage =
-            AddPolySetImage(set, nullptr, size, "graphics\\walls\\big.rim", "big.rim");
-        told = ApplyPolySet(*scene(), *set).texturesRefused;
-        FreePolySet(set);
+        told = StudioGivesQuad("big.rim", 512, 256).texturesRefused;
         applied = quad->m_nTextureId == 2;
         break;
     }
@@ -1033,14 +1035,7 @@ TEST_P(TextureIdentifierOracleTest, EveryPolygonFitsWhereItEndsAndIdentifiersSta
                 prompts->answerMessage(IDOK, "wide.rim\r\n1 polygon has");
             commands->texturing.OnAddTextures();
         } else if (door == IdDoor::Studio) {
-            quad->m_bSelected = 1;
-            POLYSET* set = scene()->CollectSelectedPolygons();
-            ASSERT_NE(set, nullptr);
-            const std::uint32_t size[2] = {256, 32};
-            set->pGroups[0].pPolygons[0].pImage =
-                AddPolySetImage(set, nullptr, size, "graphics\\walls\\wide.rim", "wide.rim");
-            told = ApplyPolySet(*scene(), *set).texturesRefused;
-            FreePolySet(set);
+            told = StudioGivesQuad("wide.rim", 256, 32).texturesRefused;
         } else {
             Act(Way::Merge);
             told = sceneMessages.size();
@@ -1207,13 +1202,7 @@ TEST_F(FullTextureListTest, EveryDoorRefusesTheTextureOneTooMany) {
     EXPECT_EQ(Textures()->Count(), kMaxTextures);
     EXPECT_EQ(Textures()->FindByName("walls\\wide.rim"), nullptr);
 
-    quad->m_bSelected = 1;
-    POLYSET* set = scene()->CollectSelectedPolygons();
-    ASSERT_NE(set, nullptr);
-    const std::uint32_t size[2] = {256, 32};
-    set->pGroups[0].pPolygons[0].pImage = AddPolySetImage(set, nullptr, size, "graphics\\walls\\wide.rim", "wide.rim");
-    const PolySetWriteBack written = ApplyPolySet(*scene(), *set);
-    FreePolySet(set);
+    const PolySetWriteBack written = StudioGivesQuad("wide.rim", 256, 32);
     EXPECT_EQ(written.texturesListFull, 1u);
     EXPECT_EQ(written.polygonsChanged, 0u);
     EXPECT_EQ(quad->m_nTextureId, 1u);

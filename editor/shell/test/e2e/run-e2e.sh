@@ -2085,58 +2085,32 @@ texture-id-past-the-last)
   # before the save and after the reopening alike.
   [[ -f "$QM_DEMO_GAME/levels/cellar.rif" ]] || { echo "no demo cellar: skipping"; exit 77; }
   cp -r "$QM_DEMO_GAME" "$work/game"
-  # bmpnames_entry LEVEL OUT NAME ID [WIDTH HEIGHT]: the level with NAME's entry of its texture
-  # list given another identifier (and stored size), each in place; OUT is written expanded.
-  bmpnames_entry() {
-    "$QM_BIN_DIR/rifpack" d "$1" "$work/plain.rif" >/dev/null 2>&1 || cp "$1" "$work/plain.rif"
-    python3 - "$work/plain.rif" "$2" "$3" "${@:4}" <<'P'
-import struct, sys
-data = bytearray(open(sys.argv[1], "rb").read())
-name = sys.argv[3].encode() + b"\0"
-entry = data.index(name, data.index(b"BMPNAMES")) - 20
-assert data[entry:entry + 4] == b"\0\0\0\1", "no BMPNAMES entry for the name"
-struct.pack_into("<I", data, entry + 4, int(sys.argv[4]))
-if len(sys.argv) > 6:
-    struct.pack_into("<HH", data, entry + 16, int(sys.argv[5]), int(sys.argv[6]))
-open(sys.argv[2], "wb").write(data)
-P
-  }
-  # list_ids LEVEL: the identifiers of the level's texture list, one a line, in list order.
-  list_ids() {
+  cp "$work/game/graphics/walls/concrete.rim" "$work/game/graphics/walls/mine.rim"
+  # listed LEVEL: the level's texture list, a line "IDENTIFIER NAME" for each texture in list order.
+  listed() {
     "$QM_BIN_DIR/rifdump" --data "$1" | grep ' BMPNAMES ' | grep -o '[0-9a-f]*$' | python3 -c '
 import struct, sys
 data = bytes.fromhex(sys.stdin.read().strip())
 count, at = struct.unpack_from("<H", data)[0], 4
 for _ in range(count):
-    print(struct.unpack_from("<I", data, at + 4)[0])
     end = data.index(b"\0", at + 20)
+    print(struct.unpack_from("<I", data, at + 4)[0], data[at + 20:end].decode("latin-1"))
     at = (end + 1 + 3) & ~3'
   }
-  last=$(list_ids "$work/game/levels/cellar.rif" | tail -n 1)
-  [[ -n "$last" ]] || fail "the cellar lists no texture"
-  last_name=$("$QM_BIN_DIR/rifdump" --data "$work/game/levels/cellar.rif" | grep ' BMPNAMES ' |
-    grep -o '[0-9a-f]*$' | python3 -c '
+  last_name=$(listed "$work/game/levels/cellar.rif" | tail -n 1 | cut -d' ' -f2-)
+  [[ -n "$last_name" ]] || fail "the cellar lists no texture"
+  # The last entry of the list renumbered in place, in the expanded level.
+  "$QM_BIN_DIR/rifpack" d "$work/game/levels/cellar.rif" "$work/plain.rif" >/dev/null 2>&1 ||
+    cp "$work/game/levels/cellar.rif" "$work/plain.rif"
+  python3 - "$work/plain.rif" "$work/ids.rif" "$last_name" <<'P'
 import struct, sys
-data = bytes.fromhex(sys.stdin.read().strip())
-count, at, name = struct.unpack_from("<H", data)[0], 4, b""
-for _ in range(count):
-    end = data.index(b"\0", at + 20)
-    name, at = data[at + 20:end], (end + 1 + 3) & ~3
-print(name.decode("latin-1"))')
-  bmpnames_entry "$work/game/levels/cellar.rif" "$work/ids.rif" "$last_name" 65535
-  [[ $(list_ids "$work/ids.rif" | tail -n 1) == 65535 ]] || fail "the list was not renumbered"
-  python3 - "$work/mine.png" <<'P'
-import struct, sys, zlib
-w = h = 64
-rows = b"".join(b"\0" + bytes(v for x in range(w) for v in (200, x * 4, y * 4)) for y in range(h))
-def chunk(tag, data):
-    return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-with open(sys.argv[1], "wb") as out:
-    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
-              chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+data = bytearray(open(sys.argv[1], "rb").read())
+entry = data.index(sys.argv[3].encode("latin-1") + b"\0", data.index(b"BMPNAMES")) - 20
+assert data[entry:entry + 4] == b"\0\0\0\1", "no BMPNAMES entry for the name"
+struct.pack_into("<I", data, entry + 4, 65535)
+open(sys.argv[2], "wb").write(data)
 P
-  "$QM_BIN_DIR/rimtool" create "$work/mine.png" "$work/game/graphics/walls/mine.rim" >/dev/null ||
-    fail "rimtool made no texture"
+  [[ $(listed "$work/ids.rif" | tail -n 1 | cut -d' ' -f1) == 65535 ]] || fail "the list was not renumbered"
   game_args=(--game-folder "$work/game")
   cat >"$work/s.txt" <<S
 $skinwright
@@ -2147,7 +2121,6 @@ current-texture walls\\mine.rim
 select-polygons Cellar 0
 command 32954
 texture-report Cellar
-screenshot $work/assigned.png
 file $work/edited.rif
 command FileSaveas
 open $work/edited.rif
@@ -2159,11 +2132,11 @@ S
   reports=$(grep '^texture-report: Cellar ' "$work/log.txt")
   [[ $(wc -l <<<"$reports") == 2 ]] || fail "not two reports: $reports"
   [[ $(grep -c 'walls.mine\.rim' <<<"$reports") == 2 ]] || fail "the polygon lost its new texture: $reports"
-  ids=$(list_ids "$work/edited.rif")
+  ids=$(listed "$work/edited.rif" | cut -d' ' -f1)
   [[ -n "$ids" ]] || fail "the saved level lists no texture"
   [[ $(sort -n <<<"$ids" | uniq -d | wc -l) == 0 ]] || fail "an identifier is held twice: $(tr '\n' ' ' <<<"$ids")"
   [[ $(awk '$1 > 65535 || $1 == 0' <<<"$ids" | wc -l) == 0 ]] || fail "an identifier past 16 bits: $(tr '\n' ' ' <<<"$ids")"
-  [[ $(wc -l <<<"$ids") == $(($(list_ids "$work/ids.rif" | wc -l) + 1)) ]] || fail "not one texture more"
+  [[ $(wc -l <<<"$ids") == $(($(listed "$work/ids.rif" | wc -l) + 1)) ]] || fail "not one texture more"
   ;;
 replace-onto-larger-listed)
   # The outpost's list stores walls\brick.rim (its first texture) at 128 x 2048, and the game
