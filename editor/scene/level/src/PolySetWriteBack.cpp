@@ -116,7 +116,7 @@ void WriteFieldEdits(const POLYREC& record, const PolygonTexturing& was, CZorPol
 // to the scene's list. A texture whose size would carry a coordinate past the largest float in
 // texels is not given, and not added for it: counted as refused. So is a new one the list cannot
 // take, and one whose new identifier polygons of the level already name (a texture the list
-// does not hold) while they would not fit its size, which they take at the next size follow.
+// does not hold) while they would not fit its size, which they take as it is added.
 void WriteTextureEdit(CZorScene2& scene, const POLYREC& record, const PolygonTexturing& was,
                       CZorPolygon2& polygon, PolySetWriteBack& result) {
     if (!record.pImage || !scene.m_pTextures)

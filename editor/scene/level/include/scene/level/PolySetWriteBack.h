@@ -30,7 +30,8 @@ struct PolySetWriteBack {
 // field by field (each coordinate, each flag, the image), and the copies left as they were
 // change nothing; where two copies changed the same field, the later copy's value stands. A
 // coordinate or image that would make the polygon's texels overflow a float is not written; the
-// images are counted, for the caller to tell.
+// images are counted, for the caller to tell. Polygons that named a new texture's identifier
+// while the list held none take its size.
 PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set);
 
 // The texture-list name of an image name: a leading "graphics\" (any case) is dropped, since
