@@ -35,6 +35,7 @@ void CStudioCommands::OnEditInTextureStudio() {
     POLYSET* edited = nullptr;
     bool changed = false;
     std::size_t refused = 0;
+    std::size_t listFull = 0;
     if (g_pfnDisplayTextureStudio(&edited) && edited) {
         scene->m_bBusy = 1;
         const PolySetWriteBack written = ApplyPolySet(*scene, *edited);
@@ -47,6 +48,7 @@ void CStudioCommands::OnEditInTextureStudio() {
         scene->m_bBusy = 0;
         changed = written.polygonsChanged;
         refused = written.texturesRefused;
+        listFull = written.texturesListFull;
     }
     g_pfnCloseTextureStudio();
     Edited(changed ? CLevelDocument::EditContent : CLevelDocument::EditDisplay);
@@ -55,6 +57,10 @@ void CStudioCommands::OnEditInTextureStudio() {
     if (refused) {
         const std::string text =
             "The texture chosen in the studio was not given: " + scene::NotFittingReason(refused);
+        MessageBoxA(m_window.WindowHandle(), text.c_str(), "Texture Polygons", MB_OK);
+    }
+    if (listFull) {
+        const std::string text = "The texture chosen in the studio was not given: " + scene::TextureListFullReason();
         MessageBoxA(m_window.WindowHandle(), text.c_str(), "Texture Polygons", MB_OK);
     }
 }

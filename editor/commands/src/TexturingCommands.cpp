@@ -188,6 +188,8 @@ void CTexturingCommands::OnAddTextures() {
     platform::PathLookupBatch lookups;
     std::vector<std::string> refused; // textures whose size the polygons naming them do not fit
     std::size_t notFitting = 0;
+    std::vector<std::string> overflowing; // textures the list could not take
+
     try {
         for (std::string name : dialog.GetPathNames()) {
             uikit::StripGraphicsFolder(name, gameFolder);
@@ -199,9 +201,12 @@ void CTexturingCommands::OnAddTextures() {
                 AfxMessageBox(platform::refusedCharacterMessage(levelName), MB_OK);
                 continue;
             }
-            if (const std::size_t polygons = AddTextureIfItFits(*scene, levelName.bytes)) {
+            const TextureAddition addition = AddTextureIfItFits(*scene, levelName.bytes);
+            if (addition.listFull)
+                overflowing.push_back(levelName.bytes);
+            if (addition.notFitting) {
                 refused.push_back(levelName.bytes);
-                notFitting += polygons;
+                notFitting += addition.notFitting;
             }
         }
         CreateTextureSurfaces();
@@ -214,6 +219,10 @@ void CTexturingCommands::OnAddTextures() {
     if (!refused.empty())
         AfxMessageBox("These textures were not added: " + scene::NameList(refused) + "\r\n" +
                           scene::NotFittingReason(notFitting),
+                      MB_OK);
+    if (!overflowing.empty())
+        AfxMessageBox("These textures were not added: " + scene::NameList(overflowing) + "\r\n" +
+                          scene::TextureListFullReason(),
                       MB_OK);
 }
 
@@ -249,8 +258,9 @@ void CTexturingCommands::OnDeleteUnusedTextures() {
     }
     const std::uint32_t removed =
         scene->m_pTextures ? RemoveUnusedTextures(scene->m_pTextures, scene->m_pShapes) : 0;
-    if (removed)
-        FollowTextureSizes(*scene); // such a polygon takes its new texture's size at once
+    // Renumbering may give a polygon that named no texture one, with or without a removal: such a
+    // polygon takes its new texture's size at once.
+    FollowTextureSizes(*scene);
     char text[64];
     std::snprintf(text, sizeof text, "%u Textures removed.", removed);
     MessageBoxA(m_window.WindowHandle(), removed ? text : "There are no unused textures.",

@@ -415,6 +415,24 @@ protected:
             (p->m_nVertexCount == 4 ? quad : triangle) = p;
     }
 
+    // The quad's copy in the texture studio chooses the picture "walls\<file>" (its size as the
+    // studio read it), and the edited set is written back.
+    PolySetWriteBack StudioGivesQuad(const char* file, std::uint32_t width, std::uint32_t height) {
+        quad->m_bSelected = 1; // what the studio is given
+        POLYSET* set = scene()->CollectSelectedPolygons();
+        EXPECT_NE(set, nullptr);
+        if (!set)
+            return {};
+        const std::uint32_t size[2] = {width, height};
+        POLYIMAGE* image =
+            AddPolySetImage(set, nullptr, size, (std::string("graphics\\walls\\") + file).c_str(), file);
+        EXPECT_NE(image, nullptr);
+        set->pGroups[0].pPolygons[0].pImage = image;
+        const PolySetWriteBack written = ApplyPolySet(*scene(), *set);
+        FreePolySet(set);
+        return written;
+    }
+
     void MakeCurrent(const char* name) {
         Textures()->m_pCurrent = Textures()->FindByName(name);
         ASSERT_NE(Textures()->m_pCurrent, nullptr) << name;
@@ -498,18 +516,9 @@ protected:
             ASSERT_NE(Textures()->FindByName("walls\\wide.rim"), nullptr);
             EXPECT_EQ(Textures()->FindByName("walls\\wide.rim")->m_dwId, 3u);
             break;
-        case Way::Studio: {
-            quad->m_bSelected = 1; // what the studio is given
-            POLYSET* set = scene()->CollectSelectedPolygons();
-            ASSERT_NE(set, nullptr);
-            const std::uint32_t size[2] = {512, 256};
-            POLYIMAGE* big = AddPolySetImage(set, nullptr, size, "graphics\\walls\\big.rim", "big.rim");
-            ASSERT_NE(big, nullptr);
-            set->pGroups[0].pPolygons[0].pImage = big;
-            EXPECT_EQ(ApplyPolySet(*scene(), *set).polygonsChanged, 1u);
-            FreePolySet(set);
+        case Way::Studio:
+            EXPECT_EQ(StudioGivesQuad("big.rim", 512, 256).polygonsChanged, 1u);
             break;
-        }
         case Way::Merge: {
             // Another level whose only texture (its number 1) is one this level does not list.
             CZorSceneLoader loader(nullptr, nullptr);
@@ -570,6 +579,8 @@ protected:
     struct Shown {
         std::string texture;
         std::string listedName; // as the list spells it
+        // As the reopened level spells it: a list naming the picture twice keeps the first.
+        std::string reopenedName;
         std::int32_t width = 0, height = 0;
         std::uint32_t textureWidth = 0, textureHeight = 0;
         bool linked = true;             // written in texels of its texture's size
@@ -594,6 +605,7 @@ protected:
             if (const CZorTexture* t = Textures()->FindById(p->m_nTextureId)) {
                 s.texture = platform::caseFoldKey(t->m_strName); // the picture, in any case
                 s.listedName = t->m_strName;
+                s.reopenedName = Textures()->FindByName(t->m_strName)->m_strName;
                 s.textureWidth = t->m_nWidth;
                 s.textureHeight = t->m_nHeight;
             }
@@ -655,7 +667,7 @@ TEST_P(TextureSizeRoundTripTest, TheReopenedLevelShowsTheSameCoordinates) {
         for (const auto& [indices, shown] : before) {
             ASSERT_TRUE(after.count(indices));
             const Shown& again = after.at(indices);
-            EXPECT_EQ(again.texture, shown.texture);
+            EXPECT_EQ(again.listedName, shown.reopenedName) << "the spelling the file keeps";
             EXPECT_EQ(again.width, shown.width);
             EXPECT_EQ(again.height, shown.height);
             ASSERT_EQ(again.coordinates.size(), shown.coordinates.size());
@@ -787,14 +799,7 @@ TEST_P(TextureFitOracleTest, AFiniteLevelSavesFiniteAndWhatIsRefusedIsSaid) {
     case FitDoor::Studio: { // the quad's copy chooses walls\big.rim, 512 x 256
         refused = Holds(c, 64) && !Holds(c, 512);
         finiteBefore = Holds(c, 64);
-        quad->m_bSelected = 1;
-        POLYSET* set = scene()->CollectSelectedPolygons();
-        ASSERT_NE(set, nullptr);
-        const std::uint32_t size[2] = {512, 256};
-        set->pGroups[0].pPolygons[0].pImage =
-            AddPolySetImage(set, nullptr, size, "graphics\\walls\\big.rim", "big.rim");
-        told = ApplyPolySet(*scene(), *set).texturesRefused;
-        FreePolySet(set);
+        told = StudioGivesQuad("big.rim", 512, 256).texturesRefused;
         applied = quad->m_nTextureId == 2;
         break;
     }
@@ -871,3 +876,344 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FitCase>& info) {
         return std::string(DoorName(std::get<0>(info.param))) + "_" + std::to_string(info.index);
     });
+
+namespace {
+
+// The doors that give a texture an identifier or move polygons between textures.
+enum class IdDoor { AddTextures, Studio, Merge, ReplaceOntoGrownPicture, ReplaceOntoShrunkPicture, RemoveUnused };
+
+// The lists the level holds when a door is used: its identifiers as any tool may write them.
+enum class IdList { Ascending, NearTheLargest, OutOfOrder, HeldTwice };
+
+using IdCase = std::tuple<IdDoor, IdList, bool>; // door, list, a coordinate near the float limit
+
+const char* IdDoorName(IdDoor door) {
+    switch (door) {
+    case IdDoor::AddTextures:
+        return "AddTextures";
+    case IdDoor::Studio:
+        return "Studio";
+    case IdDoor::Merge:
+        return "Merge";
+    case IdDoor::ReplaceOntoGrownPicture:
+        return "ReplaceOntoGrownPicture";
+    case IdDoor::ReplaceOntoShrunkPicture:
+        return "ReplaceOntoShrunkPicture";
+    case IdDoor::RemoveUnused:
+        break;
+    }
+    return "RemoveUnused";
+}
+
+const char* IdListName(IdList list) {
+    switch (list) {
+    case IdList::Ascending:
+        return "Ascending";
+    case IdList::NearTheLargest:
+        return "NearTheLargest";
+    case IdList::OutOfOrder:
+        return "OutOfOrder";
+    case IdList::HeldTwice:
+        break;
+    }
+    return "HeldTwice";
+}
+
+struct ListedTexture {
+    const char* name;
+    std::uint32_t id;
+};
+
+// The textures of each list, in list order, and the identifier a new texture must be given:
+// never one held, never past 65535.
+std::vector<ListedTexture> TexturesOf(IdList list) {
+    switch (list) {
+    case IdList::Ascending:
+        return {{"walls\\small.rim", 1}, {"walls\\big.rim", 2}};
+    case IdList::NearTheLargest:
+        return {{"walls\\small.rim", 65534}, {"walls\\big.rim", 65535}};
+    case IdList::OutOfOrder:
+        return {{"walls\\big.rim", 2}, {"walls\\small.rim", 1}};
+    case IdList::HeldTwice: // 1 means the small picture; the tall one is never shown
+        break;
+    }
+    return {{"walls\\small.rim", 1}, {"walls\\tall.rim", 1}, {"walls\\big.rim", 6}};
+}
+
+std::uint32_t ExpectedNewId(IdList list) {
+    switch (list) {
+    case IdList::Ascending:
+    case IdList::OutOfOrder:
+        return 3;
+    case IdList::NearTheLargest:
+        return 1;
+    case IdList::HeldTwice:
+        break;
+    }
+    return 7;
+}
+
+// Over every door and lists of identifiers near 65535, out of order and held twice, with polygons
+// naming an identifier the list does not hold: every polygon whose picture or size changes fits
+// the size it ends on, or the edit is refused with a message and nothing changes; a new
+// identifier is free and fits 16 bits; and the level saved reopens showing what it showed.
+class TextureIdentifierOracleTest : public TextureSizeLevel, public testing::WithParamInterface<IdCase> {
+protected:
+    void SetUp() override {
+        TextureSizeLevel::SetUp();
+        ASSERT_TRUE(scenetest::WriteRimFile(folder / "graphics" / "walls" / "tall.rim", 32, 1024));
+    }
+    // The level holds `list`; the quad is on the small picture, the triangle on the big one.
+    void Arrange(IdList list) {
+        delete scene()->m_pTextures;
+        scene()->m_pTextures = new CZorTextureList();
+        for (const ListedTexture& t : TexturesOf(list))
+            ASSERT_EQ(Textures()->Add(t.name, t.id), t.id);
+        triangle->ClearAnimation();
+        quad->SetTexture(Textures()->FindByName("walls\\small.rim")->m_dwId, Textures());
+        triangle->SetTexture(Textures()->FindByName("walls\\big.rim")->m_dwId, Textures());
+    }
+    // The triangle names `id`, which the list does not hold, with coordinates of the built-in
+    // picture's size; its first u is `u`.
+    void MakeTriangleName(std::uint32_t id, float u) {
+        ASSERT_EQ(Textures()->FindById(id), nullptr);
+        triangle->m_nTextureId = id;
+        triangle->FollowTextureSize(nullptr);
+        triangle->m_TexCoords[0] = u;
+    }
+    // The picture the level's file holds under that name, drawn anew.
+    void RepaintOnDisk(const char* name, std::uint32_t width, std::uint32_t height) {
+        ASSERT_TRUE(scenetest::WriteRimFile(folder / "graphics" / "walls" / name, width, height));
+    }
+    std::vector<std::pair<std::string, std::uint32_t>> ListNow() {
+        std::vector<std::pair<std::string, std::uint32_t>> list;
+        for (const CZorTexture* t = Textures()->First(); t; t = t->m_pNext)
+            list.emplace_back(t->m_strName, t->m_dwId);
+        return list;
+    }
+    std::multiset<std::uint32_t> IdsNow() {
+        std::multiset<std::uint32_t> ids;
+        for (const CZorTexture* t = Textures()->First(); t; t = t->m_pNext)
+            ids.insert(t->m_dwId);
+        return ids;
+    }
+    void ReplaceSmallByBig() {
+        itemtest::DialogScript script([&](QDialog& d) {
+            if (auto* dialog = dynamic_cast<dialogs::CReplaceTexturesDlg*>(&d))
+                dialog->ReplaceTexture("walls\\small.rim", "walls\\big.rim");
+            return true;
+        });
+        commands->texturing.OnReplaceTexture();
+    }
+    std::vector<std::string> sceneMessages;
+};
+
+} // namespace
+
+TEST_P(TextureIdentifierOracleTest, EveryPolygonFitsWhereItEndsAndIdentifiersStayFree) {
+    const auto [door, list, near] = GetParam();
+    Arrange(list);
+    Reopen();
+    const SceneMessageHook previousHook = SetSceneMessageHook(RecordSceneMessage, &sceneMessages);
+    const std::string kSaid = "would pass the largest number a level can hold";
+    const bool smallFirst = TexturesOf(list).front().name == std::string("walls\\small.rim");
+    bool refused = false; // what the oracle expects
+    bool applied = false; // what the level shows afterwards
+    std::size_t told = 0; // refusals told without a prompt
+    std::uint32_t newId = 0; // the identifier the door gave a new texture
+    switch (door) {
+    case IdDoor::AddTextures:
+    case IdDoor::Studio:
+    case IdDoor::Merge: {
+        // The new texture (walls\wide.rim, 256 x 32) takes the identifier the triangle names.
+        const float c = near ? 2e36f : 0.5f;
+        MakeTriangleName(ExpectedNewId(list), c);
+        refused = !Holds(c, 256);
+        if (door == IdDoor::AddTextures) {
+            prompts->answerFile(std::vector<std::string>{(folder / "graphics" / "walls" / "wide.rim").string()});
+            if (refused)
+                prompts->answerMessage(IDOK, "wide.rim\r\n1 polygon has");
+            commands->texturing.OnAddTextures();
+        } else if (door == IdDoor::Studio) {
+            told = StudioGivesQuad("wide.rim", 256, 32).texturesRefused;
+        } else {
+            Act(Way::Merge);
+            told = sceneMessages.size();
+        }
+        const CZorTexture* wide = Textures()->FindByName("walls\\wide.rim");
+        applied = wide != nullptr;
+        newId = wide ? wide->m_dwId : 0;
+        if (applied)
+            EXPECT_EQ(newId, ExpectedNewId(list));
+        break;
+    }
+    case IdDoor::ReplaceOntoGrownPicture: {
+        // The big picture grew on disk since the open: the triangle ends on 2048 texels when
+        // the replaced texture, which read it anew, is the one kept (the first in list order).
+        const float c = near ? 2e35f : 0.5f;
+        triangle->m_TexCoords[0] = c;
+        RepaintOnDisk("big.rim", 2048, 256);
+        refused = smallFirst && !Holds(c, 2048);
+        if (refused)
+            prompts->answerMessage(IDOK, "The texture was not replaced: 1 polygon has");
+        ReplaceSmallByBig();
+        applied = Textures()->FindByName("walls\\small.rim") == nullptr;
+        break;
+    }
+    case IdDoor::ReplaceOntoShrunkPicture: {
+        // The big picture shrank on disk: the quad ends on the kept texture's 512 texels when
+        // the big texture, read at the open, comes first.
+        const float c = near ? 2e36f : 0.5f;
+        quad->m_TexCoords[2] = c;
+        RepaintOnDisk("big.rim", 64, 64);
+        refused = !smallFirst && !Holds(c, 512);
+        if (refused)
+            prompts->answerMessage(IDOK, "The texture was not replaced: 1 polygon has");
+        ReplaceSmallByBig();
+        applied = Textures()->FindByName("walls\\small.rim") == nullptr;
+        break;
+    }
+    case IdDoor::RemoveUnused: {
+        // The quad uses the small picture, and a frame of its animation the big one; the
+        // triangle names the lowest identifier no texture holds. The textures in use are
+        // numbered 1, 2, ... in list order, each identifier meaning the first that holds it.
+        Animate(*quad);
+        quad->m_pSequences[0].pFrames[1].dwTextureId = Textures()->FindByName("walls\\big.rim")->m_dwId;
+        std::uint32_t unlisted = 1;
+        while (Textures()->FindById(unlisted))
+            ++unlisted;
+        const float c = near ? 2e36f : 0.5f;
+        MakeTriangleName(unlisted, c);
+        std::map<std::uint32_t, const char*> meaning;
+        for (const ListedTexture& t : TexturesOf(list))
+            meaning.emplace(t.id, t.name);
+        std::vector<std::pair<const char*, std::uint32_t>> kept; // name, old identifier
+        for (const ListedTexture& t : TexturesOf(list))
+            if (meaning.at(t.id) == t.name && (t.name == std::string("walls\\small.rim") ||
+                                               t.name == std::string("walls\\big.rim")))
+                kept.emplace_back(t.name, t.id);
+        const std::size_t removed = TexturesOf(list).size() - kept.size();
+        std::int32_t endsOn = 128;
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            bool oldId = false;
+            for (const auto& other : kept)
+                oldId |= other.second == k + 1;
+            if (k + 1 == unlisted && !oldId)
+                endsOn = kept[k].first == std::string("walls\\big.rim") ? 512 : 64;
+        }
+        refused = !Holds(c, endsOn);
+        if (refused)
+            prompts->answerMessage(IDOK, "No textures were removed: 1 polygon has");
+        else if (removed)
+            prompts->answerMessage(IDOK, std::to_string(removed) + " Textures removed.");
+        else
+            prompts->answerMessage(IDOK, "There are no unused textures.");
+        const std::uint32_t before = Textures()->Count();
+        commands->texturing.OnDeleteUnusedTextures();
+        applied = Textures()->Count() == before - removed;
+        for (std::size_t k = 0; k < kept.size(); ++k) // numbered 1, 2, ... in list order
+            applied = applied && Textures()->FindByName(kept[k].first)->m_dwId == k + 1;
+        break;
+    }
+    }
+    SetSceneMessageHook(previousHook, nullptr);
+    EXPECT_EQ(prompts->remaining(), 0u) << "every refusal was said";
+    EXPECT_EQ(applied, !refused);
+    if (door == IdDoor::Studio || door == IdDoor::Merge)
+        EXPECT_EQ(told, refused ? 1u : 0u);
+    // Identifiers: one texture each (but the one the list held twice already), none past 16 bits.
+    const std::multiset<std::uint32_t> ids = IdsNow();
+    for (std::uint32_t id : std::set<std::uint32_t>(ids.begin(), ids.end())) {
+        EXPECT_LE(id, 65535u);
+        EXPECT_LE(ids.count(id), list == IdList::HeldTwice && id == 1 ? 2u : 1u) << id;
+    }
+    if (newId)
+        EXPECT_EQ(ids.count(newId), 1u);
+    // The pictures on disk are again those the level shows (a replacement read one anew).
+    for (const CZorTexture* t = Textures()->First(); t; t = t->m_pNext)
+        if (platform::equalIgnoringCase(t->m_strName, "walls\\big.rim"))
+            RepaintOnDisk("big.rim", t->m_nWidth, t->m_nHeight);
+    // The level reopens showing what it showed: the same pictures, the same coordinates, finite.
+    std::map<std::uint32_t, std::string> pictures; // by vertex count
+    std::map<std::uint32_t, std::vector<double>> coordinates;
+    // A polygon's coordinates on its picture, whether it holds them as texels or not.
+    auto normalised = [](const CZorPolygon2& p) {
+        std::vector<double> out;
+        for (std::size_t i = 0; i < p.m_TexCoords.size(); ++i)
+            out.push_back(p.HasTexelCoordinates() ? double(p.m_TexCoords[i]) / (i % 2 ? p.m_nTexHeight : p.m_nTexWidth)
+                                                  : double(p.m_TexCoords[i]));
+        return out;
+    };
+    for (const CZorPolygon2* p : {quad, triangle}) {
+        const CZorTexture* t = Textures()->FindById(p->m_nTextureId);
+        pictures[p->m_nVertexCount] = t ? platform::caseFoldKey(t->m_strName) : "";
+        coordinates[p->m_nVertexCount] = normalised(*p);
+        if (t && !p->HasTexelCoordinates()) {
+            EXPECT_EQ(p->m_nTexWidth, std::int32_t(t->m_nWidth)) << p->m_nVertexCount;
+            EXPECT_EQ(p->m_nTexHeight, std::int32_t(t->m_nHeight)) << p->m_nVertexCount;
+        }
+    }
+    Reopen();
+    for (const CZorPolygon2* p : {quad, triangle}) {
+        SCOPED_TRACE(p->m_nVertexCount);
+        const CZorTexture* t = Textures()->FindById(p->m_nTextureId);
+        EXPECT_EQ(t ? platform::caseFoldKey(t->m_strName) : "", pictures[p->m_nVertexCount]);
+        const std::vector<double>& was = coordinates[p->m_nVertexCount];
+        const std::vector<double> now = normalised(*p);
+        ASSERT_EQ(now.size(), was.size());
+        for (std::size_t i = 0; i < was.size(); ++i) {
+            EXPECT_TRUE(std::isfinite(p->m_TexCoords[i])) << i;
+            EXPECT_NEAR(now[i], was[i], 1e-5 * std::max(1.0, std::fabs(was[i]))) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DoorsAndLists, TextureIdentifierOracleTest,
+    testing::Combine(testing::Values(IdDoor::AddTextures, IdDoor::Studio, IdDoor::Merge,
+                                     IdDoor::ReplaceOntoGrownPicture, IdDoor::ReplaceOntoShrunkPicture,
+                                     IdDoor::RemoveUnused),
+                     testing::Values(IdList::Ascending, IdList::NearTheLargest, IdList::OutOfOrder,
+                                     IdList::HeldTwice),
+                     testing::Bool()),
+    [](const testing::TestParamInfo<IdCase>& info) {
+        return std::string(IdDoorName(std::get<0>(info.param))) + "_" + IdListName(std::get<1>(info.param)) +
+               (std::get<2>(info.param) ? "_NearTheFloatLimit" : "_Small");
+    });
+
+namespace {
+class FullTextureListTest : public TextureSizeLevel {};
+} // namespace
+
+// A level whose list holds 65535 textures, as many as the file's count keeps: each door that
+// would add one more refuses it where it is made, says so, and leaves the list as it was.
+TEST_F(FullTextureListTest, EveryDoorRefusesTheTextureOneTooMany) {
+    Textures()->SetLoadsPictures(false);
+    for (std::uint32_t i = Textures()->Count(); i < kMaxTextures; ++i)
+        ASSERT_NE(Textures()->Add("filler\\t" + std::to_string(i) + ".rim", TEXTURE_NEXT_ID), TEXTURE_NEXT_ID);
+    Textures()->SetLoadsPictures(true);
+    ASSERT_TRUE(Textures()->IsFull());
+    const std::string kFull = "a level holds at most 65535 textures";
+
+    prompts->answerFile(std::vector<std::string>{(folder / "graphics" / "walls" / "wide.rim").string()});
+    prompts->answerMessage(IDOK, "wide.rim\r\n" + kFull);
+    commands->texturing.OnAddTextures();
+    EXPECT_EQ(prompts->remaining(), 0u);
+    EXPECT_EQ(Textures()->Count(), kMaxTextures);
+    EXPECT_EQ(Textures()->FindByName("walls\\wide.rim"), nullptr);
+
+    const PolySetWriteBack written = StudioGivesQuad("wide.rim", 256, 32);
+    EXPECT_EQ(written.texturesListFull, 1u);
+    EXPECT_EQ(written.polygonsChanged, 0u);
+    EXPECT_EQ(quad->m_nTextureId, 1u);
+
+    std::vector<std::string> sceneMessages;
+    const SceneMessageHook previousHook = SetSceneMessageHook(RecordSceneMessage, &sceneMessages);
+    Act(Way::Merge);
+    SetSceneMessageHook(previousHook, nullptr);
+    ASSERT_EQ(sceneMessages.size(), 1u);
+    EXPECT_NE(sceneMessages[0].find("The objects were not merged: " + kFull), std::string::npos) << sceneMessages[0];
+    EXPECT_EQ(Textures()->Count(), kMaxTextures);
+    for (const CZorObject2* o = scene()->m_pObjects; o; o = o->m_pNext)
+        EXPECT_NE(std::string(o->GetName() ? o->GetName() : ""), "crate");
+}

@@ -82,19 +82,19 @@ int CReplaceTexturesDlg::ReplaceTexture(const std::string& name, const std::stri
     // One batch a replacement: a file added to the game folder since the last one is seen.
     const platform::PathLookupBatch lookups;
     // The names as bytes, letters A to Z in either case: two names that differ in any other byte
-    // are two textures, as the texture list itself tells them apart.
-    std::vector<std::uint32_t> ids;
+    // are two textures, as the texture list itself tells them apart. Each texture of the name is
+    // taken by itself: one whose identifier an earlier texture holds too is not found by it.
+    std::vector<CZorTexture*> textures;
     for (CZorTexture* t = m_pTextures->First(); t; t = t->m_pNext)
         if (platform::equalIgnoringCase(t->m_strName, name))
-            ids.push_back(t->m_dwId);
-    // Every texture of the name takes the same picture: the first one's check answers for all.
+            textures.push_back(t);
+    // Every texture of the name takes the same picture, and the list then keeps one texture per
+    // picture: the first one's check answers for all, and for the polygons the fold moves.
     const CZorShape* shapes = m_pScene && m_pScene->m_pTextures == m_pTextures ? m_pScene->m_pShapes : nullptr;
     std::size_t notFitting = 0;
     const auto fits = [&](const CZorTexture& picture) {
-        scene::PictureSizes sizes;
-        for (std::uint32_t id : ids)
-            sizes.emplace(id, scene::TexelSizeOf(&picture));
-        notFitting = scene::PolygonsNotFitting(shapes, sizes);
+        notFitting = PolygonsNotFittingReplacement(shapes, *m_pTextures, textures, picture.m_strName,
+                                                   scene::TexelSizeOf(&picture));
         return notFitting == 0;
     };
     // A new name the list already holds leaves one texture for the picture, whichever way the
@@ -106,8 +106,8 @@ int CReplaceTexturesDlg::ReplaceTexture(const std::string& name, const std::stri
             FoldRepeatedTextures(m_pTextures, nullptr);
     };
     try {
-        for (std::uint32_t id : ids)
-            if (m_pTextures->Reload(id, newName, reloaded ? CZorTextureList::ReloadCheck() : fits)) {
+        for (CZorTexture* texture : textures)
+            if (m_pTextures->Reload(texture, newName, reloaded ? CZorTextureList::ReloadCheck() : fits)) {
                 ++reloaded;
                 ++m_nReplaced; // counted as it happens: one that ran out of memory stops the rest
             } else if (notFitting) {

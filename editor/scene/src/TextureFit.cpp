@@ -2,12 +2,12 @@
 #include <scene/ZorPolygon2.h>
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
+#include <scene/ZorTextureList.h>
 
 namespace scene {
 
 platform::TexelSize TexelSizeOf(const CZorTexture* texture) {
-    return texture ? platform::texelSizeOf(texture->m_nWidth, texture->m_nHeight)
-                   : platform::TexelSize{platform::kNoPictureSize, platform::kNoPictureSize};
+    return platform::texelSizeOf(texture, &CZorTexture::m_nWidth, &CZorTexture::m_nHeight);
 }
 
 namespace {
@@ -53,14 +53,21 @@ bool FitsGivenPicture(const CZorPolygon2& polygon, platform::TexelSize size) {
     return true;
 }
 
-std::size_t PolygonsNotFitting(const CZorShape* shapes, const PictureSizes& sizes) {
+std::size_t PolygonsNotFitting(const CZorShape* shapes, const PictureSizes& sizes, bool withSubShapes) {
     if (sizes.empty())
         return 0;
     std::size_t count = 0;
-    for (const CZorShape* shape = shapes; shape; shape = shape->m_pNext)
-        for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
+    auto countIn = [&](const CZorShape& shape) {
+        for (const CZorPolygon2* p = shape.m_pPolygons; p; p = p->m_pNext)
             if (const auto size = sizes.find(p->m_nTextureId); size != sizes.end())
                 count += !FitsResizedPicture(*p, size->second);
+    };
+    for (const CZorShape* shape = shapes; shape; shape = shape->m_pNext) {
+        countIn(*shape);
+        if (withSubShapes)
+            for (const CZorShape* sub : shape->m_SubShapes)
+                countIn(*sub);
+    }
     return count;
 }
 
@@ -68,6 +75,11 @@ std::string NotFittingReason(std::size_t polygons) {
     return (polygons == 1 ? std::string("1 polygon has") : std::to_string(polygons) + " polygons have") +
            " texture coordinates that would pass the largest number a level can hold in texels of "
            "that picture.";
+}
+
+std::string TextureListFullReason() {
+    return "a level holds at most " + std::to_string(kMaxTextures) +
+           " textures, each with its own number up to " + std::to_string(kLargestTextureId) + ".";
 }
 
 } // namespace scene

@@ -16,6 +16,7 @@
 #include <scene/ZorShape.h>
 #include <scene/ZorTexture.h>
 #include <scene/ZorTextureList.h>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -66,6 +67,7 @@ void CZorTextureList::Recount() {
 void CZorTextureList::Reindex() {
     m_ByName.clear();
     m_ById.clear();
+    m_nFreeFrom = 1;
     for (CZorTexture* t = m_pFirst; t; t = t->m_pNext) {
         m_ByName.emplace(platform::caseFoldKey(t->m_strName), t);
         m_ById.emplace(t->m_dwId, t);
@@ -92,15 +94,38 @@ CZorTexture* CZorTextureList::FindByOldId(std::uint32_t id) const {
 }
 
 std::uint32_t CZorTextureList::Add(const std::string& name, std::uint32_t id) {
-    return AddWithSize(name, id, 0, 0);
+    const CZorTexture* texture = AddWithSize(name, id, 0, 0);
+    return texture ? texture->m_dwId : TEXTURE_NEXT_ID;
 }
 
-std::uint32_t CZorTextureList::AddWithSize(const std::string& name, std::uint32_t id, std::uint32_t width,
-                                           std::uint32_t height) {
+std::uint32_t CZorTextureList::NewId() const {
+    if (m_nCount >= kMaxTextures)
+        return 0;
+    if (!m_pLast)
+        return 1;
+    // The last plus one, as a list numbered 1, 2, 3, ... goes on; a list another tool wrote may
+    // hold that one already (not in ascending order), or end at the largest a polygon can name.
+    const std::uint64_t next = std::uint64_t(m_pLast->m_dwId) + 1;
+    if (next <= kLargestTextureId && !m_ById.count(std::uint32_t(next)))
+        return std::uint32_t(next);
+    for (std::uint32_t id = m_nFreeFrom; id <= kLargestTextureId; ++id)
+        if (!m_ById.count(id))
+            return m_nFreeFrom = id;
+    m_nFreeFrom = kLargestTextureId + 1;
+    return 0;
+}
+
+CZorTexture* CZorTextureList::AddWithSize(const std::string& name, std::uint32_t id, std::uint32_t width,
+                                          std::uint32_t height) {
     const std::string key = platform::caseFoldKey(name);
     scene::CountLookup(m_ByName, key);
     if (const auto found = m_ByName.find(key); found != m_ByName.end())
-        return found->second->m_dwId;
+        return found->second;
+    // Past what the file keeps the texture is refused: never wrapped.
+    if (m_nCount >= kMaxTextures)
+        return nullptr;
+    if (id == TEXTURE_NEXT_ID && (id = NewId()) == 0)
+        return nullptr;
     std::unique_ptr<CZorTexture> made(new CZorTexture);
     CZorTexture* texture = made.get();
     if (m_bLoadsPictures)
@@ -109,7 +134,7 @@ std::uint32_t CZorTextureList::AddWithSize(const std::string& name, std::uint32_
         texture->KeepName(name, width, height);
     made.release();
     m_nImageBytes += texture->ImageBytes();
-    texture->m_dwId = id == TEXTURE_NEXT_ID ? (m_pLast ? m_pLast->m_dwId + 1 : 1) : id;
+    texture->m_dwId = id;
     if (m_pLast)
         m_pLast->m_pNext = texture;
     else
@@ -118,7 +143,7 @@ std::uint32_t CZorTextureList::AddWithSize(const std::string& name, std::uint32_
     ++m_nCount;
     m_ByName.emplace(platform::caseFoldKey(texture->m_strName), texture);
     m_ById.emplace(texture->m_dwId, texture);
-    return texture->m_dwId;
+    return texture;
 }
 
 bool CZorTextureList::ReadBmpNames(RIFITEM* bmpnames) {
@@ -194,8 +219,9 @@ RIFITEM* CZorTextureList::WriteBmpNames() const {
     return scene::CreateLeaf("BMPNAMES", w.bytes());
 }
 
-void CZorTextureList::RegisterShapeTextures(const std::uint8_t* bmplstst, std::size_t size,
-                                            std::uint32_t* remap, std::size_t remapCount) {
+std::size_t CZorTextureList::RegisterShapeTextures(const std::uint8_t* bmplstst, std::size_t size,
+                                                   std::uint32_t* remap, std::size_t remapCount) {
+    std::size_t refused = 0;
     TextureFailureBatch failures;
     platform::PathLookupBatch lookups;
     platform::ByteReader r(bmplstst, size);
@@ -210,17 +236,22 @@ void CZorTextureList::RegisterShapeTextures(const std::uint8_t* bmplstst, std::s
             const std::uint16_t height = r.u16le();
             const std::string name = r.cstring(r.remaining());
             r.seek(std::min(r.size(), (r.position() + 3) & ~std::size_t(3)));
-            const std::uint32_t id = AddWithSize(name, TEXTURE_NEXT_ID, width, height);
+            const CZorTexture* texture = AddWithSize(name, TEXTURE_NEXT_ID, width, height);
+            refused += texture == nullptr;
             if (remap)
-                remap[i] = (std::uint32_t(number) << 16) | (id & 0xFFFF);
+                remap[i] = (std::uint32_t(number) << 16) | (texture ? texture->m_dwId & 0xFFFF : 0);
         }
     } catch (const platform::ReadError&) {
         OutputDebugStringA("BMPLSTST: the list ends early; the entries read so far are used.\n");
     }
+    return refused;
 }
 
 bool CZorTextureList::Reload(std::uint32_t id, const std::string& newName, const ReloadCheck& check) {
-    CZorTexture* texture = FindById(id);
+    return Reload(FindById(id), newName, check);
+}
+
+bool CZorTextureList::Reload(CZorTexture* texture, const std::string& newName, const ReloadCheck& check) {
     if (!texture)
         return false;
     // The picture it replaces makes room for the new one.
@@ -380,9 +411,10 @@ void CZorTextureList::BindPolygonTexture(IDirect3DDevice7* device, std::uint32_t
     setColorOp(lit ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
 }
 
-std::uint32_t RemoveUnusedTextures(CZorTextureList* list, CZorShape* firstShape) {
+UnusedTexturesPlan PlanUnusedTextureRemoval(CZorTextureList* list, const CZorShape* firstShape) {
+    UnusedTexturesPlan plan;
     if (!list || !list->First())
-        return 0;
+        return plan;
     for (CZorTexture* t = list->First(); t; t = t->m_pNext) {
         t->m_dwUseCount = 0;
         t->m_dwPrevId = t->m_dwId;
@@ -391,71 +423,115 @@ std::uint32_t RemoveUnusedTextures(CZorTextureList* list, CZorShape* firstShape)
         if (CZorTexture* t = list->FindById(id))
             ++t->m_dwUseCount;
     };
-    forEachPolygon(firstShape, [&](CZorPolygon2& p) {
+    forEachPolygon(const_cast<CZorShape*>(firstShape), [&](CZorPolygon2& p) {
         forEachFrame(p, [&](TEXANIMFRAME& f) { use(f.dwTextureId); });
         use(p.m_nTextureId);
     });
+    std::uint32_t next = 1;
+    for (const CZorTexture* t = list->First(); t; t = t->m_pNext) {
+        if (t->m_dwUseCount == 0) {
+            ++plan.removed;
+            continue;
+        }
+        plan.kept.emplace_back(t, next);
+        plan.renumbered.emplace(t->m_dwPrevId, next); // a texture in use is the one its identifier means
+        ++next;
+    }
+    return plan;
+}
+
+std::uint32_t RemoveUnusedTextures(CZorTextureList* list, CZorShape* firstShape) {
+    const UnusedTexturesPlan plan = PlanUnusedTextureRemoval(list, firstShape);
+    if (!list || (plan.removed == 0 && plan.kept.empty()))
+        return 0;
     // One pass unlinks the unused textures and numbers the rest; the renumbering of the polygons
     // then looks the old identifiers up in a table, so the whole stays linear in the list.
-    std::uint32_t removed = 0;
-    std::uint32_t next = 1;
-    std::unordered_map<std::uint32_t, std::uint32_t> renumbered;
     CZorTexture* previous = nullptr;
+    auto kept = plan.kept.begin();
     for (CZorTexture* t = list->m_pFirst; t;) {
         CZorTexture* after = t->m_pNext;
-        if (t->m_dwUseCount == 0) {
-            if (previous)
-                previous->m_pNext = after;
-            else
-                list->m_pFirst = after;
+        if (kept == plan.kept.end() || kept->first != t) {
+            (previous ? previous->m_pNext : list->m_pFirst) = after;
             if (list->m_pCurrent == t)
                 list->m_pCurrent = nullptr;
             delete t;
-            ++removed;
         } else {
-            t->m_dwId = next++;
-            renumbered.emplace(t->m_dwPrevId, t->m_dwId);
+            t->m_dwId = kept->second;
+            ++kept;
             previous = t;
         }
         t = after;
     }
     list->Reindex();
-    auto renumber = [&renumbered](std::uint32_t& id) {
-        const auto it = renumbered.find(id);
-        if (it != renumbered.end())
+    auto renumber = [&plan](std::uint32_t& id) {
+        const auto it = plan.renumbered.find(id);
+        if (it != plan.renumbered.end())
             id = it->second;
     };
     forEachPolygon(firstShape, [&](CZorPolygon2& p) {
         forEachFrame(p, [&](TEXANIMFRAME& f) { renumber(f.dwTextureId); });
         renumber(p.m_nTextureId);
     });
+    return plan.removed;
+}
+
+std::size_t TextureFoldPlan::Removed() const {
+    std::size_t removed = 0;
+    for (std::size_t i = 0; i < into.size(); ++i)
+        removed += into[i] != i;
     return removed;
+}
+
+std::vector<TextureFoldEntry> TextureFoldEntries(const CZorTextureList& list) {
+    std::vector<TextureFoldEntry> entries;
+    entries.reserve(list.Count());
+    for (const CZorTexture* t = list.First(); t; t = t->m_pNext)
+        entries.push_back({platform::caseFoldKey(t->m_strName), t->m_dwId});
+    return entries;
+}
+
+TextureFoldPlan PlanTextureFold(const std::vector<TextureFoldEntry>& entries) {
+    TextureFoldPlan plan;
+    const std::size_t n = entries.size();
+    plan.into.resize(n);
+    // An identifier means the first entry that holds it.
+    std::unordered_map<std::uint32_t, std::size_t> meaning;
+    for (std::size_t i = 0; i < n; ++i)
+        meaning.emplace(entries[i].id, i);
+    auto means = [&](std::size_t i) { return meaning.at(entries[i].id) == i; };
+    // Of each name: the first entry its identifier means, else the first of the name.
+    std::unordered_map<std::string_view, std::size_t> kept;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [it, first] = kept.emplace(entries[i].key, i);
+        if (!first && !means(it->second) && means(i))
+            it->second = i;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t k = kept.at(entries[i].key);
+        plan.into[i] = k;
+        if (k != i && means(i))
+            plan.moves.emplace_back(entries[i].id, k);
+    }
+    return plan;
 }
 
 std::uint32_t FoldRepeatedTextures(CZorTextureList* list, CZorShape* firstShape,
                                    std::unordered_set<const CZorShape*>* moved) {
     if (!list)
         return 0;
-    // The first texture of each name (A-Z folded) is kept; the later ones go, and each of their
-    // identifiers comes to mean the kept one, unless a kept texture holds it. Everything that
-    // allocates comes first, and the polygons move before a texture goes: memory running out
-    // on the way leaves every polygon on a texture of the list.
-    std::unordered_map<std::string, CZorTexture*> firstOfName;
-    std::unordered_set<std::uint32_t> keptIds;
-    std::vector<std::pair<CZorTexture*, CZorTexture*>> repeats; // repeat, kept
-    for (CZorTexture* t = list->m_pFirst; t; t = t->m_pNext) {
-        const auto [first, isFirst] = firstOfName.emplace(platform::caseFoldKey(t->m_strName), t);
-        if (isFirst)
-            keptIds.insert(t->m_dwId);
-        else
-            repeats.emplace_back(t, first->second);
-    }
-    if (repeats.empty())
+    // Everything that allocates comes first, and the polygons move before a texture goes: memory
+    // running out on the way leaves every polygon on a texture of the list.
+    const TextureFoldPlan plan = PlanTextureFold(TextureFoldEntries(*list));
+    const std::size_t removed = plan.Removed();
+    if (removed == 0)
         return 0;
-    std::unordered_map<std::uint32_t, CZorTexture*> keptFor;
-    for (const auto& [repeat, kept] : repeats)
-        if (!keptIds.count(repeat->m_dwId))
-            keptFor.emplace(repeat->m_dwId, kept);
+    std::vector<CZorTexture*> textures;
+    textures.reserve(plan.into.size());
+    for (CZorTexture* t = list->m_pFirst; t; t = t->m_pNext)
+        textures.push_back(t);
+    std::unordered_map<std::uint32_t, const CZorTexture*> keptFor;
+    for (const auto& [id, k] : plan.moves)
+        keptFor.emplace(id, textures[k]);
     auto keptTexture = [&keptFor](std::uint32_t id) -> const CZorTexture* {
         const auto it = keptFor.find(id);
         return it == keptFor.end() ? nullptr : it->second;
@@ -479,23 +555,18 @@ std::uint32_t FoldRepeatedTextures(CZorTextureList* list, CZorShape* firstShape,
         if (touched && moved)
             moved->insert(shape);
     }
-    std::unordered_set<CZorTexture*> gone;
-    for (const auto& [repeat, kept] : repeats) {
-        gone.insert(repeat);
-        if (list->m_pCurrent == repeat)
-            list->m_pCurrent = kept;
-    }
     CZorTexture* previous = nullptr;
-    for (CZorTexture* t = list->m_pFirst; t;) {
-        CZorTexture* after = t->m_pNext;
-        if (gone.count(t)) {
-            (previous ? previous->m_pNext : list->m_pFirst) = after;
-            delete t;
-        } else {
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        CZorTexture* t = textures[i];
+        if (plan.into[i] == i) {
             previous = t;
+            continue;
         }
-        t = after;
+        (previous ? previous->m_pNext : list->m_pFirst) = t->m_pNext;
+        if (list->m_pCurrent == t)
+            list->m_pCurrent = textures[plan.into[i]];
+        delete t;
     }
     list->Reindex();
-    return static_cast<std::uint32_t>(repeats.size());
+    return static_cast<std::uint32_t>(removed);
 }

@@ -6,6 +6,7 @@
 #include <platform/ByteWriter.h>
 #include <platform/DebugOutput.h>
 #include <platform/Direct3D.h>
+#include <platform/GamePaths.h>
 #include <scene/LookupSteps.h>
 #include <scene/RenderContext.h>
 #include <scene/SceneMessage.h>
@@ -65,6 +66,109 @@ TEST_F(ZorTextureListTest, AddFindsNamesWithoutRegardToCaseAndNumbersAfterTheLas
     EXPECT_TRUE(list.FindById(8)->IsFallback());
     EXPECT_EQ(list.FindById(8)->m_nWidth, 128u);
     EXPECT_EQ(list.FindById(2), nullptr);
+}
+
+// A new identifier is the last plus one while that is free and fits a polygon's 16 bits, else
+// the lowest free one; a list holding as many textures as the file can count takes no more.
+TEST_F(ZorTextureListTest, NewIdentifiersAreFreeAndFitSixteenBits) {
+    auto ids = [](std::uint32_t from, std::uint32_t to) {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t id = from; id <= to; ++id)
+            out.push_back(id);
+        return out;
+    };
+    std::vector<std::uint32_t> outOfOrder{11};
+    for (std::uint32_t id : ids(1, 10))
+        outOfOrder.push_back(id);
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> held; // in list order
+        std::uint32_t expected;          // TEXTURE_NEXT_ID: refused
+    } cases[] = {
+        {"empty", {}, 1},
+        {"ascending", ids(1, 7), 8},
+        {"a gap below stays free", {7}, 8},
+        {"out of order", outOfOrder, 12},
+        {"after the largest", {65535}, 1},
+        {"after the largest with low ones held", {1, 2, 65535}, 3},
+        {"the last plus one held", {4, 1, 2, 3}, 5},
+        {"every identifier held", ids(1, 65535), TEXTURE_NEXT_ID},
+        {"as many as the count holds", ids(70001, 70000 + 65535), TEXTURE_NEXT_ID},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZorTextureList list;
+        list.SetLoadsPictures(false);
+        for (std::size_t i = 0; i < c.held.size(); ++i)
+            ASSERT_EQ(list.Add("t" + std::to_string(i) + ".rim", c.held[i]), c.held[i]);
+        EXPECT_EQ(list.Add("new.rim", TEXTURE_NEXT_ID), c.expected);
+        const bool refused = c.expected == TEXTURE_NEXT_ID;
+        EXPECT_EQ(list.IsFull(), refused);
+        EXPECT_EQ(list.Count(), c.held.size() + (refused ? 0 : 1));
+        EXPECT_EQ(list.FindByName("new.rim") == nullptr, refused);
+        if (!refused) {
+            EXPECT_EQ(list.FindById(c.expected), list.FindByName("new.rim")) << "held by no other";
+            EXPECT_EQ(list.Add("NEW.RIM", TEXTURE_NEXT_ID), c.expected) << "a listed name stays as it is";
+            continue;
+        }
+        // Nor is one added with an identifier of its own, or by a shape's list: its polygons
+        // are given no texture.
+        EXPECT_EQ(list.Add("given.rim", 3), TEXTURE_NEXT_ID);
+        const Bytes entries = TextureListPayload({{5, 64, 64, "t0.rim"}, {6, 8, 8, "other.rim"}});
+        std::uint32_t remap[2] = {};
+        EXPECT_EQ(list.RegisterShapeTextures(entries.data(), entries.size(), remap, 2), 1u);
+        EXPECT_EQ(remap[0], (5u << 16) | (c.held[0] & 0xFFFF));
+        EXPECT_EQ(remap[1], 6u << 16);
+        EXPECT_EQ(list.Count(), c.held.size());
+        const Bytes written = bmpnames(list);
+        ASSERT_GE(written.size(), 2u);
+        EXPECT_EQ(written[0] | std::uint32_t(written[1]) << 8, list.Count()) << "the count written is the count";
+    }
+}
+
+// Of a picture named twice the texture kept is the first that its identifier means; polygons move
+// only off a texture their identifier meant, and no polygon comes to show another picture.
+TEST_F(ZorTextureListTest, AFoldKeepsWhatEachIdentifierMeans) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, const char*>> list; // identifier, name
+        std::uint32_t polygonOn, polygonEndsOn;
+        std::vector<const char*> kept;
+    } cases[] = {
+        // 6 means the repeat of a; a later texture of b holds 6 too, and is left shadowed.
+        {"a repeat's identifier held by a later texture", {{5, "a.rim"}, {6, "A.RIM"}, {6, "b.rim"}}, 6, 5,
+         {"a.rim", "b.rim"}},
+        // 3 means c: the first a is never shown, the second is kept and its polygons stay.
+        {"the first of the name shadowed", {{3, "c.rim"}, {3, "a.rim"}, {4, "a.rim"}}, 4, 4, {"c.rim", "a.rim"}},
+        {"a plain repeat", {{1, "a.rim"}, {2, "a.rim"}}, 2, 1, {"a.rim"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZorTextureList list;
+        list.SetLoadsPictures(false);
+        // Distinct names first, then each texture given its picture, as Replace Textures does.
+        std::vector<TextureFoldEntry> entries;
+        for (const auto& [id, name] : c.list) {
+            ASSERT_EQ(list.Add("placeholder" + std::to_string(entries.size()) + ".rim", id), id);
+            entries.push_back({platform::caseFoldKey(name), id});
+        }
+        std::size_t i = 0;
+        for (CZorTexture* t = list.First(); t; t = t->m_pNext, ++i)
+            ASSERT_TRUE(list.Reload(t, c.list[i].second));
+        const std::string shown = platform::caseFoldKey(list.FindById(c.polygonOn)->m_strName);
+        auto* shape = new CZorShape(nullptr);
+        CZorPolygon2* p = polygon(*shape, c.polygonOn);
+        FoldRepeatedTextures(&list, shape);
+        EXPECT_EQ(p->m_nTextureId, c.polygonEndsOn);
+        ASSERT_NE(list.FindById(p->m_nTextureId), nullptr);
+        EXPECT_EQ(platform::caseFoldKey(list.FindById(p->m_nTextureId)->m_strName), shown);
+        std::vector<std::string> names;
+        for (const CZorTexture* t = list.First(); t; t = t->m_pNext)
+            names.push_back(t->m_strName);
+        EXPECT_EQ(names, std::vector<std::string>(c.kept.begin(), c.kept.end()));
+        EXPECT_EQ(PlanTextureFold(entries).Removed(), c.list.size() - c.kept.size());
+        delete shape;
+    }
 }
 
 TEST_F(ZorTextureListTest, BmpNamesLayout) {
@@ -388,15 +492,17 @@ TEST_F(ZorTextureListTest, ALongListLoadsInLinearTimeAndSharesTheFallbackPicture
         EXPECT_EQ(texture->m_pBitmap, list.First()->m_pBitmap); // one shared picture
     }
     EXPECT_EQ(list.FindById(kNames + 1), nullptr);
-    // A name added again keeps its first identifier; a new one follows the last.
+    // A name added again keeps its first identifier; a new one finds the list full, as many as
+    // the file's count holds.
     EXPECT_EQ(list.Add("graphics\\level\\TEXTURE77.rim", TEXTURE_NEXT_ID), 78u);
-    EXPECT_EQ(list.Add("new.rim", TEXTURE_NEXT_ID), kNames + 1);
+    EXPECT_EQ(list.Add("new.rim", TEXTURE_NEXT_ID), TEXTURE_NEXT_ID);
+    EXPECT_EQ(list.Count(), kNames);
 
     // Dropping all but every thousandth texture renumbers in one pass too.
     CZorShape shape(nullptr);
     for (std::uint32_t id = 1; id <= kNames; id += 1000)
         polygon(shape, id);
-    EXPECT_EQ(RemoveUnusedTextures(&list, &shape), kNames + 1 - 66);
+    EXPECT_EQ(RemoveUnusedTextures(&list, &shape), kNames - 66);
     EXPECT_EQ(list.Count(), 66u);
     std::uint32_t expected = 1;
     for (CZorPolygon2* p = shape.m_pPolygons; p; p = p->m_pNext)

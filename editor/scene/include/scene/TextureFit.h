@@ -34,11 +34,14 @@ bool FitsGivenPicture(const CZorPolygon2& polygon, platform::TexelSize size);
 // The sizes textures are about to take, by identifier.
 using PictureSizes = std::unordered_map<std::uint32_t, platform::TexelSize>;
 // How many polygons of the shapes would not fit the size their texture identifier takes in
-// `sizes`. Only the polygons that follow their texture's size are looked at (those of the shapes
-// themselves, as CZorShape::LinkTextures).
-std::size_t PolygonsNotFitting(const CZorShape* shapes, const PictureSizes& sizes);
+// `sizes`. Only the polygons that follow their texture's size are looked at: those of the shapes
+// themselves, as CZorShape::LinkTextures, and those of their sub-shapes too when a fold moves
+// them (FoldRepeatedTextures).
+std::size_t PolygonsNotFitting(const CZorShape* shapes, const PictureSizes& sizes, bool withSubShapes = false);
 
 // "1 polygon" or "n polygons", and why, for the message of an edit refused for them.
 std::string NotFittingReason(std::size_t polygons);
+// Why a texture was not added: the list holds as many as a level can (CZorTextureList::IsFull).
+std::string TextureListFullReason();
 
 } // namespace scene

@@ -9,6 +9,7 @@
 #include <scene/ZorTextureList.h>
 #include <scene/level/CoordinateSetGuard.h>
 #include <scene/level/PolySetWriteBack.h>
+#include <scene/level/SceneTexturing.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
 #include <string>
@@ -114,24 +115,36 @@ void WriteFieldEdits(const POLYREC& record, const PolygonTexturing& was, CZorPol
 
 // Gives the polygon the record's image when the record changed it, counting the textures added
 // to the scene's list. A texture whose size would carry a coordinate past the largest float in
-// texels is not given, and not added for it: counted as refused.
+// texels is not given, and not added for it: counted as refused. So is a new one the list cannot
+// take, and one whose new identifier polygons of the level already name (a texture the list
+// does not hold) while they would not fit its size, which they take as it is added.
 void WriteTextureEdit(CZorScene2& scene, const POLYREC& record, const PolygonTexturing& was,
                       CZorPolygon2& polygon, PolySetWriteBack& result) {
     if (!record.pImage || !scene.m_pTextures)
         return;
+    CZorTextureList& list = *scene.m_pTextures;
     const std::string name = TextureNameOfImage(record.pImage->pszName);
-    const CZorTexture* current = scene.m_pTextures->FindById(was.textureId);
+    const CZorTexture* current = list.FindById(was.textureId);
     if (name.empty() || (current && platform::equalIgnoringCase(current->m_strName, name)))
         return;
-    const std::uint32_t count = scene.m_pTextures->Count();
-    const std::uint32_t id = scene.m_pTextures->Add(name, TEXTURE_NEXT_ID);
-    if (!scene::FitsGivenPicture(polygon, scene::TexelSizeOf(scene.m_pTextures->FindById(id)))) {
-        scene.m_pTextures->KeepFirst(count);
-        ++result.texturesRefused;
+    const std::uint32_t count = list.Count();
+    const std::uint32_t id = list.Add(name, TEXTURE_NEXT_ID);
+    const bool added = list.Count() != count;
+    if (!added && !list.FindByName(name)) {
+        ++result.texturesListFull;
         return;
     }
-    polygon.SetTexture(id, scene.m_pTextures);
-    result.texturesAdded += scene.m_pTextures->Count() - count;
+    const platform::TexelSize size = scene::TexelSizeOf(list.FindById(id));
+    std::size_t notFitting = scene::FitsGivenPicture(polygon, size) ? 0 : 1;
+    if (added)
+        notFitting += scene::PolygonsNotFitting(scene.m_pShapes, {{id, size}});
+    if (notFitting) {
+        list.KeepFirst(count);
+        result.texturesRefused += notFitting;
+        return;
+    }
+    polygon.SetTexture(id, &list);
+    result.texturesAdded += added;
 }
 
 } // namespace
@@ -165,7 +178,7 @@ PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set) {
     for (const Target& target : targets)
         WriteTextureEdit(scene, *target.record, before.at(target.polygon), *target.polygon, result);
     if (!sets.Keep("Texture Polygons")) { // every polygon and the list as they were, drawn as they were
-        result.texturesAdded = result.texturesRefused = 0;
+        result.texturesAdded = result.texturesRefused = result.texturesListFull = 0;
         result.coordinateSetsRefused = true;
         return result;
     }
@@ -182,5 +195,9 @@ PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set) {
             touched.push_back(target.object);
     for (CZorObject2* object : touched)
         object->BuildVertexBuffer();
+    // Polygons that named a new texture's identifier while the list held none take its size now,
+    // as Add Textures has them do: the level saves what it shows.
+    if (result.texturesAdded)
+        FollowTextureSizes(scene);
     return result;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <platform/D3DX.h>
+#include <platform/GamePaths.h>
 #include <scene/LevelRange.h>
 #include <scene/TextureFit.h>
 #include <scene/ZorPolygon2.h>
@@ -287,68 +288,86 @@ std::uint32_t FollowTextureSizes(CZorScene2& scene) {
             changed.insert(shape);
         }
     }
-    for (CZorObject2* chain : {scene.m_pModules, scene.m_pObjects})
-        for (CZorObject2* object = chain; object; object = object->m_pNext)
-            if (changed.count(object->m_pShape))
-                object->BuildVertexBuffer();
+    RebuildObjectsPlacing(scene, changed);
     return normalised;
 }
 
-std::size_t AddTextureIfItFits(CZorScene2& scene, const std::string& name) {
+void RebuildObjectsPlacing(CZorScene2& scene, const std::unordered_set<const CZorShape*>& shapes) {
+    if (shapes.empty())
+        return;
+    for (CZorObject2* chain : {scene.m_pModules, scene.m_pObjects})
+        for (CZorObject2* object = chain; object; object = object->m_pNext)
+            if (shapes.count(object->m_pShape))
+                object->BuildVertexBuffer();
+}
+
+TextureAddition AddTextureIfItFits(CZorScene2& scene, const std::string& name) {
     if (!scene.m_pTextures)
         scene.m_pTextures = new CZorTextureList();
     CZorTextureList& list = *scene.m_pTextures;
+    TextureAddition addition;
+    if (list.FindByName(name))
+        return addition;
     const std::uint32_t before = list.Count();
     const std::uint32_t id = list.Add(name, TEXTURE_NEXT_ID);
-    if (list.Count() == before)
-        return 0;
-    const std::size_t notFitting =
+    if (list.Count() == before) {
+        addition.listFull = true;
+        return addition;
+    }
+    addition.notFitting =
         scene::PolygonsNotFitting(scene.m_pShapes, {{id, scene::TexelSizeOf(list.FindById(id))}});
-    if (notFitting)
+    if (addition.notFitting)
         list.KeepFirst(before);
-    return notFitting;
+    return addition;
 }
 
 std::size_t PolygonsNotFittingUnusedRemoval(const CZorScene2& scene) {
-    if (!scene.m_pTextures)
-        return 0;
-    std::unordered_set<std::uint32_t> listed, used;
-    for (const CZorTexture* t = scene.m_pTextures->First(); t; t = t->m_pNext)
-        listed.insert(t->m_dwId);
-    auto use = [&](const CZorPolygon2& p) {
-        used.insert(p.m_nTextureId);
-        for (std::uint32_t s = 0; s < p.m_dwSequenceCount; ++s)
-            for (std::uint32_t f = 0; f < p.m_pSequences[s].dwFrameCount; ++f)
-                used.insert(p.m_pSequences[s].pFrames[f].dwTextureId);
-    };
-    for (const CZorShape* shape = scene.m_pShapes; shape; shape = shape->m_pNext) {
-        for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
-            use(*p);
-        for (const CZorShape* sub : shape->m_SubShapes)
-            for (const CZorPolygon2* p = sub->m_pPolygons; p; p = p->m_pNext)
-                use(*p);
-    }
-    // The kept textures are numbered 1, 2, 3, ... in list order; a number no texture has now
-    // is one only polygons of no texture name.
+    const UnusedTexturesPlan plan = PlanUnusedTextureRemoval(scene.m_pTextures, scene.m_pShapes);
+    // A polygon keeps the texture its identifier means, under that texture's new number; one
+    // naming a number no texture in use has now takes the texture given that number.
     scene::PictureSizes sizes;
-    std::uint32_t next = 1;
-    for (const CZorTexture* t = scene.m_pTextures->First(); t; t = t->m_pNext)
-        if (used.count(t->m_dwId)) {
-            if (!listed.count(next))
-                sizes.emplace(next, scene::TexelSizeOf(t));
-            ++next;
-        }
+    for (const auto& [texture, id] : plan.kept)
+        if (!plan.renumbered.count(id))
+            sizes.emplace(id, scene::TexelSizeOf(texture));
     return scene::PolygonsNotFitting(scene.m_pShapes, sizes);
+}
+
+std::size_t PolygonsNotFittingReplacement(const CZorShape* shapes, const CZorTextureList& list,
+                                          const std::vector<CZorTexture*>& replaced,
+                                          const std::string& newName, platform::TexelSize size) {
+    if (!shapes || replaced.empty())
+        return 0;
+    // The list as it will be before the fold: the replaced textures named and sized anew.
+    const std::unordered_set<const CZorTexture*> isReplaced(replaced.begin(), replaced.end());
+    std::vector<TextureFoldEntry> entries = TextureFoldEntries(list);
+    std::vector<platform::TexelSize> sizes;
+    std::vector<bool> replacedAt;
+    const std::string newKey = platform::caseFoldKey(newName);
+    std::size_t i = 0;
+    for (const CZorTexture* t = list.First(); t; t = t->m_pNext, ++i) {
+        const bool taken = isReplaced.count(t) != 0;
+        if (taken)
+            entries[i].key = newKey;
+        sizes.push_back(taken ? size : scene::TexelSizeOf(t));
+        replacedAt.push_back(taken);
+    }
+    // Where each identifier's polygons end: on the kept texture of a fold, else on the texture
+    // the identifier means, which for a replaced one has the new size.
+    const TextureFoldPlan plan = PlanTextureFold(entries);
+    scene::PictureSizes ending;
+    for (const auto& [id, kept] : plan.moves)
+        ending.emplace(id, sizes[kept]);
+    std::unordered_set<std::uint32_t> held;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (held.insert(entries[k].id).second && replacedAt[k])
+            ending.emplace(entries[k].id, size);
+    return scene::PolygonsNotFitting(shapes, ending, true);
 }
 
 std::uint32_t KeepOneTexturePerPicture(CZorScene2& scene) {
     BusyScope busy(scene);
     std::unordered_set<const CZorShape*> moved;
     const std::uint32_t folded = FoldRepeatedTextures(scene.m_pTextures, scene.m_pShapes, &moved);
-    if (!moved.empty())
-        for (CZorObject2* chain : {scene.m_pModules, scene.m_pObjects})
-            for (CZorObject2* object = chain; object; object = object->m_pNext)
-                if (moved.count(object->m_pShape))
-                    object->BuildVertexBuffer();
+    RebuildObjectsPlacing(scene, moved);
     return folded;
 }

@@ -26,6 +26,7 @@
 #include <scene/level/CoordinateSetLimit.h>
 #include <scene/level/LevelFile.h>
 #include <scene/level/PlacementChecks.h>
+#include <scene/level/SceneTexturing.h>
 #include <scene/level/UndrawableNumbers.h>
 #include <scene/level/WorldVertexLimit.h>
 #include <scene/level/ZorObject2.h>
@@ -264,21 +265,18 @@ scene::PictureSizes SizesFrom(const CZorTextureList& textures, std::uint32_t cou
 // The level's own polygons (of the shapes from `first` up to the first merged one, `end`) that
 // name an identifier the merge gave a texture take its size, and the objects placing them are
 // drawn anew.
-void FollowAddedTextures(CZorShape* first, const CZorShape* end, const scene::PictureSizes& added,
-                         const CZorTextureList& textures, std::initializer_list<CZorObject2*> chains) {
+void FollowAddedTextures(CZorScene2& scene, CZorShape* first, const CZorShape* end,
+                         const scene::PictureSizes& added) {
     if (added.empty())
         return;
     std::unordered_set<const CZorShape*> changed;
     for (CZorShape* shape = first; shape && shape != end; shape = shape->m_pNext)
         for (CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext)
             if (added.count(p->m_nTextureId)) {
-                p->FollowTextureSize(textures.FindById(p->m_nTextureId));
+                p->FollowTextureSize(scene.m_pTextures->FindById(p->m_nTextureId));
                 changed.insert(shape);
             }
-    for (CZorObject2* chain : chains)
-        for (CZorObject2* object = chain; object; object = object->m_pNext)
-            if (changed.count(object->m_pShape))
-                object->BuildVertexBuffer();
+    RebuildObjectsPlacing(scene, changed);
 }
 
 } // namespace
@@ -423,6 +421,7 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
             return true;
         });
     }
+    std::size_t texturesRefused = 0; // pictures the list could not take
     for (CZorShape* shape : mergedShapes) {
         if (!shape->HasBmpList() && hasBmpNames && bmpNames.size() >= 2) {
             shape->m_BmpList.assign(bmpNames.data(), bmpNames.data() + bmpNames.size());
@@ -431,8 +430,9 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
         }
         if (shape->HasBmpList()) {
             const auto& list = shape->BmpList();
-            m_pTextures->RegisterShapeTextures(list.data(), list.size(), shape->m_RemapTable.data(),
-                                               shape->m_RemapTable.size());
+            texturesRefused += m_pTextures->RegisterShapeTextures(list.data(), list.size(),
+                                                                  shape->m_RemapTable.data(),
+                                                                  shape->m_RemapTable.size());
             shape->RemapTextureIds();
         }
     }
@@ -459,6 +459,12 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
             SceneMessageBox(("Could not load scene data !\r\n" + reason).c_str(), "Quillmere");
             return 0;
         }
+    }
+    if (texturesRefused) {
+        const std::string reason = "The objects were not merged: " + scene::TextureListFullReason();
+        ShowSceneStatus(reason.c_str());
+        SceneMessageBox(("Could not load scene data !\r\n" + reason).c_str(), "Quillmere");
+        return 0;
     }
     // An identifier the merge gives one of its textures may be one that polygons of this level
     // name while the list holds no texture of it: they take that texture's size, and must fit it.
@@ -561,8 +567,7 @@ std::uint32_t CZorScene2::MergeRifObjects(RIFITEM* root, const std::vector<RIFIT
             }
         }
     }
-    FollowAddedTextures(firstOldShape, mergedShapes.empty() ? nullptr : mergedShapes.back(), addedSizes,
-                        *m_pTextures, {m_pModules, m_pObjects});
+    FollowAddedTextures(*this, firstOldShape, mergedShapes.empty() ? nullptr : mergedShapes.back(), addedSizes);
     RebuildVisibilitySpheres();
     return static_cast<std::uint32_t>(merged.size());
 }

@@ -2130,6 +2130,128 @@ S
   [[ $("$QM_BIN_DIR/rifdump" --data "$work/replaced.rif" | grep ' BMPNAMES ' |
     grep -o 77616c6c735c627269636b2e72696d | wc -l) == 1 ]] || fail "the saved list does not name brick once"
   ;;
+texture-id-past-the-last)
+  # The cellar's list as another tool may write it: its last texture numbered 65535, the largest
+  # identifier a polygon can name. Add Textures brings in a picture of the user's own, the current
+  # texture is made that one and given to the Cellar's first polygon; saved and opened again. The
+  # new texture holds an identifier no other holds, within 16 bits, and the polygon shows it
+  # before the save and after the reopening alike.
+  [[ -f "$QM_DEMO_GAME/levels/cellar.rif" ]] || { echo "no demo cellar: skipping"; exit 77; }
+  cp -r "$QM_DEMO_GAME" "$work/game"
+  cp "$work/game/graphics/walls/concrete.rim" "$work/game/graphics/walls/mine.rim"
+  # listed LEVEL: the level's texture list, a line "IDENTIFIER NAME" for each texture in list order.
+  listed() {
+    "$QM_BIN_DIR/rifdump" --data "$1" | grep ' BMPNAMES ' | grep -o '[0-9a-f]*$' | python3 -c '
+import struct, sys
+data = bytes.fromhex(sys.stdin.read().strip())
+count, at = struct.unpack_from("<H", data)[0], 4
+for _ in range(count):
+    end = data.index(b"\0", at + 20)
+    print(struct.unpack_from("<I", data, at + 4)[0], data[at + 20:end].decode("latin-1"))
+    at = (end + 1 + 3) & ~3'
+  }
+  last_name=$(listed "$work/game/levels/cellar.rif" | tail -n 1 | cut -d' ' -f2-)
+  [[ -n "$last_name" ]] || fail "the cellar lists no texture"
+  # The last entry of the list renumbered in place, in the expanded level.
+  "$QM_BIN_DIR/rifpack" d "$work/game/levels/cellar.rif" "$work/plain.rif" >/dev/null 2>&1 ||
+    cp "$work/game/levels/cellar.rif" "$work/plain.rif"
+  python3 - "$work/plain.rif" "$work/ids.rif" "$last_name" <<'P'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+entry = data.index(sys.argv[3].encode("latin-1") + b"\0", data.index(b"BMPNAMES")) - 20
+assert data[entry:entry + 4] == b"\0\0\0\1", "no BMPNAMES entry for the name"
+struct.pack_into("<I", data, entry + 4, 65535)
+open(sys.argv[2], "wb").write(data)
+P
+  [[ $(listed "$work/ids.rif" | tail -n 1 | cut -d' ' -f1) == 65535 ]] || fail "the list was not renumbered"
+  game_args=(--game-folder "$work/game")
+  cat >"$work/s.txt" <<S
+$skinwright
+open $work/ids.rif
+file $work/game/graphics/walls/mine.rim
+command 32966
+current-texture walls\\mine.rim
+select-polygons Cellar 0
+command 32954
+texture-report Cellar
+file $work/edited.rif
+command FileSaveas
+open $work/edited.rif
+texture-report Cellar
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  reports=$(grep '^texture-report: Cellar ' "$work/log.txt")
+  [[ $(wc -l <<<"$reports") == 2 ]] || fail "not two reports: $reports"
+  [[ $(grep -c 'walls.mine\.rim' <<<"$reports") == 2 ]] || fail "the polygon lost its new texture: $reports"
+  ids=$(listed "$work/edited.rif" | cut -d' ' -f1)
+  [[ -n "$ids" ]] || fail "the saved level lists no texture"
+  [[ $(sort -n <<<"$ids" | uniq -d | wc -l) == 0 ]] || fail "an identifier is held twice: $(tr '\n' ' ' <<<"$ids")"
+  [[ $(awk '$1 > 65535 || $1 == 0' <<<"$ids" | wc -l) == 0 ]] || fail "an identifier past 16 bits: $(tr '\n' ' ' <<<"$ids")"
+  [[ $(wc -l <<<"$ids") == $(($(listed "$work/ids.rif" | wc -l) + 1)) ]] || fail "not one texture more"
+  ;;
+replace-onto-larger-listed)
+  # The outpost's list stores walls\brick.rim (its first texture) at 128 x 2048, and the game
+  # folder has no brick picture: the level opens with that size kept. The Depot's floor (planks,
+  # 256 texels high) is given v1 = 1e36 in the studio, 2.56e38 texels. Replacing planks by brick
+  # would fold the floor onto the kept brick texture, 2048 texels high, past the largest float:
+  # Replace Textures refuses it with a message and changes nothing. Saved and opened again, the
+  # level says nothing about infinite coordinates and still shows planks and the 1e36.
+  cp -r "$QM_DEMO_GAME" "$work/game"
+  rm "$work/game/graphics/walls/brick.rim"
+  "$QM_BIN_DIR/rifpack" d "$work/game/levels/outpost.rif" "$work/plain.rif" >/dev/null 2>&1 ||
+    cp "$work/game/levels/outpost.rif" "$work/plain.rif"
+  python3 - "$work/plain.rif" "$work/larger.rif" <<'P'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+entry = data.index(b"walls\\brick.rim\0", data.index(b"BMPNAMES")) - 20
+assert data[entry:entry + 4] == b"\0\0\0\1", "no BMPNAMES entry for brick"
+struct.pack_into("<HH", data, entry + 16, 128, 2048)
+open(sys.argv[2], "wb").write(data)
+P
+  game_args=(--game-folder "$work/game")
+  # The pictures stand side by side unscaled: brick, concrete and tiles (128 wide each), then planks.
+  cat >"$work/s.txt" <<S
+$skinwright
+wait-idle
+message IDOK Failed to open resource
+open $work/larger.rif
+select-polygons Depot 0
+dialog set-text v1 1e36
+dialog end IDOK
+command 32894
+texture-report Depot
+dialog drag pictures 500 100 500 100
+dialog end IDOK
+file $work/game/graphics/walls/brick.rim
+message IDYES replace all instances
+message IDOK Failed to open resource
+message IDOK The texture was not replaced: 1 polygon has texture coordinates
+command 32932
+texture-report Depot
+file $work/edited.rif
+command FileSaveas
+message IDOK Failed to open resource
+open $work/edited.rif
+texture-report Depot
+quit
+S
+  run "$QM_PROGRAM" "$work/s.txt"
+  [[ $rc == 0 ]] || fail "exit code $rc"
+  has "message: Do you really want to replace all instances of this texture ?"
+  lacks "infinite"
+  reports=$(grep '^texture-report: Depot ' "$work/log.txt")
+  [[ $(wc -l <<<"$reports") == 3 ]] || fail "not three reports: $reports"
+  mapfile -t lines <<<"$reports"
+  grep -q ' floors.planks.rim .*v 0\.\.1e+36' <<<"${lines[0]}" || fail "the studio did not give 1e36: ${lines[0]}"
+  [[ ${lines[1]} == "${lines[0]}" ]] || fail "the refused replacement changed the Depot: ${lines[1]}"
+  # A save groups the polygons by texture anew: the names are compared sorted.
+  sorted_names() { printf '%s u %s\n' "$(tr ' ' '\n' <<<"${1%% u *}" | sort | tr '\n' ' ')" "${1#* u }"; }
+  [[ $(sorted_names "${lines[2]}") == "$(sorted_names "${lines[1]}")" ]] ||
+    fail "the Depot reopened otherwise: ${lines[1]} / ${lines[2]}"
+  ;;
+
 *)
   echo "unknown case $case_name"
   exit 2

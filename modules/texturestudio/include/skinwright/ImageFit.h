@@ -11,8 +11,7 @@ namespace skinwright {
 
 // The size the polygons of `image` write their texels with (none: 128 x 128).
 inline platform::TexelSize ImageTexelSize(const POLYIMAGE* image) {
-    return image ? platform::texelSizeOf(image->dwWidth, image->dwHeight)
-                 : platform::TexelSize{platform::kNoPictureSize, platform::kNoPictureSize};
+    return platform::texelSizeOf(image, &POLYIMAGE::dwWidth, &POLYIMAGE::dwHeight);
 }
 
 // Whether `value` may stand as coordinate `field` (u, v per corner) of a polygon of `image`.

@@ -30,6 +30,9 @@ struct TexelSize {
 // The size of the built-in picture, which stands in for a texture without a usable size.
 inline constexpr std::int32_t kNoPictureSize = 128;
 
+// The size texels are written with where there is no picture: the built-in one's.
+inline constexpr TexelSize kNoPictureTexelSize{kNoPictureSize, kNoPictureSize};
+
 // Whether a picture of `width` x `height` has a size to write texels with: both from 1 to
 // 2^31 - 1.
 inline bool isUsablePictureSize(std::uint64_t width, std::uint64_t height) {
@@ -38,11 +41,19 @@ inline bool isUsablePictureSize(std::uint64_t width, std::uint64_t height) {
 }
 
 // The size texels are written with for a picture of `width` x `height`: the usable size, else
-// 128 x 128.
+// the built-in picture's.
 inline TexelSize texelSizeOf(std::uint64_t width, std::uint64_t height) {
     if (!isUsablePictureSize(width, height))
-        return {kNoPictureSize, kNoPictureSize};
+        return kNoPictureTexelSize;
     return {std::int32_t(width), std::int32_t(height)};
+}
+
+// The same for a picture that may be missing (NULL): none writes texels at the built-in size.
+// `Picture` tells its size as `width` and `height` members given.
+template <class Picture, class Size>
+inline TexelSize texelSizeOf(const Picture* picture, Size Picture::*width, Size Picture::*height) {
+    return picture ? texelSizeOf(std::uint64_t(picture->*width), std::uint64_t(picture->*height))
+                   : kNoPictureTexelSize;
 }
 
 // A coordinate that is finite and stays finite as texels of a picture of `size` pixels.

@@ -14,8 +14,12 @@ struct PolySetWriteBack {
     std::size_t polygonsChanged = 0; // polygons whose coordinates, flags or texture changed
     std::size_t texturesAdded = 0;   // textures the scene's list did not hold yet
     // Polygons not given the image their copy chose: in texels of its picture their
-    // coordinates would pass the largest float (scene/TextureFit.h).
+    // coordinates, or those of polygons that name the identifier it would be given, would pass
+    // the largest float (scene/TextureFit.h). Counted by the polygons that would not fit.
     std::size_t texturesRefused = 0;
+    // Polygons not given the image their copy chose: the level's list can take no more
+    // textures (CZorTextureList::IsFull).
+    std::size_t texturesListFull = 0;
     // Nothing was written: a shape would have held more texture coordinate sets than a level
     // can number (CoordinateSetGuard, which told the designer).
     bool coordinateSetsRefused = false;
@@ -29,7 +33,8 @@ struct PolySetWriteBack {
 // field by field (each coordinate, each flag, the image), and the copies left as they were
 // change nothing; where two copies changed the same field, the later copy's value stands. A
 // coordinate or image that would make the polygon's texels overflow a float is not written; the
-// images are counted, for the caller to tell. A write-back that would give a shape more texture
+// images are counted, for the caller to tell. Polygons that named a new texture's identifier
+// while the list held none take its size. A write-back that would give a shape more texture
 // coordinate sets than a level can number is refused as a whole.
 PolySetWriteBack ApplyPolySet(CZorScene2& scene, const POLYSET& set);
 

@@ -8,9 +8,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <platform/FloatRange.h>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 class CZorScene2;
+class CZorShape;
+class CZorTexture;
+class CZorTextureList;
 
 // Planar mapping of every selected polygon that has an owner: the polygons take `textureId`,
 // and their coordinates span 0 to 1 over the plane of the first polygon. A selection of zero
@@ -40,14 +46,30 @@ std::uint32_t FlipSelectedPolygonFlag(CZorScene2& scene, std::uint32_t bit);
 // a texture the level did not list before) are rebuilt. Returns the number of such polygons.
 std::uint32_t FollowTextureSizes(CZorScene2& scene);
 
-// Adds the texture `name` as Add Textures does (the next identifier). Polygons that named that
-// identifier while the list held no texture of it take its size: when the coordinates of one
-// would then pass the largest float in texels, the texture is not added. Returns how many
-// polygons would not fit (0: added, or listed already).
-std::size_t AddTextureIfItFits(CZorScene2& scene, const std::string& name);
+// Draws anew every object (module or placed object) of the scene that places one of `shapes`.
+void RebuildObjectsPlacing(CZorScene2& scene, const std::unordered_set<const CZorShape*>& shapes);
+
+// Adds the texture `name` as Add Textures does (a new identifier, CZorTextureList::NewId).
+// Polygons that named that identifier while the list held no texture of it take its size: when
+// the coordinates of one would then pass the largest float in texels, the texture is not added
+// (notFitting, how many). A list that can take no more textures (listFull) is left as it is.
+struct TextureAddition {
+    bool listFull = false;
+    std::size_t notFitting = 0;
+    bool Refused() const { return listFull || notFitting; }
+};
+TextureAddition AddTextureIfItFits(CZorScene2& scene, const std::string& name);
 // How many polygons Remove Unused would give a texture whose size they do not fit: a polygon
-// naming an identifier that no texture has takes the texture that renumbering gives it.
+// naming an identifier that no texture has takes the texture that renumbering gives it
+// (PlanUnusedTextureRemoval, the removal's own plan).
 std::size_t PolygonsNotFittingUnusedRemoval(const CZorScene2& scene);
+// How many polygons of `shapes` (and their sub-shapes) would not fit the size they end on when
+// every texture of `replaced` (textures of `list`) takes the picture `newName` of `size` and the
+// list then keeps one texture per picture (KeepOneTexturePerPicture): the replaced textures'
+// polygons, and those of every texture folded into another.
+std::size_t PolygonsNotFittingReplacement(const CZorShape* shapes, const CZorTextureList& list,
+                                          const std::vector<CZorTexture*>& replaced,
+                                          const std::string& newName, platform::TexelSize size);
 // After a texture was given the picture of another one the list holds (A-Z folded): one
 // texture is kept for it, every polygon of the level that used either uses that one, with the
 // coordinates it had on the picture (FoldRepeatedTextures), and the objects of the shapes whose
