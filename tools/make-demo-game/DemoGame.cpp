@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <optional>
 #include <numbers>
+#include <optional>
 #include <packwell/Packwell.h>
 #include <platform/ByteWriter.h>
 #include <platform/Profile.h>
