@@ -322,14 +322,17 @@ for case in "${whole_cases[@]}"; do
   [ "$rc" -eq 1 ] || fail "$label exits $rc, not 1: $(head -c 300 err)"
   grep -F "$named" err | grep -qF "$why" || fail "$label does not name the file and why: $(head -c 300 err)"
   grep -q "wrote" out && fail "$label reports: $(head -c 200 out)"
-  # What is new or changed: the folders on the way to the named file, and below demo/ the
-  # files make-demo-game finished, whole.
-  while read -r kind size time path; do
+  # Nothing that was there is gone or changed; what is new: the folders on the way to the named
+  # file, and below demo/ the files make-demo-game finished, whole.
+  after=$(cd "$run" && reference_listing)
+  gone=$(LC_ALL=C comm -23 <(echo "$before") <(echo "$after"))
+  [ -z "$gone" ] || fail "$label removed or changed: $gone"
+  while read -r kind size mtime path; do
     [ "$kind" = d ] && path=$size
     [ "$kind" = d ] && [[ "$named/" == "${path#./}/"* ]] && continue
     [ "$kind" = f ] && [[ "$path" == ./demo/* ]] && cmp -s "$run/$path" "$demo_game/${path#./demo/}" && continue
     fail "$label left $path behind or changed it"
-  done < <(LC_ALL=C comm -13 <(echo "$before") <(cd "$run" && reference_listing))
+  done < <(LC_ALL=C comm -13 <(echo "$before") <(echo "$after"))
   [ "$stands" != old ] || grep -qx 'old file' "$run/$named" || fail "$label cut the file that was there"
 done
 rm -rf "$work/whole"
