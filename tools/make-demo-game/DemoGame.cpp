@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <numbers>
+#include <optional>
 #include <packwell/Packwell.h>
 #include <platform/ByteWriter.h>
 #include <platform/Profile.h>
@@ -446,13 +445,13 @@ std::vector<std::uint8_t> encodeWave(const std::vector<std::int16_t>& samples, u
 }
 
 std::uint64_t fileDigest(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    const std::optional<std::string> bytes = readFolderFile(file);
+    if (!bytes)
         return 0;
     // FNV-1a over the bytes: enough to tell a changed file from the one written.
     std::uint64_t h = 0xCBF29CE484222325ull;
-    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) {
-        h ^= static_cast<unsigned char>(*it);
+    for (const char c : *bytes) {
+        h ^= static_cast<unsigned char>(c);
         h *= 0x100000001B3ull;
     }
     return h;
@@ -460,12 +459,11 @@ std::uint64_t fileDigest(const fs::path& file) {
 
 FolderRecord::FolderRecord(fs::path folder, bool force) : m_folder(std::move(folder)), m_force(force) {
     std::error_code ec;
-    const fs::path marker = m_folder / kMarkerName;
-    // A record that is a link would be read from elsewhere and, later, written there.
-    if (fs::is_symlink(marker, ec))
-        throw std::runtime_error(marker.string() +
-                                 ": is a symbolic link; make-demo-game writes nothing through a link");
-    if (std::ifstream in{marker}) {
+    // The record, and below the stand-in executable, are read as every file the tool writes is
+    // checked: a link would be read from elsewhere (and, later, written there), a FIFO would
+    // block the tool for ever.
+    if (const std::optional<std::string> record = readFolderFile(m_folder / kMarkerName)) {
+        std::istringstream in(*record);
         std::string line;
         std::getline(in, line); // the title line
         while (std::getline(in, line)) {
@@ -484,9 +482,7 @@ FolderRecord::FolderRecord(fs::path folder, bool force) : m_folder(std::move(fol
     // A folder of an earlier version has no marker but the stand-in executable; what it wrote
     // then is what was written within moments of that executable.
     const fs::path exe = m_folder / kExecutableName;
-    std::ifstream standIn(exe, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(standIn)), {});
-    if (!standIn || text != kStandIn) {
+    if (readFolderFile(exe) != std::optional<std::string>(kStandIn)) {
         if (force)
             return;
         throw std::runtime_error(m_folder.string() +
@@ -495,7 +491,7 @@ FolderRecord::FolderRecord(fs::path folder, bool force) : m_folder(std::move(fol
     }
     const auto made = fs::last_write_time(exe, ec);
     for (const auto& entry : fs::recursive_directory_iterator(m_folder, ec)) {
-        if (!entry.is_regular_file(ec))
+        if (entry.symlink_status(ec).type() != fs::file_type::regular)
             continue;
         if (fs::last_write_time(entry.path(), ec) <= made + std::chrono::minutes(2))
             wrote(entry.path());

@@ -89,7 +89,8 @@ private:
     std::vector<std::filesystem::path> m_kept;
 };
 
-// The digest the marker keeps of a file's content (0 when it cannot be read).
+// The digest the marker keeps of a file's content (0 when it is missing or cannot be read).
+// Throws std::runtime_error, naming it, for a symbolic link or a file that is not a regular one.
 std::uint64_t fileDigest(const std::filesystem::path& file);
 
 // Writes the whole folder, leaving alone every file changed since this tool wrote it; returns

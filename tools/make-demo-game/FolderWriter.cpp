@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <platform/RegularFile.h>
 #include <stdexcept>
 #include <string>
 #include <sys/file.h>
@@ -28,6 +29,10 @@ std::runtime_error systemFailure(const fs::path& path, const std::string& what) 
 
 std::runtime_error linkRefused(const fs::path& path) {
     return failure(path, "is a symbolic link; make-demo-game writes nothing through a link");
+}
+
+std::runtime_error notRegular(const fs::path& path) {
+    return failure(path, "is not a regular file");
 }
 
 struct Fd {
@@ -64,6 +69,24 @@ void removeAbandonedStaging(const fs::path& root, int rootFd) {
 }
 
 } // namespace
+
+std::optional<std::string> readFolderFile(const fs::path& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    if (S_ISLNK(st.st_mode))
+        throw linkRefused(path);
+    if (!S_ISREG(st.st_mode))
+        throw notRegular(path);
+    std::string bytes;
+    const platform::FileReadResult read = platform::readRegularFile(path, bytes);
+    // Checked again where it is opened, without waiting: a FIFO put in its place meanwhile.
+    if (read.error == platform::FileReadError::NotRegular)
+        throw notRegular(path);
+    if (!read)
+        return std::nullopt;
+    return bytes;
+}
 
 FolderWriter::FolderWriter(fs::path root) : m_root(std::move(root)) {
     std::error_code ec;
@@ -154,7 +177,7 @@ void FolderWriter::checkFinal(int folder, const fs::path& relative) const {
     if (S_ISLNK(st.st_mode))
         throw linkRefused(m_root / relative);
     if (!S_ISREG(st.st_mode))
-        throw failure(m_root / relative, "is not a regular file");
+        throw notRegular(m_root / relative);
 }
 
 void FolderWriter::refuseLinks(const fs::path& target) const {

@@ -7,8 +7,16 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace demo {
+
+// Reads a file the tool finds in the folder, as the writer checks one it is to write: a symbolic
+// link, or anything but a regular file (a FIFO would block the tool for ever, a device stream
+// without end), is refused with std::runtime_error naming it; nothing (no value) when the file
+// is missing or cannot be read.
+std::optional<std::string> readFolderFile(const std::filesystem::path& path);
 
 class FolderWriter {
 public:

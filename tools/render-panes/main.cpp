@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <platform/CLocaleFormat.h>
+#include <platform/FileSizeSignal.h>
 #include <platform/Prompts.h>
 #include <scene/TextureImages.h>
 #include <scene/level/ZorScene2.h>
@@ -55,6 +56,9 @@ public:
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
+    // As every tool's command line does (this one is read by its own parser): a write past the
+    // file-size limit fails with "File too large" instead of killing the tool.
+    platform::ignoreFileSizeSignal();
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const std::string& arg : args) {
         if (arg == "--help") {

@@ -5,7 +5,7 @@
 // once the device is closed and prints its loudness.
 //
 //   sound-probe [options] FILE.wav X Y Z
-//     --time MS            how long to play (default 1000)
+//     --time MS            how long to play, at most a day (default 1000)
 //     --max-distance MM    the sound's maximum distance (default 100000)
 //     --min-distance MM    its minimum distance (default 1000)
 //     --volume 0..127      (default 127)
@@ -45,13 +45,16 @@ const toolcli::Program kProgram{
                    "       sound-probe --make-tone OUT.wav\n"
                    "Plays FILE.wav through a level sound object at X Y Z (millimetres) from the listener,\n"
                    "or, with --report, writes what would be heard and prints its loudness.\n"
-                   "  --time MS          how long to play (default 1000)\n"
+                   "  --time MS          how long to play, 0 to 86400000 (default 1000)\n"
                    "  --max-distance MM  --min-distance MM  the sound's range (default 100000, 1000)\n"
                    "  --volume V         0 to 127 (default 127)\n"
                    "  --pitch P          0 to 1000000 (default 768)\n"
                    "  --report FILE      record through OpenAL Soft's wave output into FILE\n"
                    "  --make-tone OUT    writes a test tone to OUT and ends\n"
                    "  --help, --version\n"};
+
+// A day: the longest --time taken.
+constexpr double kLongestTimeMs = 86400000;
 
 bool number(const char* text, double& out) {
     return toolcli::parseNumber(text, out);
@@ -212,8 +215,10 @@ int main(int argc, char** argv) {
     for (int axis = 0; axis < 3; ++axis)
         if (!number(positional[1 + axis].c_str(), position[axis]))
             return args.fail("not a number: '" + positional[1 + axis] + "'");
-    if (time < 0 || volume < 0 || volume > 127 || pitch < 0 || pitch > 1e6 || std::abs(maxDistance) > 2e9 ||
-        std::abs(minDistance) > 2e9)
+    // Each within what it is converted to below: whole milliseconds for the clock, 32 bits for
+    // the sound object's numbers.
+    if (time < 0 || time > kLongestTimeMs || volume < 0 || volume > 127 || pitch < 0 || pitch > 1e6 ||
+        std::abs(maxDistance) > 2e9 || std::abs(minDistance) > 2e9)
         return args.fail("a value is out of range");
 
     // The sound object loads from "<game folder>\sound\<folder>\<file>": the file is copied

@@ -98,6 +98,10 @@ usage_cases=(
   "sound-probe|--time abc a.wav 0 0 0|'abc'"
   "sound-probe|a.wav 0 0 1.5x|'1.5x'"
   "sound-probe|a.wav 0 0|needed"
+  "sound-probe|--time 86400001 a.wav 0 0 0|out of range"
+  "sound-probe|--time 9.3e18 a.wav 0 0 0|out of range"
+  "sound-probe|--time 9223372036854775808 a.wav 0 0 0|out of range"
+  "sound-probe|--time 1e30 a.wav 0 0 0|out of range"
   "rif|info|wrong number"
   "rif|inf a.rif|unknown command"
   "level-passes|options 1 abc 0 1|whole numbers"
@@ -250,37 +254,85 @@ for case in "${fifo_cases[@]}"; do
   [ -p "$fixtures/out.fifo" ] || { fail "$tool $args replaced the FIFO"; rm -f "$fixtures/out.fifo"; mkfifo "$fixtures/out.fifo"; }
 done
 
-# Each file a tool writes is written whole or not at all, checked before anything is written:
-# hidebank-dump, which fills a folder, refuses a FIFO or a link to /dev/null standing under an
-# icon's name, and a write the system cuts short (a file-size limit here, as a full disk) leaves
-# the file that was there as it was. Each says which file and why, exits 1, reports nothing
-# written and leaves the folder as it was.
-# "tool and arguments|what stands at the named file|file-size limit in 1024-byte blocks, or none|the file|why"
+# Each file a tool reads or writes is a regular file, and each it writes is written whole or not
+# at all. A FIFO, a link to /dev/null or a folder standing under a name a tool reads or writes
+# is refused at once, never waited on; a write the system cuts short (a file-size limit here, as
+# a full disk) ends in a message, not in the signal that would kill the tool half-way. Each says
+# which file and why, exits 1, reports nothing written, and leaves the folder as it was: no cut
+# file and no temporary one (the run's own TMPDIR is watched too), the file that was there
+# unchanged, at most the folders on the way to the named file made; only make-demo-game, which
+# fills a folder, keeps the files it finished before, each the same as in the demo game the
+# build wrote.
+# "tool and arguments|what stands at the named file|file-size limit in 1024-byte blocks, or
+# none|the file|why"; {demo} stands for that demo game, {fixtures} for the fixtures above and
+# {run} for the folder the tool runs in.
+demo_game=$bin/../demo-game
+mkdir -p "$work/home/runtime" && chmod 700 "$work/home/runtime"
+"$bin/rimtool" png "$demo_game/graphics/walls/brick.rim" 1 "$fixtures/brick.png" >/dev/null 2>&1 ||
+  fail "the picture for the limits cannot be made"
 whole_cases=(
   "hidebank-dump icons|fifo|none|icons/Gorvant.dds|not a regular file"
   "hidebank-dump icons|null|none|icons/Gorvant.dds|not a regular file"
   "hidebank-dump icons|old|50|icons/Vessid.dds|File too large"
+  "make-demo-game demo|fifo|none|demo/zor.exe|not a regular file"
+  "make-demo-game demo|fifo|none|demo/.quillmere-demo|not a regular file"
+  "make-demo-game demo|none|8|demo/graphics/walls/brick.rim|File too large"
+  "hidebank-art icons.cpp|none|8|icons.cpp|File too large"
+  "hidebank-art icons.cpp|folder|none|icons.cpp|Is a directory"
+  "hidebank-art icons.cpp|fifo|none|icons.cpp|not a regular file"
   "sound-probe --make-tone tone.wav|old|10|tone.wav|File too large"
+  "sound-probe --time 10 tone.wav 0 0 1000|tone|8|tone.wav|File too large"
+  "rifdump --recompile {demo}/levels/outpost.rif out.rif|none|1|out.rif|File too large"
+  "rifpack d {demo}/levels/outpost.rif out.rif|none|1|out.rif|File too large"
+  "rif resave {demo}/levels/outpost.rif out.rif|none|1|out.rif|File too large"
+  "level-passes ambience {demo}/levels/outpost.rif out.rif 65536|none|1|out.rif|File too large"
+  "rimtool png {demo}/graphics/walls/brick.rim 1 out.png|none|1|out.png|File too large"
+  "rimtool create {fixtures}/brick.png out.rim|none|1|out.rim|File too large"
+  "ffltool create out.ffl {fixtures}/brick.png|none|1|out.ffl|File too large"
+  "ffltool extract {demo}/fastfile/walls.ffl graphics\\walls\\brick.rim out.rim|none|1|out.rim|File too large"
+  "gfx-smoke --size 64x64 --out out.png|none|1|out.png|File too large"
+  "render-panes {demo}/levels/outpost.rif --size 64x64 --redraws 1 --out out.png|none|1|out.png|File too large"
+  "quillmere-desktop-files share|none|0|share/mime/packages/quillmere.xml|File too large"
+  "fflprops --register --prefix {run}/prefix --no-refresh|none|0|prefix/|File too large"
 )
+reference_listing() { LC_ALL=C find . \( -type d -printf 'd %p\n' \) -o -printf '%y %s %T@ %p\n' | LC_ALL=C sort; }
 for case in "${whole_cases[@]}"; do
   IFS='|' read -r command stands limit named why <<<"$case"
+  command=${command//\{demo\}/$demo_game}
+  command=${command//\{fixtures\}/$fixtures}
   run=$work/whole
-  rm -rf "$run" && mkdir -p "$run/$(dirname "$named")"
+  command=${command//\{run\}/$run}
+  rm -rf "$run" && mkdir -p "$run/tmp"
+  [ "$stands" = none ] || mkdir -p "$run/$(dirname "$named")"
   case $stands in
   fifo) mkfifo "$run/$named" ;;
   null) ln -s /dev/null "$run/$named" ;;
   old) printf 'old file\n' > "$run/$named" ;;
+  folder) mkdir "$run/$named" ;;
+  tone) "$bin/sound-probe" --make-tone "$run/$named" ;;
   esac
-  before=$(cd "$run/$(dirname "$named")" && ls -lA --time-style=full-iso)
+  before=$(cd "$run" && reference_listing)
   label="$command with $stands at $named (file-size limit $limit)"
+  # The messages reach their file through a pipe, which no file-size limit cuts.
   # shellcheck disable=SC2086
-  rc=0; (cd "$run" && { [ "$limit" = none ] || ulimit -f "$limit"; } && exec timeout 60 "$bin"/$command) \
-    >out 2>err || rc=$?
+  (cd "$run" && { [ "$limit" = none ] || ulimit -f "$limit"; } &&
+   TMPDIR=$run/tmp HOME=$work/home XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/home/runtime \
+   QT_QPA_PLATFORM=offscreen exec timeout 60 "$bin"/$command) 2>&1 >out | cat >err
+  rc=${PIPESTATUS[0]}
   [ "$rc" -eq 1 ] || fail "$label exits $rc, not 1: $(head -c 300 err)"
-  grep -qF "$named: $why" err || fail "$label does not name the file and why: $(head -c 300 err)"
+  grep -F "$named" err | grep -qF "$why" || fail "$label does not name the file and why: $(head -c 300 err)"
   grep -q "wrote" out && fail "$label reports: $(head -c 200 out)"
-  [ "$(cd "$run/$(dirname "$named")" && ls -lA --time-style=full-iso)" = "$before" ] ||
-    fail "$label changed the folder: $(ls -lA "$run/$(dirname "$named")")"
+  # Nothing that was there is gone or changed; what is new: the folders on the way to the named
+  # file, and below demo/ the files make-demo-game finished, whole.
+  after=$(cd "$run" && reference_listing)
+  gone=$(LC_ALL=C comm -23 <(echo "$before") <(echo "$after"))
+  [ -z "$gone" ] || fail "$label removed or changed: $gone"
+  while read -r kind size mtime path; do
+    [ "$kind" = d ] && path=$size
+    [ "$kind" = d ] && [[ "$named/" == "${path#./}/"* ]] && continue
+    [ "$kind" = f ] && [[ "$path" == ./demo/* ]] && cmp -s "$run/$path" "$demo_game/${path#./demo/}" && continue
+    fail "$label left $path behind or changed it"
+  done < <(LC_ALL=C comm -13 <(echo "$before") <(echo "$after"))
   [ "$stands" != old ] || grep -qx 'old file' "$run/$named" || fail "$label cut the file that was there"
 done
 rm -rf "$work/whole"

@@ -3,16 +3,15 @@
 // dotted capital (ISO-8859-9) or leaves it as it is (UTF-8), and lower-cases "I" likewise, so a
 // check through the C library's case functions misses "LEVEL.RIF".
 
+#include "MadeLocale.h"
 #include "ShellTestSupport.h"
 
 #include <bindings/ModuleBinder.h>
 #include <cctype>
-#include <clocale>
 #include <commands/CommandIds.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <optional>
 #include <platform/CommandRouter.h>
 #include <platform/ShellExecute.h>
 #include <platform/WindowMessages.h>
@@ -27,51 +26,6 @@
 #include <uikit/ResourceFileDialog.h>
 
 namespace {
-
-// Turkish locales in both of their character sets, made with localedef into a folder of their
-// own (a machine seldom has one installed), so the tests can run under them.
-class TurkishLocales {
-public:
-    TurkishLocales() : m_before(std::setlocale(LC_ALL, nullptr)) {
-        m_folder = std::filesystem::temp_directory_path() / ("qm-turkish-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_folder);
-        for (const char* charmap : {"UTF-8", "ISO-8859-9"}) {
-            const std::string make = "localedef -i tr_TR -f " + std::string(charmap) + " '" +
-                                     (m_folder / charmap).string() + "' >/dev/null 2>&1";
-            if (std::system(make.c_str()) == 0 || std::filesystem::exists(m_folder / charmap))
-                m_names.emplace_back(charmap);
-        }
-        if (const char* locpath = std::getenv("LOCPATH"))
-            m_locpath = locpath;
-        ::setenv("LOCPATH", m_folder.c_str(), 1);
-    }
-    ~TurkishLocales() {
-        std::setlocale(LC_ALL, m_before.c_str());
-        if (m_locpath)
-            ::setenv("LOCPATH", m_locpath->c_str(), 1);
-        else
-            ::unsetenv("LOCPATH");
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    TurkishLocales(const TurkishLocales&) = delete;
-    TurkishLocales& operator=(const TurkishLocales&) = delete;
-
-    // The character sets the locale could be made in.
-    const std::vector<std::string>& names() const { return m_names; }
-    // Sets the locale in that character set for the whole process, as Qt sets the user's; true
-    // when its case rules are the Turkish ones.
-    bool use(const std::string& name) const {
-        return std::setlocale(LC_ALL, name.c_str()) && std::toupper('i') != 'I' && std::tolower('I') != 'i';
-    }
-    void useDefault() const { std::setlocale(LC_ALL, m_before.c_str()); }
-
-private:
-    std::string m_before;
-    std::optional<std::string> m_locpath;
-    std::filesystem::path m_folder;
-    std::vector<std::string> m_names;
-};
 
 struct TurkishLocaleTest : ::testing::Test {
     void SetUp() override {
@@ -157,11 +111,16 @@ TEST_F(TurkishLocaleTest, NamesExtensionsAndTypesMatchUnderATurkishLocale) {
                     std::string::npos;
          }},
     };
-    const TurkishLocales turkish;
-    ASSERT_FALSE(turkish.names().empty()) << "no Turkish locale can be made here (localedef, locales)";
-    for (const std::string& charmap : turkish.names()) {
+    // The Turkish locale in both of its character sets, each made for the test (a machine seldom
+    // has one installed) and set for the whole process, as Qt sets the user's.
+    int made = 0;
+    for (const char* charmap : {"UTF-8", "ISO-8859-9"}) {
         SCOPED_TRACE(charmap);
-        ASSERT_TRUE(turkish.use(charmap));
+        const localetest::MadeLocale turkish("tr_TR", charmap);
+        if (!turkish.active())
+            continue;
+        ++made;
+        ASSERT_TRUE(std::toupper('i') != 'I' && std::tolower('I') != 'i') << "not the Turkish case rules";
         for (const auto& c : cases) {
             // A message the case does not expect ends it, as the scripted prompts have it.
             std::string why;
@@ -173,11 +132,11 @@ TEST_F(TurkishLocaleTest, NamesExtensionsAndTypesMatchUnderATurkishLocale) {
             }
             EXPECT_TRUE(held) << c.label << why;
         }
-        turkish.useDefault();
         EXPECT_EQ(state.prompts->remaining(), 0u);
     }
     for (BILLBOARDTEXTURE& t : g_BillboardTextures)
         t.pSurface = nullptr;
+    EXPECT_GT(made, 0) << "no Turkish locale can be made here (localedef, locales)";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <exception>
 #include <hidebank/DdsImage.h>
 #include <string>
+#include <tools/OutputFile.h>
 #include <tools/ToolCli.h>
 #include <vector>
 
@@ -38,6 +39,11 @@ int main(int argc, char** argv) {
         return args.exitCode();
     if (words.size() != 1)
         return args.fail(words.empty() ? "missing operand OUTPUT.cpp" : "too many operands");
+    // Refused before the drawing: a FIFO or a device would take the table elsewhere.
+    if (const std::string refused = toolcli::outputRefused(words[0]); !refused.empty()) {
+        std::fprintf(stderr, "hidebank-art: %s\n", refused.c_str());
+        return 1;
+    }
     try {
         ResourceSourceWriter writer;
         for (int id = 115; id <= 131; ++id) {

@@ -70,6 +70,25 @@ skinwright="# no question about the modules"
 # write_3ds NAME OUT: a small 3D Studio file of one mesh.
 source "$(dirname "$0")/../../../../plugins/import3ds/test/write-3ds.sh"
 
+# user_texture SIZE BLUE RIM: a texture of the user's own, made as a new user makes one: a
+# SIZE x SIZE picture (red counting across, green down, blue BLUE) written as a PNG beside the
+# run's screenshots, then turned into the RIM file RIM by rimtool.
+user_texture() {
+  local png="$work/$(basename "$3" .rim).png"
+  python3 - "$png" "$1" "$2" <<'P'
+import struct, sys, zlib
+w = h = int(sys.argv[2])
+blue = int(sys.argv[3])
+rows = b"".join(b"\0" + bytes(v for x in range(w) for v in (x & 255, y & 255, blue)) for y in range(h))
+def chunk(tag, data):
+    return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+with open(sys.argv[1], "wb") as out:
+    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+              chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+P
+  "$QM_BIN_DIR/rimtool" create "$png" "$3" >/dev/null || fail "rimtool made no texture from $png"
+}
+
 case "$case_name" in
 address-limit)
   # The editor on every core of the machine under a 1.5 GB address-space limit: the demo level
@@ -619,18 +638,7 @@ import-texture-save)
   # times the texels of the 128 x 128 the polygons had) are the ones read back.
   write_3ds pillar "$work/pillar.3ds"
   cp -r "$QM_DEMO_GAME" "$work/game"
-  python3 - "$work/mural.png" <<'P'
-import struct, sys, zlib
-w = h = 512
-rows = b"".join(b"\0" + bytes(v for x in range(w) for v in (x & 255, y & 255, 96)) for y in range(h))
-def chunk(tag, data):
-    return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-with open(sys.argv[1], "wb") as out:
-    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
-              chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
-P
-  "$QM_BIN_DIR/rimtool" create "$work/mural.png" "$work/game/graphics/walls/mural.rim" >/dev/null ||
-    fail "rimtool made no texture"
+  user_texture 512 96 "$work/game/graphics/walls/mural.rim"
   game_args=(--game-folder "$work/game")
   cat >"$work/s.txt" <<S
 $skinwright
@@ -2026,18 +2034,7 @@ replace-texel-limit)
   # replaces nothing. Saved and opened again, the level says nothing about infinite coordinates
   # and shows the 1e36 it was given.
   cp -r "$QM_DEMO_GAME" "$work/game"
-  python3 - "$work/big.png" <<'P'
-import struct, sys, zlib
-w = h = 1024
-rows = b"".join(b"\0" + bytes(v for x in range(w) for v in (x & 255, y & 255, 64)) for y in range(h))
-def chunk(tag, data):
-    return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-with open(sys.argv[1], "wb") as out:
-    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
-              chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
-P
-  "$QM_BIN_DIR/rimtool" create "$work/big.png" "$work/game/graphics/floors/big.rim" >/dev/null ||
-    fail "rimtool made no texture"
+  user_texture 1024 64 "$work/game/graphics/floors/big.rim"
   game_args=(--game-folder "$work/game")
   # The pictures stand side by side unscaled: brick, concrete and tiles (128 wide each), then planks.
   cat >"$work/s.txt" <<S

@@ -3,7 +3,9 @@
 // The command line of every tool: `--help` prints the usage on stdout and exits 0, `--version`
 // prints the version, a usage error prints what is wrong and the usage on stderr and exits 2,
 // and numbers are read whole ("abc", "12x" and values out of range are errors, never 0).
-// Options may come before or after the operands; `--` ends them.
+// Options may come before or after the operands; `--` ends them. A write past the file-size
+// limit (ulimit -f) fails with "File too large" in every tool, as a full disk does, instead of
+// killing it half-way through a file.
 
 #include <cctype>
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <deque>
 #include <getopt.h>
 #include <limits>
+#include <platform/FileSizeSignal.h>
 #include <string>
 #include <vector>
 
@@ -142,6 +145,9 @@ public:
     Parser(const Program& program, int argc, char** argv, std::vector<option> options = {},
            bool negativeNumbers = false)
         : program_(program), argc_(argc), argv_(argv), options_(std::move(options)) {
+        // Every tool reads its command line here before it writes anything; from now on its
+        // writers see EFBIG, report it with the file's name and remove what they began.
+        platform::ignoreFileSizeSignal();
         if (negativeNumbers) {
             // getopt takes a word for an option when it starts with '-': while it reads, such a
             // number stands in argv as a word of our own that does not, and it is known by that
