@@ -4,6 +4,7 @@
 #include <scene/ZorTextureList.h>
 #include <scene/level/CoordinateSetGuard.h>
 #include <scene/level/CoordinateSetLimit.h>
+#include <scene/level/SceneTexturing.h>
 #include <scene/level/SelectionItem.h>
 #include <scene/level/ZorObject2.h>
 #include <scene/level/ZorScene2.h>
@@ -76,8 +77,5 @@ void CoordinateSetGuard::GiveBack() {
     }
     if (m_scene.m_pTextures && m_scene.m_pTextures->Count() > m_textureCount)
         m_scene.m_pTextures->KeepFirst(m_textureCount);
-    for (CZorObject2* chain : {m_scene.m_pModules, m_scene.m_pObjects})
-        for (CZorObject2* object = chain; object; object = object->m_pNext)
-            if (shapes.count(object->m_pShape))
-                object->BuildVertexBuffer();
+    RebuildObjectsPlacing(m_scene, shapes);
 }
