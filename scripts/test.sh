@@ -12,7 +12,16 @@ for preset in "${presets[@]}"; do
   echo "=== build: $preset"
   scripts/build.sh "$preset"
   echo "=== test: $preset"
-  report="$PWD/$([ "$preset" = default ] && echo build || echo "build-$preset")/ctest-junit.xml"
+  build=$([ "$preset" = default ] && echo build || echo "build-$preset")
+  report="$PWD/$build/ctest-junit.xml"
+  # CTest starts the longest tests first by the times of the last run; a build whose tests have
+  # not run yet takes the normal build's times (the tests bear the same names), so that its
+  # longest tests do not start last and end the run alone on one core.
+  costs=Testing/Temporary/CTestCostData.txt
+  if [ ! -e "$build/$costs" ] && [ -e "build/$costs" ]; then
+    mkdir -p "$(dirname "$build/$costs")"
+    cp "build/$costs" "$build/$costs"
+  fi
   # Two slots a core: a test that computes takes two, one that mostly waits (an end-to-end run of
   # the program under a virtual display) takes one.
   ctest --preset "$preset" --parallel "$((2 * $(nproc)))" --output-junit "$report"
