@@ -56,10 +56,12 @@ run() {
     timeout 120 "$QM_XVFB_RUN" -a -s "-noreset -screen 0 ${screen}x24" "$1" "${game_args[@]}" --script "$2" --script-log "$work/log.txt" \
       >"$work/out.txt" 2>&1 || rc=$?
     # LeakSanitizer's own tracer sometimes dies at exit on a loaded machine ("Tracer caught
-    # signal"): no finding about our code, so the run is made again. Any other failure stands.
-    [[ $rc != 0 ]] && grep -q 'Tracer caught signal' "$work/out.txt" || break
-    cp "$work/out.txt" "$work/out.tracer-$attempt.txt"
-    echo "LeakSanitizer's tracer failed at exit; running $case_name again"
+    # signal"), and with end-to-end runs side by side a display can be taken by another server
+    # between xvfb-run's choice and its own server's start, so the program cannot connect. Neither
+    # is a finding about our code, so the run is made again. Any other failure stands.
+    [[ $rc != 0 ]] && grep -q -e 'Tracer caught signal' -e 'could not connect to display' "$work/out.txt" || break
+    cp "$work/out.txt" "$work/out.retried-$attempt.txt"
+    echo "the run could not start or its leak check could not end ($(grep -m1 -o -e 'Tracer caught signal' -e 'could not connect to display' "$work/out.txt")); running $case_name again"
   done
 }
 has() { grep -qxF -- "$1" "$work/log.txt" || fail "the log lacks: $1"; }
