@@ -16,6 +16,7 @@
 #include <scene/ZorTextureList.h>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -188,6 +189,38 @@ void CZorShape::RemapTextureIds() {
                 remap(seq.pFrames[f].dwTextureId);
         }
     }
+    // Two numbers of the shape's own list may name one picture of the level's.
+    GroupPolygonsByTexture();
+}
+
+void CZorShape::GroupPolygonsByTexture() {
+    for (CZorShape* sub : m_SubShapes)
+        sub->GroupPolygonsByTexture();
+    // Runs in the order they start, each with its polygons in chain order.
+    std::unordered_map<std::uint32_t, std::size_t> runOf;
+    std::vector<std::vector<CZorPolygon2*>> runs;
+    bool split = false;
+    for (CZorPolygon2* p = m_pPolygons; p; p = p->m_pNext) {
+        const auto [it, added] = runOf.try_emplace(p->m_nTextureId, runs.size());
+        if (added)
+            runs.emplace_back();
+        else
+            split |= it->second != runs.size() - 1;
+        runs[it->second].push_back(p);
+    }
+    if (!split)
+        return;
+    CZorPolygon2* previous = nullptr;
+    std::uint32_t n = 0;
+    for (const auto& run : runs)
+        for (CZorPolygon2* p : run) {
+            p->m_pPrev = previous;
+            (previous ? previous->m_pNext : m_pPolygons) = p;
+            p->m_nIndex = n++;
+            previous = p;
+        }
+    if (previous)
+        previous->m_pNext = nullptr;
 }
 
 void CZorShape::SetDevice(IDirect3DDevice7* device) {

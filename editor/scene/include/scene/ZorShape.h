@@ -52,6 +52,11 @@ public:
     // The box over all vertices; (0, 0, 0) for both corners when there are none.
     void ComputeBounds();
     void RemapTextureIds();
+    // Brings each texture's polygons together in the chain, the runs in the order of their first
+    // polygon and each run in chain order, here and in the sub-shapes. The chain is linked that
+    // way as it is read; identifiers changed after (a shape's own list mapped onto the level's,
+    // a picture named twice folded) can split a run, and a save would then read back reordered.
+    void GroupPolygonsByTexture();
     void SetDevice(IDirect3DDevice7* device);
     bool CreateFromMesh(IMPORTMESH* mesh, std::uint32_t id);
     // Every polygon takes the size of the texture the list holds under its identifier

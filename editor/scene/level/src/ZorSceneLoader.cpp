@@ -27,6 +27,7 @@
 #include <scene/level/ZorScene2.h>
 #include <scene/level/ZorSceneLoader.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -271,7 +272,11 @@ void CZorSceneLoader::LinkLoadedItems() {
         shape->LinkTextures(m_pTextures);
     // A list that named one picture twice keeps one texture for it: the polygons of the other
     // were linked to its size above and now take the first, where they are on the picture.
-    FoldRepeatedTextures(m_pTextures, m_pShapes);
+    std::unordered_set<const CZorShape*> moved;
+    FoldRepeatedTextures(m_pTextures, m_pShapes, &moved);
+    for (CZorShape* shape = m_pShapes; shape; shape = shape->m_pNext)
+        if (moved.count(shape))
+            shape->GroupPolygonsByTexture();
 }
 
 CZorScene2* CZorSceneLoader::LoadRIF(const std::uint8_t* buffer, std::size_t length,

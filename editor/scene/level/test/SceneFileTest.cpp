@@ -450,6 +450,77 @@ TEST_F(SceneFileTest, PolygonsStandAsTheReaderLinksThemAndAreSavedSo) {
     EXPECT_EQ(importedOrder, (std::vector<std::uint32_t>{0, 2, 1}));
 }
 
+// Two numbers that name one picture, in the level's list or in a shape's own, come to one
+// texture as the level is read: the polygons of both stand in one run of the chain, so a save
+// reads back in the order it was written and a second cycle gives the first save back.
+TEST_F(SceneFileTest, PolygonsOfOnePictureNamedTwiceStandTogether) {
+    const Bytes twice = TextureListPayload(
+        {{1, 64, 32, "walls\\brick.rim"}, {2, 8, 8, "floor.rim"}, {3, 64, 32, "Walls\\Brick.rim"}});
+    const struct {
+        const char* where;
+        bool shapeList;
+    } cases[] = {{"the level's list", false}, {"the shape's own list", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        // Five triangles on 1 2 3 1 3: numbers 1 and 3 name one picture. Linked as read, the
+        // chain holds the runs 3, 2, 1.
+        ShapeSpec spec = SimpleShape();
+        spec.faces.clear();
+        spec.polygonNormals.clear();
+        const std::uint16_t textures[5] = {1, 2, 3, 1, 3};
+        for (std::uint32_t f = 0; f < 5; ++f) {
+            spec.faces.push_back(FaceSpec{7, f, 0, textures[f], 0, {f % 3, 3, 4}});
+            spec.polygonNormals.insert(spec.polygonNormals.end(), {0.0f, 1.0f, float(f)});
+        }
+        spec.uvSets = {{0, 0, 64, 0, 64, 32}};
+        if (c.shapeList)
+            spec.bmpList = twice;
+
+        CZorSceneLoader loader(nullptr, nullptr);
+        std::unique_ptr<CZorScene2> made(loader.CreateEmptyScene());
+        auto* pillar = new CZorObject2(nullptr);
+        pillar->SetName("Pillar");
+        pillar->m_dwObjectId = 3;
+        pillar->m_dwShapeId = spec.id;
+        made->m_pObjects = pillar;
+        made->m_nObjects = 1;
+        if (!c.shapeList) {
+            Tree names(scene::CreateLeaf("BMPNAMES", twice));
+            ASSERT_TRUE(made->m_pTextures->ReadBmpNames(names.get()));
+            ASSERT_EQ(made->m_pTextures->Count(), 3u);
+        }
+        Tree tree(made->BuildRifTree());
+        ASSERT_TRUE(tree);
+        ASSERT_TRUE(scene::InsertItem(BuildShape(spec), tree.get(), RIFITEM_LAST));
+        WriteFile(Path("twice.rif"), Compile(tree.get()));
+
+        scene::LevelRead opened = scene::ReadLevelFile(Path("twice.rif"));
+        ASSERT_TRUE(opened) << opened.reason;
+        ASSERT_NE(opened.scene->m_pObjects, nullptr);
+        const CZorShape* shape = opened.scene->m_pObjects->m_pShape;
+        ASSERT_NE(shape, nullptr);
+        std::vector<std::string> runs; // the picture of each run of the chain
+        std::uint32_t polygons = 0;
+        for (const CZorPolygon2* p = shape->m_pPolygons; p; p = p->m_pNext, ++polygons) {
+            const CZorTexture* texture = opened.scene->m_pTextures->FindById(p->m_nTextureId);
+            const std::string name = texture ? texture->m_strName : "unlisted";
+            if (runs.empty() || runs.back() != name)
+                runs.push_back(name);
+        }
+        EXPECT_EQ(polygons, 5u);
+        EXPECT_EQ(runs, (std::vector<std::string>{"walls\\brick.rim", "floor.rim"}));
+
+        ASSERT_TRUE(scene::SaveLevelFile(*opened.scene, Path("saved.rif")));
+        scene::LevelRead again = scene::ReadLevelFile(Path("saved.rif"));
+        ASSERT_TRUE(again) << again.reason;
+        ASSERT_TRUE(scene::SaveLevelFile(*again.scene, Path("again.rif")));
+        scene::LevelRead thrice = scene::ReadLevelFile(Path("again.rif"));
+        ASSERT_TRUE(thrice) << thrice.reason;
+        ASSERT_TRUE(scene::SaveLevelFile(*thrice.scene, Path("thrice.rif")));
+        EXPECT_EQ(ReadLevel(Path("thrice.rif")), ReadLevel(Path("saved.rif")));
+    }
+}
+
 // A reader may let go of the level's bytes once the tree is parsed: the scene built afterwards
 // owes nothing to them, and a second cycle saves back the very file.
 TEST_F(SceneFileTest, TheBytesMayGoOnceTheTreeIsParsed) {
