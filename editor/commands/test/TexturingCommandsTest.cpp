@@ -858,8 +858,9 @@ TEST_P(TextureFitOracleTest, AFiniteLevelSavesFiniteAndWhatIsRefusedIsSaid) {
     if (!finiteBefore)
         return; // the oracle holds for levels that were finite
     EXPECT_EQ(applied, !refused);
-    if (door == FitDoor::Studio || door == FitDoor::Merge)
+    if (door == FitDoor::Studio || door == FitDoor::Merge) {
         EXPECT_EQ(told, refused ? 1u : 0u);
+    }
     Reopen();
     for (const CZorShape* s = scene()->m_pShapes; s; s = s->m_pNext)
         for (const CZorPolygon2* p = s->m_pPolygons; p; p = p->m_pNext)
@@ -1043,8 +1044,9 @@ TEST_P(TextureIdentifierOracleTest, EveryPolygonFitsWhereItEndsAndIdentifiersSta
         const CZorTexture* wide = Textures()->FindByName("walls\\wide.rim");
         applied = wide != nullptr;
         newId = wide ? wide->m_dwId : 0;
-        if (applied)
+        if (applied) {
             EXPECT_EQ(newId, ExpectedNewId(list));
+        }
         break;
     }
     case IdDoor::ReplaceOntoGrownPicture: {
@@ -1119,16 +1121,18 @@ TEST_P(TextureIdentifierOracleTest, EveryPolygonFitsWhereItEndsAndIdentifiersSta
     SetSceneMessageHook(previousHook, nullptr);
     EXPECT_EQ(prompts->remaining(), 0u) << "every refusal was said";
     EXPECT_EQ(applied, !refused);
-    if (door == IdDoor::Studio || door == IdDoor::Merge)
+    if (door == IdDoor::Studio || door == IdDoor::Merge) {
         EXPECT_EQ(told, refused ? 1u : 0u);
+    }
     // Identifiers: one texture each (but the one the list held twice already), none past 16 bits.
     const std::multiset<std::uint32_t> ids = IdsNow();
     for (std::uint32_t id : std::set<std::uint32_t>(ids.begin(), ids.end())) {
         EXPECT_LE(id, 65535u);
         EXPECT_LE(ids.count(id), list == IdList::HeldTwice && id == 1 ? 2u : 1u) << id;
     }
-    if (newId)
+    if (newId) {
         EXPECT_EQ(ids.count(newId), 1u);
+    }
     // The pictures on disk are again those the level shows (a replacement read one anew).
     for (const CZorTexture* t = Textures()->First(); t; t = t->m_pNext)
         if (platform::equalIgnoringCase(t->m_strName, "walls\\big.rim"))
