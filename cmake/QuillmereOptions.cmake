@@ -132,9 +132,17 @@ endfunction()
 # Test sources spend their compile time in code generation and debug information of large test
 # bodies, not in the code under test: with QM_LEAN_TESTS they are built at -O1 with line tables
 # (enough for sanitizer reports and backtraces). Set it OFF to debug a test with its variables.
+# A sanitized test program's own sources are compiled at -O0: their instrumented test bodies
+# took clang at -O1 more than twice as long, and what they call, the code under test and the
+# shared test helpers, keeps -O1.
 function(quillmere_lean_test_flags name)
+  cmake_parse_arguments(ARG "PROGRAM" "" "" ${ARGN})
   if(QM_LEAN_TESTS AND CMAKE_BUILD_TYPE MATCHES "RelWithDebInfo|Release")
-    target_compile_options(${name} PRIVATE -O1 -g1)
+    if(ARG_PROGRAM AND QM_SANITIZE)
+      target_compile_options(${name} PRIVATE -O0 -g1)
+    else()
+      target_compile_options(${name} PRIVATE -O1 -g1)
+    endif()
   endif()
 endfunction()
 
@@ -193,17 +201,19 @@ function(quillmere_add_test_program name)
   endif()
 endfunction()
 
-# quillmere_add_test(NAME SOURCES... LIBS... [INCLUDES...] [DEFINITIONS...] [DEPENDS...]): one
-# GoogleTest executable, its cases registered with CTest one by one. Only with BUILD_TESTING.
+# quillmere_add_test(NAME SOURCES... LIBS... [INCLUDES...] [DEFINITIONS...] [DEPENDS...]
+# [EACH_CASE_ALONE]): one GoogleTest executable, its cases registered with CTest one by one (in a
+# sanitizer build a suite at a time, unless EACH_CASE_ALONE: cases that need a process where
+# nothing ran before them). Only with BUILD_TESTING.
 function(quillmere_add_test name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_CASE_ALONE" "" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   quillmere_target_extras(${name} INCLUDES ${ARG_INCLUDES} DEFINITIONS ${ARG_DEFINITIONS} DEPENDS ${ARG_DEPENDS})
-  quillmere_lean_test_flags(${name})
+  quillmere_lean_test_flags(${name} PROGRAM)
   # A sanitizer build's test program, linked position-dependent, starts without applying the
   # hundreds of thousands of relocations its instrumentation data would need: most of a short
   # test's time there, for each of over a thousand cases.
@@ -213,7 +223,38 @@ function(quillmere_add_test name)
   # Two of CTest's slots: scripts/test.sh gives CTest two slots a core, so that the end-to-end
   # runs, which mostly wait on a display server and take one slot, fill the cores that computing
   # tests leave idle without computing tests ever running more than one a core.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 PROCESSORS 2)
+  # The listing runs as the program is built, which may be beside tests at the lowest priority
+  # (scripts/test.sh): it is given time enough for that.
+  if(QM_SANITIZE AND NOT ARG_EACH_CASE_ALONE)
+    quillmere_register_test_suites(${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 600 PROPERTIES TIMEOUT 300 PROCESSORS 2)
+  endif()
+endfunction()
+
+# A sanitized test program's cases are registered a suite at a time (QuillmereGTestSuites.cmake):
+# each process there costs some 0.3 s of start-up and leak check. The suites' XML reports go to
+# <build>/gtest-xml/.
+function(quillmere_register_test_suites name)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites")
+  add_custom_command(TARGET ${name} POST_BUILD
+    BYPRODUCTS "${base}_tests.cmake"
+    COMMAND "${CMAKE_COMMAND}"
+            -D "TEST_EXECUTABLE=$<TARGET_FILE:${name}>"
+            -D "WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}"
+            -D "CTEST_FILE=${base}_tests.cmake"
+            -D "XML_DIR=${CMAKE_BINARY_DIR}/gtest-xml"
+            -D "TIMEOUT=300"
+            -D "LIST_TIMEOUT=600"
+            -P "${CMAKE_SOURCE_DIR}/cmake/QuillmereGTestSuites.cmake"
+    VERBATIM)
+  file(WRITE "${base}_include.cmake"
+    "if(EXISTS \"${base}_tests.cmake\")\n"
+    "  include(\"${base}_tests.cmake\")\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # quillmere_add_fuzzer(NAME SOURCES... LIBS... [INCLUDES...] [DEPENDS...] [DICT file]): a libFuzzer
