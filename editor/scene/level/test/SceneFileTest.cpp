@@ -74,6 +74,18 @@ std::unique_ptr<CZorScene2> Load(const Bytes& bytes) {
     return std::unique_ptr<CZorScene2>(loader.LoadRIF(bytes.data(), bytes.size()));
 }
 
+// An empty level with one object, Pillar, placing the shape `shapeId`.
+std::unique_ptr<CZorScene2> PillarLevel(CZorSceneLoader& loader, std::uint32_t shapeId) {
+    std::unique_ptr<CZorScene2> made(loader.CreateEmptyScene());
+    auto* pillar = new CZorObject2(nullptr);
+    pillar->SetName("Pillar");
+    pillar->m_dwObjectId = 3;
+    pillar->m_dwShapeId = shapeId;
+    made->m_pObjects = pillar;
+    made->m_nObjects = 1;
+    return made;
+}
+
 struct LevelCounts {
     std::uint32_t modules = 0, objects = 0, shapes = 0, polygons = 0, sounds = 0, placedLights = 0,
                   spawns = 0, generators = 0;
@@ -348,13 +360,7 @@ TEST_F(SceneFileTest, PolygonsStandAsTheReaderLinksThemAndAreSavedSo) {
     spec.animations = {animation};
 
     CZorSceneLoader loader(nullptr, nullptr);
-    std::unique_ptr<CZorScene2> made(loader.CreateEmptyScene());
-    auto* pillar = new CZorObject2(nullptr);
-    pillar->SetName("Pillar");
-    pillar->m_dwObjectId = 3;
-    pillar->m_dwShapeId = spec.id;
-    made->m_pObjects = pillar;
-    made->m_nObjects = 1;
+    std::unique_ptr<CZorScene2> made = PillarLevel(loader, spec.id);
     Tree tree(made->BuildRifTree());
     ASSERT_TRUE(tree);
     ASSERT_TRUE(scene::InsertItem(BuildShape(spec), tree.get(), RIFITEM_LAST));
@@ -477,13 +483,7 @@ TEST_F(SceneFileTest, PolygonsOfOnePictureNamedTwiceStandTogether) {
             spec.bmpList = twice;
 
         CZorSceneLoader loader(nullptr, nullptr);
-        std::unique_ptr<CZorScene2> made(loader.CreateEmptyScene());
-        auto* pillar = new CZorObject2(nullptr);
-        pillar->SetName("Pillar");
-        pillar->m_dwObjectId = 3;
-        pillar->m_dwShapeId = spec.id;
-        made->m_pObjects = pillar;
-        made->m_nObjects = 1;
+        std::unique_ptr<CZorScene2> made = PillarLevel(loader, spec.id);
         if (!c.shapeList) {
             Tree names(scene::CreateLeaf("BMPNAMES", twice));
             ASSERT_TRUE(made->m_pTextures->ReadBmpNames(names.get()));
