@@ -32,7 +32,11 @@ long CountScreenPixels(std::uint32_t rgb) {
         if (settled)
             break;
     }
-    shot = shot.convertToFormat(QImage::Format_RGB32);
+    return CountPixels(shot, rgb);
+}
+
+long CountPixels(const QImage& image, std::uint32_t rgb) {
+    const QImage shot = image.convertToFormat(QImage::Format_RGB32);
     const QRgb wanted = 0xFF000000u | (rgb & 0xFFFFFFu);
     long count = 0;
     for (int y = 0; y < shot.height(); ++y) {

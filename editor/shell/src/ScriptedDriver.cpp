@@ -35,6 +35,7 @@
 #include <shell/MenuLayout.h>
 #include <shell/PngFile.h>
 #include <shell/QuillmereApp.h>
+#include <shell/ScreenPixels.h>
 #include <shell/ScriptedDriver.h>
 #include <shell/ScriptedInputSteps.h>
 #include <sstream>
@@ -606,13 +607,8 @@ bool ScriptedDriver::RunStep(const std::string& verb, const std::string& rest) {
     if (verb == "count-pixels") {
         // How many pixels of the window show a colour (0xRRGGBB): what a test sees on screen.
         QApplication::processEvents();
-        const QImage shot = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QRgb wanted = 0xFF000000u | QRgb(std::strtoul(rest.c_str(), nullptr, 16) & 0xFFFFFF);
-        long count = 0;
-        for (int y = 0; y < shot.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
-            count += std::count(line, line + shot.width(), wanted);
-        }
+        const long count =
+            CountPixels(frame->grab().toImage(), std::uint32_t(std::strtoul(rest.c_str(), nullptr, 16)));
         Log("pixels", rest + " " + std::to_string(count));
         return true;
     }

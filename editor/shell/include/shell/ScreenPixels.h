@@ -15,4 +15,7 @@ QImage GrabScreen();
 // the count: a picture that was not brought up to date shows as it is.
 long CountScreenPixels(std::uint32_t rgb);
 
+// How many pixels of `image` have the colour 0xRRGGBB.
+long CountPixels(const QImage& image, std::uint32_t rgb);
+
 } // namespace shell
